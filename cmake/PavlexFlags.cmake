@@ -1,0 +1,18 @@
+# One INTERFACE target carries the project's compiler flags; every target links it.
+add_library(pavlex_flags INTERFACE)
+target_compile_features(pavlex_flags INTERFACE cxx_std_20)
+target_compile_options(pavlex_flags INTERFACE
+    -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(pavlex_flags INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_NO_FOREACH)
+if(PAVLEX_WERROR)
+    target_compile_options(pavlex_flags INTERFACE -Werror)
+endif()
+if(PAVLEX_SANITIZE)
+    target_compile_options(pavlex_flags INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(pavlex_flags INTERFACE -fsanitize=address,undefined)
+endif()

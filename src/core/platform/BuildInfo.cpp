@@ -1,0 +1,17 @@
+#include "BuildInfo.h"
+
+#include "platform/Version.h"
+
+namespace BuildInfo {
+
+QString shortVersion()
+{
+    return QStringLiteral(PAVLEX_VERSION_STRING);
+}
+
+QString buildNumber()
+{
+    return QStringLiteral(PAVLEX_BUILD_NUMBER);
+}
+
+} // namespace BuildInfo
