@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+
+#include <memory>
+
+class EncoderDelegate;
+class File;
+using FilePtr = std::shared_ptr<File>;
+
+// The encoding engine as the session manager sees it: probing files and running encode
+// jobs one after the other. Tests put a fake in place of the real Encoder.
+//
+// All members are called on the main thread, except loadVideoDetailsForFile(), which blocks
+// and is meant for a worker thread.
+class EncoderInterface
+{
+public:
+    virtual ~EncoderInterface() = default;
+
+    // Receives every callback; not owned, may be null.
+    virtual void setDelegate(EncoderDelegate *delegate) = 0;
+    virtual EncoderDelegate *delegate() const = 0;
+
+    // Probes one file with ffprobe and fills its File and VideoDetail records. Blocks until
+    // the tool has ended (or its watchdog stopped it), then queues didFinishLoadingDetailsForFile
+    // onto the main thread. Safe to call from any thread.
+    virtual void loadVideoDetailsForFile(const FilePtr &file) = 0;
+
+    // Runs loadVideoDetailsForFile() on the encoder's bounded worker pool and returns at once,
+    // so that adding a folder of many clips never starts one process per clip at the same time.
+    virtual void loadVideoDetailsForFileInBackground(const FilePtr &file) = 0;
+
+    // Replaces the queue with a copy of the list and starts the job for its first file;
+    // returns at once. Jobs follow one another until the queue is empty.
+    virtual void encodeFiles(const QList<FilePtr> &files) = 0;
+
+    // Builds the command line for the file and starts the encoder tool; returns at once.
+    virtual void encodeFile(const FilePtr &file) = 0;
+
+    // Stops a running encoder tool. No callback of the stopped job follows and the queue
+    // stays as it is. Does nothing when no tool runs.
+    virtual void stopEncoding() = 0;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <variant>
+
+class Credit;
+class ErrorResponse;
+class File;
+class Folder;
+class MediaLibraryCategory;
+class Project;
+using CreditPtr = std::shared_ptr<Credit>;
+using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
+using FilePtr = std::shared_ptr<File>;
+using FolderPtr = std::shared_ptr<Folder>;
+using MediaLibraryCategoryPtr = std::shared_ptr<MediaLibraryCategory>;
+using ProjectPtr = std::shared_ptr<Project>;
+
+// The answer of a server request: the value on success, the ErrorResponse on failure. Every
+// callback also carries the success flag; it always agrees with the alternative held
+// (true: the value, false: the ErrorResponse, never null).
+template<typename T>
+using ServerResult = std::variant<T, ErrorResponsePtr>;
+
+// Receives the results of the server client. Every callback arrives on the main thread and
+// has an empty default body, so a delegate overrides only what it cares about.
+class ServerDelegate
+{
+public:
+    virtual ~ServerDelegate() = default;
+
+    // Sign-in. Success: the answer's "root" object, which holds a non-empty "api_token".
+    // Failure: isServerError is true when the request itself failed (transport, HTTP status,
+    // content type), false when the server answered without a token.
+    virtual void didFinishLoggingInWithResult(const ServerResult<QJsonObject> & /*result*/,
+                                              bool /*success*/)
+    {}
+
+    // Success: an object with the booleans "hasProjectsAccess" and "hasMediaLibAccess".
+    virtual void didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> & /*result*/,
+                                                       bool /*success*/)
+    {}
+
+    // The lists keep the order in which the server sent the rows.
+    virtual void didFinishLoadingMediaLibraryCategories(
+        const ServerResult<QList<MediaLibraryCategoryPtr>> & /*result*/, bool /*success*/)
+    {}
+    virtual void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> & /*result*/,
+                                             bool /*success*/)
+    {}
+    virtual void didFinishLoadingCreditsForCategory(
+        const ServerResult<QList<CreditPtr>> & /*result*/, bool /*success*/)
+    {}
+    virtual void didFinishLoadingTagsForCategory(const ServerResult<QStringList> & /*result*/,
+                                                 bool /*success*/)
+    {}
+    // The list always starts with the synthetic "Project Root" folder (id 1000000).
+    virtual void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> & /*result*/,
+                                                   bool /*success*/)
+    {}
+
+    // The quota answer's whole "root" object. Only successes are reported (success is true);
+    // a failed quota request is only logged.
+    virtual void didFinishLoadingQuotaInfo(const QJsonObject & /*result*/, bool /*success*/) {}
+
+    // Bytes of request body sent since the previous call (multipart framing included).
+    virtual void didWriteBytes(quint64 /*bytes*/) {}
+
+    // The server answered for one file of an upload batch: accepted (true) or refused (false).
+    virtual void didFinishUploadingFile(const FilePtr & /*file*/, bool /*success*/) {}
+
+    // The end of an upload batch, sent once per batch at most. success true (result null):
+    // the batch ran to its end, whatever the single files' answers. success false: the batch
+    // was stopped (transport failure, storage quota, cancellation) and result says why.
+    virtual void didFinishUploadingWithResult(const ErrorResponsePtr & /*result*/, bool /*success*/)
+    {}
+
+    // The upload session id of the current run lives with the delegate (the session manager),
+    // not with the client: the client reads it for every file it sends (restore_session) and
+    // stores the id the server hands out. An empty string means there is none. The session
+    // manager's field accessors of the same names answer these.
+    virtual QString restoreSession() const { return {}; }
+    virtual void setRestoreSession(const QString & /*restoreSession*/) {}
+};
