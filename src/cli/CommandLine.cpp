@@ -1,0 +1,352 @@
+#include "CommandLine.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace {
+
+enum class Arity { Flag, Value };
+
+struct OptionSpec
+{
+    Arity arity;
+    std::function<void(Invocation &, const QString &)> apply;
+};
+
+using OptionTable = QHash<QString, OptionSpec>;
+
+const OptionTable &globalOptions()
+{
+    static const OptionTable table{
+        {QStringLiteral("server"),
+         {Arity::Value, [](Invocation &i, const QString &v) { i.server = v; }}},
+        {QStringLiteral("user"),
+         {Arity::Value, [](Invocation &i, const QString &v) { i.user = v; }}},
+        {QStringLiteral("password-stdin"),
+         {Arity::Flag, [](Invocation &i, const QString &) { i.passwordStdin = true; }}},
+        {QStringLiteral("ca-file"),
+         {Arity::Value, [](Invocation &i, const QString &v) { i.caFile = v; }}},
+        {QStringLiteral("json"),
+         {Arity::Flag, [](Invocation &i, const QString &) { i.json = true; }}},
+    };
+    return table;
+}
+
+void setCategory(Invocation &i, const QString &v)
+{
+    i.category = v;
+}
+void setProject(Invocation &i, const QString &v)
+{
+    i.project = v;
+}
+void setPreserve(Invocation &i, const QString &)
+{
+    i.preserveOriginal = true;
+}
+
+const OptionSpec kSize{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionSpec kRetry{Arity::Value, [](Invocation &, const QString &) {}};
+
+// Options whose value needs checking are applied by parseCommandLine itself.
+const QHash<QString, OptionTable> &commandOptions()
+{
+    static const QHash<QString, OptionTable> table{
+        {QStringLiteral("login"),
+         {{QStringLiteral("remember"),
+           {Arity::Flag, [](Invocation &i, const QString &) { i.remember = true; }}}}},
+        {QStringLiteral("logout"), {}},
+        {QStringLiteral("permissions"), {}},
+        {QStringLiteral("categories"), {}},
+        {QStringLiteral("credits"), {{QStringLiteral("category"), {Arity::Value, setCategory}}}},
+        {QStringLiteral("tags"), {{QStringLiteral("category"), {Arity::Value, setCategory}}}},
+        {QStringLiteral("projects"), {}},
+        {QStringLiteral("folders"), {{QStringLiteral("project"), {Arity::Value, setProject}}}},
+        {QStringLiteral("quota"), {}},
+        {QStringLiteral("probe"), {}},
+        {QStringLiteral("options"),
+         {{QStringLiteral("with-do-not-encode"),
+           {Arity::Flag, [](Invocation &i, const QString &) { i.withDoNotEncode = true; }}}}},
+        {QStringLiteral("upload"),
+         {{QStringLiteral("media-library"),
+           {Arity::Flag, [](Invocation &i, const QString &) { i.mediaLibrary = true; }}},
+          {QStringLiteral("category"), {Arity::Value, setCategory}},
+          {QStringLiteral("credit"), {Arity::Value, {}}},
+          {QStringLiteral("tag"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.tags.append(v); }}},
+          {QStringLiteral("project"), {Arity::Value, setProject}},
+          {QStringLiteral("folder"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.folder = v; }}},
+          {QStringLiteral("description"),
+           {Arity::Value,
+            [](Invocation &i, const QString &v) {
+                i.description = v;
+                i.hasDescription = true;
+            }}},
+          {QStringLiteral("size"), kSize},
+          {QStringLiteral("do-not-encode"),
+           {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
+          {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
+          {QStringLiteral("retry"), kRetry}}},
+        {QStringLiteral("encode"),
+         {{QStringLiteral("output"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
+          {QStringLiteral("size"), kSize},
+          // Accepted here only to be refused with a clear message below.
+          {QStringLiteral("do-not-encode"),
+           {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
+          {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
+          {QStringLiteral("retry"), kRetry}}},
+        {QStringLiteral("profile"),
+         {{QStringLiteral("select"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
+        {QStringLiteral("audio-format"), {}},
+        {QStringLiteral("trust"), {}},
+    };
+    return table;
+}
+
+ParseResult usageError(const QString &message)
+{
+    ParseResult result;
+    result.kind = ParseResult::Kind::UsageError;
+    result.message = message;
+    return result;
+}
+
+bool readNumber(const QString &text, int minimum, int &out)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < minimum)
+        return false;
+    out = value;
+    return true;
+}
+
+QString validate(const Invocation &i)
+{
+    const QString &c = i.command;
+    const qsizetype n = i.arguments.size();
+
+    const bool anySignIn = !i.server.isEmpty() || !i.user.isEmpty() || i.passwordStdin;
+    if (anySignIn && (i.server.isEmpty() || i.user.isEmpty() || !i.passwordStdin))
+        return QStringLiteral("--server, --user and --password-stdin go together");
+    if (c == QLatin1String("login") && !i.hasSignInOptions())
+        return QStringLiteral("login needs --server HOST --user NAME --password-stdin");
+
+    if ((c == QLatin1String("credits") || c == QLatin1String("tags")) && i.category.isEmpty())
+        return QStringLiteral("%1 needs --category NAME").arg(c);
+    if (c == QLatin1String("folders") && i.project.isEmpty())
+        return QStringLiteral("folders needs --project NAME");
+    if (c == QLatin1String("probe") && n == 0)
+        return QStringLiteral("probe needs at least one PATH");
+    if (c == QLatin1String("options") && n != 1)
+        return QStringLiteral("options takes exactly one PATH");
+    if (c == QLatin1String("trust") && n != 1)
+        return QStringLiteral("trust takes exactly one PEM file");
+    if (c == QLatin1String("audio-format")) {
+        if (n > 1)
+            return QStringLiteral("audio-format takes at most one of mp3, m4a");
+        if (n == 1 && i.arguments.first() != QLatin1String("mp3")
+            && i.arguments.first() != QLatin1String("m4a"))
+            return QStringLiteral("audio-format is mp3 or m4a, not \"%1\"").arg(i.arguments.first());
+    }
+
+    const bool takesPaths = c == QLatin1String("probe") || c == QLatin1String("options")
+                            || c == QLatin1String("upload") || c == QLatin1String("encode")
+                            || c == QLatin1String("trust") || c == QLatin1String("audio-format");
+    if (!takesPaths && n > 0)
+        return QStringLiteral("%1 takes no arguments (unexpected \"%2\")")
+            .arg(c, i.arguments.first());
+
+    if (c == QLatin1String("upload")) {
+        if (i.mediaLibrary == !i.project.isEmpty())
+            return QStringLiteral("upload needs either --media-library or --project NAME");
+        if (i.mediaLibrary) {
+            if (!i.folder.isEmpty() || i.hasDescription)
+                return QStringLiteral("--folder and --description belong to --project uploads");
+            if (i.doNotEncode)
+                return QStringLiteral("--do-not-encode is offered for project uploads only");
+            if (!i.credits.isEmpty() && i.category.isEmpty())
+                return QStringLiteral("--credit needs --category: credits belong to a category");
+        } else {
+            if (i.folder.isEmpty())
+                return QStringLiteral("upload --project needs --folder NAME");
+            if (!i.category.isEmpty() || !i.credits.isEmpty())
+                return QStringLiteral("--category and --credit belong to --media-library uploads");
+        }
+        if (n == 0)
+            return QStringLiteral("upload needs at least one PATH");
+    }
+    if (c == QLatin1String("encode")) {
+        if (i.output.isEmpty())
+            return QStringLiteral("encode needs --output DIR");
+        if (i.doNotEncode)
+            return QStringLiteral("--do-not-encode is offered for project uploads only");
+        if (n == 0)
+            return QStringLiteral("encode needs at least one PATH");
+    }
+    return {};
+}
+
+} // namespace
+
+bool Invocation::needsSignIn() const
+{
+    static const QStringList local{QStringLiteral("probe"),
+                                   QStringLiteral("options"),
+                                   QStringLiteral("encode"),
+                                   QStringLiteral("profile"),
+                                   QStringLiteral("audio-format"),
+                                   QStringLiteral("trust"),
+                                   QStringLiteral("logout")};
+    return !local.contains(command);
+}
+
+ParseResult parseCommandLine(const QStringList &arguments)
+{
+    Invocation inv;
+    bool optionsEnded = false;
+
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString &arg = arguments.at(k);
+
+        if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+            ParseResult result;
+            result.kind = ParseResult::Kind::Help;
+            return result;
+        }
+        if (!optionsEnded && arg == QLatin1String("--version")) {
+            ParseResult result;
+            result.kind = ParseResult::Kind::Version;
+            return result;
+        }
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            if (inv.command.isEmpty()) {
+                if (!commandOptions().contains(arg))
+                    return usageError(QStringLiteral("unknown command \"%1\"").arg(arg));
+                inv.command = arg;
+            } else {
+                inv.arguments.append(arg);
+            }
+            continue;
+        }
+        if (!arg.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("unknown option \"%1\"").arg(arg));
+
+        QString name = arg.mid(2);
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); eq >= 0) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+            inlineValue = true;
+        }
+
+        const OptionSpec *spec = nullptr;
+        if (auto it = globalOptions().constFind(name); it != globalOptions().constEnd()) {
+            spec = &it.value();
+        } else if (!inv.command.isEmpty()) {
+            const OptionTable &table = commandOptions().value(inv.command);
+            if (auto jt = table.constFind(name); jt != table.constEnd())
+                spec = &jt.value();
+        }
+        if (!spec) {
+            if (inv.command.isEmpty())
+                return usageError(QStringLiteral("unknown option \"--%1\" (command options "
+                                                 "follow the command)")
+                                      .arg(name));
+            return usageError(QStringLiteral("%1 has no option \"--%2\"").arg(inv.command, name));
+        }
+
+        if (spec->arity == Arity::Flag) {
+            if (inlineValue)
+                return usageError(QStringLiteral("--%1 takes no value").arg(name));
+        } else if (!inlineValue) {
+            if (k + 1 >= arguments.size())
+                return usageError(QStringLiteral("--%1 needs a value").arg(name));
+            value = arguments.at(++k);
+        }
+
+        if (name == QLatin1String("size")) {
+            if (!readNumber(value, 1, inv.size))
+                return usageError(
+                    QStringLiteral("--size takes a width in pixels, not \"%1\"").arg(value));
+        } else if (name == QLatin1String("retry")) {
+            if (!readNumber(value, 0, inv.retry))
+                return usageError(QStringLiteral("--retry takes a count, not \"%1\"").arg(value));
+        } else if (name == QLatin1String("credit")) {
+            const qsizetype eq = value.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                return usageError(
+                    QStringLiteral("--credit takes NAME=VALUE, not \"%1\"").arg(value));
+            inv.credits.append({value.left(eq), value.mid(eq + 1)});
+        } else if (spec->arity == Arity::Value && value.isEmpty()
+                   && name != QLatin1String("description")) {
+            return usageError(QStringLiteral("--%1 needs a value").arg(name));
+        } else {
+            spec->apply(inv, value);
+        }
+    }
+
+    if (inv.command.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    if (const QString problem = validate(inv); !problem.isEmpty())
+        return usageError(problem);
+
+    ParseResult result;
+    result.kind = ParseResult::Kind::Run;
+    result.invocation = inv;
+    return result;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
+        "\n"
+        "Command-line ingest for the Pavlex media asset server, over the same session as the\n"
+        "desktop application: the same acceptance rules, quota check, messages, remembered\n"
+        "account and preferences.\n"
+        "\n"
+        "Global options:\n"
+        "  --server HOST --user NAME --password-stdin\n"
+        "                       sign in for this command only (password: first line of\n"
+        "                       standard input); the remembered account is left alone\n"
+        "  --ca-file PEM        also trust the CA certificates in PEM for this command\n"
+        "  --json               print the result as one JSON document on standard output\n"
+        "  --help, --version\n"
+        "\n"
+        "Account and catalogue:\n"
+        "  login [--remember]             sign in; --remember keeps the account for later\n"
+        "                                 commands and for the application\n"
+        "  logout                         forget the remembered account\n"
+        "  permissions | categories | projects | quota\n"
+        "  credits --category NAME        tags --category NAME\n"
+        "  folders --project NAME\n"
+        "\n"
+        "Files (no sign-in needed):\n"
+        "  probe PATH...                  options PATH [--with-do-not-encode]\n"
+        "  profile [--select NAME]        audio-format [mp3|m4a]\n"
+        "  trust PEM                      trust a private CA (also for the application)\n"
+        "\n"
+        "Runs:\n"
+        "  upload --media-library [--category NAME] [--credit NAME=VALUE]... [--tag TAG]...\n"
+        "         PATH...\n"
+        "  upload --project NAME --folder NAME [--description TEXT] [--tag TAG]...\n"
+        "         [--do-not-encode] PATH...\n"
+        "  encode --output DIR PATH...    (no sign-in needed)\n"
+        "  upload and encode also take --size WIDTH, --preserve-original and --retry N\n"
+        "  (retry the failed files up to N times, waiting 2, 4, 8 ... seconds).\n"
+        "  A folder is taken as dropped: walked recursively, hidden entries skipped, each\n"
+        "  file keeping its path relative to the folder's parent.\n"
+        "\n"
+        "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"
+        "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).\n");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// What one run of pavlex-cli was asked to do, read from its arguments. Parsing is a pure
+// function so that every usage rule is checked without starting a session.
+struct Invocation
+{
+    QString command;
+
+    // Global options.
+    QString server;
+    QString user;
+    bool passwordStdin = false;
+    QString caFile;
+    bool json = false;
+
+    // Command options.
+    bool remember = false;                  // login
+    QString category;                       // credits, tags, upload --media-library
+    QString project;                        // folders, upload --project
+    QString folder;                         // upload --project
+    QString description;                    // upload --project
+    bool hasDescription = false;            // an empty --description "" is still given
+    bool mediaLibrary = false;              // upload
+    QList<QPair<QString, QString>> credits; // upload --media-library, NAME=VALUE in order
+    QStringList tags;                       // upload
+    QString output;                         // encode
+    int size = 0;                           // upload, encode: wanted width, 0 for the first option
+    bool doNotEncode = false;               // upload --project
+    bool preserveOriginal = false;          // upload, encode
+    int retry = 0;                          // upload, encode
+    bool withDoNotEncode = false;           // options
+    QString select;                         // profile
+    QStringList arguments;                  // PATH..., PEM, the audio format
+
+    bool hasSignInOptions() const { return !server.isEmpty(); }
+    bool needsSignIn() const;
+    bool isRun() const
+    {
+        return command == QLatin1String("upload") || command == QLatin1String("encode");
+    }
+};
+
+struct ParseResult
+{
+    enum class Kind { Run, Help, Version, UsageError };
+    Kind kind = Kind::UsageError;
+    Invocation invocation;
+    QString message; // the usage error
+};
+
+// Parses the arguments that follow the program name.
+ParseResult parseCommandLine(const QStringList &arguments);
+
+// The text of --help.
+QString usageText();

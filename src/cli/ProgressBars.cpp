@@ -1,0 +1,133 @@
+#include "ProgressBars.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+namespace {
+
+double clampPercent(double p)
+{
+    if (qIsNaN(p))
+        return 0;
+    return std::clamp(p, 0.0, 100.0);
+}
+
+} // namespace
+
+void ProgressBars::setEncoded(double percent, double encodedMs, double totalMs, qint64 nowMs)
+{
+    m_encodedPercent = clampPercent(percent);
+    m_encodedMs = encodedMs;
+    m_totalMs = totalMs;
+    if (m_encodeStartMs < 0)
+        m_encodeStartMs = nowMs;
+    const qint64 elapsed = nowMs - m_encodeStartMs;
+    if (elapsed > 0)
+        m_encodeSpeed = encodedMs / double(elapsed);
+}
+
+void ProgressBars::setUploaded(double percent,
+                               const QString &bytesText,
+                               quint64 bytesWritten,
+                               qint64 nowMs)
+{
+    m_uploadedPercent = clampPercent(percent);
+    if (!bytesText.isEmpty())
+        m_bytesText = bytesText;
+    if (m_lastBytesMs >= 0 && nowMs > m_lastBytesMs && bytesWritten >= m_lastBytes) {
+        const double instant = double(bytesWritten - m_lastBytes) * 1000.0
+                               / double(nowMs - m_lastBytesMs);
+        // A little smoothing keeps the figure readable between bursts of progress.
+        m_uploadSpeed = m_uploadSpeed > 0 ? 0.7 * m_uploadSpeed + 0.3 * instant : instant;
+    }
+    if (m_lastBytesMs < 0 || nowMs > m_lastBytesMs) {
+        m_lastBytes = bytesWritten;
+        m_lastBytesMs = nowMs;
+    }
+}
+
+QString ProgressBars::formatBytes(double bytes)
+{
+    static const char *const units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    int unit = 0;
+    while (bytes >= 1000.0 && unit < 4) {
+        bytes /= 1000.0;
+        ++unit;
+    }
+    if (unit == 0)
+        return QStringLiteral("%1 bytes").arg(qint64(bytes));
+    // One decimal below 100 of a unit, none above: "12.5 MB", "250 MB".
+    const int decimals = bytes < 100.0 ? 1 : 0;
+    QString number = QString::number(bytes, 'f', decimals);
+    if (number.endsWith(QLatin1String(".0")))
+        number.chop(2);
+    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString ProgressBars::formatDuration(double milliseconds)
+{
+    const qint64 total = qMax<qint64>(0, qint64(milliseconds / 1000.0));
+    const qint64 h = total / 3600;
+    const qint64 m = (total / 60) % 60;
+    const qint64 s = total % 60;
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(h, 2, 10, QLatin1Char('0'))
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString ProgressBars::encodedFigures() const
+{
+    QString figures = QStringLiteral("%1%").arg(int(m_encodedPercent), 3);
+    if (m_totalMs > 0)
+        figures += QStringLiteral("  ") + formatDuration(m_encodedMs) + QStringLiteral(" / ")
+                   + formatDuration(m_totalMs);
+    if (m_encodeSpeed > 0)
+        figures += QStringLiteral("  ") + QString::number(m_encodeSpeed, 'f', 1)
+                   + QStringLiteral("x");
+    return figures;
+}
+
+QString ProgressBars::uploadedFigures() const
+{
+    QString figures = QStringLiteral("%1%").arg(int(m_uploadedPercent), 3);
+    if (!m_bytesText.isEmpty())
+        figures += QStringLiteral("  ") + m_bytesText;
+    if (m_uploadSpeed > 0)
+        figures += QStringLiteral("  ") + formatBytes(m_uploadSpeed) + QStringLiteral("/s");
+    return figures;
+}
+
+QString ProgressBars::bar(const QString &label, double percent, const QString &figures, int columns)
+{
+    // "Encoded  [#####-----]  50%  ...": the bar takes what the figures leave, at least 10.
+    const QString head = label.leftJustified(9) + QLatin1Char('[');
+    const int width = std::max(10, columns - int(head.size()) - 2 - int(figures.size()) - 1);
+    const int filled = int(width * percent / 100.0 + 0.5);
+    QString line = head + QString(filled, QLatin1Char('#'))
+                   + QString(width - filled, QLatin1Char('-')) + QStringLiteral("] ") + figures;
+    if (columns > 0 && line.size() > columns - 1)
+        line.truncate(std::max(0, columns - 1));
+    return line;
+}
+
+QStringList ProgressBars::render(int columns) const
+{
+    QStringList lines{bar(QStringLiteral("Encoded"), m_encodedPercent, encodedFigures(), columns)};
+    if (m_withUploadBar)
+        lines << bar(QStringLiteral("Uploaded"), m_uploadedPercent, uploadedFigures(), columns);
+    return lines;
+}
+
+QString ProgressBars::encodedLine() const
+{
+    return QStringLiteral("encoded ") + encodedFigures().trimmed();
+}
+
+QString ProgressBars::uploadedLine() const
+{
+    return QStringLiteral("uploaded ") + uploadedFigures().trimmed();
+}

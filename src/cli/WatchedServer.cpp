@@ -1,0 +1,93 @@
+#include "WatchedServer.h"
+
+WatchedServer::WatchedServer(std::unique_ptr<ServerInterface> inner)
+    : m_inner(std::move(inner))
+{
+    m_inner->setDelegate(this);
+}
+
+void WatchedServer::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result,
+                                                 bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoggingInWithResult(result, success);
+}
+
+void WatchedServer::didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
+                                                          bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingPermissionsWithResult(result, success);
+}
+
+void WatchedServer::didFinishLoadingMediaLibraryCategories(
+    const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingMediaLibraryCategories(result, success);
+}
+
+void WatchedServer::didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
+                                                bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingProjectList(result, success);
+}
+
+void WatchedServer::didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
+                                                       bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingCreditsForCategory(result, success);
+}
+
+void WatchedServer::didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
+                                                    bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingTagsForCategory(result, success);
+}
+
+void WatchedServer::didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
+                                                      bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingFoldersForProject(result, success);
+}
+
+void WatchedServer::didFinishLoadingQuotaInfo(const QJsonObject &result, bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishLoadingQuotaInfo(result, success);
+    if (m_quotaListener)
+        m_quotaListener();
+}
+
+void WatchedServer::didWriteBytes(quint64 bytes)
+{
+    if (m_delegate)
+        m_delegate->didWriteBytes(bytes);
+}
+
+void WatchedServer::didFinishUploadingFile(const FilePtr &file, bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishUploadingFile(file, success);
+}
+
+void WatchedServer::didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishUploadingWithResult(result, success);
+}
+
+QString WatchedServer::restoreSession() const
+{
+    return m_delegate ? m_delegate->restoreSession() : QString();
+}
+
+void WatchedServer::setRestoreSession(const QString &restoreSession)
+{
+    if (m_delegate)
+        m_delegate->setRestoreSession(restoreSession);
+}

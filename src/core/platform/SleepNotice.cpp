@@ -1,0 +1,43 @@
+#include "platform/SleepNotice.h"
+
+#include "platform/LogindInhibitor.h"
+
+#include <QDBusConnection>
+
+SleepNotice::SleepNotice(QObject *parent)
+    : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return;
+    m_watching = bus.connect(LogindInhibitor::kService,
+                             LogindInhibitor::kPath,
+                             LogindInhibitor::kManagerInterface,
+                             QStringLiteral("PrepareForSleep"),
+                             this,
+                             SLOT(onPrepareForSleep(bool)));
+    if (m_watching)
+        takeDelayLock();
+}
+
+SleepNotice::~SleepNotice() = default;
+
+void SleepNotice::takeDelayLock()
+{
+    if (!m_delayLock.isValid())
+        m_delayLock = LogindInhibitor::inhibit(QStringLiteral("sleep"),
+                                               QStringLiteral("Stopping uploads before sleep"),
+                                               QStringLiteral("delay"));
+}
+
+void SleepNotice::onPrepareForSleep(bool start)
+{
+    if (start) {
+        emit aboutToSleep();
+        // Closing our copy of the descriptor lets logind go on with the sleep.
+        m_delayLock = QDBusUnixFileDescriptor();
+    } else {
+        takeDelayLock();
+        emit resumed();
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QIcon>
+#include <QWidget>
+
+// A borderless button that is only a picture, with a normal, a highlighted and a selected
+// picture. Pressing highlights it; releasing removes the highlight and, when it has a
+// selected picture, toggles the selection (or, with disableAfterSelected, selects it once),
+// then emits clicked(). A selected button with disableAfterSelected ignores clicks entirely:
+// the title bar's destination switch uses that for the destination already shown.
+class ButtonWithImage : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool highlighted READ isHighlighted WRITE setHighlighted)
+    Q_PROPERTY(bool selected READ isSelected WRITE setSelected)
+    Q_PROPERTY(bool disableAfterSelected READ disableAfterSelected WRITE setDisableAfterSelected)
+
+public:
+    explicit ButtonWithImage(QWidget *parent = nullptr);
+
+    QIcon normalImage() const { return m_normalImage; }
+    void setNormalImage(const QIcon &image);
+    QIcon highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(const QIcon &image);
+    QIcon selectedImage() const { return m_selectedImage; }
+    void setSelectedImage(const QIcon &image);
+
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool disableAfterSelected() const { return m_disableAfterSelected; }
+    void setDisableAfterSelected(bool disableAfterSelected);
+
+    // The picture shown now.
+    QIcon image() const { return m_image; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showImage(const QIcon &image);
+    bool isInert() const { return m_selected && m_disableAfterSelected; }
+
+    QIcon m_normalImage;
+    QIcon m_highlightedImage;
+    QIcon m_selectedImage;
+    QIcon m_image;
+    bool m_highlighted = false;
+    bool m_selected = false;
+    bool m_disableAfterSelected = false;
+    bool m_pressed = false;
+};

@@ -1,0 +1,87 @@
+#include "Checkbox.h"
+
+#include "Fonts.h"
+#include "ImageView.h"
+#include "TextFieldGeometry.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace {
+constexpr int kBoxWidth = 15;
+constexpr int kBoxHeight = 13;
+constexpr int kTitleX = 20;
+} // namespace
+
+Checkbox::Checkbox(QWidget *parent)
+    : QWidget(parent)
+    , m_titleColor(0x44, 0x44, 0x44)
+    , m_titleFont(Fonts::helveticaNeue(13))
+    , m_checkboxImageView(new ImageView(this))
+    , m_titleLabel(TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignVCenter))
+{
+    m_titleLabel->setFont(m_titleFont);
+    TextFieldGeometry::setTextColor(m_titleLabel, m_titleColor);
+    m_checkboxImageView->setImageName(QStringLiteral("checkbox_unchecked.png"));
+    placeSubviews();
+}
+
+void Checkbox::setTitleString(const QString &titleString)
+{
+    m_titleString = titleString;
+    m_titleLabel->setText(titleString);
+    placeSubviews();
+}
+
+void Checkbox::setTitleColor(const QColor &titleColor)
+{
+    m_titleColor = titleColor;
+    TextFieldGeometry::setTextColor(m_titleLabel, titleColor);
+}
+
+void Checkbox::setTitleFont(const QFont &titleFont)
+{
+    m_titleFont = titleFont;
+    m_titleLabel->setFont(titleFont);
+    placeSubviews();
+}
+
+void Checkbox::setSelected(bool selected)
+{
+    m_selected = selected;
+    m_checkboxImageView->setImageName(selected ? QStringLiteral("checkbox_checked.png")
+                                               : QStringLiteral("checkbox_unchecked.png"));
+}
+
+void Checkbox::placeSubviews()
+{
+    m_checkboxImageView->setGeometry(0, (height() - kBoxHeight) / 2, kBoxWidth, kBoxHeight);
+    // Title: x 20, height t, y = (height - t) * 0.5 - 3, with t the text's drawn height.
+    const int t = TextFieldGeometry::drawnSize(m_titleString, m_titleFont).height();
+    const int y = int(std::floor((height() - t) * 0.5 - 3 + TextFieldGeometry::kLabelOffset));
+    m_titleLabel->setGeometry(kTitleX, y, qMax(0, width() - kTitleX), t);
+}
+
+void Checkbox::mousePressEvent(QMouseEvent *event)
+{
+    // Nothing happens on press: the check box reacts when the mouse goes up.
+    event->accept();
+}
+
+void Checkbox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    setSelected(!m_selected);
+    emit clicked();
+}
+
+void Checkbox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSubviews();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class ImageView;
+class QLabel;
+
+// A check box drawn from the image set ("checkbox_checked.png" / "checkbox_unchecked.png")
+// in a 15 x 13 area at the left edge, with its title at x = 20. Pressing does nothing;
+// releasing toggles the selection and emits clicked(). A new check box is not selected.
+class Checkbox : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString titleString READ titleString WRITE setTitleString)
+    Q_PROPERTY(QColor titleColor READ titleColor WRITE setTitleColor)
+    Q_PROPERTY(QFont titleFont READ titleFont WRITE setTitleFont)
+    Q_PROPERTY(bool selected READ isSelected WRITE setSelected)
+
+public:
+    explicit Checkbox(QWidget *parent = nullptr);
+
+    QString titleString() const { return m_titleString; }
+    void setTitleString(const QString &titleString);
+
+    QColor titleColor() const { return m_titleColor; }
+    void setTitleColor(const QColor &titleColor);
+
+    QFont titleFont() const { return m_titleFont; }
+    void setTitleFont(const QFont &titleFont);
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    ImageView *checkboxImageView() const { return m_checkboxImageView; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeSubviews();
+
+    QString m_titleString;
+    QColor m_titleColor;
+    QFont m_titleFont;
+    bool m_selected = false;
+    ImageView *m_checkboxImageView = nullptr;
+    QLabel *m_titleLabel = nullptr;
+};

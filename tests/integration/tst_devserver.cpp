@@ -1,0 +1,791 @@
+// The local test server itself, spoken to over real HTTPS as the client would.
+
+#include "DevServer.h"
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Answer
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    int status = 0;
+    QString contentType;
+    QByteArray body;
+    QJsonObject root() const
+    {
+        return QJsonDocument::fromJson(body).object().value(QStringLiteral("root")).toObject();
+    }
+};
+
+using Fields = QList<std::pair<QString, QString>>;
+
+struct FilePart
+{
+    QString name;
+    QString fileName;
+    QString path;
+};
+
+} // namespace
+
+class tst_DevServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void printsItsPortAndCA();
+    void signIn_data();
+    void signIn();
+    void formDecodingKeepsSpecialCharacters();
+    void v2OnlyHidesThePlainAddress();
+    void requestsNeedAValidToken();
+    void tokensSurviveARestart();
+    void permissions();
+    void listings_data();
+    void listings();
+    void taggingOptionAndQuota();
+    void uploadIsStoredWithItsFields();
+    void uploadSessionIsHandedOutAndRecorded();
+    void uploadNamesStayInsideTheDataFolder();
+    void uploadFaults_data();
+    void uploadFaults();
+    void quotaFillsUp();
+    void answerFaults_data();
+    void answerFaults();
+    void slowAnswer();
+    void rateLimitedUploadArrivesWhole();
+    void untrustedClientIsRefused();
+    void versionDocumentAndCrashReport();
+
+private:
+    Answer post(const QString &path, const Fields &fields);
+    Answer upload(const QString &path,
+                  const Fields &fields,
+                  const QList<FilePart> &files,
+                  const Fields &trailing = {});
+    Answer finish(QNetworkReply *reply);
+    QString signInToken();
+    QString makeFile(const QString &name, qint64 size);
+
+    std::unique_ptr<DevServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_files;
+    QNetworkAccessManager m_manager;
+    int m_transferTimeout = 60000;
+};
+
+void tst_DevServer::init()
+{
+    TestSupport::failOnFaultWarnings();
+    m_server = std::make_unique<DevServer>();
+    m_files = std::make_unique<QTemporaryDir>();
+    m_transferTimeout = 60000;
+    // Every test talks to a fresh server; old connections would point at the last one.
+    m_manager.clearConnectionCache();
+    m_manager.clearAccessCache();
+}
+
+void tst_DevServer::cleanup()
+{
+    if (QTest::currentTestFailed() && m_server)
+        qWarning().noquote() << m_server->serverLog();
+    m_server.reset();
+}
+
+Answer tst_DevServer::finish(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Answer answer;
+    answer.error = reply->error();
+    answer.errorString = reply->errorString();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (reply->isOpen())
+        answer.body = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+Answer tst_DevServer::post(const QString &path, const Fields &fields)
+{
+    QUrlQuery query;
+    for (const auto &[name, value] : fields)
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    QNetworkRequest request(QUrl(m_server->baseUrl() + path));
+    request.setSslConfiguration(m_server->sslConfiguration());
+    request.setTransferTimeout(m_transferTimeout);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    return finish(m_manager.post(request, query.query(QUrl::FullyEncoded).toUtf8()));
+}
+
+Answer tst_DevServer::upload(const QString &path,
+                             const Fields &fields,
+                             const QList<FilePart> &files,
+                             const Fields &trailing)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const auto addText = [&](const QString &name, const QString &value) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    };
+    for (const auto &[name, value] : fields)
+        addText(name, value);
+    for (const FilePart &file : files) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                           .arg(file.name, file.fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("video/quicktime"));
+        auto *device = new QFile(file.path, multipart);
+        device->open(QIODevice::ReadOnly);
+        part.setBodyDevice(device);
+        multipart->append(part);
+    }
+    for (const auto &[name, value] : trailing)
+        addText(name, value);
+    QNetworkRequest request(QUrl(m_server->baseUrl() + path));
+    request.setSslConfiguration(m_server->sslConfiguration());
+    request.setTransferTimeout(m_transferTimeout);
+    QNetworkReply *reply = m_manager.post(request, multipart);
+    multipart->setParent(reply);
+    return finish(reply);
+}
+
+QString tst_DevServer::signInToken()
+{
+    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                               {{QStringLiteral("connect_un"), QStringLiteral("demo")},
+                                {QStringLiteral("connect_pw"), QStringLiteral("demo")},
+                                {QStringLiteral("output_format"), QStringLiteral("json")}});
+    return answer.root().value(QStringLiteral("api_token")).toString();
+}
+
+QString tst_DevServer::makeFile(const QString &name, qint64 size)
+{
+    const QString path = m_files->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char((i * 31 + name.size()) & 0xff);
+    for (qint64 written = 0; written < size; written += block.size())
+        file.write(block.constData(), std::min<qint64>(block.size(), size - written));
+    return path;
+}
+
+static QByteArray sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+void tst_DevServer::printsItsPortAndCA()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->port() > 0);
+    QCOMPARE(m_server->caPath(), m_server->dataDir() + QStringLiteral("/ca.pem"));
+    const QList<QSslCertificate> ca = m_server->caCertificates();
+    QCOMPARE(ca.size(), 1);
+    QVERIFY(QFile::exists(m_server->dataDir() + QStringLiteral("/data.json")));
+    // The private keys are for the server only.
+    QCOMPARE(QFile::permissions(m_server->dataDir() + QStringLiteral("/ca-key.pem"))
+                 & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+
+    // A restart keeps the CA that clients were told to trust.
+    m_server->stop();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QCOMPARE(m_server->caCertificates(), ca);
+}
+
+void tst_DevServer::signIn_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("getsToken");
+
+    QTest::newRow("demo account") << "demo"
+                                  << "demo" << QStringList() << true;
+    QTest::newRow("wrong password") << "demo"
+                                    << "Demo" << QStringList() << false;
+    QTest::newRow("unknown user") << "nobody"
+                                  << "demo" << QStringList() << false;
+    QTest::newRow("refusal switched on")
+        << "demo"
+        << "demo" << QStringList{QStringLiteral("--refuse-login")} << false;
+}
+
+void tst_DevServer::signIn()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, getsToken);
+    QVERIFY2(m_server->start(arguments), qPrintable(m_server->errorString()));
+
+    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                               {{QStringLiteral("connect_un"), username},
+                                {QStringLiteral("connect_pw"), password},
+                                {QStringLiteral("output_format"), QStringLiteral("json")}});
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentType, QStringLiteral("application/json"));
+    const QJsonObject root = answer.root();
+    QCOMPARE(!root.value(QStringLiteral("api_token")).toString().isEmpty(), getsToken);
+    if (getsToken) {
+        QCOMPARE(root.value(QStringLiteral("userid")).toInt(), 7);
+    } else {
+        QVERIFY(!root.value(QStringLiteral("message")).toString().isEmpty());
+    }
+    // The password never shows in the request log.
+    const QJsonArray requests = m_server->requests();
+    QVERIFY(!requests.isEmpty());
+    QVERIFY(!QJsonDocument(requests.first().toObject()).toJson().contains(password.toUtf8())
+            || password == username);
+}
+
+void tst_DevServer::formDecodingKeepsSpecialCharacters()
+{
+    const QString password = QStringLiteral("a&b=c+d%e f\u00e9");
+    QJsonObject account{{QStringLiteral("id"), 3},
+                        {QStringLiteral("username"), QStringLiteral("tricky user")},
+                        {QStringLiteral("password"), password}};
+    QVERIFY(m_server->setDataFile({{QStringLiteral("accounts"), QJsonArray{account}}}));
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+
+    Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                         {{QStringLiteral("connect_un"), QStringLiteral("tricky user")},
+                          {QStringLiteral("connect_pw"), password}});
+    QVERIFY(!answer.root().value(QStringLiteral("api_token")).toString().isEmpty());
+    QCOMPARE(answer.root().value(QStringLiteral("userid")).toInt(), 3);
+
+    answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                  {{QStringLiteral("connect_un"), QStringLiteral("tricky user")},
+                   {QStringLiteral("connect_pw"), QStringLiteral("a")}});
+    QVERIFY(answer.root().value(QStringLiteral("api_token")).toString().isEmpty());
+}
+
+void tst_DevServer::v2OnlyHidesThePlainAddress()
+{
+    QVERIFY2(m_server->start({QStringLiteral("--v2-only")}), qPrintable(m_server->errorString()));
+    const Fields form{{QStringLiteral("connect_un"), QStringLiteral("demo")},
+                      {QStringLiteral("connect_pw"), QStringLiteral("demo")}};
+    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"), form).status, 404);
+    QVERIFY(!post(QStringLiteral("/v2/api/pavlex/get_token/"), form)
+                 .root()
+                 .value(QStringLiteral("api_token"))
+                 .toString()
+                 .isEmpty());
+
+    // Switched off at run time, the plain address serves again.
+    QVERIFY(m_server->setSwitches({{QStringLiteral("v2Only"), false}}));
+    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"), form).status, 200);
+    // Addresses are exact: the permissions address has no trailing slash.
+    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token"), form).status, 404);
+    QCOMPARE(post(QStringLiteral("/api/pavlex/get_permissions/"), form).status, 404);
+}
+
+void tst_DevServer::requestsNeedAValidToken()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const Answer answer = post(QStringLiteral("/api/main/select_all/"),
+                               {{QStringLiteral("section"), QStringLiteral("project")},
+                                {QStringLiteral("auth_token"), QStringLiteral("forged")}});
+    QCOMPARE(answer.status, 403);
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+}
+
+void tst_DevServer::tokensSurviveARestart()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = signInToken();
+    QVERIFY(!token.isEmpty());
+    // Only a hash of the token is kept on disk.
+    QFile tokens(m_server->pathInData(QStringLiteral("tokens.json")));
+    QVERIFY(tokens.open(QIODevice::ReadOnly));
+    QVERIFY(!tokens.readAll().contains(token.toLatin1()));
+
+    m_server->stop();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    m_manager.clearConnectionCache();
+    const Answer answer = post(QStringLiteral("/api/pavlex/get_quota/"),
+                               {{QStringLiteral("auth_token"), token}});
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.root().value(QStringLiteral("total")).toInt(), 25);
+}
+
+void tst_DevServer::permissions()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = signInToken();
+    Answer answer = post(QStringLiteral("/api/pavlex/get_permissions"),
+                         {{QStringLiteral("user_id"), QStringLiteral("7")},
+                          {QStringLiteral("auth_token"), token},
+                          {QStringLiteral("output_format"), QStringLiteral("json")}});
+    QCOMPARE(answer.status, 200);
+    const QJsonArray tables = answer.root()
+                                  .value(QStringLiteral("api_permissions"))
+                                  .toObject()
+                                  .value(QStringLiteral("tables"))
+                                  .toArray();
+    QStringList allowed;
+    for (const QJsonValue &entry : tables) {
+        if (entry[QStringLiteral("access")].toBool())
+            allowed << entry[QStringLiteral("table")].toString();
+    }
+    QCOMPARE(allowed, (QStringList{QStringLiteral("projects"), QStringLiteral("media")}));
+
+    // Another account's permissions are not given out.
+    answer = post(QStringLiteral("/api/pavlex/get_permissions"),
+                  {{QStringLiteral("user_id"), QStringLiteral("8")},
+                   {QStringLiteral("auth_token"), token}});
+    QVERIFY(!answer.root().contains(QStringLiteral("api_permissions")));
+}
+
+void tst_DevServer::listings_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("categories") << "media_type"
+                                << ""
+                                << ""
+                                << "name"
+                                << QStringList{u"News"_s,
+                                               u"Commercials"_s,
+                                               u"Documentaries"_s,
+                                               u"Sports"_s,
+                                               u"Archive"_s};
+    QTest::newRow("credits of category 2")
+        << u"media_attribute_type"_s << u"media_type_idEQ2"_s << u"sort_order"_s
+        << u"attribute_name"_s
+        << QStringList{u"Client"_s, u"Agency"_s, u"Director"_s, u"Producer"_s};
+    QTest::newRow("tags of category 1 by tag")
+        << u"media_tags"_s << u"category_idEQ1"_s << u"tag"_s << u"tag"_s
+        << QStringList{u"breaking"_s, u"interview"_s, u"local"_s, u"politics"_s, u"weather"_s};
+    QTest::newRow("projects") << "project"
+                              << ""
+                              << ""
+                              << "id" << QStringList{u"12"_s, u"14"_s, u"15"_s, u"18"_s};
+    QTest::newRow("folders of project 14")
+        << u"project_category"_s << u"project_idEQ14"_s << u"sort_order"_s << u"id"_s
+        << QStringList{u"220"_s, u"223"_s, u"221"_s, u"224"_s, u"222"_s};
+    QTest::newRow("no rows match") << "media_tags"
+                                   << "category_idEQ99"
+                                   << "tag"
+                                   << "tag" << QStringList();
+}
+
+void tst_DevServer::listings()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, where);
+    QFETCH(QString, orderBy);
+    QFETCH(QString, column);
+    QFETCH(QStringList, expected);
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+
+    Fields form{{QStringLiteral("section"), section},
+                {QStringLiteral("auth_token"), signInToken()},
+                {QStringLiteral("output_format"), QStringLiteral("json")}};
+    if (!where.isEmpty())
+        form.append({QStringLiteral("where"), where});
+    if (!orderBy.isEmpty())
+        form.append({QStringLiteral("order_by"), orderBy});
+    const Answer answer = post(QStringLiteral("/v2/api/main/select_all/"), form);
+    QCOMPARE(answer.status, 200);
+    const QJsonValue rows = answer.root().value(section);
+    QVERIFY(rows.isArray());
+    QStringList values;
+    for (const QJsonValue &row : rows.toArray())
+        values << row[column].toVariant().toString();
+    QCOMPARE(values, expected);
+}
+
+void tst_DevServer::taggingOptionAndQuota()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = signInToken();
+    Answer answer = post(QStringLiteral("/api/pavlex/get_tagging_option/"),
+                         {{QStringLiteral("auth_token"), token}});
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    QCOMPARE(answer.root().value(QStringLiteral("managed_tags")).toString(), QStringLiteral("true"));
+
+    answer = post(QStringLiteral("/api/pavlex/get_quota/"), {{QStringLiteral("auth_token"), token}});
+    QCOMPARE(answer.root().value(QStringLiteral("total")).toInt(), 25);
+    QCOMPARE(answer.root().value(QStringLiteral("used")).toInt(), 3250000);
+}
+
+void tst_DevServer::uploadIsStoredWithItsFields()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = signInToken();
+    const QString original = makeFile(QStringLiteral("clip.mov"), 3 * 1024 * 1024 + 17);
+    const QString encoded = makeFile(QStringLiteral("clip.mp4"), 1024 * 1024);
+
+    const Answer answer = upload(
+        QStringLiteral("/api/pavlex/put_media_library/"),
+        {{QStringLiteral("auth_token"), token},
+         {QStringLiteral("credits_10"), QStringLiteral("Ana")},
+         {QStringLiteral("media_type_id"), QStringLiteral("1")},
+         {QStringLiteral("output_format"), QStringLiteral("json")},
+         {QStringLiteral("tags[]"), QStringLiteral("local")},
+         {QStringLiteral("tags[]"), QStringLiteral("weather")},
+         {QStringLiteral("username"), QStringLiteral("demo")}},
+        {{QStringLiteral("media_file"), QStringLiteral("clip.mov"), original},
+         {QStringLiteral("media_file_alt"), QStringLiteral("clip.mp4"), encoded}},
+        {{QStringLiteral("rel_path"), QStringLiteral("Trip/day1/clip.mov")}});
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+
+    const QList<QJsonObject> uploads = m_server->storedUploads();
+    QCOMPARE(uploads.size(), 1);
+    const QJsonObject record = uploads.first();
+    QCOMPARE(record.value(QStringLiteral("destination")).toString(),
+             QStringLiteral("media_library"));
+    QCOMPARE(record.value(QStringLiteral("user")).toString(), QStringLiteral("demo"));
+    QCOMPARE(record.value(QStringLiteral("rel_path")).toString(),
+             QStringLiteral("Trip/day1/clip.mov"));
+    const QJsonObject fields = record.value(QStringLiteral("fields")).toObject();
+    QCOMPARE(fields.value(QStringLiteral("media_type_id")).toString(), QStringLiteral("1"));
+    QCOMPARE(fields.value(QStringLiteral("credits_10")).toString(), QStringLiteral("Ana"));
+    QCOMPARE(fields.value(QStringLiteral("tags[]")).toArray(),
+             (QJsonArray{QStringLiteral("local"), QStringLiteral("weather")}));
+    QCOMPARE(fields.value(QStringLiteral("auth_token")).toString(), QStringLiteral("<hidden>"));
+
+    // The parts in the order they came, and each file whole under its relative path.
+    QStringList partNames;
+    for (const QJsonValue &part : record.value(QStringLiteral("parts")).toArray())
+        partNames << part[QStringLiteral("name")].toString();
+    QCOMPARE(partNames,
+             (QStringList{u"auth_token"_s,
+                          u"credits_10"_s,
+                          u"media_type_id"_s,
+                          u"output_format"_s,
+                          u"tags[]"_s,
+                          u"tags[]"_s,
+                          u"username"_s,
+                          u"media_file"_s,
+                          u"media_file_alt"_s,
+                          u"rel_path"_s}));
+    const QJsonArray files = record.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 2);
+    const QJsonObject first = files.at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("path")).toString(),
+             QStringLiteral("uploads/000001/media_file/Trip/day1/clip.mov"));
+    QCOMPARE(first.value(QStringLiteral("size")).toInteger(), 3 * 1024 * 1024 + 17);
+    const QString stored = m_server->pathInData(first.value(QStringLiteral("path")).toString());
+    QCOMPARE(sha256Of(stored), sha256Of(original));
+    QCOMPARE(first.value(QStringLiteral("sha256")).toString().toLatin1(), sha256Of(original));
+    QCOMPARE(sha256Of(m_server->pathInData(files.at(1)[QStringLiteral("path")].toString())),
+             sha256Of(encoded));
+
+    // What is stored counts against the quota (in KiB, rounded up).
+    const Answer quota = post(QStringLiteral("/api/pavlex/get_quota/"),
+                              {{QStringLiteral("auth_token"), token}});
+    QCOMPARE(quota.root().value(QStringLiteral("used")).toInt(), 3250000 + 4 * 1024 + 1);
+}
+
+void tst_DevServer::uploadSessionIsHandedOutAndRecorded()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = signInToken();
+    const QString path = makeFile(QStringLiteral("a.mov"), 1000);
+    const Fields fields{{QStringLiteral("auth_token"), token},
+                        {QStringLiteral("folder_id"), QStringLiteral("1000000")},
+                        {QStringLiteral("project_id"), QStringLiteral("12")}};
+    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("a.mov"), path}};
+
+    Answer answer = upload(QStringLiteral("/api/pavlex/put_project_file/"), fields, file);
+    const QString session = answer.root().value(QStringLiteral("session")).toString();
+    QVERIFY(!session.isEmpty());
+
+    answer = upload(QStringLiteral("/api/pavlex/put_project_file/"),
+                    fields + Fields{{QStringLiteral("folder_id"), QStringLiteral("211")}},
+                    file,
+                    {{QStringLiteral("restore_session"), session}});
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    QCOMPARE(answer.root().value(QStringLiteral("session")).toString(), session);
+
+    const QList<QJsonObject> uploads = m_server->storedUploads();
+    QCOMPARE(uploads.size(), 2);
+    QVERIFY(uploads.at(0).value(QStringLiteral("restore_session")).isNull());
+    QCOMPARE(uploads.at(1).value(QStringLiteral("restore_session")).toString(), session);
+    QCOMPARE(m_server->state().value(QStringLiteral("lastRestoreSession")).toString(), session);
+
+    // A folder of another project is refused, and nothing is stored for it.
+    answer = upload(QStringLiteral("/api/pavlex/put_project_file/"),
+                    {{QStringLiteral("auth_token"), token},
+                     {QStringLiteral("folder_id"), QStringLiteral("220")},
+                     {QStringLiteral("project_id"), QStringLiteral("12")}},
+                    file);
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    QCOMPARE(m_server->storedUploads().size(), 2);
+}
+
+void tst_DevServer::uploadNamesStayInsideTheDataFolder()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString path = makeFile(QStringLiteral("x.mov"), 100);
+    const Answer answer = upload(QStringLiteral("/api/pavlex/put_media_library/"),
+                                 {{QStringLiteral("auth_token"), signInToken()},
+                                  {QStringLiteral("media_type_id"), QStringLiteral("3")}},
+                                 {{QStringLiteral("media_file"),
+                                   QStringLiteral("../../x.mov"),
+                                   path}},
+                                 {{QStringLiteral("rel_path"),
+                                   QStringLiteral("../../../../etc/x.mov")}});
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    const QList<QJsonObject> uploads = m_server->storedUploads();
+    QCOMPARE(uploads.size(), 1);
+    const QString stored = uploads.first()
+                               .value(QStringLiteral("files"))
+                               .toArray()
+                               .at(0)[QStringLiteral("path")]
+                               .toString();
+    QCOMPARE(stored, QStringLiteral("uploads/000001/media_file/etc/x.mov"));
+    QVERIFY(QFile::exists(m_server->pathInData(stored)));
+}
+
+void tst_DevServer::uploadFaults_data()
+{
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("transportFails");
+
+    QTest::newRow("500") << "failUploadAt" << 500 << "" << true;
+    QTest::newRow("refusal") << "refuseUploadAt" << 200 << "The file could not be stored." << false;
+    QTest::newRow("quota") << "quotaUploadAt" << 200 << "Storage Quota Exceeded" << false;
+    QTest::newRow("not JSON") << "notJsonUploadAt" << 200 << "" << false;
+    QTest::newRow("dropped") << "dropUploadAt" << 0 << "" << true;
+}
+
+void tst_DevServer::uploadFaults()
+{
+    QFETCH(QString, switchName);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, transportFails);
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->setSwitches({{switchName, 2}}));
+
+    const QString path = makeFile(QStringLiteral("f.mov"), 2 * 1024 * 1024);
+    const Fields fields{{QStringLiteral("auth_token"), signInToken()},
+                        {QStringLiteral("media_type_id"), QStringLiteral("2")}};
+    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("f.mov"), path}};
+    QList<Answer> answers;
+    for (int i = 0; i < 3; ++i)
+        answers << upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file);
+
+    // Only the second upload meets the fault.
+    QCOMPARE(answers.at(0).root().value(QStringLiteral("status")).toString(),
+             QStringLiteral("success"));
+    QCOMPARE(answers.at(2).root().value(QStringLiteral("status")).toString(),
+             QStringLiteral("success"));
+    const Answer &faulty = answers.at(1);
+    QCOMPARE(faulty.error != QNetworkReply::NoError && faulty.status != 500 ? 0 : faulty.status,
+             status);
+    QCOMPARE(faulty.error != QNetworkReply::NoError, transportFails);
+    if (!message.isEmpty())
+        QCOMPARE(faulty.root().value(QStringLiteral("message")).toString(), message);
+    if (switchName == QStringLiteral("notJsonUploadAt")) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(faulty.body, &error);
+        QVERIFY(error.error != QJsonParseError::NoError);
+    }
+    if (switchName == QStringLiteral("dropUploadAt")) {
+        QCOMPARE(faulty.error, QNetworkReply::RemoteHostClosedError);
+        // The HTTP stack's own resends of the dropped request were dropped too.
+        int dropped = 0;
+        for (const QJsonValue &entry : m_server->requests())
+            dropped += entry[QStringLiteral("fault")] == QStringLiteral("dropped");
+        QVERIFY(dropped >= 1);
+    }
+    QCOMPARE(m_server->storedUploads().size(), 2);
+    QCOMPARE(m_server->state().value(QStringLiteral("uploadsReceived")).toInt(), 3);
+}
+
+void tst_DevServer::quotaFillsUp()
+{
+    QJsonObject data = QJsonDocument::fromJson(R"({
+        "accounts": [ { "id": 1, "username": "u", "password": "p",
+                        "permissions": [ { "table": "media", "access": true } ],
+                        "quota": { "total": 1, "used": 1047552 } } ],
+        "tables": { "media_type": [ { "id": 1, "name": "Only" } ] } })")
+                           .object();
+    QVERIFY(m_server->setDataFile(data));
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    const QString token = post(QStringLiteral("/api/pavlex/get_token/"),
+                               {{QStringLiteral("connect_un"), QStringLiteral("u")},
+                                {QStringLiteral("connect_pw"), QStringLiteral("p")}})
+                              .root()
+                              .value(QStringLiteral("api_token"))
+                              .toString();
+    QVERIFY(!token.isEmpty());
+    // 1 GiB total, 1023 MiB used: the first 600 KiB fit, the second do not.
+    const QString path = makeFile(QStringLiteral("q.mov"), 600 * 1024);
+    const Fields fields{{QStringLiteral("auth_token"), token},
+                        {QStringLiteral("media_type_id"), QStringLiteral("1")}};
+    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("q.mov"), path}};
+    QCOMPARE(upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file)
+                 .root()
+                 .value(QStringLiteral("status"))
+                 .toString(),
+             QStringLiteral("success"));
+    const Answer second = upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file);
+    QCOMPARE(second.root().value(QStringLiteral("message")).toString(),
+             QStringLiteral("Storage Quota Exceeded"));
+    QCOMPARE(m_server->storedUploads().size(), 1);
+}
+
+void tst_DevServer::answerFaults_data()
+{
+    QTest::addColumn<QJsonObject>("switches");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<bool>("isJson");
+
+    QTest::newRow("html") << QJsonObject{{u"htmlAnswers"_s, true}} << 200
+                          << "text/html; charset=utf-8" << false;
+    QTest::newRow("not JSON") << QJsonObject{{u"notJsonAnswers"_s, true}} << 200
+                              << "application/json" << false;
+    QTest::newRow("status") << QJsonObject{{u"forceStatus"_s, 500}} << 500 << u"application/json"_s
+                            << true;
+    QTest::newRow("only for another path")
+        << QJsonObject{{u"htmlAnswers"_s, true}, {u"faultOnly"_s, u"get_quota"_s}} << 200
+        << "application/json" << true;
+}
+
+void tst_DevServer::answerFaults()
+{
+    QFETCH(QJsonObject, switches);
+    QFETCH(int, status);
+    QFETCH(QString, contentType);
+    QFETCH(bool, isJson);
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QVERIFY(m_server->setSwitches(switches));
+
+    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                               {{QStringLiteral("connect_un"), QStringLiteral("demo")},
+                                {QStringLiteral("connect_pw"), QStringLiteral("demo")}});
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.contentType, contentType);
+    QCOMPARE(QJsonDocument::fromJson(answer.body).isObject(), isJson);
+
+    // Reset brings the start-up switches back.
+    QVERIFY(m_server->reset());
+    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"),
+                  {{QStringLiteral("connect_un"), QStringLiteral("demo")},
+                   {QStringLiteral("connect_pw"), QStringLiteral("demo")}})
+                 .contentType,
+             QStringLiteral("application/json"));
+}
+
+void tst_DevServer::slowAnswer()
+{
+    QVERIFY2(m_server->start({QStringLiteral("--slow"), QStringLiteral("5000")}),
+             qPrintable(m_server->errorString()));
+    // A client that gives up first sees its time-out, not an answer.
+    m_transferTimeout = 200;
+    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
+                               {{QStringLiteral("connect_un"), QStringLiteral("demo")}});
+    QCOMPARE(answer.error, QNetworkReply::OperationCanceledError);
+}
+
+void tst_DevServer::rateLimitedUploadArrivesWhole()
+{
+    QVERIFY2(m_server->start({QStringLiteral("--rate-limit"),
+                              QStringLiteral("4000000"),
+                              QStringLiteral("--discard-files")}),
+             qPrintable(m_server->errorString()));
+    const QString path = makeFile(QStringLiteral("r.mov"), 1024 * 1024);
+    const Answer answer = upload(QStringLiteral("/api/pavlex/put_media_library/"),
+                                 {{QStringLiteral("auth_token"), signInToken()},
+                                  {QStringLiteral("media_type_id"), QStringLiteral("4")}},
+                                 {{QStringLiteral("media_file"), QStringLiteral("r.mov"), path}});
+    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    const QJsonObject file = m_server->storedUploads()
+                                 .first()
+                                 .value(QStringLiteral("files"))
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
+    // Kept out of the data folder, but counted and hashed.
+    QVERIFY(!file.contains(QStringLiteral("path")));
+    QCOMPARE(file.value(QStringLiteral("size")).toInteger(), 1024 * 1024);
+    QCOMPARE(file.value(QStringLiteral("sha256")).toString().toLatin1(), sha256Of(path));
+}
+
+void tst_DevServer::untrustedClientIsRefused()
+{
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    QNetworkRequest request(QUrl(m_server->baseUrl() + QStringLiteral("/api/pavlex/get_token/")));
+    request.setTransferTimeout(30000);
+    const Answer answer = finish(m_manager.post(request, QByteArray("connect_un=demo")));
+    QCOMPARE(answer.error, QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(m_server->requests().size(), 0);
+}
+
+void tst_DevServer::versionDocumentAndCrashReport()
+{
+    QVERIFY2(m_server->start({QStringLiteral("--version-mac"), QStringLiteral("2.4.1")}),
+             qPrintable(m_server->errorString()));
+    QNetworkRequest request(
+        QUrl(m_server->baseUrl() + QStringLiteral("/downloads/norv/version.json")));
+    request.setSslConfiguration(m_server->sslConfiguration());
+    Answer answer = finish(m_manager.get(request));
+    QCOMPARE(answer.contentType, QStringLiteral("application/json"));
+    QCOMPARE(QJsonDocument::fromJson(answer.body)[QStringLiteral("version_mac")].toString(),
+             QStringLiteral("2.4.1"));
+
+    const QString log = makeFile(QStringLiteral("Pavlex_2026-12-20.crash"), 5000);
+    answer = upload(QStringLiteral("/crashreport/submit"),
+                    {{QStringLiteral("systemInformationIncluded"), QStringLiteral("0")},
+                     {QStringLiteral("applicationName"), QStringLiteral("Pavlex")}},
+                    {{QStringLiteral("crashLog"), QStringLiteral("Pavlex_2026-12-20.crash"), log}});
+    QCOMPARE(answer.status, 200);
+    const QList<QJsonObject> reports = m_server->crashReports();
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first()[QStringLiteral("fields")][QStringLiteral("applicationName")].toString(),
+             QStringLiteral("Pavlex"));
+    const QString stored = reports.first()[QStringLiteral("files")][0][QStringLiteral("path")]
+                               .toString();
+    QCOMPARE(sha256Of(m_server->pathInData(stored)), sha256Of(log));
+}
+
+QTEST_GUILESS_MAIN(tst_DevServer)
+#include "tst_devserver.moc"

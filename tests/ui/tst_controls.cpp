@@ -1,0 +1,461 @@
+// The styled controls: hexadecimal colours, the centred title rectangle, and the press,
+// release, enable and selection rules of the buttons.
+
+#include "views/ButtonWithIcon.h"
+#include "views/ButtonWithImage.h"
+#include "views/Checkbox.h"
+#include "views/Color.h"
+#include "views/Fonts.h"
+#include "views/ImageView.h"
+#include "views/Images.h"
+#include "views/RoundedButton.h"
+#include "views/RoundedView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void hexColor_data();
+    void hexColor();
+    void hexColorError_data();
+    void hexColorError();
+    void hexColorNonHexDigitsCountAsZero();
+
+    void titleRectForBounds_data();
+    void titleRectForBounds();
+
+    void roundedViewTypes();
+    void roundedButtonBackgrounds_data();
+    void roundedButtonBackgrounds();
+    void roundedButtonDisabledShowsPressButSendsNothing();
+    void roundedButtonOtherTypeLeavesBackground();
+
+    void buttonWithIconWidth_data();
+    void buttonWithIconWidth();
+    void buttonWithIconGrowsForItsTitle();
+    void buttonWithIconHighlightAndEnable();
+
+    void buttonWithImageToggles();
+    void buttonWithImageSelectsOnceWithDisableAfterSelected();
+    void buttonWithImageSelectedAndDisabledIsInert();
+    void buttonWithImageShowsNewImagesOnlyInTheirState();
+
+    void checkboxTogglesOnRelease();
+
+private:
+    static void click(QWidget *w)
+    {
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+};
+
+void TestControls::initTestCase()
+{
+    Fonts::installSubstitutions();
+}
+
+void TestControls::hexColor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("expected");
+
+    QTest::newRow("#RRGGBB") << u"#666666"_qs << QColor(0x66, 0x66, 0x66);
+    QTest::newRow("RRGGBB without #") << u"666666"_qs << QColor(0x66, 0x66, 0x66);
+    QTest::newRow("lower case") << u"#00a9e8"_qs << QColor(0x00, 0xa9, 0xe8);
+    QTest::newRow("#RGB doubles digits") << u"#FA3"_qs << QColor(0xff, 0xaa, 0x33);
+    QTest::newRow("#ARGB") << u"#8F00"_qs << QColor(0xff, 0x00, 0x00, 0x88);
+    QTest::newRow("#AARRGGBB") << u"#80FF0000"_qs << QColor(0xff, 0x00, 0x00, 128);
+    QTest::newRow("every # removed") << u"##ed#eded"_qs << QColor(0xed, 0xed, 0xed);
+    QTest::newRow("#dfdfdf") << u"#dfdfdf"_qs << QColor(0xdf, 0xdf, 0xdf);
+}
+
+void TestControls::hexColor()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, expected);
+    Color::HexColorError error;
+    const QColor color = Color::colorWithHexString(text, &error);
+    QVERIFY(color.isValid());
+    QCOMPARE(color.rgba(), expected.rgba());
+    QCOMPARE(color.spec(), QColor::Rgb);
+    QVERIFY(error.name.isEmpty());
+}
+
+void TestControls::hexColorError_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("five digits") << u"#12345"_qs;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("only #") << u"#"_qs;
+    QTest::newRow("seven digits") << u"1234567"_qs;
+}
+
+void TestControls::hexColorError()
+{
+    QFETCH(QString, text);
+    Color::HexColorError error;
+    QVERIFY(!Color::colorWithHexString(text, &error).isValid());
+    QCOMPARE(error.name, u"Invalid color value"_qs);
+    QCOMPARE(error.reason,
+             u"Color value "_qs + text
+                 + u" is invalid.  It should be a hex value of the form #RBG, #ARGB, #RRGGBB, "
+                   u"or #AARRGGBB"_qs);
+    // Without an error to fill in it still just fails.
+    QVERIFY(!Color::colorWithHexString(text).isValid());
+}
+
+void TestControls::hexColorNonHexDigitsCountAsZero()
+{
+    QCOMPARE(Color::colorComponentFrom(u"ZZ"_qs, 0, 2), 0.0);
+    QCOMPARE(Color::colorWithHexString(u"#ZZ0000"_qs).rgba(), QColor(0, 0, 0).rgba());
+    QCOMPARE(Color::colorComponentFrom(u"F"_qs, 0, 1), 1.0);
+}
+
+void TestControls::titleRectForBounds_data()
+{
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<QRect>("expected");
+    // floor((h - t) * 0.5 - 3.5)
+    QTest::newRow("40 high, 19 text") << QRect(0, 0, 200, 40) << 19 << QRect(0, 7, 200, 40);
+    QTest::newRow("28 high, 15 text") << QRect(0, 0, 90, 28) << 15 << QRect(0, 3, 90, 28);
+    QTest::newRow("offset bounds") << QRect(5, 9, 50, 20) << 14 << QRect(5, -1, 50, 20);
+    QTest::newRow("text taller than bounds") << QRect(0, 0, 10, 10) << 20 << QRect(0, -9, 10, 10);
+}
+
+void TestControls::titleRectForBounds()
+{
+    QFETCH(QRect, bounds);
+    QFETCH(int, textHeight);
+    QFETCH(QRect, expected);
+    QCOMPARE(TextFieldGeometry::titleRectForBounds(bounds, textHeight), expected);
+}
+
+void TestControls::roundedViewTypes()
+{
+    // Every picture a type names is in the resources, for 1x and 2x.
+    for (int type = 0; type < RoundedView::TypeCount; ++type) {
+        const QStringList parts = RoundedView::partsForType(type);
+        QCOMPARE(parts.size(), type == RoundedView::NinePartType ? 9 : 3);
+        for (const QString &name : parts) {
+            QVERIFY2(Images::exists(name), qPrintable(name));
+            const QPixmap one = Images::pixmap(name, 1.0);
+            const QPixmap two = Images::pixmap(name, 2.0);
+            QCOMPARE(two.devicePixelRatio(), 2.0);
+            QCOMPARE(two.size(), one.size() * 2);
+        }
+    }
+    QVERIFY(RoundedView::partsForType(19).isEmpty());
+    QVERIFY(RoundedView::partsForType(-1).isEmpty());
+    QCOMPARE(RoundedView::partsForType(3).at(0), u"background_textfield_grey_left.png"_qs);
+    QCOMPARE(RoundedView::partsForType(3).at(1), RoundedView::partsForType(1).at(1));
+    QCOMPARE(RoundedView::partsForType(3).at(2), RoundedView::partsForType(1).at(2));
+
+    RoundedView fromLayout;
+    QCOMPARE(fromLayout.type(), 0);
+    RoundedView inCode(1, nullptr);
+    QCOMPARE(inCode.type(), 1);
+}
+
+void TestControls::roundedButtonBackgrounds_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("normal");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("0 small blue") << 0 << 6 << 7 << 12;
+    QTest::newRow("1 big blue") << 1 << 4 << 5 << 16;
+    QTest::newRow("2 yellow") << 2 << 8 << 9 << 16;
+    QTest::newRow("3 small grey") << 3 << 10 << 11 << 12;
+    QTest::newRow("4 big grey") << 4 << 12 << 13 << 16;
+}
+
+void TestControls::roundedButtonBackgrounds()
+{
+    QFETCH(int, type);
+    QFETCH(int, normal);
+    QFETCH(int, pressed);
+    QFETCH(int, fontSize);
+
+    RoundedButton button;
+    button.resize(120, 40);
+    button.setType(type);
+    button.setTitleString(u"Upload"_qs);
+    button.show();
+    QCOMPARE(button.backgroundView()->type(), normal);
+    QCOMPARE(button.backgroundView()->geometry(), button.rect());
+    QCOMPARE(button.titleLabel()->font().pixelSize(), fontSize);
+    QVERIFY(button.titleLabel()->font().bold());
+    QCOMPARE(button.titleLabel()->text(), u"Upload"_qs);
+    QCOMPARE(button.titleLabel()->geometry(),
+             TextFieldGeometry::titleRectForBounds(button.titleLabel(), button.rect()));
+
+    QSignalSpy clicked(&button, &RoundedButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.backgroundView()->type(), pressed);
+    QVERIFY(button.isHighlighted());
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(button.backgroundView()->type(), normal);
+    QCOMPARE(clicked.count(), 1);
+
+    // The title follows the button's size.
+    button.resize(200, 60);
+    QCOMPARE(button.backgroundView()->geometry(), button.rect());
+    QCOMPARE(button.titleLabel()->geometry(),
+             TextFieldGeometry::titleRectForBounds(button.titleLabel(), button.rect()));
+}
+
+void TestControls::roundedButtonDisabledShowsPressButSendsNothing()
+{
+    RoundedButton button;
+    button.resize(100, 28);
+    button.setType(3);
+    button.show();
+    QCOMPARE(button.titleColor(), QColor(Qt::white));
+    QVERIFY(button.isEnabled());
+    button.setEnabled(false);
+    QVERIFY(!button.isEnabled());
+
+    QSignalSpy clicked(&button, &RoundedButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.backgroundView()->type(), 11);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(button.backgroundView()->type(), 10);
+    QCOMPARE(clicked.count(), 0);
+
+    button.setEnabled(true);
+    click(&button);
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestControls::roundedButtonOtherTypeLeavesBackground()
+{
+    RoundedButton button;
+    button.setType(1);
+    const QFont font = button.titleLabel()->font();
+    button.setType(7);
+    QCOMPARE(button.type(), 7);
+    QCOMPARE(button.backgroundView()->type(), 4);
+    QCOMPARE(button.titleLabel()->font(), font);
+}
+
+void TestControls::buttonWithIconWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("textWidth");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("80-wide text grows to 115") << 100 << 80 << 115;
+    QTest::newRow("40-wide text stays 100") << 100 << 40 << 100;
+    QTest::newRow("exactly fits") << 100 << 65 << 100;
+    QTest::newRow("never narrows") << 300 << 10 << 300;
+}
+
+void TestControls::buttonWithIconWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, textWidth);
+    QFETCH(int, expected);
+    QCOMPARE(ButtonWithIcon::widthForTitle(width, textWidth), expected);
+}
+
+void TestControls::buttonWithIconGrowsForItsTitle()
+{
+    ButtonWithIcon button;
+    button.setGeometry(91, 4, 100, 26);
+    button.setTitleFont(Fonts::helveticaNeueBold(12));
+    QCOMPARE(button.iconImageView()->geometry(), QRect(0, 0, 26, 26));
+
+    const QString shortTitle = u"Back"_qs;
+    button.setTitleString(shortTitle);
+    const QSize shortSize = TextFieldGeometry::drawnSize(shortTitle, button.titleFont());
+    QVERIFY(26 + shortSize.width() + 9 <= 100);
+    QCOMPARE(button.width(), 100);
+    QCOMPARE(button.titleLabel()->x(), 30);
+    QCOMPARE(button.titleLabel()->width(), shortSize.width() + 5);
+    QCOMPARE(button.titleLabel()->height(), shortSize.height());
+
+    const QString longTitle = u"someone.with.a.long.name@example.org"_qs;
+    button.setTitleString(longTitle);
+    const QSize longSize = TextFieldGeometry::drawnSize(longTitle, button.titleFont());
+    QVERIFY(longSize.width() > 80);
+    QCOMPARE(button.width(), 26 + longSize.width() + 5 + 4);
+    QCOMPARE(button.titleLabel()->width(), longSize.width() + 5);
+    QCOMPARE(button.pos(), QPoint(91, 4));
+
+    // A shorter title afterwards leaves the widened button as it is.
+    const int widened = button.width();
+    button.setTitleString(shortTitle);
+    QCOMPARE(button.width(), widened);
+}
+
+void TestControls::buttonWithIconHighlightAndEnable()
+{
+    ButtonWithIcon button;
+    button.resize(100, 26);
+    const QIcon icon = Images::icon(u"icon_user.png"_qs);
+    const QIcon selected = Images::icon(u"icon_user_selected.png"_qs);
+    QVERIFY(!icon.isNull());
+    QVERIFY(!selected.isNull());
+    button.setIcon(icon);
+    button.setHighlightedIcon(selected);
+    button.show();
+    QVERIFY(button.isEnabled());
+    QCOMPARE(button.iconImageView()->image().cacheKey(), icon.cacheKey());
+
+    QSignalSpy clicked(&button, &ButtonWithIcon::clicked);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.iconImageView()->image().cacheKey(), selected.cacheKey());
+    QTest::mouseMove(&button, QPoint(200, 200));
+    QCOMPARE(button.iconImageView()->image().cacheKey(), selected.cacheKey());
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(button.iconImageView()->image().cacheKey(), icon.cacheKey());
+    QCOMPARE(clicked.count(), 1);
+
+    button.setEnabled(false);
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(button.iconImageView()->image().cacheKey(), selected.cacheKey());
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+}
+
+namespace {
+
+struct ImageButtonFixture
+{
+    ImageButtonFixture()
+    {
+        button.resize(135, 28);
+        button.setNormalImage(normal);
+        button.setHighlightedImage(selected);
+        button.setSelectedImage(selected);
+        button.show();
+    }
+    QIcon normal = Images::icon(u"button_titlebar_media_lib.png"_qs);
+    QIcon selected = Images::icon(u"button_titlebar_media_lib_selected.png"_qs);
+    ButtonWithImage button;
+};
+
+} // namespace
+
+void TestControls::buttonWithImageToggles()
+{
+    ImageButtonFixture f;
+    QSignalSpy clicked(&f.button, &ButtonWithImage::clicked);
+    QCOMPARE(f.button.image().cacheKey(), f.normal.cacheKey());
+    QTest::mousePress(&f.button, Qt::LeftButton);
+    QVERIFY(f.button.isHighlighted());
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    QTest::mouseRelease(&f.button, Qt::LeftButton);
+    QVERIFY(!f.button.isHighlighted());
+    QVERIFY(f.button.isSelected());
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    QCOMPARE(clicked.count(), 1);
+
+    click(&f.button);
+    QVERIFY(!f.button.isSelected());
+    QCOMPARE(f.button.image().cacheKey(), f.normal.cacheKey());
+    QCOMPARE(clicked.count(), 2);
+
+    // Without a selected picture there is no selection, only the action.
+    ButtonWithImage plain;
+    plain.resize(20, 20);
+    plain.setNormalImage(f.normal);
+    plain.show();
+    QSignalSpy plainClicked(&plain, &ButtonWithImage::clicked);
+    click(&plain);
+    QVERIFY(!plain.isSelected());
+    QCOMPARE(plainClicked.count(), 1);
+}
+
+void TestControls::buttonWithImageSelectsOnceWithDisableAfterSelected()
+{
+    ImageButtonFixture f;
+    f.button.setDisableAfterSelected(true);
+    QSignalSpy clicked(&f.button, &ButtonWithImage::clicked);
+    click(&f.button);
+    QVERIFY(f.button.isSelected());
+    QCOMPARE(clicked.count(), 1);
+    click(&f.button);
+    QVERIFY(f.button.isSelected());
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestControls::buttonWithImageSelectedAndDisabledIsInert()
+{
+    ImageButtonFixture f;
+    f.button.setDisableAfterSelected(true);
+    f.button.setSelected(true);
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    QSignalSpy clicked(&f.button, &ButtonWithImage::clicked);
+
+    QTest::mousePress(&f.button, Qt::LeftButton);
+    QVERIFY(!f.button.isHighlighted());
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    QTest::mouseMove(&f.button, QPoint(1, 1));
+    QTest::mouseRelease(&f.button, Qt::LeftButton);
+    QVERIFY(f.button.isSelected());
+    QVERIFY(!f.button.isHighlighted());
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    QCOMPARE(clicked.count(), 0);
+}
+
+void TestControls::buttonWithImageShowsNewImagesOnlyInTheirState()
+{
+    ButtonWithImage button;
+    const QIcon a = Images::icon(u"icon_home.png"_qs);
+    const QIcon b = Images::icon(u"icon_home_selected.png"_qs);
+    const QIcon c = Images::icon(u"icon_user.png"_qs);
+    button.setNormalImage(a);
+    QCOMPARE(button.image().cacheKey(), a.cacheKey());
+    button.setHighlightedImage(b);
+    button.setSelectedImage(c);
+    QCOMPARE(button.image().cacheKey(), a.cacheKey());
+    button.setSelected(true);
+    QCOMPARE(button.image().cacheKey(), c.cacheKey());
+    button.setNormalImage(b);
+    QCOMPARE(button.image().cacheKey(), c.cacheKey());
+    button.setSelected(false);
+    QCOMPARE(button.image().cacheKey(), b.cacheKey());
+    button.setHighlighted(true);
+    button.setHighlightedImage(a);
+    QCOMPARE(button.image().cacheKey(), a.cacheKey());
+}
+
+void TestControls::checkboxTogglesOnRelease()
+{
+    Checkbox box;
+    box.resize(200, 20);
+    box.show();
+    QVERIFY(!box.isSelected());
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_unchecked.png"_qs);
+    QCOMPARE(box.checkboxImageView()->size(), QSize(15, 13));
+    QCOMPARE(box.checkboxImageView()->x(), 0);
+    box.setTitleString(u"Preserve original"_qs);
+    QCOMPARE(box.titleLabel()->x(), 20);
+    QCOMPARE(box.titleLabel()->width(), 180);
+
+    QSignalSpy clicked(&box, &Checkbox::clicked);
+    QTest::mousePress(&box, Qt::LeftButton);
+    QVERIFY(!box.isSelected());
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseRelease(&box, Qt::LeftButton);
+    QVERIFY(box.isSelected());
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_qs);
+    QCOMPARE(clicked.count(), 1);
+    click(&box);
+    QVERIFY(!box.isSelected());
+    QCOMPARE(clicked.count(), 2);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

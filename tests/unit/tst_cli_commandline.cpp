@@ -1,0 +1,222 @@
+#include <QTest>
+
+#include "CommandLine.h"
+
+class TestCliCommandLine final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("fragment");
+        auto row = [](const char *name, QStringList args, const char *fragment) {
+            QTest::newRow(name) << args << QString::fromLatin1(fragment);
+        };
+        row("nothing", {}, "no command");
+        row("unknown command", {QStringLiteral("frobnicate")}, "unknown command");
+        row("unknown option", {QStringLiteral("quota"), QStringLiteral("--fast")}, "no option");
+        row("command option first",
+            {QStringLiteral("--remember"), QStringLiteral("login")},
+            "follow the command");
+        row("short option", {QStringLiteral("quota"), QStringLiteral("-x")}, "unknown option");
+        row("server alone",
+            {QStringLiteral("--server"), QStringLiteral("h"), QStringLiteral("quota")},
+            "go together");
+        row("login without account", {QStringLiteral("login")}, "login needs");
+        row("missing value",
+            {QStringLiteral("credits"), QStringLiteral("--category")},
+            "needs a value");
+        row("credits without category", {QStringLiteral("credits")}, "--category");
+        row("folders without project", {QStringLiteral("folders")}, "--project");
+        row("probe without path", {QStringLiteral("probe")}, "PATH");
+        row("options two paths",
+            {QStringLiteral("options"), QStringLiteral("a"), QStringLiteral("b")},
+            "exactly one");
+        row("quota with argument", {QStringLiteral("quota"), QStringLiteral("x")}, "no arguments");
+        row("audio format", {QStringLiteral("audio-format"), QStringLiteral("MP3")}, "mp3 or m4a");
+        row("upload no destination",
+            {QStringLiteral("upload"), QStringLiteral("a.mov")},
+            "either --media-library or --project");
+        row("upload both destinations",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--project"),
+             QStringLiteral("P"),
+             QStringLiteral("a.mov")},
+            "either");
+        row("project without folder",
+            {QStringLiteral("upload"),
+             QStringLiteral("--project"),
+             QStringLiteral("P"),
+             QStringLiteral("a.mov")},
+            "--folder");
+        row("do not encode in media library",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--do-not-encode"),
+             QStringLiteral("a.mov")},
+            "project uploads only");
+        row("do not encode locally",
+            {QStringLiteral("encode"),
+             QStringLiteral("--output"),
+             QStringLiteral("o"),
+             QStringLiteral("--do-not-encode"),
+             QStringLiteral("a.mov")},
+            "project uploads only");
+        row("credit without category",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--credit"),
+             QStringLiteral("A=b"),
+             QStringLiteral("a.mov")},
+            "needs --category");
+        row("credit without equals",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--credit"),
+             QStringLiteral("Ab"),
+             QStringLiteral("a.mov")},
+            "NAME=VALUE");
+        row("category on project upload",
+            {QStringLiteral("upload"),
+             QStringLiteral("--project"),
+             QStringLiteral("P"),
+             QStringLiteral("--folder"),
+             QStringLiteral("F"),
+             QStringLiteral("--category"),
+             QStringLiteral("C"),
+             QStringLiteral("a.mov")},
+            "--media-library uploads");
+        row("bad size",
+            {QStringLiteral("encode"),
+             QStringLiteral("--output"),
+             QStringLiteral("o"),
+             QStringLiteral("--size"),
+             QStringLiteral("wide"),
+             QStringLiteral("a.mov")},
+            "--size");
+        row("negative retry",
+            {QStringLiteral("encode"),
+             QStringLiteral("--output"),
+             QStringLiteral("o"),
+             QStringLiteral("--retry=-1"),
+             QStringLiteral("a.mov")},
+            "--retry");
+        row("flag with value", {QStringLiteral("--json=yes"), QStringLiteral("quota")}, "no value");
+        row("encode without output",
+            {QStringLiteral("encode"), QStringLiteral("a.mov")},
+            "--output");
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, fragment);
+        const ParseResult result = parseCommandLine(args);
+        QCOMPARE(result.kind, ParseResult::Kind::UsageError);
+        QVERIFY2(result.message.contains(fragment), qPrintable(result.message));
+    }
+
+    void mediaLibraryUpload()
+    {
+        const ParseResult result = parseCommandLine({QStringLiteral("--json"),
+                                                     QStringLiteral("upload"),
+                                                     QStringLiteral("--media-library"),
+                                                     QStringLiteral("--category=News"),
+                                                     QStringLiteral("--credit"),
+                                                     QStringLiteral("Photographer=Ann = B"),
+                                                     QStringLiteral("--tag"),
+                                                     QStringLiteral("one"),
+                                                     QStringLiteral("--tag"),
+                                                     QStringLiteral("two"),
+                                                     QStringLiteral("--size"),
+                                                     QStringLiteral("1280"),
+                                                     QStringLiteral("--retry"),
+                                                     QStringLiteral("3"),
+                                                     QStringLiteral("a.mov"),
+                                                     QStringLiteral("--"),
+                                                     QStringLiteral("--odd name.mov")});
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        const Invocation &i = result.invocation;
+        QCOMPARE(i.command, QStringLiteral("upload"));
+        QVERIFY(i.json);
+        QVERIFY(i.mediaLibrary);
+        QCOMPARE(i.category, QStringLiteral("News"));
+        QCOMPARE(i.credits.size(), 1);
+        QCOMPARE(i.credits.first().first, QStringLiteral("Photographer"));
+        QCOMPARE(i.credits.first().second, QStringLiteral("Ann = B"));
+        QCOMPARE(i.tags, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(i.size, 1280);
+        QCOMPARE(i.retry, 3);
+        QCOMPARE(i.arguments,
+                 (QStringList{QStringLiteral("a.mov"), QStringLiteral("--odd name.mov")}));
+        QVERIFY(i.needsSignIn());
+    }
+
+    void projectUploadWithSignIn()
+    {
+        const ParseResult result = parseCommandLine({QStringLiteral("upload"),
+                                                     QStringLiteral("--project"),
+                                                     QStringLiteral("P"),
+                                                     QStringLiteral("--folder"),
+                                                     QStringLiteral("Project Root"),
+                                                     QStringLiteral("--description"),
+                                                     QStringLiteral(""),
+                                                     QStringLiteral("--do-not-encode"),
+                                                     QStringLiteral("--server"),
+                                                     QStringLiteral("127.0.0.1:8443"),
+                                                     QStringLiteral("--user"),
+                                                     QStringLiteral("demo"),
+                                                     QStringLiteral("--password-stdin"),
+                                                     QStringLiteral("dir")});
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        const Invocation &i = result.invocation;
+        QVERIFY(i.hasSignInOptions());
+        QCOMPARE(i.server, QStringLiteral("127.0.0.1:8443"));
+        QCOMPARE(i.folder, QStringLiteral("Project Root"));
+        QVERIFY(i.hasDescription);
+        QVERIFY(i.description.isEmpty());
+        QVERIFY(i.doNotEncode);
+    }
+
+    void localCommandsNeedNoSignIn_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("needsSignIn");
+        QTest::newRow("probe") << QStringList{QStringLiteral("probe"), QStringLiteral("a")}
+                               << false;
+        QTest::newRow("encode") << QStringList{QStringLiteral("encode"),
+                                               QStringLiteral("--output"),
+                                               QStringLiteral("o"),
+                                               QStringLiteral("a")}
+                                << false;
+        QTest::newRow("profile") << QStringList{QStringLiteral("profile")} << false;
+        QTest::newRow("audio") << QStringList{QStringLiteral("audio-format")} << false;
+        QTest::newRow("trust") << QStringList{QStringLiteral("trust"), QStringLiteral("ca.pem")}
+                               << false;
+        QTest::newRow("quota") << QStringList{QStringLiteral("quota")} << true;
+        QTest::newRow("projects") << QStringList{QStringLiteral("projects")} << true;
+    }
+
+    void localCommandsNeedNoSignIn()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, needsSignIn);
+        const ParseResult result = parseCommandLine(args);
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        QCOMPARE(result.invocation.needsSignIn(), needsSignIn);
+    }
+
+    void helpAndVersion()
+    {
+        QCOMPARE(parseCommandLine({QStringLiteral("upload"), QStringLiteral("--help")}).kind,
+                 ParseResult::Kind::Help);
+        QCOMPARE(parseCommandLine({QStringLiteral("--version")}).kind, ParseResult::Kind::Version);
+        QVERIFY(usageText().contains(QLatin1String("--password-stdin")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliCommandLine)
+#include "tst_cli_commandline.moc"

@@ -1,0 +1,225 @@
+// The power assertions and the sleep notice against a stand-in for logind on a private bus:
+// what is asked for, that holding the descriptor is the lock and that letting go ends it.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include "platform/PowerAssertion.h"
+#include "platform/SleepNotice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// What logind was asked, and the far end of every lock it handed out: the lock is held
+// while that end sees no end of file.
+class FakeLogind final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    struct Request
+    {
+        QString what, who, why, mode;
+        int lockEnd = -1;
+    };
+
+    ~FakeLogind() override
+    {
+        for (const Request &r : std::as_const(m_requests))
+            ::close(r.lockEnd);
+    }
+
+    QList<Request> requests() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests;
+    }
+
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString &what,
+                                    const QString &who,
+                                    const QString &why,
+                                    const QString &mode)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return {};
+        QDBusUnixFileDescriptor handed(fds[1]); // a duplicate travels to the caller
+        ::close(fds[1]);
+        QMutexLocker lock(&m_mutex);
+        m_requests.append({what, who, why, mode, fds[0]});
+        return handed;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Request> m_requests;
+};
+
+// True when every copy of the lock handed out for that request has been closed.
+bool lockEnded(int lockEnd)
+{
+    pollfd p{lockEnd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char c;
+    return ::read(lockEnd, &c, 1) == 0;
+}
+
+} // namespace
+
+class TestPowerAssertion final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"),
+                     QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(10000))
+            QSKIP("dbus-daemon is not available");
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
+        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+        // The program's system bus is this private one from here on.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
+
+        m_logindThread.start();
+        m_logind = new FakeLogind;
+        m_logind->moveToThread(&m_logindThread);
+        QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("logind"));
+        QVERIFY(service.isConnected());
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/login1"),
+                                       m_logind,
+                                       QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.login1")));
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+        if (m_logind) {
+            QMetaObject::invokeMethod(m_logind, &QObject::deleteLater);
+            m_logindThread.quit();
+            m_logindThread.wait();
+        }
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            if (!m_bus.waitForFinished(5000)) {
+                m_bus.kill();
+                m_bus.waitForFinished(5000);
+            }
+        }
+    }
+
+    void assertionHoldsAnIdleSleepLockUntilReleased()
+    {
+        const auto before = m_logind->requests().size();
+        const auto id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
+                                               QStringLiteral("Upload"));
+        QVERIFY(id != 0);
+        QVERIFY(PowerAssertion::isHeld(id));
+        QVERIFY(PowerAssertion::isEffective(id));
+        QCOMPARE(PowerAssertion::heldCount(), 1);
+
+        const auto requests = m_logind->requests();
+        QCOMPARE(requests.size(), before + 1);
+        const auto &request = requests.constLast();
+        QCOMPARE(request.what, QStringLiteral("idle:sleep"));
+        QCOMPARE(request.who, QStringLiteral("Pavlex"));
+        QCOMPARE(request.why, QStringLiteral("Upload"));
+        QCOMPARE(request.mode, QStringLiteral("block"));
+        QVERIFY(!lockEnded(request.lockEnd));
+
+        PowerAssertion::release(id);
+        QVERIFY(!PowerAssertion::isHeld(id));
+        QCOMPARE(PowerAssertion::heldCount(), 0);
+        QVERIFY(lockEnded(request.lockEnd));
+
+        // Releasing again, or an id never handed out, changes nothing.
+        PowerAssertion::release(id);
+        PowerAssertion::release(0);
+        QCOMPARE(PowerAssertion::heldCount(), 0);
+    }
+
+    void twoAssertionsAreIndependent()
+    {
+        const auto a = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
+                                              QStringLiteral("Upload"));
+        const auto b = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
+                                              QStringLiteral("Describe Activity Type"));
+        QVERIFY(a != b);
+        const auto requests = m_logind->requests();
+        const int lockA = requests.at(requests.size() - 2).lockEnd;
+        const int lockB = requests.constLast().lockEnd;
+        PowerAssertion::release(a);
+        QVERIFY(lockEnded(lockA));
+        QVERIFY(!lockEnded(lockB));
+        QVERIFY(PowerAssertion::isHeld(b));
+        PowerAssertion::release(b);
+        QVERIFY(lockEnded(lockB));
+    }
+
+    void sleepNoticeDelaysSleepUntilHandled()
+    {
+        SleepNotice notice;
+        QVERIFY(notice.isWatching());
+        QVERIFY(notice.holdsDelayLock());
+        auto requests = m_logind->requests();
+        const auto delay = requests.constLast();
+        QCOMPARE(delay.what, QStringLiteral("sleep"));
+        QCOMPARE(delay.mode, QStringLiteral("delay"));
+
+        // While the handler runs the delay lock is still held; afterwards it is let go.
+        bool heldDuringHandler = false;
+        connect(&notice, &SleepNotice::aboutToSleep, this, [&] {
+            heldDuringHandler = !lockEnded(delay.lockEnd);
+        });
+        QSignalSpy sleeping(&notice, &SleepNotice::aboutToSleep);
+        QSignalSpy resumed(&notice, &SleepNotice::resumed);
+        emitPrepareForSleep(true);
+        QVERIFY(sleeping.wait(10000));
+        QVERIFY(heldDuringHandler);
+        QVERIFY(!notice.holdsDelayLock());
+        QVERIFY(lockEnded(delay.lockEnd));
+
+        // On wake-up the next sleep is delayed again.
+        emitPrepareForSleep(false);
+        QVERIFY(resumed.wait(10000));
+        QVERIFY(notice.holdsDelayLock());
+        requests = m_logind->requests();
+        QCOMPARE(requests.constLast().mode, QStringLiteral("delay"));
+        QVERIFY(!lockEnded(requests.constLast().lockEnd));
+    }
+
+private:
+    void emitPrepareForSleep(bool start)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral(
+                                                             "org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << start;
+        QVERIFY(QDBusConnection(QStringLiteral("logind")).send(signal));
+    }
+
+    QProcess m_bus;
+    QString m_address;
+    QThread m_logindThread;
+    FakeLogind *m_logind = nullptr;
+};
+
+QTEST_GUILESS_MAIN(TestPowerAssertion)
+#include "tst_powerassertion.moc"

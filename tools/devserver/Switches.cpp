@@ -1,0 +1,123 @@
+#include "Switches.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Switches {
+
+const std::vector<Switch> &all()
+{
+    static const std::vector<Switch> switches = {
+        {"v2Only",
+         "--v2-only",
+         Kind::Flag,
+         "the plain /api address answers 404; only /v2/api serves"},
+        {"rateLimit",
+         "--rate-limit",
+         Kind::Integer,
+         "BYTES: request bodies are read at most this many bytes per second (0: no limit)"},
+        {"slowMs", "--slow", Kind::Integer, "MS: every answer waits this long before it is sent"},
+        {"htmlAnswers", "--html", Kind::Flag, "answers come as a text/html page"},
+        {"notJsonAnswers",
+         "--not-json",
+         Kind::Flag,
+         "answers come with status 200 and a JSON content type, but a body that is not JSON"},
+        {"forceStatus", "--status", Kind::Integer, "CODE: every answer has this HTTP status"},
+        {"faultOnly",
+         "--fault-only",
+         Kind::Text,
+         "TEXT: --slow, --html, --not-json and --status apply only to paths containing TEXT"},
+        {"refuseLogin",
+         "--refuse-login",
+         Kind::Flag,
+         "sign-in answers without a token, whatever the password"},
+        {"failUploadAt", "--fail-upload", Kind::Integer, "N: the Nth upload gets HTTP 500"},
+        {"refuseUploadAt",
+         "--refuse-upload",
+         Kind::Integer,
+         "N: the Nth upload is refused (status \"error\")"},
+        {"quotaUploadAt",
+         "--quota-upload",
+         Kind::Integer,
+         "N: the Nth upload is refused with \"Storage Quota Exceeded\""},
+        {"notJsonUploadAt",
+         "--not-json-upload",
+         Kind::Integer,
+         "N: the Nth upload gets status 200 with a body that is not JSON"},
+        {"dropUploadAt",
+         "--drop-upload",
+         Kind::Integer,
+         "N: the connection of the Nth upload is dropped half way through its body"},
+        {"discardFiles",
+         "--discard-files",
+         Kind::Flag,
+         "uploaded files are counted and hashed but not kept"},
+        {"versionMac",
+         "--version-mac",
+         Kind::Text,
+         "VERSION: the version_mac of the version document (default 1.0.0)"},
+    };
+    return switches;
+}
+
+QJsonObject defaults()
+{
+    QJsonObject object;
+    for (const Switch &s : all()) {
+        const QString name = QString::fromLatin1(s.name);
+        switch (s.kind) {
+        case Kind::Flag:
+            object.insert(name, false);
+            break;
+        case Kind::Integer:
+            object.insert(name, 0);
+            break;
+        case Kind::Text:
+            object.insert(name, QString());
+            break;
+        }
+    }
+    object.insert(u"versionMac"_s, u"1.0.0"_s);
+    return object;
+}
+
+bool merge(QJsonObject &switches, const QJsonObject &changes, QString &error)
+{
+    QJsonObject result = switches;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const Switch *known = nullptr;
+        for (const Switch &s : all()) {
+            if (it.key() == QLatin1String(s.name))
+                known = &s;
+        }
+        if (!known) {
+            error = u"unknown switch: "_s + it.key();
+            return false;
+        }
+        const QJsonValue value = it.value();
+        const bool fits = (known->kind == Kind::Flag && value.isBool())
+                          || (known->kind == Kind::Integer && value.isDouble()
+                              && value.toDouble() >= 0)
+                          || (known->kind == Kind::Text && value.isString());
+        if (!fits) {
+            error = u"wrong value for switch: "_s + it.key();
+            return false;
+        }
+        result.insert(it.key(),
+                      known->kind == Kind::Integer
+                          ? QJsonValue(static_cast<qint64>(value.toDouble()))
+                          : value);
+    }
+    switches = result;
+    return true;
+}
+
+const Switch *findOption(const QString &option)
+{
+    for (const Switch &s : all()) {
+        if (option == QLatin1String(s.option))
+            return &s;
+    }
+    return nullptr;
+}
+
+} // namespace Switches
