@@ -43,7 +43,7 @@ private slots:
         QTest::newRow("UTF-8 split between pieces is still text")
             << Pieces{"Input #0, from 'caf\xc3", "\xa9.mov':\ntime=00:00:00.50 x\r"}
             << Reports{-1, 500};
-        QTest::newRow("negative start time") << Pieces{"time=-00:00:00.05 x\r"} << Reports{-50};
+        QTest::newRow("negative start time") << Pieces{"time=-00:00:00.05 x\r"} << Reports{-1};
     }
 
     void pieces()

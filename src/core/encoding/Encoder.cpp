@@ -6,6 +6,7 @@
 #include "encoding/ProbeReport.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,8 +85,7 @@ QString Encoder::workFolder() const
 {
     if (!m_workFolder.isEmpty())
         return m_workFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-           + QLatin1String("/Orrindale/Pavlex/work");
+    return Paths::workFolder();
 }
 
 int Encoder::runningProcessCount() const

@@ -1,8 +1,8 @@
 #include "encoding/EncoderOutputReader.h"
 
-#include <QRegularExpression>
+#include "model/NSDateUtilities.h"
 
-#include <cmath>
+#include <QRegularExpression>
 
 namespace {
 constexpr qsizetype kMaxUnfinished = 4096;
@@ -21,16 +21,12 @@ void EncoderOutputReader::reset()
 
 std::optional<double> EncoderOutputReader::millisecondsFromTime(const QString &time)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(-?)(\\d+):(\\d+):(\\d+(?:\\.\\d*)?)$"));
-    const QRegularExpressionMatch match = pattern.match(time);
-    if (!match.hasMatch())
+    // Status lines say time=N/A before the first frame, and a time before the start of the
+    // file is negative; neither tells how far the encode has got.
+    static const QRegularExpression pattern(QStringLiteral("^\\d+:\\d+:\\d+(\\.\\d*)?$"));
+    if (!pattern.match(time).hasMatch())
         return std::nullopt;
-    const double hours = match.captured(2).toDouble();
-    const double minutes = match.captured(3).toDouble();
-    const double seconds = match.captured(4).toDouble();
-    const double total = hours * 3600000 + minutes * 60000 + std::round(seconds * 100) / 100 * 1000;
-    return match.captured(1).isEmpty() ? total : -total;
+    return NSDateUtilities::sharedInstance().millisecondsFromString(time);
 }
 
 EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)

@@ -24,8 +24,8 @@ public:
     Result feed(const QByteArray &piece);
     void reset();
 
-    // "hh:mm:ss.xx" to milliseconds: hours × 3600000 + minutes × 60000 +
-    // round(seconds × 100) / 100 × 1000. Nothing for text that is not a time (N/A).
+    // "hh:mm:ss.xx" to milliseconds (NSDateUtilities' conversion). Nothing for text that is
+    // not a time, such as N/A or a negative time.
     static std::optional<double> millisecondsFromTime(const QString &time);
 
 private:

@@ -1,17 +1,26 @@
 #include "encoding/ProbeReport.h"
 
 #include "encoding/EncodingLog.h"
-#include "encoding/FFmpegUtilities.h"
 #include "model/File.h"
+#include "model/ValidObjects.h"
 #include "model/VideoDetail.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
+
+namespace {
+
+double formatSeconds(const QJsonObject &report)
+{
+    const QJsonObject format = ValidObjects::dictionaryForKey(report, QStringLiteral("format"))
+                                   .value_or(QJsonObject());
+    return ValidObjects::doubleForKey(format, QStringLiteral("duration"));
+}
+
+} // namespace
 
 namespace ProbeReport {
 
@@ -32,31 +41,6 @@ double millisecondsFromSeconds(double seconds)
     return std::round(seconds * 100) / 100 * 1000;
 }
 
-double number(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        static const QRegularExpression numeric(
-            QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-        const QString trimmed = value.toString().trimmed();
-        if (numeric.match(trimmed).hasMatch())
-            return trimmed.toDouble();
-    }
-    return 0;
-}
-
-int integer(const QJsonValue &value)
-{
-    return FFmpegUtilities::profileInt(value);
-}
-
-QString text(const QJsonValue &value)
-{
-    const QString string = value.toString();
-    return string.isEmpty() ? QString() : string;
-}
-
 bool applyToFile(File &file, const QByteArray &report)
 {
     const QJsonDocument document = QJsonDocument::fromJson(report);
@@ -69,35 +53,41 @@ bool applyToFile(File &file, const QByteArray &report)
     VideoDetailPtr videoDetail;
     int audioStreamCount = file.audioStreamCount();
     QString audioStreams = file.audioStreams();
-    const QJsonArray streams = root.value(QLatin1String("streams")).toArray();
+    const QJsonArray streams = ValidObjects::arrayForKey(root, QStringLiteral("streams"))
+                                   .value_or(QJsonArray());
     for (const QJsonValue &entry : streams) {
         const QJsonObject stream = entry.toObject();
-        const QString codecType = stream.value(QLatin1String("codec_type")).toString();
+        const QString codecType = ValidObjects::stringForKey(stream, QStringLiteral("codec_type"));
         if (codecType == QLatin1String("video")) {
             // With several video streams the last one wins.
             videoDetail = std::make_shared<VideoDetail>();
-            videoDetail->setDuration(
-                millisecondsFromSeconds(number(stream.value(QLatin1String("duration")))));
-            videoDetail->setWidth(integer(stream.value(QLatin1String("width"))));
-            videoDetail->setHeight(integer(stream.value(QLatin1String("height"))));
-            videoDetail->setOriginalBitrate(integer(stream.value(QLatin1String("bit_rate"))));
-            videoDetail->setColorRange(text(stream.value(QLatin1String("color_range"))));
-            videoDetail->setColorSpace(text(stream.value(QLatin1String("color_space"))));
-            videoDetail->setColorTransfer(text(stream.value(QLatin1String("color_transfer"))));
-            videoDetail->setColorPrimaries(text(stream.value(QLatin1String("color_primaries"))));
+            videoDetail->setDuration(millisecondsFromSeconds(
+                ValidObjects::doubleForKey(stream, QStringLiteral("duration"))));
+            videoDetail->setWidth(ValidObjects::intForKey(stream, QStringLiteral("width")));
+            videoDetail->setHeight(ValidObjects::intForKey(stream, QStringLiteral("height")));
+            videoDetail->setOriginalBitrate(
+                ValidObjects::intForKey(stream, QStringLiteral("bit_rate")));
+            videoDetail->setColorRange(
+                ValidObjects::stringForKey(stream, QStringLiteral("color_range")));
+            videoDetail->setColorSpace(
+                ValidObjects::stringForKey(stream, QStringLiteral("color_space")));
+            videoDetail->setColorTransfer(
+                ValidObjects::stringForKey(stream, QStringLiteral("color_transfer")));
+            videoDetail->setColorPrimaries(
+                ValidObjects::stringForKey(stream, QStringLiteral("color_primaries")));
             file.setVideoDetail(videoDetail);
         } else if (codecType == QLatin1String("audio")) {
             ++audioStreamCount;
             audioStreams += QLatin1String("[0:")
-                            + QString::number(integer(stream.value(QLatin1String("index"))))
+                            + QString::number(
+                                ValidObjects::intForKey(stream, QStringLiteral("index")))
                             + QLatin1Char(']');
         }
     }
     file.setAudioStreamCount(audioStreamCount);
     file.setAudioStreams(audioStreams);
 
-    const double duration = millisecondsFromSeconds(
-        number(root.value(QLatin1String("format")).toObject().value(QLatin1String("duration"))));
+    const double duration = millisecondsFromSeconds(formatSeconds(root));
     if (videoDetail) {
         videoDetail->setDuration(duration);
         // A cover picture in an audio file is a "video" stream too; a still that short is
@@ -121,8 +111,7 @@ std::optional<double> formatDuration(const QByteArray &report)
     const QJsonDocument document = QJsonDocument::fromJson(report);
     if (!document.isObject())
         return std::nullopt;
-    return millisecondsFromSeconds(number(
-        document.object().value(QLatin1String("format")).toObject().value(QLatin1String("duration"))));
+    return millisecondsFromSeconds(formatSeconds(document.object()));
 }
 
 } // namespace ProbeReport

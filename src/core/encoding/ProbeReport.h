@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonValue>
 #include <QStringList>
 
 #include <optional>
@@ -27,11 +26,5 @@ bool applyToFile(File &file, const QByteArray &report);
 // The container duration of a report in milliseconds (0 when the report has none), or
 // nothing when the report is not a JSON object.
 std::optional<double> formatDuration(const QByteArray &report);
-
-// Tolerant reads of report values: a number or a number written as text, else 0; a
-// non-empty string, else absent (a null QString).
-double number(const QJsonValue &value);
-int integer(const QJsonValue &value);
-QString text(const QJsonValue &value);
 
 } // namespace ProbeReport
