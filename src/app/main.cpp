@@ -1,7 +1,8 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "MainWindow.h"
 #include "platform/BuildInfo.h"
+#include "views/Fonts.h"
 
 int main(int argc, char *argv[])
 {
@@ -9,10 +10,10 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pavlex"));
-    window.resize(800, 600);
+    MainWindow window;
     window.show();
     return app.exec();
 }

@@ -106,5 +106,5 @@ void ButtonWithImage::paintEvent(QPaintEvent *)
                        shown);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(target, m_image.pixmap(shown, devicePixelRatioF()));
+    p.drawPixmap(target, m_image.pixmap(shown, p.device()->devicePixelRatioF()));
 }

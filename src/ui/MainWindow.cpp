@@ -1,0 +1,106 @@
+#include "MainWindow.h"
+
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "views/Color.h"
+#include "views/ImageView.h"
+#include "views/Images.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TitleBar::TitleBar(QWidget *parent)
+    : QWidget(parent)
+    , m_logo(new ImageView(this))
+    , m_titleBarView(new QWidget(this))
+{
+    setFixedHeight(kHeight);
+    m_logo->setImageName(QStringLiteral("Pavlex-titlebar-logo.png"));
+    m_logo->resize(kLogoSize);
+    // Added after the logo, so it lies above it; clearing it never takes the logo away.
+    m_titleBarView->setAttribute(Qt::WA_TranslucentBackground);
+    m_titleBarView->setAutoFillBackground(false);
+    m_titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    m_titleBarView->raise();
+}
+
+QPoint TitleBar::logoPosition(QSize titleBarSize)
+{
+    // std::round rounds halves away from zero.
+    return QPoint(int(std::round((titleBarSize.width() - kLogoSize.width()) / 2.0)),
+                  int(std::round((titleBarSize.height() - kLogoSize.height()) / 2.0)));
+}
+
+void TitleBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_logo->move(logoPosition(size()));
+    m_titleBarView->setGeometry(rect());
+}
+
+void TitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient gradient(0, height(), 0, 0);
+    gradient.setColorAt(0, Color::colorWithHexString(QStringLiteral("#ededed")));
+    gradient.setColorAt(1, Qt::white);
+    p.fillRect(rect(), gradient);
+    p.fillRect(QRect(0, height() - 1, width(), 1),
+               Color::colorWithHexString(QStringLiteral("#dfdfdf")));
+}
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , m_titleBar(new TitleBar)
+    , m_navigationView(new M3NavigationView)
+    , m_navigationViewController(new NavigationViewController(m_navigationView, this))
+{
+    setWindowTitle(QStringLiteral("Pavlex"));
+    setWindowIcon(Images::icon(QStringLiteral("pavlex-app-icon.png")));
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_navigationView, 1);
+    setCentralWidget(central);
+    // The title-bar buttons of the file forms reach x = 880.
+    setMinimumSize(900, 600);
+    resize(940, 660);
+    AppShell::setInstance(this);
+}
+
+MainWindow::~MainWindow()
+{
+    if (AppShell::instance() == this)
+        AppShell::setInstance(nullptr);
+}
+
+NavigationViewController *MainWindow::navigationViewController() const
+{
+    return m_navigationViewController;
+}
+
+QWidget *MainWindow::titleBarView() const
+{
+    return m_titleBar->titleBarView();
+}
+
+QWidget *MainWindow::window() const
+{
+    return const_cast<MainWindow *>(this);
+}
+
+void MainWindow::useLightAppearance()
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+        QApplication::setPalette(fusion->standardPalette());
+    }
+}
