@@ -119,6 +119,14 @@ Cert makeCertificate(
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
         ok = ok && addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
         ok = ok && addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
+        // Whoever trusts this CA trusts it for this machine only: its key lies in a plain
+        // folder, and must not be able to vouch for any other host.
+        ok = ok
+             && addExtension(cert.get(),
+                             signer,
+                             NID_name_constraints,
+                             "critical,permitted;IP:127.0.0.1/255.255.255.255,"
+                             "permitted;DNS:localhost");
     } else {
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         ok = ok

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/VideoDetail.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// One file the user added to a form. Forms, the pipelines and the encoder hold the same
+// record, so lists of files compare by identity, never by field values.
+class File final
+{
+public:
+    File() = default;
+    Q_DISABLE_COPY_MOVE(File)
+
+    QUrl url() const { return m_url; }
+    // Also takes the file's current size from the file system (0 when it cannot be read).
+    void setUrl(const QUrl &url);
+
+    // Path relative to the parent of the folder the user added ("Clips/day1/x.mov"); null
+    // for a file added on its own.
+    QString relativePath() const { return m_relativePath; }
+    void setRelativePath(const QString &relativePath) { m_relativePath = relativePath; }
+
+    // The row stands for an added folder, not for a media file.
+    bool isFolderEntry() const { return m_isFolderEntry; }
+    void setIsFolderEntry(bool isFolderEntry) { m_isFolderEntry = isFolderEntry; }
+
+    // Bytes of the source file.
+    double size() const { return m_size; }
+    void setSize(double size) { m_size = size; }
+
+    bool isVideo() const { return m_isVideo; }
+    void setIsVideo(bool isVideo) { m_isVideo = isVideo; }
+
+    bool isAudio() const { return m_isAudio; }
+    void setIsAudio(bool isAudio) { m_isAudio = isAudio; }
+
+    VideoDetailPtr videoDetail() const { return m_videoDetail; }
+    void setVideoDetail(const VideoDetailPtr &videoDetail) { m_videoDetail = videoDetail; }
+
+    int audioStreamCount() const { return m_audioStreamCount; }
+    void setAudioStreamCount(int audioStreamCount) { m_audioStreamCount = audioStreamCount; }
+
+    // One "[0:<index>]" selector per audio stream, without separators.
+    QString audioStreams() const { return m_audioStreams; }
+    void setAudioStreams(const QString &audioStreams) { m_audioStreams = audioStreams; }
+
+private:
+    QUrl m_url;
+    QString m_relativePath;
+    bool m_isFolderEntry = false;
+    double m_size = 0;
+    bool m_isVideo = false;
+    bool m_isAudio = false;
+    VideoDetailPtr m_videoDetail;
+    int m_audioStreamCount = 0;
+    QString m_audioStreams;
+};
+
+using FilePtr = std::shared_ptr<File>;
+Q_DECLARE_METATYPE(FilePtr)
