@@ -637,6 +637,18 @@ void tst_DevServer::uploadFaults()
     }
     QCOMPARE(m_server->storedUploads().size(), 2);
     QCOMPARE(m_server->state().value(QStringLiteral("uploadsReceived")).toInt(), 3);
+    // Except for a dropped one, the log shows what the faulty request carried.
+    if (!transportFails || switchName == QStringLiteral("failUploadAt")) {
+        bool found = false;
+        for (const QJsonValue &entry : m_server->requests()) {
+            if (entry[QStringLiteral("upload")].toInt() == 2) {
+                found = true;
+                QCOMPARE(entry[QStringLiteral("fields")][QStringLiteral("media_type_id")].toString(),
+                         QStringLiteral("2"));
+            }
+        }
+        QVERIFY(found);
+    }
 }
 
 void tst_DevServer::quotaFillsUp()
@@ -683,6 +695,8 @@ void tst_DevServer::answerFaults_data()
                           << "text/html; charset=utf-8" << false;
     QTest::newRow("not JSON") << QJsonObject{{u"notJsonAnswers"_s, true}} << 200
                               << "application/json" << false;
+    QTest::newRow("empty") << QJsonObject{{u"emptyAnswers"_s, true}} << 200 << "application/json"
+                           << false;
     QTest::newRow("status") << QJsonObject{{u"forceStatus"_s, 500}} << 500 << u"application/json"_s
                             << true;
     QTest::newRow("only for another path")

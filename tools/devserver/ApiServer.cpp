@@ -233,6 +233,9 @@ public:
         if (applies && sw.value(u"htmlAnswers"_s).toBool()) {
             entry.insert(u"fault"_s, u"html"_s);
             response.set_content(kHtmlPage, "text/html; charset=utf-8");
+        } else if (applies && sw.value(u"emptyAnswers"_s).toBool()) {
+            entry.insert(u"fault"_s, u"empty"_s);
+            response.set_content(std::string(), "application/json");
         } else if (applies && sw.value(u"notJsonAnswers"_s).toBool()) {
             entry.insert(u"fault"_s, u"notJson"_s);
             response.set_content(kNotJson, "application/json");
@@ -644,37 +647,24 @@ void ApiServer::handleUpload(Exchange &exchange,
         exchange.response.status = 500;
         return;
     }
-    if (faultIs(u"failUploadAt")) {
-        exchange.drain(reader);
-        exchange.entry.insert(u"fault"_s, u"http500"_s);
-        exchange.answerPlain(500, "Internal Server Error\n");
-        return;
-    }
-    if (faultIs(u"refuseUploadAt")) {
-        exchange.drain(reader);
-        exchange.refuse(u"The file could not be stored."_s);
-        return;
-    }
-    if (faultIs(u"quotaUploadAt")) {
-        exchange.drain(reader);
-        exchange.refuse(u"Storage Quota Exceeded"_s);
-        return;
-    }
-    if (faultIs(u"notJsonUploadAt")) {
-        exchange.drain(reader);
-        exchange.entry.insert(u"fault"_s, u"notJson"_s);
-        exchange.response.status = 200;
-        exchange.response.set_content(kNotJson, "text/html; charset=utf-8");
-        return;
-    }
     if (!request.is_multipart_form_data()) {
         exchange.drain(reader);
         exchange.refuse(u"Expected a multipart/form-data body"_s);
         return;
     }
+    // The other upload faults answer once the body is in, so that the log shows its fields.
+    QString fault;
+    if (faultIs(u"failUploadAt"))
+        fault = u"http500"_s;
+    else if (faultIs(u"refuseUploadAt"))
+        fault = u"refused"_s;
+    else if (faultIs(u"quotaUploadAt"))
+        fault = u"quota"_s;
+    else if (faultIs(u"notJsonUploadAt"))
+        fault = u"notJson"_s;
 
     // Stream the body: text parts into memory (they are small), file parts straight to disk.
-    const bool discard = sw.value(u"discardFiles"_s).toBool();
+    const bool discard = sw.value(u"discardFiles"_s).toBool() || !fault.isEmpty();
     std::vector<Part> parts;
     bool tooLarge = false;
     bool diskError = false;
@@ -764,6 +754,32 @@ void ApiServer::handleUpload(Exchange &exchange,
     }
     exchange.entry.insert(u"fields"_s, fieldsAsJson(form));
     exchange.entry.insert(u"parts"_s, partList);
+    const QString receivedSession = formValue(form, u"restore_session"_s);
+    const bool hasRestore = formHas(form, u"restore_session"_s);
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastRestoreSession = hasRestore ? QJsonValue(receivedSession) : QJsonValue();
+    }
+
+    if (fault == u"http500") {
+        exchange.entry.insert(u"fault"_s, fault);
+        exchange.answerPlain(500, "Internal Server Error\n");
+        return;
+    }
+    if (fault == u"refused") {
+        exchange.refuse(u"The file could not be stored."_s);
+        return;
+    }
+    if (fault == u"quota") {
+        exchange.refuse(u"Storage Quota Exceeded"_s);
+        return;
+    }
+    if (fault == u"notJson") {
+        exchange.entry.insert(u"fault"_s, fault);
+        exchange.response.status = 200;
+        exchange.response.set_content(kNotJson, "text/html; charset=utf-8");
+        return;
+    }
 
     const std::optional<QJsonObject> account = exchange.requireAccount(form);
     const auto refuse = [&](const QString &message) {
@@ -803,8 +819,6 @@ void ApiServer::handleUpload(Exchange &exchange,
         return refuse(u"Storage Quota Exceeded"_s);
 
     // Accepted: the files move into a folder of their own, under the path the client sent.
-    const QString receivedSession = formValue(form, u"restore_session"_s);
-    const bool hasRestore = formHas(form, u"restore_session"_s);
     const QString session = receivedSession.isEmpty() ? u"S"_s + randomHex(8) : receivedSession;
     const QString relativePath = formValue(form, u"rel_path"_s);
     int id = 0;
@@ -855,7 +869,6 @@ void ApiServer::handleUpload(Exchange &exchange,
     m_store.addStored(username, discard ? 0 : fileBytes);
     {
         std::lock_guard lock(m_mutex);
-        m_lastRestoreSession = hasRestore ? QJsonValue(receivedSession) : QJsonValue();
         if (!m_sessions.contains(session))
             m_sessions.append(session);
     }
