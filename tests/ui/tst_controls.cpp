@@ -33,6 +33,9 @@ private slots:
     void titleRectForBounds();
 
     void roundedViewTypes();
+    void threePartStretchesOnlyTheCentreAtTwoX();
+    void ninePartKeepsItsCorners();
+    void imageViewDrawsTheTwoXPicture();
     void roundedButtonBackgrounds_data();
     void roundedButtonBackgrounds();
     void roundedButtonDisabledShowsPressButSendsNothing();
@@ -164,6 +167,76 @@ void TestControls::roundedViewTypes()
     QCOMPARE(fromLayout.type(), 0);
     RoundedView inCode(1, nullptr);
     QCOMPARE(inCode.type(), 1);
+}
+
+namespace {
+
+QImage renderAt(QWidget *widget, qreal ratio)
+{
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+QImage part(const QString &name)
+{
+    QImage image(Images::resourcePath(name).chopped(4) + u"@2x.png"_qs);
+    image.setDevicePixelRatio(1);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+void TestControls::threePartStretchesOnlyTheCentreAtTwoX()
+{
+    // A progress track 10 high, drawn at 2x: the caps come out pixel for pixel from the @2x
+    // pictures, and every column between them is the centre picture's column.
+    RoundedView view(16, nullptr);
+    view.resize(100, 10);
+    const QImage drawn = renderAt(&view, 2.0);
+    const QStringList names = RoundedView::partsForType(16);
+    const QImage left = part(names.at(0));
+    const QImage centre = part(names.at(1));
+    const QImage right = part(names.at(2));
+    QCOMPARE(left.height(), 20);
+    QCOMPARE(drawn.copy(0, 0, left.width(), 20), left);
+    QCOMPARE(drawn.copy(200 - right.width(), 0, right.width(), 20), right);
+    for (int x = left.width(); x < 200 - right.width(); x += 7)
+        QCOMPARE(drawn.copy(x, 0, 1, 20), centre.copy(0, 0, 1, 20));
+}
+
+void TestControls::ninePartKeepsItsCorners()
+{
+    RoundedView view(RoundedView::NinePartType, nullptr);
+    view.resize(200, 120);
+    const QImage drawn = renderAt(&view, 2.0);
+    const QStringList names = RoundedView::partsForType(2);
+    const QImage topLeft = part(names.at(0));
+    const QImage bottomRight = part(names.at(8));
+    QCOMPARE(drawn.copy(0, 0, topLeft.width(), topLeft.height()), topLeft);
+    QCOMPARE(drawn.copy(400 - bottomRight.width(),
+                        240 - bottomRight.height(),
+                        bottomRight.width(),
+                        bottomRight.height()),
+             bottomRight);
+    // The middle is the stretched centre: white.
+    QCOMPARE(drawn.pixelColor(200, 120), QColor(Qt::white));
+}
+
+void TestControls::imageViewDrawsTheTwoXPicture()
+{
+    ImageView view;
+    view.setImageName(u"checkbox_checked.png"_qs);
+    view.resize(15, 13);
+    QCOMPARE(renderAt(&view, 2.0), part(u"checkbox_checked.png"_qs));
+
+    ButtonWithImage button;
+    button.setNormalImage(Images::icon(u"button_titlebar_projects.png"_qs));
+    button.resize(125, 28);
+    QCOMPARE(renderAt(&button, 2.0), part(u"button_titlebar_projects.png"_qs));
 }
 
 void TestControls::roundedButtonBackgrounds_data()

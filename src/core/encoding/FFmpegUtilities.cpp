@@ -2,32 +2,19 @@
 
 #include "encoding/EncodingLog.h"
 #include "encoding/ProfileStore.h"
+#include "model/ValidObjects.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-const QRegularExpression &numericPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return pattern;
-}
-
 double profileDouble(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        const QString text = value.toString().trimmed();
-        if (numericPattern().match(text).hasMatch())
-            return text.toDouble();
-    }
-    return 0;
+    return ValidObjects::doubleForKey(QJsonObject{{QStringLiteral("v"), value}},
+                                      QStringLiteral("v"));
 }
 
 int truncatedInt(double value)
@@ -87,23 +74,7 @@ Q_LOGGING_CATEGORY(lcEncoding, "pavlex.encoding")
 
 int FFmpegUtilities::profileInt(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return truncatedInt(value.toDouble());
-    if (value.isString()) {
-        const QString text = value.toString().trimmed();
-        if (!numericPattern().match(text).hasMatch())
-            return 0;
-        // Only the leading integer digits count: "12.7" is 12 and "1e3" is 1.
-        qsizetype end = 0;
-        if (end < text.size() && (text[end] == QLatin1Char('+') || text[end] == QLatin1Char('-')))
-            ++end;
-        while (end < text.size() && text[end].isDigit())
-            ++end;
-        bool ok = false;
-        const double whole = text.left(end).toDouble(&ok);
-        return ok ? truncatedInt(whole) : 0;
-    }
-    return 0;
+    return ValidObjects::intForKey(QJsonObject{{QStringLiteral("v"), value}}, QStringLiteral("v"));
 }
 
 BitratePair FFmpegUtilities::bitratesForSize(const QJsonObject &profile, QSizeF size)

@@ -41,11 +41,12 @@ public:
     std::optional<QJsonObject> getProfileWithName(const QString &name) const;
     std::optional<QJsonObject> getSelectedProfile() const;
 
-    // Selects the profile and remembers the choice in the preferences.
+    // Selects the profile and hands the name to the selection writer.
     void setProfileWithName(const QString &name);
 
-    // Where setProfileWithName() remembers the choice. By default it writes the preference
-    // "selectedProfile"; tests and other front ends may put something else in its place.
+    // Where setProfileWithName() remembers the choice; none by default. A session that
+    // keeps its own preferences store either sets one here or, like DataManager, sets the
+    // field with setSelectedProfile() and writes the preference "selectedProfile" itself.
     using SelectionWriter = std::function<void(const QString &)>;
     void setSelectionWriter(SelectionWriter writer) { m_selectionWriter = std::move(writer); }
 

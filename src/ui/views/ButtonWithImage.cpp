@@ -1,5 +1,7 @@
 #include "ButtonWithImage.h"
 
+#include "Images.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -106,5 +108,5 @@ void ButtonWithImage::paintEvent(QPaintEvent *)
                        shown);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(target, m_image.pixmap(shown, p.device()->devicePixelRatioF()));
+    p.drawPixmap(target, m_image.pixmap(shown, Images::drawingRatio(p)));
 }

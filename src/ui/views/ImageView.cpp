@@ -39,5 +39,5 @@ void ImageView::paintEvent(QPaintEvent *)
                        shown);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(target, m_image.pixmap(shown, p.device()->devicePixelRatioF()));
+    p.drawPixmap(target, m_image.pixmap(shown, Images::drawingRatio(p)));
 }

@@ -1,7 +1,10 @@
 #include "Images.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPixmapCache>
+
+#include <cmath>
 
 namespace Images {
 
@@ -53,6 +56,14 @@ QIcon icon(const QString &name)
     if (QFile::exists(atTwoX(path)))
         result.addFile(atTwoX(path));
     return result;
+}
+
+qreal drawingRatio(const QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = std::sqrt(std::abs(t.determinant()));
+    const qreal device = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    return qMax(device, scale);
 }
 
 QSize size(const QString &name)

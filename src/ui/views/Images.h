@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+
 // The application's pictures live in the Qt resources under ":/images", each as a 1x file and
 // an "@2x" variant. Screens and controls name them by file name ("icon_user.png").
 namespace Images {
@@ -21,6 +23,10 @@ QPixmap pixmap(const QString &name, qreal devicePixelRatio);
 // The picture with both of its resolutions, for controls that show an image. Null when the
 // name is unknown.
 QIcon icon(const QString &name);
+
+// The pixel ratio a painter really draws at: the device's, or the scale of its transform when
+// that is larger (a widget rendered into a 2x image paints through a scaled painter).
+qreal drawingRatio(const QPainter &painter);
 
 // The logical (1x) size of a picture; empty when unknown.
 QSize size(const QString &name);

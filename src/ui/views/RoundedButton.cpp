@@ -15,6 +15,8 @@ RoundedButton::RoundedButton(QWidget *parent)
     m_backgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_backgroundView->setGeometry(rect());
     TextFieldGeometry::setTextColor(m_titleLabel, m_titleColor);
+    // The label takes the title rectangle exactly; its text starts a little below its top.
+    m_titleLabel->setContentsMargins(0, TextFieldGeometry::kLabelOffset, 0, 0);
     m_titleLabel->raise();
     setCursor(Qt::PointingHandCursor);
 }

@@ -174,7 +174,7 @@ void RoundedView::paintEvent(QPaintEvent *)
     // Caps and corners are drawn one to one; only the stretched parts are resampled, and
     // those are uniform along the stretch.
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const qreal ratio = p.device()->devicePixelRatioF();
+    const qreal ratio = Images::drawingRatio(p);
     const QRectF bounds = rect();
     if (names.size() == 9) {
         QPixmap parts[9];

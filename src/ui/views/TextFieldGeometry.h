@@ -14,7 +14,7 @@ namespace TextFieldGeometry {
 // The title positions of the controls were worked out for text fields that draw their text a
 // few points below the top of their frame. A QLabel draws it flush with the top, so labels
 // placed by those rules are moved down by this much to keep the text on the same line.
-constexpr int kLabelOffset = 0;
+constexpr int kLabelOffset = 3;
 
 // The rectangle a centred title takes inside bounds, for a text whose drawn height is
 // textHeight: x, floor((h - t) * 0.5 - 3.5), w, h.

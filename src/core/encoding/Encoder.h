@@ -1,0 +1,108 @@
+#pragma once
+
+#include "encoding/EncoderInterface.h"
+#include "encoding/EncoderOutputReader.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+class VideoDetail;
+
+// Probes files with ffprobe and encodes them with ffmpeg, one job at a time.
+//
+// The tools are looked up beside the executable first, then on PATH. Tests and other front
+// ends can point the encoder at other builds (for instance tools/fakeffmpeg) with
+// setFFmpegPath() and setFFprobePath(); set them before the first probe or job.
+//
+// Lives on the main thread: jobs, their output and their end are handled there and every
+// callback is sent there. Probes run on a small pool of worker threads (or on the caller's
+// thread for loadVideoDetailsForFile()) and hand their callback back to the main thread.
+//
+// Every child process has a watchdog: a probe that takes longer than probeTimeout() is
+// killed and ends as a failed probe. A stopped encoder tool is asked to terminate and killed
+// after stopGracePeriod(); the QProcess is destroyed only once it has ended.
+class Encoder final : public QObject, public EncoderInterface
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Encoder)
+
+public:
+    explicit Encoder(QObject *parent = nullptr);
+    ~Encoder() override;
+
+    void setDelegate(EncoderDelegate *delegate) override { m_delegate = delegate; }
+    EncoderDelegate *delegate() const override { return m_delegate; }
+
+    void loadVideoDetailsForFile(const FilePtr &file) override;
+    void loadVideoDetailsForFileInBackground(const FilePtr &file) override;
+    void encodeFiles(const QList<FilePtr> &files) override;
+    void encodeFile(const FilePtr &file) override;
+    void stopEncoding() override;
+
+    // The tool programs; empty means the default lookup.
+    void setFFmpegPath(const QString &path) { m_ffmpegPath = path; }
+    void setFFprobePath(const QString &path) { m_ffprobePath = path; }
+    QString ffmpegPath() const;
+    QString ffprobePath() const;
+    // A tool beside the executable if there is one, else the one on PATH, else the bare name.
+    static QString findTool(const QString &name);
+
+    // Where encoded files are written; by default the application's work folder.
+    void setWorkFolder(const QString &path) { m_workFolder = path; }
+    QString workFolder() const;
+
+    // Watchdog of every ffprobe run, in milliseconds (default 60 s).
+    void setProbeTimeout(int milliseconds) { m_probeTimeout = milliseconds; }
+    int probeTimeout() const { return m_probeTimeout; }
+    // How long a stopped encoder tool may take to end before it is killed (default 5 s).
+    void setStopGracePeriod(int milliseconds) { m_stopGracePeriod = milliseconds; }
+    int stopGracePeriod() const { return m_stopGracePeriod; }
+
+    QList<FilePtr> encodeQueue() const { return m_encodeQueue; }
+    // The last position the tool reported for the current file, in milliseconds.
+    double currentState() const { return m_currentState; }
+    // Whether a job's tool is running now.
+    bool isEncoderRunning() const { return m_encoderTask != nullptr; }
+    // Encoder tools that have not ended yet, stopped ones included.
+    int runningProcessCount() const;
+
+    // Runs a tool to its end, with a watchdog, and returns its standard output; nothing when
+    // it could not start, crashed or had to be killed. Blocking; any thread.
+    static std::optional<QByteArray> runToEnd(const QString &program,
+                                              const QStringList &arguments,
+                                              int timeoutMilliseconds);
+
+private:
+    void handleOutput(QProcess *process);
+    void handleFinished(QProcess *process);
+    void handleFailedStart(QProcess *process);
+    void endJob(const FilePtr &file, bool started);
+    void startNextIfAny();
+    void retire(QProcess *process);
+    QString outputPathFor(const FilePtr &file, const QString &name);
+    void removeEmptySubfolders() const;
+
+    EncoderDelegate *m_delegate = nullptr;
+    QList<FilePtr> m_encodeQueue;
+    QProcess *m_encoderTask = nullptr;
+    FilePtr m_currentFile;
+    double m_currentState = 0;
+    bool m_stopRequested = false;
+    EncoderOutputReader m_reader;
+    QList<QProcess *> m_stoppingTasks;
+    // Output paths handed out, so that two sources with one base name never share one.
+    QHash<QString, std::weak_ptr<File>> m_outputOwners;
+
+    QString m_ffmpegPath;
+    QString m_ffprobePath;
+    QString m_workFolder;
+    int m_probeTimeout = 60000;
+    int m_stopGracePeriod = 5000;
+    QThreadPool m_probePool;
+};

@@ -1,0 +1,75 @@
+#include "encoding/EncoderOutputReader.h"
+
+#include "model/NSDateUtilities.h"
+
+#include <QRegularExpression>
+
+namespace {
+constexpr qsizetype kMaxUnfinished = 4096;
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+} // namespace
+
+void EncoderOutputReader::reset()
+{
+    m_decoder.resetState();
+    m_unfinished.clear();
+}
+
+std::optional<double> EncoderOutputReader::millisecondsFromTime(const QString &time)
+{
+    // Status lines say time=N/A before the first frame, and a time before the start of the
+    // file is negative; neither tells how far the encode has got.
+    static const QRegularExpression pattern(QStringLiteral("^\\d+:\\d+:\\d+(\\.\\d*)?$"));
+    if (!pattern.match(time).hasMatch())
+        return std::nullopt;
+    return NSDateUtilities::sharedInstance().millisecondsFromString(time);
+}
+
+EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
+{
+    Result result;
+    const QString decoded = m_decoder.decode(piece);
+    if (m_decoder.hasError()) {
+        m_decoder.resetState();
+        result.decoded = false;
+        return result;
+    }
+    result.text = decoded;
+
+    const QString text = m_unfinished + decoded;
+    if (text.contains(QLatin1String("No space left on device"))) {
+        result.noSpaceLeft = true;
+        m_unfinished.clear();
+        return result;
+    }
+
+    qsizetype end = text.size();
+    while (end > 0 && !isSeparator(text[end - 1]))
+        --end;
+    m_unfinished = text.mid(end);
+    if (m_unfinished.size() > kMaxUnfinished)
+        m_unfinished = m_unfinished.right(kMaxUnfinished);
+
+    // Complete lines only: a time cut by the end of the piece is read with the next one.
+    qsizetype lineStart = 0;
+    while (lineStart < end && !result.milliseconds) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < end && !isSeparator(text[lineEnd]))
+            ++lineEnd;
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        const qsizetype at = line.indexOf(QLatin1String("time="));
+        if (at >= 0) {
+            QStringView rest = line.mid(at + 5);
+            const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                rest = rest.left(blank);
+            result.milliseconds = millisecondsFromTime(rest.toString());
+        }
+        lineStart = lineEnd + 1;
+    }
+    return result;
+}

@@ -1,0 +1,455 @@
+// Encode jobs and probes against tools/fakeffmpeg, which plays the behaviours real ffmpeg
+// shows only by accident: progress cut between pieces, a full disk, hangs, crashes, short
+// outputs and tools that cannot start.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "encoding/Encoder.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "tst_encoderjobs_recorder.h"
+
+namespace {
+
+const QByteArrayList kVariables{"FAKEFFMPEG_MODE",
+                                "FAKEFFMPEG_STEPS",
+                                "FAKEFFMPEG_ARGS_FILE",
+                                "FAKEFFPROBE_MODE",
+                                "FAKEFFPROBE_REPORT",
+                                "FAKEFFPROBE_DURATION",
+                                "FAKEFFMPEG_DURATION"};
+
+constexpr int kWait = 30000;
+
+} // namespace
+
+class TestEncoderJobs final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    FilePtr makeSource(const QString &relativePath, bool isAudio = false, double duration = 2000)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("in/") + relativePath);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile source(path);
+        if (source.open(QIODevice::WriteOnly))
+            source.write("source bytes");
+        source.close();
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(path));
+        file->setIsAudio(isAudio);
+        file->setIsVideo(!isAudio);
+        file->setAudioStreamCount(1);
+        file->setAudioStreams(QStringLiteral("[0:1]"));
+        auto detail = std::make_shared<VideoDetail>();
+        detail->setDuration(duration);
+        if (!isAudio) {
+            detail->setWidthToEncode(320);
+            detail->setMinBitrate(QStringLiteral("800k"));
+            detail->setMaxBitrate(QStringLiteral("1200k"));
+            detail->setOriginalBitrate(2000000);
+        }
+        file->setVideoDetail(detail);
+        return file;
+    }
+
+    void configure(Encoder &encoder, RecordingDelegate &delegate)
+    {
+        encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setDelegate(&delegate);
+    }
+
+    QString workPath(const QString &name) const
+    {
+        return m_dir.filePath(QStringLiteral("work/") + name);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void init() { TestSupport::failOnFaultWarnings(); }
+
+    void cleanup()
+    {
+        for (const QByteArray &name : kVariables)
+            qunsetenv(name.constData());
+        QDir(m_dir.filePath(QStringLiteral("work"))).removeRecursively();
+    }
+
+    void queueRunsInOrderAndFlagsTheLastFile()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        const QString argsFile = m_dir.filePath(QStringLiteral("args.txt"));
+        qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("one.mov")),
+                                   makeSource(QStringLiteral("two.mov")),
+                                   makeSource(QStringLiteral("three.mov"))};
+        encoder.encodeFiles(files);
+        QCOMPARE(encoder.encodeQueue(), files);
+        QVERIFY(encoder.isEncoderRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 3, kWait);
+
+        const auto ends = delegate.ends();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ends[i].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[i].file, files[i]);
+            QCOMPARE(ends[i].isLast, i == 2);
+            const VideoDetailPtr detail = files[i]->videoDetail();
+            QVERIFY(detail->encodeSuccess());
+            QCOMPARE(detail->encodedVideoUrl().toLocalFile(),
+                     workPath(QFileInfo(files[i]->url().toLocalFile()).completeBaseName()
+                              + QStringLiteral(".mp4")));
+            QCOMPARE(detail->encodedSize(),
+                     double(QFileInfo(detail->encodedVideoUrl().toLocalFile()).size()));
+            QVERIFY(detail->encodedSize() > 0);
+        }
+        QVERIFY(encoder.encodeQueue().isEmpty());
+        QVERIFY(!delegate.offMainThread);
+
+        // The tool prints 0.67 s, 1.33 s (cut in the middle of its time) and 2.00 s per file;
+        // pieces may merge, but what arrives is always a whole, rising time of the current file.
+        const auto states = delegate.ofKind(QStringLiteral("state"));
+        QVERIFY(!states.isEmpty());
+        for (const auto &state : states)
+            QVERIFY2(state.milliseconds == 670 || state.milliseconds == 1330
+                         || state.milliseconds == 2000,
+                     qPrintable(QString::number(state.milliseconds)));
+
+        // The command line of the last job as the tool received it.
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList received = QString::fromUtf8(args.readAll())
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(received.first(), QStringLiteral("-i"));
+        QCOMPARE(received.at(1), files[2]->url().toLocalFile());
+        QCOMPARE(received.at(received.size() - 2), QStringLiteral("-y"));
+        QCOMPARE(received.last(), workPath(QStringLiteral("three.mp4")));
+        QCOMPARE(received.size(), 28);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
+    void durationCheck_data()
+    {
+        QTest::addColumn<QByteArray>("encodedSeconds");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("8.99 s of 10 s fails") << QByteArray("8.99") << false;
+        QTest::newRow("9.00 s of 10 s passes") << QByteArray("9.00") << true;
+        QTest::newRow("longer passes") << QByteArray("12") << true;
+        QTest::newRow("no duration in the report fails") << QByteArray("") << false;
+    }
+
+    void durationCheck()
+    {
+        QFETCH(QByteArray, encodedSeconds);
+        QFETCH(bool, success);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        if (encodedSeconds.isEmpty())
+            qputenv("FAKEFFPROBE_REPORT", R"({"streams": []})");
+        else
+            qputenv("FAKEFFPROBE_DURATION", encodedSeconds);
+
+        const FilePtr file = makeSource(QStringLiteral("ten.mov"), false, 10000);
+        encoder.encodeFiles({file});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        QCOMPARE(delegate.ends().first().kind,
+                 success ? QStringLiteral("finished") : QStringLiteral("problem"));
+        QVERIFY(delegate.ends().first().isLast);
+        QCOMPARE(file->videoDetail()->encodeSuccess(), success);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
+    // The tool's own ending is not what decides; its output is.
+    void unfinishedTools_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QByteArray>("probeMode");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("crash, no output, no report")
+            << QByteArray("crash") << QByteArray("garbage") << false;
+        QTest::newRow("exit 0 without output, no report")
+            << QByteArray("nooutput") << QByteArray("garbage") << false;
+        QTest::newRow("output there but the probe hangs")
+            << QByteArray("progress") << QByteArray("hang") << true;
+        QTest::newRow("crash, the probe finds a full-length file")
+            << QByteArray("crash") << QByteArray("json") << true;
+    }
+
+    void unfinishedTools()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QByteArray, probeMode);
+        QFETCH(bool, success);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setProbeTimeout(500);
+        qputenv("FAKEFFMPEG_MODE", mode);
+        qputenv("FAKEFFPROBE_MODE", probeMode);
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
+        const QString kind = success ? QStringLiteral("finished") : QStringLiteral("problem");
+        QCOMPARE(delegate.ends()[0].kind, kind);
+        QCOMPARE(delegate.ends()[1].kind, kind);
+        QCOMPARE(delegate.ends()[1].isLast, true);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
+    void toolThatCannotStartFailsEachFile()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setFFmpegPath(m_dir.filePath(QStringLiteral("no/such/ffmpeg")));
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.m4a"), true)};
+        encoder.encodeFiles(files);
+        // Reported from the event loop, not from inside encodeFiles().
+        QVERIFY(delegate.events.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
+        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[0].file, files[0]);
+        QCOMPARE(delegate.ends()[0].isLast, false);
+        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[1].isLast, true);
+        QVERIFY(!files[0]->videoDetail()->encodeSuccess());
+        QVERIFY(encoder.encodeQueue().isEmpty());
+    }
+
+    void fullDiskStopsTheRun()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        qputenv("FAKEFFMPEG_MODE", "nospace");
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QVERIFY(!encoder.isEncoderRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+        // The piece that reported the full disk also held a time: only the disk counts, and
+        // nothing of the stopped job follows.
+        QCOMPARE(delegate.events.size(), 1);
+        QCOMPARE(encoder.encodeQueue(), files);
+    }
+
+    void stopEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("tool that ends when asked") << QByteArray("hang");
+        QTest::newRow("tool that must be killed") << QByteArray("hang-hard");
+    }
+
+    void stopEncoding()
+    {
+        QFETCH(QByteArray, mode);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setStopGracePeriod(300);
+        qputenv("FAKEFFMPEG_MODE", mode);
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("state")).size(), 1, kWait);
+        const int before = int(delegate.events.size());
+        encoder.stopEncoding();
+        QVERIFY(!encoder.isEncoderRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+        QCOMPARE(delegate.events.size(), before);
+        QCOMPARE(encoder.encodeQueue(), files);
+
+        // A later run replaces the left-over queue.
+        qputenv("FAKEFFMPEG_MODE", "progress");
+        encoder.encodeFiles({files[1]});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        QCOMPARE(delegate.ends().first().file, files[1]);
+        QVERIFY(delegate.ends().first().isLast);
+    }
+
+    void stopEncodingWhileIdleChangesNothing()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.stopEncoding();
+        QVERIFY(encoder.encodeQueue().isEmpty());
+        QVERIFY(!encoder.isEncoderRunning());
+
+        const FilePtr file = makeSource(QStringLiteral("a.mov"));
+        encoder.encodeFiles({file});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        encoder.stopEncoding();
+        QCOMPARE(delegate.ends().size(), 1);
+        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+    }
+
+    void stopFromACallbackHoldsTheNextJob()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        delegate.onEvent = [&](const RecordingDelegate::Event &event) {
+            if (event.kind == QLatin1String("finished"))
+                encoder.stopEncoding();
+        };
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        QVERIFY(!encoder.isEncoderRunning());
+        QCOMPARE(encoder.encodeQueue(), QList<FilePtr>{files[1]});
+    }
+
+    void sameBaseNamesNeverShareAnOutput()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        const QList<FilePtr> files{makeSource(QStringLiteral("day1/clip.mov")),
+                                   makeSource(QStringLiteral("day2/clip.mov")),
+                                   makeSource(QStringLiteral("day3/clip.mxf"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 3, kWait);
+
+        QSet<QString> paths;
+        for (const FilePtr &file : files) {
+            const QString path = file->videoDetail()->encodedVideoUrl().toLocalFile();
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("clip.mp4"));
+            QVERIFY(QFileInfo::exists(path));
+            QVERIFY(path.startsWith(m_dir.filePath(QStringLiteral("work/"))));
+            paths.insert(path);
+        }
+        QCOMPARE(paths.size(), 3);
+        QCOMPARE(files[0]->videoDetail()->encodedVideoUrl().toLocalFile(),
+                 workPath(QStringLiteral("clip.mp4")));
+
+        // Encoding the same record again reuses its own output.
+        encoder.encodeFiles({files[1]});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 4, kWait);
+        QVERIFY(paths.contains(files[1]->videoDetail()->encodedVideoUrl().toLocalFile()));
+    }
+
+    void audioFormatIsAskedWhenTheJobStarts_data()
+    {
+        QTest::addColumn<bool>("mp3");
+        QTest::addColumn<bool>("preserve");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("MP3") << true << false << "song.mp3"
+                             << "libmp3lame";
+        QTest::newRow("M4A") << false << false << "song.m4a"
+                             << "aac";
+        QTest::newRow("M4A beside the original") << false << true << "song_proxy.m4a"
+                                                 << "aac";
+    }
+
+    void audioFormatIsAskedWhenTheJobStarts()
+    {
+        QFETCH(bool, mp3);
+        QFETCH(bool, preserve);
+        QFETCH(QString, name);
+        QFETCH(QString, codec);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        delegate.audioAsMP3 = mp3;
+        const QString argsFile = m_dir.filePath(QStringLiteral("audio-args.txt"));
+        qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
+
+        const FilePtr file = makeSource(QStringLiteral("song.wav"), true);
+        file->videoDetail()->setPreserveOriginal(preserve);
+        encoder.encodeFiles({file});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+        QCOMPARE(file->videoDetail()->encodedVideoUrl().toLocalFile(), workPath(name));
+
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(args.readAll()).split(QLatin1Char('\n')).contains(codec));
+    }
+
+    void probeFailuresStillEndTheProbe_data()
+    {
+        QTest::addColumn<QByteArray>("probeMode");
+        QTest::addColumn<bool>("missingTool");
+        QTest::newRow("hung tool") << QByteArray("hang") << false;
+        QTest::newRow("tool that ignores terminate") << QByteArray("hang-hard") << false;
+        QTest::newRow("crashing tool") << QByteArray("crash") << false;
+        QTest::newRow("not a report") << QByteArray("garbage") << false;
+        QTest::newRow("tool that cannot start") << QByteArray("json") << true;
+    }
+
+    void probeFailuresStillEndTheProbe()
+    {
+        QFETCH(QByteArray, probeMode);
+        QFETCH(bool, missingTool);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setProbeTimeout(500);
+        if (missingTool)
+            encoder.setFFprobePath(m_dir.filePath(QStringLiteral("no/such/ffprobe")));
+        qputenv("FAKEFFPROBE_MODE", probeMode);
+
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/any.mov"))));
+        file->setIsVideo(true);
+        encoder.loadVideoDetailsForFileInBackground(file);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
+        QCOMPARE(delegate.events.first().kind, QStringLiteral("details"));
+        QCOMPARE(delegate.events.first().file, file);
+        QVERIFY(!file->isVideo());
+        QVERIFY(!file->isAudio());
+        QVERIFY(!delegate.offMainThread);
+    }
+
+    void manyProbesShareABoundedPool()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        qputenv("FAKEFFPROBE_DURATION", "3.00");
+        QList<FilePtr> files;
+        for (int i = 0; i < 24; ++i) {
+            auto file = std::make_shared<File>();
+            file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/%1.mov").arg(i))));
+            files.append(file);
+            encoder.loadVideoDetailsForFileInBackground(file);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 24, kWait);
+        QSet<File *> seen;
+        for (const auto &event : std::as_const(delegate.events)) {
+            QCOMPARE(event.kind, QStringLiteral("details"));
+            seen.insert(event.file.get());
+            QVERIFY(event.file->isVideo());
+            QCOMPARE(event.file->videoDetail()->duration(), 3000.0);
+            QCOMPARE(event.file->videoDetail()->width(), 320.0);
+        }
+        QCOMPARE(seen.size(), 24);
+        QVERIFY(!delegate.offMainThread);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEncoderJobs)
+#include "tst_encoderjobs.moc"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "encoding/EncoderDelegate.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+// Records every encoder callback in order, and on which thread it arrived.
+class RecordingDelegate final : public EncoderDelegate
+{
+public:
+    struct Event
+    {
+        QString kind; // "details", "state", "finished", "problem", "nospace"
+        FilePtr file;
+        bool isLast = false;
+        double milliseconds = 0;
+    };
+
+    void didFinishLoadingDetailsForFile(const FilePtr &file) override
+    {
+        record({QStringLiteral("details"), file, false, 0});
+    }
+    void didChangeEncodedState(double milliseconds) override
+    {
+        record({QStringLiteral("state"), nullptr, false, milliseconds});
+    }
+    void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override
+    {
+        record({QStringLiteral("finished"), file, isLastVideo, 0});
+    }
+    void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override
+    {
+        record({QStringLiteral("problem"), file, isLastVideo, 0});
+    }
+    void didRanOutOfSpaceOnDisk() override
+    {
+        record({QStringLiteral("nospace"), nullptr, false, 0});
+    }
+    bool shouldEncodeAudioFilesAsMP3() const override { return audioAsMP3; }
+
+    QList<Event> ofKind(const QString &kind) const
+    {
+        QList<Event> found;
+        for (const Event &event : events) {
+            if (event.kind == kind)
+                found.append(event);
+        }
+        return found;
+    }
+    // Job ends only: "finished" and "problem".
+    QList<Event> ends() const
+    {
+        QList<Event> found;
+        for (const Event &event : events) {
+            if (event.kind == QLatin1String("finished") || event.kind == QLatin1String("problem"))
+                found.append(event);
+        }
+        return found;
+    }
+
+    QList<Event> events;
+    bool audioAsMP3 = false;
+    bool offMainThread = false;
+    std::function<void(const Event &)> onEvent;
+
+private:
+    void record(const Event &event)
+    {
+        offMainThread = offMainThread || QThread::currentThread() != qApp->thread();
+        events.append(event);
+        if (onEvent)
+            onEvent(event);
+    }
+};
