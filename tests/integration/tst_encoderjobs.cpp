@@ -287,6 +287,27 @@ private slots:
         QVERIFY(delegate.ends().first().isLast);
     }
 
+    void silentToolIsTakenForHung()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setStallTimeout(400);
+        encoder.setStopGracePeriod(300);
+        qputenv("FAKEFFMPEG_MODE", "hang-hard");
+        qputenv("FAKEFFPROBE_MODE", "garbage");
+
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
+        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[0].file, files[0]);
+        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("problem"));
+        QVERIFY(delegate.ends()[1].isLast);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
     void stopEncodingWhileIdleChangesNothing()
     {
         Encoder encoder;

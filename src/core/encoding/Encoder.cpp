@@ -39,6 +39,17 @@ Encoder::Encoder(QObject *parent)
     // Enough to keep a few probes going at once, few enough that adding a folder of hundreds
     // of clips does not start hundreds of processes.
     m_probePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+
+    m_stallTimer = new QTimer(this);
+    m_stallTimer->setSingleShot(true);
+    m_stallTimer->setInterval(m_stallTimeout);
+    connect(m_stallTimer, &QTimer::timeout, this, &Encoder::handleStall);
+}
+
+void Encoder::setStallTimeout(int milliseconds)
+{
+    m_stallTimeout = milliseconds;
+    m_stallTimer->setInterval(milliseconds);
 }
 
 Encoder::~Encoder()
@@ -225,6 +236,7 @@ void Encoder::encodeFile(const FilePtr &file)
     });
     m_encoderTask = process;
     process->start(QIODevice::ReadOnly);
+    m_stallTimer->start();
     qCDebug(lcEncoding).noquote().nospace()
         << "Encoding: " << fileName(*file) << ", size: " << fixed(file->size());
 }
@@ -236,6 +248,7 @@ void Encoder::stopEncoding()
         return;
     QProcess *process = m_encoderTask;
     m_encoderTask = nullptr;
+    m_stallTimer->stop();
     m_currentFile.reset();
     m_reader.reset();
     // From here on nothing of this process reaches the runner.
@@ -254,11 +267,26 @@ void Encoder::retire(QProcess *process)
         m_stoppingTasks.removeOne(process);
         process->deleteLater();
     });
+    endProcess(process);
+}
+
+void Encoder::endProcess(QProcess *process)
+{
     process->terminate();
     QTimer::singleShot(m_stopGracePeriod, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
+}
+
+void Encoder::handleStall()
+{
+    if (!m_encoderTask || m_encoderTask->state() == QProcess::NotRunning)
+        return;
+    qCDebug(lcEncoding).noquote() << "The encoder tool printed nothing for" << m_stallTimeout
+                                  << "ms, stopping it";
+    // Still listened to: its end finishes the job, whose output then fails the check.
+    endProcess(m_encoderTask);
 }
 
 void Encoder::handleOutput(QProcess *process)
@@ -268,6 +296,7 @@ void Encoder::handleOutput(QProcess *process)
     const QByteArray piece = process->readAll();
     if (piece.isEmpty())
         return;
+    m_stallTimer->start();
     const EncoderOutputReader::Result result = m_reader.feed(piece);
     if (!result.decoded)
         return;
@@ -296,6 +325,7 @@ void Encoder::handleFinished(QProcess *process)
         return;
     disconnect(process, nullptr, this, nullptr);
     m_encoderTask = nullptr;
+    m_stallTimer->stop();
     process->deleteLater();
     const FilePtr file = std::exchange(m_currentFile, nullptr);
     endJob(file, true);
@@ -309,6 +339,7 @@ void Encoder::handleFailedStart(QProcess *process)
                                   << process->errorString();
     disconnect(process, nullptr, this, nullptr);
     m_encoderTask = nullptr;
+    m_stallTimer->stop();
     process->deleteLater();
     const FilePtr file = std::exchange(m_currentFile, nullptr);
     endJob(file, false);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     // How long a stopped encoder tool may take to end before it is killed (default 5 s).
     void setStopGracePeriod(int milliseconds) { m_stopGracePeriod = milliseconds; }
     int stopGracePeriod() const { return m_stopGracePeriod; }
+    // An encoder tool that prints nothing for this long (default 10 minutes) is taken for
+    // hung: it is stopped and its job ends like any other, failing the duration check.
+    void setStallTimeout(int milliseconds);
+    int stallTimeout() const { return m_stallTimeout; }
 
     QList<FilePtr> encodeQueue() const { return m_encodeQueue; }
     // The last position the tool reported for the current file, in milliseconds.
@@ -85,6 +90,8 @@ private:
     void endJob(const FilePtr &file, bool started);
     void startNextIfAny();
     void retire(QProcess *process);
+    void endProcess(QProcess *process);
+    void handleStall();
     QString outputPathFor(const FilePtr &file, const QString &name);
     void removeEmptySubfolders() const;
 
@@ -104,5 +111,7 @@ private:
     QString m_workFolder;
     int m_probeTimeout = 60000;
     int m_stopGracePeriod = 5000;
+    int m_stallTimeout = 10 * 60 * 1000;
+    QTimer *m_stallTimer = nullptr;
     QThreadPool m_probePool;
 };
