@@ -7,7 +7,9 @@ target_compile_definitions(pavlex_flags INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CONTEXTLESS_CONNECT
     QT_USE_QSTRINGBUILDER
-    QT_NO_FOREACH)
+    QT_NO_FOREACH
+    # Keeps file, line and function in Qt's messages in every build type, for the log.
+    QT_MESSAGELOGCONTEXT)
 if(PAVLEX_WERROR)
     target_compile_options(pavlex_flags INTERFACE -Werror)
 endif()
