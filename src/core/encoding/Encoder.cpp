@@ -114,6 +114,7 @@ std::optional<QByteArray> Encoder::runToEnd(const QString &program,
                                             int timeoutMilliseconds)
 {
     QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(timeoutMilliseconds)) {
@@ -218,6 +219,8 @@ void Encoder::encodeFile(const FilePtr &file)
 
     auto *process = new QProcess(this);
     process->setProcessChannelMode(QProcess::MergedChannels);
+    // ffmpeg reads commands from its standard input; it gets none.
+    process->setStandardInputFile(QProcess::nullDevice());
     process->setProgram(ffmpegPath());
     process->setArguments(arguments);
     connect(process, &QProcess::readyRead, this, [this, process] { handleOutput(process); });
