@@ -257,6 +257,7 @@ private slots:
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("tool that ends when asked") << QByteArray("hang");
         QTest::newRow("tool that must be killed") << QByteArray("hang-hard");
+        QTest::newRow("tool that goes on printing until killed") << QByteArray("stubborn");
     }
 
     void stopEncoding()
@@ -271,7 +272,7 @@ private slots:
         const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
                                    makeSource(QStringLiteral("b.mov"))};
         encoder.encodeFiles(files);
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("state")).size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
         const int before = int(delegate.events.size());
         encoder.stopEncoding();
         QVERIFY(!encoder.isEncoderRunning());
