@@ -66,6 +66,7 @@ private slots:
     void removeLastNeverChangesWhatIsShown();
     void onlyTheCurrentViewIsLeftAfterASlide();
     void unanimatedPushAndPop();
+    void poppedScreenIsReleasedWithoutASlide();
     void refusedIndexes();
     void insertAndIndexOf();
     void screenThatPopsItselfSurvivesItsHandler();
@@ -323,6 +324,9 @@ void TestNavigation::unanimatedPushAndPop()
     QCOMPARE(s.at(1)->activated, 1);
     QCOMPARE(s.at(1)->view()->pos(), QPoint(0, 0));
     QCOMPARE(s.at(0)->view()->pos(), QPoint(-m_nav->width(), 0));
+    // No slide to wait for: the screen that left is out of the view and let go at once.
+    QCOMPARE(shownViews(m_nav), QList<QWidget *>{s.at(1)->view()});
+    QCOMPARE(m_nav->prevViewController(), nullptr);
 
     m_nav->popViewControllerAnimated(false);
     QVERIFY(!m_nav->isAnimating());
@@ -330,6 +334,18 @@ void TestNavigation::unanimatedPushAndPop()
     QCOMPARE(s.at(0)->activated, 1);
     QCOMPARE(s.at(0)->view()->pos(), QPoint(0, 0));
     QCOMPARE(s.at(1)->view()->pos(), QPoint(m_nav->width(), 0));
+    QCOMPARE(shownViews(m_nav), QList<QWidget *>{s.at(0)->view()});
+}
+
+void TestNavigation::poppedScreenIsReleasedWithoutASlide()
+{
+    QPointer<QObject> popped;
+    {
+        const QList<ScreenPtr> s = stackOf(2);
+        popped = s.at(1).get();
+    }
+    m_nav->popViewControllerAnimated(false);
+    QTRY_VERIFY(popped.isNull());
 }
 
 void TestNavigation::refusedIndexes()

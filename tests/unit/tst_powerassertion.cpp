@@ -66,7 +66,8 @@ private:
     QList<Request> m_requests;
 };
 
-// True when every copy of the lock handed out for that request has been closed.
+// True when every copy of the lock handed out for that request has been closed. D-Bus lets
+// go of its own copies on its thread, a moment after the caller, hence the waits below.
 bool lockEnded(int lockEnd)
 {
     pollfd p{lockEnd, POLLIN, 0};
@@ -146,7 +147,7 @@ private slots:
         PowerAssertion::release(id);
         QVERIFY(!PowerAssertion::isHeld(id));
         QCOMPARE(PowerAssertion::heldCount(), 0);
-        QVERIFY(lockEnded(request.lockEnd));
+        QTRY_VERIFY_WITH_TIMEOUT(lockEnded(request.lockEnd), 10000);
 
         // Releasing again, or an id never handed out, changes nothing.
         PowerAssertion::release(id);
@@ -165,11 +166,11 @@ private slots:
         const int lockA = requests.at(requests.size() - 2).lockEnd;
         const int lockB = requests.constLast().lockEnd;
         PowerAssertion::release(a);
-        QVERIFY(lockEnded(lockA));
+        QTRY_VERIFY_WITH_TIMEOUT(lockEnded(lockA), 10000);
         QVERIFY(!lockEnded(lockB));
         QVERIFY(PowerAssertion::isHeld(b));
         PowerAssertion::release(b);
-        QVERIFY(lockEnded(lockB));
+        QTRY_VERIFY_WITH_TIMEOUT(lockEnded(lockB), 10000);
     }
 
     void sleepNoticeDelaysSleepUntilHandled()
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(sleeping.wait(10000));
         QVERIFY(heldDuringHandler);
         QVERIFY(!notice.holdsDelayLock());
-        QVERIFY(lockEnded(delay.lockEnd));
+        QTRY_VERIFY_WITH_TIMEOUT(lockEnded(delay.lockEnd), 10000);
 
         // On wake-up the next sleep is delayed again.
         emitPrepareForSleep(false);

@@ -11,6 +11,7 @@
 //                           hang       a status line, then waits to be stopped
 //                           hang-hard  as hang, but ignores SIGTERM (only SIGKILL ends it)
 //                           crash      a status line, then dies of SIGSEGV
+//                           stubborn   ignores SIGTERM and prints status lines until killed
 //                           nooutput   status lines, exits 0 without writing any output
 //   FAKEFFMPEG_STEPS      number of status lines in progress mode (default 3)
 //   FAKEFFMPEG_ARGS_FILE  if set, the arguments are written there, one per line
@@ -146,6 +147,14 @@ int encode(const std::vector<std::string> &args)
         say(2, statusLine(10, 0.4) + "\r");
         pauseBriefly();
         crash();
+    }
+    if (mode == "stubborn") {
+        // Ignores SIGTERM and goes on printing progress until killed.
+        std::signal(SIGTERM, SIG_IGN);
+        for (int frame = 1;; ++frame) {
+            say(2, statusLine(frame, frame * 0.04) + "\r");
+            pauseBriefly();
+        }
     }
 
     say(2, "frame=    0 fps=0.0 q=0.0 size=       0kB time=N/A bitrate=N/A speed=N/A    \r");

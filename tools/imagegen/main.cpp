@@ -360,13 +360,23 @@ void drawArrow(QPainter &p, const QPointF &from, const QPointF &to, const QColor
 // A media card: a rounded thumbnail with a play mark and two text lines below.
 void drawMediaCard(QPainter &p, const QRectF &r, const QColor &accent)
 {
+    const qreal h = r.height();
+    const qreal inset = qMax<qreal>(4, r.width() * 0.1);
     roundedBox(p, r, 6, Palette::white, Palette::border);
-    const QRectF thumb(r.left() + 6, r.top() + 6, r.width() - 12, r.height() * 0.58);
+    const QRectF thumb(r.left() + inset, r.top() + inset, r.width() - 2 * inset, h * 0.52);
     roundedBox(p, thumb, 3, accent);
     drawPlay(p, thumb.center() + QPointF(1, 0), thumb.height() * 0.36, Palette::white);
+    const qreal line = qMax<qreal>(2.5, h * 0.06);
     p.setBrush(Palette::track);
-    p.drawRoundedRect(QRectF(r.left() + 6, thumb.bottom() + 6, r.width() * 0.6, 4), 2, 2);
-    p.drawRoundedRect(QRectF(r.left() + 6, thumb.bottom() + 14, r.width() * 0.4, 4), 2, 2);
+    p.drawRoundedRect(QRectF(thumb.left(), thumb.bottom() + h * 0.09, thumb.width() * 0.7, line),
+                      line / 2,
+                      line / 2);
+    p.drawRoundedRect(QRectF(thumb.left(),
+                             thumb.bottom() + h * 0.09 + line * 2,
+                             thumb.width() * 0.45,
+                             line),
+                      line / 2,
+                      line / 2);
 }
 
 void backdrop(QPainter &p, const QRectF &r)

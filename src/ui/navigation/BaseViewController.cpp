@@ -46,6 +46,11 @@ BaseViewController::~BaseViewController()
         m_alert->deleteLater();
 }
 
+AppShell *BaseViewController::appDelegate() const
+{
+    return m_appDelegate && m_appDelegate == AppShell::instance() ? m_appDelegate : nullptr;
+}
+
 ButtonWithIcon *BaseViewController::userButton() const
 {
     return m_userButton;
@@ -84,12 +89,14 @@ void BaseViewController::setAccountScreenFactory(std::function<ViewControllerPtr
 
 QWidget *BaseViewController::titleBarView() const
 {
-    return m_appDelegate ? m_appDelegate->titleBarView() : nullptr;
+    AppShell *shell = appDelegate();
+    return shell ? shell->titleBarView() : nullptr;
 }
 
 NavigationViewController *BaseViewController::navigationViewController() const
 {
-    return m_appDelegate ? m_appDelegate->navigationViewController() : nullptr;
+    AppShell *shell = appDelegate();
+    return shell ? shell->navigationViewController() : nullptr;
 }
 
 // --- stack operations -------------------------------------------------------------------
@@ -250,8 +257,8 @@ void BaseViewController::backButtonDidTouch(QObject *)
 QMessageBox *BaseViewController::makeAlert(const QString &message)
 {
     QWidget *window = (m_view && m_view->window() != m_view) ? m_view->window() : nullptr;
-    if (!window && m_appDelegate)
-        window = m_appDelegate->window();
+    if (!window && appDelegate())
+        window = appDelegate()->window();
     auto *alert = new QMessageBox(QMessageBox::Warning,
                                   QStringLiteral("Pavlex"),
                                   message,

@@ -48,7 +48,8 @@ public:
     ~BaseViewController() override;
 
     QWidget *view() const { return m_view; }
-    AppShell *appDelegate() const { return m_appDelegate; }
+    // The shell taken at creation, as long as it still exists.
+    AppShell *appDelegate() const;
 
     bool hasUserButton() const { return m_hasUserButton; }
     void setHasUserButton(bool hasUserButton);

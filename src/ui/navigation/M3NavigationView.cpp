@@ -159,6 +159,16 @@ void M3NavigationView::removeViewsExceptCurrent()
     }
 }
 
+// A transition without a slide has no end to wait for: the screen that left is let go at once
+// (otherwise a popped screen would live on, and keep observing the session, until some later
+// slide ended). Views of a slide still running are left to that slide's end.
+void M3NavigationView::settleWithoutSlide()
+{
+    removeViewsExceptCurrent();
+    if (!isAnimating())
+        m_prevViewController.reset();
+}
+
 void M3NavigationView::setViewController(const ViewControllerPtr &viewController)
 {
     if (!viewController)
@@ -198,6 +208,8 @@ void M3NavigationView::pushViewController(const ViewControllerPtr &viewControlle
     m_viewStack.append(viewController);
     m_prevViewController = current;
     m_currentViewController = viewController;
+    if (!animated)
+        settleWithoutSlide();
     viewController->activateView();
     update();
 }
@@ -238,6 +250,7 @@ void M3NavigationView::popTo(qsizetype keep, bool animated)
         place(previous.get(), Place::Right);
         place(current.get(), Place::Centre);
         addView(current);
+        settleWithoutSlide();
     }
     current->activateView();
     update();

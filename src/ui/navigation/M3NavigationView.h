@@ -24,7 +24,8 @@ using ViewControllerPtr = std::shared_ptr<BaseViewController>;
 // Slides move a view's position over 0.35 s with an ease-in-ease-out curve. A view gets its
 // own slide animation when setViewController(), an animated push or showViewControllerAtIndex()
 // shows it; when one of those ends, the view is cleaned up: every view but the current one is
-// taken out, didFinishAnimating() is sent, the previous screen is let go.
+// taken out, didFinishAnimating() is sent, the previous screen is let go. A push or pop
+// without animation does the taking out and letting go at once.
 class M3NavigationView : public QWidget
 {
     Q_OBJECT
@@ -85,6 +86,7 @@ private:
     void stopAnimation(QWidget *view);
     void animationDidStop(bool finished);
     void removeViewsExceptCurrent();
+    void settleWithoutSlide();
     void popTo(qsizetype keep, bool animated);
 
     QList<ViewControllerPtr> m_viewStack;

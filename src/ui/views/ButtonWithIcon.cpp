@@ -86,6 +86,7 @@ void ButtonWithIcon::setHighlighted(bool highlighted)
 void ButtonWithIcon::setEnabled(bool enabled)
 {
     m_enabled = enabled;
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ButtonWithIcon::mousePressEvent(QMouseEvent *event)

@@ -7,7 +7,14 @@
 
 ButtonWithImage::ButtonWithImage(QWidget *parent)
     : QWidget(parent)
-{}
+{
+    updateCursor();
+}
+
+void ButtonWithImage::updateCursor()
+{
+    setCursor(isInert() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
 
 void ButtonWithImage::showImage(const QIcon &image)
 {
@@ -46,11 +53,13 @@ void ButtonWithImage::setSelected(bool selected)
 {
     m_selected = selected;
     showImage(selected ? m_selectedImage : m_normalImage);
+    updateCursor();
 }
 
 void ButtonWithImage::setDisableAfterSelected(bool disableAfterSelected)
 {
     m_disableAfterSelected = disableAfterSelected;
+    updateCursor();
 }
 
 void ButtonWithImage::mousePressEvent(QMouseEvent *event)

@@ -46,6 +46,7 @@ protected:
 
 private:
     void showImage(const QIcon &image);
+    void updateCursor();
     bool isInert() const { return m_selected && m_disableAfterSelected; }
 
     QIcon m_normalImage;

@@ -50,7 +50,7 @@ QColor colorWithHexString(const QString &hexString, HexColorError *error)
         }
         return QColor();
     }
-    // QColor's RGB spec is sRGB.
+    // QColor's RGB colours are sRGB.
     return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
 }
 

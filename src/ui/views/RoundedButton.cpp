@@ -66,6 +66,7 @@ void RoundedButton::setTitleColor(const QColor &titleColor)
 void RoundedButton::setEnabled(bool enabled)
 {
     m_enabled = enabled;
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void RoundedButton::setHighlighted(bool highlighted)

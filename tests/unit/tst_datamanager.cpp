@@ -1,0 +1,451 @@
+// The session manager with a fake server client: creation, sign-in and the second-version
+// retry, sign-out, permissions, the catalogue pass-through, the quota and the preferences.
+#include <QTest>
+
+#include "SessionFixture.h"
+
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/Project.h"
+#include "model/User.h"
+#include "session/Notifications.h"
+
+namespace {
+
+UserPtr makeUser(const QString &host, const QString &name, qint32 id, const QString &token)
+{
+    auto user = std::make_shared<User>();
+    user->setPavlexUrl(host);
+    user->setUsername(name);
+    user->setID(id);
+    user->setApiToken(token);
+    return user;
+}
+
+ErrorResponsePtr requestFailure(const QString &message)
+{
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(message);
+    error->setIsServerError(true);
+    return error;
+}
+
+ErrorResponsePtr refusal(const QString &message)
+{
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(message);
+    return error;
+}
+
+QJsonObject signInAnswer()
+{
+    return {{QStringLiteral("userid"), QStringLiteral("42")},
+            {QStringLiteral("api_token"), QStringLiteral("tok")}};
+}
+
+FolderPtr makeFolder(const QString &name, qint32 id, qint32 parent)
+{
+    auto folder = std::make_shared<Folder>();
+    folder->setName(name);
+    folder->setID(id);
+    folder->setParentID(parent);
+    return folder;
+}
+
+ProjectPtr makeProject(const QString &name)
+{
+    auto project = std::make_shared<Project>();
+    project->setName(name);
+    return project;
+}
+
+} // namespace
+
+class TestDataManager final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshSessionIsSignedOut()
+    {
+        SessionFixture s;
+        QVERIFY(!s.manager->shouldAutoLogin());
+        QVERIFY(!s.manager->isUsingV2());
+        QVERIFY(s.server->baseUrlHistory.isEmpty());
+        QCOMPARE(s.server->delegate(), static_cast<ServerDelegate *>(s.manager.get()));
+        QCOMPARE(s.encoder->delegate(), static_cast<EncoderDelegate *>(s.manager.get()));
+        QCOMPARE(s.manager->lastPrefsPane(), QStringLiteral("prefsVideoTab"));
+        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("Pavlex Recommended"));
+    }
+
+    void rememberedAccountIsRestored_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("plain") << false << QStringList{QStringLiteral("media.example:8443")};
+        QTest::newRow("v2") << true
+                            << QStringList{QStringLiteral("media.example:8443"),
+                                           QStringLiteral("media.example:8443/v2")};
+    }
+
+    void rememberedAccountIsRestored()
+    {
+        QFETCH(bool, v2);
+        QFETCH(QStringList, addresses);
+        auto preferences = std::make_shared<MemoryPreferencesStore>();
+        preferences->setShouldUseV2(v2);
+        preferences->setAudioMP3(true);
+        preferences->setAlwaysPreserveOriginal(true);
+        preferences->setSelectedProfile(QStringLiteral("High"));
+        SessionFixture s(makeUser(QStringLiteral("media.example:8443"),
+                                  QStringLiteral("demo"),
+                                  7,
+                                  QStringLiteral("secret-token")),
+                         preferences);
+        QVERIFY(s.manager->shouldAutoLogin());
+        QVERIFY(s.manager->shouldRememberUser());
+        QCOMPARE(s.server->baseUrlHistory, addresses);
+        QCOMPARE(s.server->authToken(), QStringLiteral("secret-token"));
+        QVERIFY(s.server->logins.isEmpty()); // no request to the server
+        QCOMPARE(s.manager->isUsingV2(), v2);
+        QVERIFY(s.manager->shouldEncodeAudioFilesAsMP3());
+        QVERIFY(s.manager->alwaysPreserveOriginal());
+        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("High"));
+    }
+
+    void signIn_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("not remembered") << false;
+    }
+
+    void signIn()
+    {
+        QFETCH(bool, remember);
+        SessionFixture s(makeUser(QStringLiteral("old.example"),
+                                  QStringLiteral("old"),
+                                  1,
+                                  QStringLiteral("old-token")));
+        s.manager->loginWithPavlexUrl(QStringLiteral("media.example"),
+                                      QStringLiteral("demo"),
+                                      QStringLiteral("p&ss w=rd"),
+                                      remember);
+        QCOMPARE(s.server->logins.size(), 1);
+        QCOMPARE(s.server->logins[0].username, QStringLiteral("demo"));
+        QCOMPARE(s.server->logins[0].password, QStringLiteral("p&ss w=rd"));
+        QCOMPARE(s.server->logins[0].baseUrl, QStringLiteral("media.example"));
+        QVERIFY(s.manager->hasTempPwd());
+
+        s.serverDelegate()->didFinishLoggingInWithResult(signInAnswer(), true);
+        QVERIFY(!s.manager->hasTempPwd());
+        const UserPtr user = s.manager->loggedinUser();
+        QVERIFY(user);
+        QCOMPARE(user, s.manager->tempUser());
+        QCOMPARE(user->ID(), 42);
+        QCOMPARE(user->apiToken(), QStringLiteral("tok"));
+        QCOMPARE(user->pavlexUrl(), QStringLiteral("media.example"));
+        QCOMPARE(s.notifications.count(kNotificationDidFinishLoggingIn), 1);
+        QCOMPARE(s.notifications.last(kNotificationDidFinishLoggingIn).toJsonObject(),
+                 signInAnswer());
+        // Signing in without "Remember me" forgets the account remembered before.
+        QCOMPARE(s.accounts->rememberedUser(), remember ? user : UserPtr());
+        QVERIFY(!s.preferences->shouldUseV2());
+    }
+
+    void failedRequestIsRetriedOnV2()
+    {
+        SessionFixture s;
+        s.manager->loginWithPavlexUrl(QStringLiteral("h:8443"),
+                                      QStringLiteral("demo"),
+                                      QStringLiteral("pw"),
+                                      true);
+        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(QStringLiteral("404")),
+                                                         false);
+        QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 0);
+        QVERIFY(s.manager->isUsingV2());
+        QCOMPARE(s.server->logins.size(), 2);
+        QCOMPARE(s.server->logins[1].baseUrl, QStringLiteral("h:8443/v2"));
+        QCOMPARE(s.server->logins[1].username, QStringLiteral("demo"));
+        QCOMPARE(s.server->logins[1].password, QStringLiteral("pw"));
+
+        s.serverDelegate()->didFinishLoggingInWithResult(signInAnswer(), true);
+        QVERIFY(s.manager->isUsingV2());
+        QVERIFY(s.preferences->shouldUseV2()); // the next start goes to "/v2" at once
+        QCOMPARE(s.notifications.count(kNotificationDidFinishLoggingIn), 1);
+    }
+
+    void failureOnBothVariantsPostsOnce()
+    {
+        SessionFixture s;
+        s.manager->loginWithPavlexUrl(QStringLiteral("h"),
+                                      QStringLiteral("demo"),
+                                      QStringLiteral("pw"),
+                                      true);
+        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(QStringLiteral("first")),
+                                                         false);
+        const auto second = requestFailure(QStringLiteral("second"));
+        s.serverDelegate()->didFinishLoggingInWithResult(second, false);
+        QCOMPARE(s.server->logins.size(), 2);
+        QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 1);
+        QCOMPARE(s.notifications.last(kNotificationDidFailLoggingIn).value<ErrorResponsePtr>(),
+                 second);
+        QVERIFY(!s.manager->tempUser());
+        QVERIFY(!s.manager->hasTempPwd());
+        QVERIFY(!s.manager->loggedinUser());
+        QVERIFY(!s.accounts->rememberedUser());
+    }
+
+    void refusalIsNotRetried()
+    {
+        SessionFixture s;
+        s.manager->loginWithPavlexUrl(QStringLiteral("h"),
+                                      QStringLiteral("demo"),
+                                      QStringLiteral("wrong"),
+                                      false);
+        s.serverDelegate()->didFinishLoggingInWithResult(refusal(QStringLiteral("Bad password")),
+                                                         false);
+        QCOMPARE(s.server->logins.size(), 1);
+        QVERIFY(!s.manager->isUsingV2());
+        QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 1);
+        QVERIFY(!s.manager->tempUser());
+    }
+
+    void newSignInStartsOnThePlainAddress()
+    {
+        auto preferences = std::make_shared<MemoryPreferencesStore>();
+        preferences->setShouldUseV2(true);
+        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 1, QStringLiteral("t")),
+                         preferences);
+        s.manager->loginWithPavlexUrl(QStringLiteral("other"),
+                                      QStringLiteral("u"),
+                                      QStringLiteral("p"),
+                                      true);
+        QVERIFY(!s.manager->isUsingV2());
+        QCOMPARE(s.server->logins.constLast().baseUrl, QStringLiteral("other"));
+    }
+
+    void logout()
+    {
+        auto preferences = std::make_shared<MemoryPreferencesStore>();
+        preferences->setShouldUseV2(true);
+        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 1, QStringLiteral("t")),
+                         preferences);
+        s.manager->logout();
+        QVERIFY(!s.manager->loggedinUser());
+        QVERIFY(!s.manager->shouldRememberUser());
+        QVERIFY(!s.manager->isUsingV2());
+        QVERIFY(!s.preferences->shouldUseV2());
+        QVERIFY(!s.accounts->rememberedUser());
+        QCOMPARE(s.notifications.count(kNotificationDidFinishLoggingOut), 1);
+        // The client keeps its token until the next sign-in.
+        QCOMPARE(s.server->authToken(), QStringLiteral("t"));
+    }
+
+    void permissions()
+    {
+        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 9, QStringLiteral("t")));
+        s.manager->loadPermissions();
+        QCOMPARE(s.server->permissionRequests, QList<qint32>{9});
+        s.serverDelegate()->didFinishLoadingPermissionsWithResult(
+            QJsonObject{{QStringLiteral("hasMediaLibAccess"), true},
+                        {QStringLiteral("hasProjectsAccess"), false}},
+            true);
+        QVERIFY(s.manager->hasMediaLibAccess());
+        QVERIFY(!s.manager->hasProjectsAccess());
+        QCOMPARE(s.notifications.count(kNotificationDidFinishLoadingPermissions), 1);
+
+        // A failure keeps what was known.
+        s.serverDelegate()->didFinishLoadingPermissionsWithResult(refusal(QStringLiteral("x")),
+                                                                  false);
+        QVERIFY(s.manager->hasMediaLibAccess());
+        QCOMPARE(s.notifications.count(kNotificationDidFailLoadingPermissions), 1);
+    }
+
+    void projectsAreSortedIgnoringCase()
+    {
+        SessionFixture s;
+        s.manager->loadProjectList();
+        QCOMPARE(s.server->projectRequests, 1);
+        s.serverDelegate()
+            ->didFinishLoadingProjectList(QList<ProjectPtr>{makeProject(QStringLiteral("beta")),
+                                                            makeProject(QStringLiteral("Alpha")),
+                                                            makeProject(QStringLiteral("gamma"))},
+                                          true);
+        const auto posted = s.notifications.last(kNotificationDidFinishLoadingProjectList)
+                                .value<QList<ProjectPtr>>();
+        QStringList names;
+        for (const auto &p : posted)
+            names.append(p->name());
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Alpha"),
+                              QStringLiteral("beta"),
+                              QStringLiteral("gamma")}));
+    }
+
+    void catalogueFailuresArePassedOn()
+    {
+        SessionFixture s;
+        const auto error = refusal(QStringLiteral("offline"));
+        s.serverDelegate()->didFinishLoadingMediaLibraryCategories(error, false);
+        s.serverDelegate()->didFinishLoadingCreditsForCategory(error, false);
+        s.serverDelegate()->didFinishLoadingTagsForCategory(error, false);
+        s.serverDelegate()->didFinishLoadingProjectList(error, false);
+        s.serverDelegate()->didFinishLoadingFoldersForProject(error, false);
+        for (const auto &name : {kNotificationDidFailLoadingMediaLibraryCategories,
+                                 kNotificationDidFailLoadngCreditsForCategory,
+                                 kNotificationDidFailLoadingTagsForCategory,
+                                 kNotificationDidFailLoadingProjectList,
+                                 kNotificationDidFailLoadingFoldersForProject}) {
+            QCOMPARE(s.notifications.count(name), 1);
+            QCOMPARE(s.notifications.last(name).value<ErrorResponsePtr>(), error);
+        }
+        s.serverDelegate()->didFinishLoadingTagsForCategory(QStringList{QStringLiteral("b"),
+                                                                        QStringLiteral("a")},
+                                                            true);
+        QCOMPARE(s.notifications.last(kNotificationDidFinishLoadingTagsForCategory).toStringList(),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    }
+
+    void requestsArePassedThrough()
+    {
+        SessionFixture s;
+        s.manager->loadMediaLibraryCategories();
+        s.manager->loadCreditsForCategory(nullptr);
+        s.manager->loadTagsForCategory(nullptr);
+        s.manager->loadFoldersForProject(nullptr);
+        s.manager->checkTaggingOption();
+        s.manager->checkForNorvUpdates();
+        s.manager->getQuota();
+        QCOMPARE(s.server->categoryRequests, 1);
+        QCOMPARE(s.server->creditRequests, 1);
+        QCOMPARE(s.server->tagRequests, 1);
+        QCOMPARE(s.server->folderRequests, 1);
+        QCOMPARE(s.server->taggingRequests, 1);
+        QCOMPARE(s.server->updateRequests, 1);
+        QCOMPARE(s.server->quotaRequests, 1);
+    }
+
+    void folderTreeOrder_data()
+    {
+        QTest::addColumn<QList<FolderPtr>>("folders");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<int>>("depths");
+        const auto root = [] { return makeFolder(QStringLiteral("R"), 1000000, -1); };
+        QTest::newRow("children reversed, each followed by its own")
+            << QList<FolderPtr>{root(),
+                                makeFolder(QStringLiteral("A"), 1, 1000000),
+                                makeFolder(QStringLiteral("B"), 2, 1000000),
+                                makeFolder(QStringLiteral("A1"), 3, 1)}
+            << QStringList{QStringLiteral("R"),
+                           QStringLiteral("B"),
+                           QStringLiteral("A"),
+                           QStringLiteral("A1")}
+            << QList<int>{0, 1, 1, 2};
+        QTest::newRow("child listed before its parent")
+            << QList<FolderPtr>{root(),
+                                makeFolder(QStringLiteral("A1"), 3, 1),
+                                makeFolder(QStringLiteral("A"), 1, 1000000),
+                                makeFolder(QStringLiteral("B"), 2, 1000000)}
+            << QStringList{QStringLiteral("R"),
+                           QStringLiteral("B"),
+                           QStringLiteral("A"),
+                           QStringLiteral("A1")}
+            << QList<int>{0, 1, 1, 2};
+        QTest::newRow("unknown parent is left out")
+            << QList<FolderPtr>{root(),
+                                makeFolder(QStringLiteral("A"), 1, 1000000),
+                                makeFolder(QStringLiteral("lost"), 5, 77)}
+            << QStringList{QStringLiteral("R"), QStringLiteral("A")} << QList<int>{0, 1};
+        QTest::newRow("cycle is left out")
+            << QList<FolderPtr>{root(),
+                                makeFolder(QStringLiteral("X"), 8, 9),
+                                makeFolder(QStringLiteral("Y"), 9, 8)}
+            << QStringList{QStringLiteral("R")} << QList<int>{0};
+        QTest::newRow("several roots keep their order")
+            << QList<FolderPtr>{root(),
+                                makeFolder(QStringLiteral("top"), 4, -1),
+                                makeFolder(QStringLiteral("T1"), 6, 4)}
+            << QStringList{QStringLiteral("R"), QStringLiteral("top"), QStringLiteral("T1")}
+            << QList<int>{0, 0, 1};
+    }
+
+    void folderTreeOrder()
+    {
+        QFETCH(QList<FolderPtr>, folders);
+        QFETCH(QStringList, order);
+        QFETCH(QList<int>, depths);
+        SessionFixture s;
+        s.serverDelegate()->didFinishLoadingFoldersForProject(folders, true);
+        const auto posted = s.notifications.last(kNotificationDidFinishLoadingFoldersForProject)
+                                .value<QList<FolderPtr>>();
+        QStringList names;
+        QList<int> gotDepths;
+        for (const auto &f : posted) {
+            names.append(f->name());
+            gotDepths.append(f->depthIndex());
+        }
+        QCOMPARE(names, order);
+        QCOMPARE(gotDepths, depths);
+    }
+
+    void deepChainTakesManyPasses()
+    {
+        // A chain listed deepest first needs one pass per level.
+        QList<FolderPtr> folders{makeFolder(QStringLiteral("R"), 0, -1)};
+        for (int level = 200; level >= 1; --level)
+            folders.append(makeFolder(QString::number(level), level, level - 1));
+        const auto ordered = DataManager::foldersInTreeOrder(folders);
+        QCOMPARE(ordered.size(), 201);
+        QCOMPARE(ordered.constLast()->depthIndex(), 200);
+        QCOMPARE(DataManager::indexOfParentFolder(150, ordered), 150);
+        QCOMPARE(DataManager::indexOfParentFolder(4242, ordered), -1);
+    }
+
+    void quotaConversion()
+    {
+        SessionFixture s;
+        s.serverDelegate()->didFinishLoadingQuotaInfo(QJsonObject{{QStringLiteral("total"), 2},
+                                                                  {QStringLiteral("used"),
+                                                                   QStringLiteral("1048576")}},
+                                                      true);
+        QCOMPARE(s.manager->storageQuota(), 2147483648.0);
+        QCOMPARE(s.manager->storageUsed(), 1073741824.0);
+    }
+
+    void probesGoToTheEncodersPool()
+    {
+        SessionFixture s;
+        auto file = std::make_shared<File>();
+        s.manager->addVideoDetailsToFileIfNeeded(file);
+        s.manager->addVideoDetailsToFileIfNeeded(file); // every call probes
+        QCOMPARE(s.encoder->backgroundProbes, (QList<FilePtr>{file, file}));
+        QVERIFY(s.encoder->probes.isEmpty());
+        s.encoderDelegate()->didFinishLoadingDetailsForFile(file);
+        QCOMPARE(s.notifications.last(kNotificationDidFinishLoadingDetailsForFile).value<FilePtr>(),
+                 file);
+    }
+
+    void preferenceSetters()
+    {
+        SessionFixture s;
+        s.manager->setAudioFormat(QStringLiteral("mp3"));
+        QVERIFY(s.manager->shouldEncodeAudioFilesAsMP3());
+        QVERIFY(s.preferences->audioMP3());
+        QVERIFY(s.encoderDelegate()->shouldEncodeAudioFilesAsMP3());
+        s.manager->setAudioFormat(QStringLiteral("MP3")); // exact comparison
+        QVERIFY(!s.manager->shouldEncodeAudioFilesAsMP3());
+        QVERIFY(!s.preferences->audioMP3());
+        s.manager->setAlwaysPreserveOriginal(true);
+        QVERIFY(s.preferences->alwaysPreserveOriginal());
+        s.manager->setLastPrefsPane(QStringLiteral("prefsAudioTab"));
+        QCOMPARE(s.preferences->lastPrefsPane(), QStringLiteral("prefsAudioTab"));
+        s.manager->setProfileWithName(QStringLiteral("Ultra"));
+        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("Ultra"));
+        QCOMPARE(s.preferences->selectedProfile(), QStringLiteral("Ultra"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataManager)
+#include "tst_datamanager.moc"

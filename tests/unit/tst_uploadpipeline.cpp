@@ -1,0 +1,534 @@
+// The upload pipeline driven through fakes of the encoder and the server client, one
+// callback at a time, in the orders that matter.
+#include <QFile>
+#include <QTest>
+
+#include "SessionFixture.h"
+
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "platform/PowerAssertion.h"
+#include "session/Notifications.h"
+
+namespace {
+
+constexpr double MB = 1'000'000.0;
+
+// A probed video of the given source size and duration, to be encoded.
+FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setSize(size);
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(durationMs);
+    detail->setWidthToEncode(1280);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeAudio(const QString &name, double size, double durationMs = 5'000)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setSize(size);
+    file->setIsAudio(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(durationMs);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeDocument(const QString &name, double size)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setSize(size);
+    return file;
+}
+
+// What the encoder does when a job succeeds: the output's size and the flag.
+void markEncoded(const FilePtr &file, double encodedSize)
+{
+    file->videoDetail()->setEncodedSize(encodedSize);
+    file->videoDetail()->setEncodeSuccess(true);
+}
+
+ErrorResponsePtr makeError(const QString &message)
+{
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(message);
+    return error;
+}
+
+QVariantMap mediaLibraryParameters()
+{
+    return {{QStringLiteral("category"), 7}, {QStringLiteral("username"), QStringLiteral("demo")}};
+}
+
+} // namespace
+
+class TestUploadPipeline final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        // No path of a run may leave the computer kept awake.
+        QCOMPARE(PowerAssertion::heldCount(), 0);
+    }
+
+    void threeVideosOverlapEncodeAndUpload()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB);
+        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 100 * MB);
+        dm->startUploadProcessForFiles({v1, v2, v3}, mediaLibraryParameters(), true);
+
+        QCOMPARE(s.notifications.names().mid(0, 2),
+                 (QStringList{kNotificationDidStartProcessing, kNotificationIsMediaLibraryUpload}));
+        QCOMPARE(s.encoder->encodeRuns.size(), 1);
+        QCOMPARE(s.encoder->encodeRuns.first(), (QList<FilePtr>{v1, v2, v3}));
+        QVERIFY(dm->isEncoding());
+        QVERIFY(!dm->isUploading());
+        QVERIFY(s.server->batches.isEmpty());
+        QCOMPARE(dm->totalDuration(), 30'000.0);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(300 * MB));
+        QVERIFY(dm->holdsIdleSleepAssertion());
+
+        // The first video is sent while the second encodes.
+        markEncoded(v1, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(s.server->batches[0].files, QList<FilePtr>{v1});
+        QVERIFY(s.server->batches[0].toMediaLibrary);
+        QCOMPARE(s.server->batches[0].parameters, mediaLibraryParameters());
+        QVERIFY(dm->isUploading());
+        QCOMPARE(dm->totalBytesToWrite(), quint64(225 * MB));
+        QCOMPARE(dm->filesQueue(), (QList<FilePtr>{v2, v3}));
+
+        // The second and third finish while the first upload runs: they wait.
+        markEncoded(v2, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, false);
+        markEncoded(v3, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v3, true);
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(dm->uploadQueue(), (QList<FilePtr>{v2, v3}));
+        QVERIFY(!dm->isEncoding());
+        QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 100.0f);
+
+        // The end of the first batch sends both as one.
+        s.serverDelegate()->didFinishUploadingFile(v1, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.server->batches.size(), 2);
+        QCOMPARE(s.server->batches[1].files, (QList<FilePtr>{v2, v3}));
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(75 * MB));
+        QVERIFY(dm->uploadQueue().isEmpty());
+
+        s.serverDelegate()->didFinishUploadingFile(v2, true);
+        s.serverDelegate()->didFinishUploadingFile(v3, true);
+        const int quotaBefore = s.server->quotaRequests;
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toFloat(), 100.0f);
+        QCOMPARE(s.server->quotaRequests, quotaBefore + 1);
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{v1, v2, v3}));
+        QCOMPARE(dm->uploadedFilesCount(), 3);
+        QVERIFY(dm->failedFiles().isEmpty());
+        QCOMPARE(dm->bytesWritten(), quint64(0));
+        QCOMPARE(dm->totalBytesToWrite(), quint64(0));
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+        QVERIFY(!dm->isRunInProgress());
+        QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 1);
+    }
+
+    void runWithNothingToEncode()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr kept = makeVideo(QStringLiteral("kept.mov"), 40 * MB);
+        kept->videoDetail()->setDoNotEncode(true);
+        const FilePtr doc = makeDocument(QStringLiteral("notes.pdf"), 2 * MB);
+        dm->startUploadProcessForFiles({kept, doc}, {}, false);
+
+        QVERIFY(s.encoder->encodeRuns.isEmpty());
+        QCOMPARE(s.notifications.count(kNotificationIsMediaLibraryUpload), 0);
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(s.server->batches[0].files, (QList<FilePtr>{kept, doc}));
+        QVERIFY(!s.server->batches[0].toMediaLibrary);
+        QCOMPARE(dm->uploadMultiplier(), 1.0f);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(42 * MB));
+        QVERIFY(dm->filesQueue().isEmpty());
+
+        s.serverDelegate()->didFinishUploadingFile(kept, true);
+        s.serverDelegate()->didFinishUploadingFile(doc, false);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{kept});
+        QCOMPARE(dm->failedFiles(), QList<FilePtr>{doc});
+    }
+
+    void emptyRunEndsAtOnce()
+    {
+        SessionFixture s;
+        s.manager->startUploadProcessForFiles({}, {}, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QVERIFY(!s.manager->isRunInProgress());
+    }
+
+    void audioIsAlwaysEncoded()
+    {
+        SessionFixture s;
+        const FilePtr song = makeAudio(QStringLiteral("song.wav"), 30 * MB);
+        markEncoded(song, 3 * MB); // converted by an earlier run
+        const FilePtr clip = makeVideo(QStringLiteral("clip.mov"), 10 * MB);
+        markEncoded(clip, 1 * MB);
+        s.manager->startUploadProcessForFiles({song, clip}, {}, true);
+        QCOMPARE(s.encoder->encodeRuns.value(0), QList<FilePtr>{song});
+        // The video encoded before goes out as it is.
+        QCOMPARE(s.server->batches.value(0).files, QList<FilePtr>{clip});
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
+        s.encoderDelegate()->didFinishEncodingVideo(song, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+    }
+
+    void everyEncodeFailing()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), 10 * MB);
+        const FilePtr b = makeVideo(QStringLiteral("b.mov"), 10 * MB);
+        // A partial output is deleted.
+        const QString partial = s.work.filePath(QStringLiteral("a.mp4"));
+        QFile out(partial);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.close();
+        a->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(partial));
+
+        dm->startUploadProcessForFiles({a, b}, {}, true);
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(a, false);
+        QVERIFY(!QFile::exists(partial));
+        QCOMPARE(s.notifications.last(kNotificationDidOccureProblemWhileEncoding).value<FilePtr>(),
+                 a);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(b, true);
+
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 100.0f);
+        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{a, b}));
+        QVERIFY(s.server->batches.isEmpty());
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+    }
+
+    void failedBatchCountsUnfinishedFiles()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 1 * MB);
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
+        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
+        dm->startUploadProcessForFiles({doc, v1, v2, v3}, {}, false);
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
+        s.serverDelegate()->didFinishUploadingFile(doc, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        markEncoded(v2, 1 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, false);
+        QCOMPARE(s.server->batches.size(), 2);
+
+        // The connection drops while v2 is sent and v3 still encodes.
+        const int quotaBefore = s.server->quotaRequests;
+        const auto error = makeError(QStringLiteral("Cannot connect to the Pavlex server."));
+        s.serverDelegate()->didFinishUploadingWithResult(error, false);
+
+        QCOMPARE(s.encoder->stopRequests, 1);
+        QVERIFY(!dm->isEncoding());
+        QCOMPARE(s.notifications.count(kNotificationDidFailUploading), 1);
+        QCOMPARE(s.notifications.last(kNotificationDidFailUploading).value<ErrorResponsePtr>(),
+                 error);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
+        QCOMPARE(s.server->quotaRequests, quotaBefore + 1);
+        QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{doc});
+        QCOMPARE(dm->encodeFailedFiles(), QList<FilePtr>{v1});
+        QCOMPARE(dm->uploadFailedFiles(), (QList<FilePtr>{v2, v3}));
+        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{v1, v2, v3}));
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+    }
+
+    void restoreSessionLastsOneRun()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 1 * MB);
+        dm->startUploadProcessForFiles({doc}, {}, true);
+        s.serverDelegate()->setRestoreSession(QStringLiteral("abc"));
+        QCOMPARE(s.serverDelegate()->restoreSession(), QStringLiteral("abc"));
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QVERIFY(dm->restoreSession().isEmpty());
+    }
+
+    void multiplier_data()
+    {
+        QTest::addColumn<bool>("preserveOriginal");
+        QTest::addColumn<float>("multiplier");
+        QTest::addColumn<quint64>("totalBytesToWrite");
+        // Without the original only the encoded copy is sent...
+        QTest::newRow("encoded only") << false << 4.0f << quint64(25 * MB);
+        // ...with it both are, and the encoded copy comes on top of the source.
+        QTest::newRow("preserve original") << true << 0.8f << quint64(125 * MB);
+    }
+
+    void multiplier()
+    {
+        QFETCH(bool, preserveOriginal);
+        QFETCH(float, multiplier);
+        QFETCH(quint64, totalBytesToWrite);
+        SessionFixture s;
+        const FilePtr v = makeVideo(QStringLiteral("v.mov"), 100 * MB);
+        v->videoDetail()->setPreserveOriginal(preserveOriginal);
+        s.manager->startUploadProcessForFiles({v}, {}, true);
+        markEncoded(v, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v, true);
+        QCOMPARE(s.manager->uploadMultiplier(), multiplier);
+        QCOMPARE(s.manager->totalBytesToWrite(), totalBytesToWrite);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    }
+
+    void multiplierCountsFilesStillToEncode()
+    {
+        // Two 100 MB sources; the first is encoded to 25 MB while the second still waits:
+        // 200 MB of sources against 125 MB to send.
+        SessionFixture s;
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), 100 * MB);
+        const FilePtr b = makeVideo(QStringLiteral("b.mov"), 100 * MB);
+        s.manager->startUploadProcessForFiles({a, b}, {}, true);
+        markEncoded(a, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(a, false);
+        QCOMPARE(s.manager->uploadMultiplier(), 1.6f);
+        s.manager->stopEncoding();
+        s.manager->stopUploading();
+        s.manager->clearQueues();
+        s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral("cancelled")),
+                                                         false);
+    }
+
+    void progressIsThrottled()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr doc = makeDocument(QStringLiteral("big.bin"), 10 * MB);
+        dm->setLastUIByteUpdate(0);
+        dm->startUploadProcessForFiles({doc}, {}, true);
+        s.serverDelegate()->didWriteBytes(1'000'000);
+        s.serverDelegate()->didWriteBytes(1'000'000);
+        QCOMPARE(dm->currentUploadPercent(), 20.0f);
+        QCOMPARE(dm->lastUIByteUpdate(), quint64(0));
+        s.serverDelegate()->didWriteBytes(500'000); // 2,500,000 since the last post
+        QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
+        QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidChangeUploadedBytes),
+                                  1,
+                                  10000);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedBytes).toString(),
+                 QStringLiteral("2.5 MB / 10 MB"));
+        QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toDouble(), 25.0);
+        QCOMPARE(dm->uploadFsString(), QStringLiteral("2.5 MB / 10 MB"));
+        QCOMPARE(dm->uploadedFileSize(), QStringLiteral("2.5 MB"));
+        QCOMPARE(dm->totalFileSize(), QStringLiteral("10 MB"));
+        s.serverDelegate()->didWriteBytes(2'499'999);
+        QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        // The mark stays for the next run.
+        QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
+    }
+
+    void leftOverMarkLetsTheFirstStepThrough()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        dm->setLastUIByteUpdate(9'000'000); // from a longer earlier run
+        const FilePtr doc = makeDocument(QStringLiteral("small.bin"), 4 * MB);
+        dm->startUploadProcessForFiles({doc}, {}, true);
+        s.serverDelegate()->didWriteBytes(1000);
+        QCOMPARE(dm->lastUIByteUpdate(), quint64(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidChangeUploadedBytes),
+                                  1,
+                                  10000);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedBytes).toString(),
+                 QStringLiteral("1 KB / 4 MB"));
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    }
+
+    void encodedPercent()
+    {
+        SessionFixture s;
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB, 10'000);
+        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB, 30'000);
+        s.manager->startUploadProcessForFiles({a, b}, {}, true);
+        s.encoderDelegate()->didChangeEncodedState(0); // nothing yet: no post
+        QCOMPARE(s.notifications.count(kNotificationDidChangeEncodedPercent), 0);
+        s.encoderDelegate()->didChangeEncodedState(5'000);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 12.5f);
+        markEncoded(a, MB / 2);
+        s.encoderDelegate()->didFinishEncodingVideo(a, false);
+        s.encoderDelegate()->didChangeEncodedState(10'000);
+        QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 50.0f);
+        s.encoderDelegate()->didChangeEncodedState(90'000); // clamped
+        QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 100.0f);
+        s.manager->stopEncoding();
+        s.manager->stopUploading();
+        s.manager->clearQueues();
+        s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral("stopped")),
+                                                         false);
+    }
+
+    void twoStartsInARow()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        dm->startUploadProcessForFiles({makeVideo(QStringLiteral("a.mov"), 50 * MB),
+                                        makeVideo(QStringLiteral("b.mov"), 50 * MB)},
+                                       {},
+                                       true);
+        QVERIFY(dm->holdsIdleSleepAssertion());
+        const FilePtr c = makeVideo(QStringLiteral("c.mov"), 7 * MB, 4'000);
+        dm->startUploadProcessForFiles({c}, {}, true);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(7 * MB));
+        QCOMPARE(dm->totalDuration(), 4'000.0);
+        QCOMPARE(dm->files(), QList<FilePtr>{c});
+        QCOMPARE(s.encoder->encodeRuns.size(), 2);
+        // Still kept awake: the second start did not toggle the assertion away.
+        QVERIFY(dm->holdsIdleSleepAssertion());
+        QCOMPARE(PowerAssertion::heldCount(), 1);
+        QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 2);
+        markEncoded(c, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(c, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+    }
+
+    void retrySendsOnlyWhatFailed()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr ok = makeVideo(QStringLiteral("ok.mov"), 10 * MB);
+        const FilePtr broken = makeVideo(QStringLiteral("broken.mov"), 10 * MB);
+        const FilePtr refused = makeVideo(QStringLiteral("refused.mov"), 10 * MB);
+        const QVariantMap parameters{{QStringLiteral("project"), 3},
+                                     {QStringLiteral("folder"), 1000000}};
+        dm->startUploadProcessForFiles({ok, broken, refused}, parameters, false);
+        markEncoded(ok, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(ok, false);
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(broken, false);
+        markEncoded(refused, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(refused, true);
+        s.serverDelegate()->didFinishUploadingFile(ok, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFile(refused, false);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{broken, refused}));
+
+        dm->retryUploadForFailedFiles();
+        QCOMPARE(dm->files(), (QList<FilePtr>{broken, refused}));
+        // The encoded one goes out as it is, the broken one is encoded again.
+        QCOMPARE(s.encoder->encodeRuns.constLast(), QList<FilePtr>{broken});
+        QCOMPARE(s.server->batches.constLast().files, QList<FilePtr>{refused});
+        QCOMPARE(s.server->batches.constLast().parameters, parameters);
+        QVERIFY(!s.server->batches.constLast().toMediaLibrary);
+        QVERIFY(dm->holdsIdleSleepAssertion());
+        s.serverDelegate()->didFinishUploadingFile(refused, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        markEncoded(broken, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(broken, true);
+        s.serverDelegate()->didFinishUploadingFile(broken, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{refused, broken}));
+        QVERIFY(dm->failedFiles().isEmpty());
+    }
+
+    void cancelWhileOnlyEncoding()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        dm->startUploadProcessForFiles({makeVideo(QStringLiteral("a.mov"), MB)}, {}, true);
+        dm->stopEncoding();
+        dm->stopUploading();
+        dm->clearQueues();
+        QCOMPARE(s.encoder->stopRequests, 1);
+        QCOMPARE(s.server->stopRequests, 1);
+        QVERIFY(dm->filesQueue().isEmpty());
+        // No batch end will come: the run must not keep the computer awake.
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+    }
+
+    void diskFullWithABatchOut()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
+        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB);
+        const FilePtr c = makeVideo(QStringLiteral("c.mov"), MB);
+        dm->startUploadProcessForFiles({a, b, c}, {}, true);
+        markEncoded(a, MB / 2);
+        s.encoderDelegate()->didFinishEncodingVideo(a, false);
+        s.encoderDelegate()->didRanOutOfSpaceOnDisk();
+        QCOMPARE(s.notifications.count(kNotificationDidRanOutOfSpaceOnDisk), 1);
+        QVERIFY(!dm->isEncoding());
+        // The files that will not be encoded show up as failed, ready for a retry.
+        QCOMPARE(dm->encodeFailedFiles(), (QList<FilePtr>{b, c}));
+        // The batch already out carries on, awake, and ends the run.
+        QVERIFY(dm->holdsIdleSleepAssertion());
+        s.serverDelegate()->didFinishUploadingFile(a, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+    }
+
+    void diskFullWithNothingOut()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
+        dm->startUploadProcessForFiles({a}, {}, true);
+        s.encoderDelegate()->didRanOutOfSpaceOnDisk();
+        QCOMPARE(dm->failedFiles(), QList<FilePtr>{a});
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+        QVERIFY(!dm->isRunInProgress());
+    }
+
+    void deleteEncodedFilesIfNecessary()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v = makeVideo(QStringLiteral("v.mov"), MB);
+        const FilePtr song = makeAudio(QStringLiteral("song.wav"), MB);
+        auto touch = [&](const FilePtr &file, const QString &name) {
+            const QString path = s.work.filePath(name);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            file->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(path));
+        };
+        touch(v, QStringLiteral("v.mp4"));
+        touch(song, QStringLiteral("song.m4a"));
+        dm->startUploadProcessForFiles({v, song}, {}, true);
+        dm->stopEncoding();
+        dm->deleteEncodedFilesIfNecessary();
+        // Videos only: encoded audio stays.
+        QVERIFY(!QFile::exists(s.work.filePath(QStringLiteral("v.mp4"))));
+        QVERIFY(QFile::exists(s.work.filePath(QStringLiteral("song.m4a"))));
+        dm->clearQueues();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadPipeline)
+#include "tst_uploadpipeline.moc"
