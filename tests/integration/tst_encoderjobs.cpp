@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
 #include "tst_encoderjobs_recorder.h"
@@ -370,6 +371,41 @@ private slots:
         encoder.encodeFiles({files[1]});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 4, kWait);
         QVERIFY(paths.contains(files[1]->videoDetail()->encodedVideoUrl().toLocalFile()));
+    }
+
+    void videoWithoutAChosenSizeGetsTheFirstOption()
+    {
+        ProfileStore &store = ProfileStore::sharedInstance();
+        store.setEncodeProfiles({});
+        store.loadProfilesFromBundle();
+        store.setSelectedProfile(QStringLiteral("Pavlex Recommended"));
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        const QString argsFile = m_dir.filePath(QStringLiteral("unchosen-args.txt"));
+        qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
+
+        const FilePtr file = makeSource(QStringLiteral("unchosen.mov"));
+        const VideoDetailPtr detail = file->videoDetail();
+        detail->setWidth(1920);
+        detail->setHeight(1080);
+        detail->setWidthToEncode(0);
+        detail->setMinBitrate(QString());
+        detail->setMaxBitrate(QString());
+        encoder.encodeFiles({file});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        store.setEncodeProfiles({});
+
+        // The shipped recommended ladder starts at 1920x1080, 4000k to 6000k.
+        QCOMPARE(detail->widthToEncode(), 1920);
+        QCOMPARE(detail->minBitrate(), QStringLiteral("4000k"));
+        QCOMPARE(detail->maxBitrate(), QStringLiteral("6000k"));
+        QFile args(argsFile);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList received = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(received.at(received.indexOf(QStringLiteral("-b:v")) + 1), detail->minBitrate());
+        QVERIFY(received.contains(
+            QStringLiteral("[in]scale=1920:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]")));
     }
 
     void audioFormatIsAskedWhenTheJobStarts_data()

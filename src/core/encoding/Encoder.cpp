@@ -3,6 +3,7 @@
 #include "encoding/EncodeCommand.h"
 #include "encoding/EncoderDelegate.h"
 #include "encoding/EncodingLog.h"
+#include "encoding/FFmpegUtilities.h"
 #include "encoding/ProbeReport.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
@@ -213,6 +214,23 @@ void Encoder::encodeFile(const FilePtr &file)
     qCDebug(lcEncoding).noquote() << "Set encodedVideoUrl to"
                                   << detail->encodedVideoUrl().toString();
 
+    if (!file->isAudio()
+        && (detail->widthToEncode() <= 0 || detail->minBitrate().isEmpty()
+            || detail->maxBitrate().isEmpty())) {
+        // No size was ever chosen for this video (its row was never shown, or a front end
+        // without rows queued it): it gets the first option of its menu, as its row would
+        // have offered, instead of a command line with empty rates.
+        const QList<EncodingOption>
+            options = FFmpegUtilities::resolutionsBySize(QSizeF(detail->width(), detail->height()),
+                                                         false);
+        if (!options.isEmpty()) {
+            detail->setWidthToEncode(options.first().width);
+            detail->setMinBitrate(options.first().minBitrate);
+            detail->setMaxBitrate(options.first().maxBitrate);
+            qCDebug(lcEncoding).noquote()
+                << "No size chosen, using" << options.first().sizeDescription;
+        }
+    }
     EncodeCommand::applyLowBitrateRule(*detail);
     const QStringList arguments = EncodeCommand::arguments(*file, outputPath, audioAsMP3);
     qCDebug(lcEncoding).noquote() << "FFMPEG params:" << arguments.join(QLatin1Char(' '));
