@@ -1,0 +1,87 @@
+#include "settings/UserDefaultsManager.h"
+
+#include "platform/Paths.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcPreferences, "pavlex.preferences")
+
+UserDefaultsManager &UserDefaultsManager::sharedInstance()
+{
+    static UserDefaultsManager instance(std::make_unique<QSettings>(QSettings::NativeFormat,
+                                                                    QSettings::UserScope,
+                                                                    Paths::organizationName(),
+                                                                    Paths::applicationName()));
+    return instance;
+}
+
+UserDefaultsManager::UserDefaultsManager(std::unique_ptr<QSettings> settings)
+    : m_settings(std::move(settings))
+{
+    loadDefaults();
+}
+
+UserDefaultsManager::~UserDefaultsManager() = default;
+
+QVariantMap UserDefaultsManager::registeredDefaults()
+{
+    return {{kLastPrefsPaneKey, QStringLiteral("prefsVideoTab")},
+            {kShouldUseV2Key, false},
+            {kAudioMP3Key, false},
+            {kSelectedProfileKey, QStringLiteral("Pavlex Recommended")},
+            {kAlwaysPreserveOriginalKey, false}};
+}
+
+void UserDefaultsManager::loadDefaults()
+{
+    const QVariantMap defaults = registeredDefaults();
+    const auto value = [this, &defaults](QLatin1StringView key) {
+        return m_settings->value(key, defaults.value(key));
+    };
+    m_lastPrefsPane = value(kLastPrefsPaneKey).toString();
+    m_shouldUseV2 = value(kShouldUseV2Key).toBool();
+    m_audioMP3 = value(kAudioMP3Key).toBool();
+    m_alwaysPreserveOriginal = value(kAlwaysPreserveOriginalKey).toBool();
+    m_selectedProfile = value(kSelectedProfileKey).toString();
+}
+
+void UserDefaultsManager::setLastPrefsPane(const QString &lastPrefsPane)
+{
+    m_lastPrefsPane = lastPrefsPane;
+    store(kLastPrefsPaneKey, lastPrefsPane);
+}
+
+void UserDefaultsManager::setShouldUseV2(bool shouldUseV2)
+{
+    m_shouldUseV2 = shouldUseV2;
+    store(kShouldUseV2Key, shouldUseV2);
+}
+
+void UserDefaultsManager::setAudioMP3(bool audioMP3)
+{
+    m_audioMP3 = audioMP3;
+    store(kAudioMP3Key, audioMP3);
+}
+
+void UserDefaultsManager::setAlwaysPreserveOriginal(bool alwaysPreserveOriginal)
+{
+    m_alwaysPreserveOriginal = alwaysPreserveOriginal;
+    store(kAlwaysPreserveOriginalKey, alwaysPreserveOriginal);
+}
+
+void UserDefaultsManager::setSelectedProfile(const QString &selectedProfile)
+{
+    m_selectedProfile = selectedProfile;
+    store(kSelectedProfileKey, selectedProfile);
+}
+
+void UserDefaultsManager::store(QLatin1StringView key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        qCWarning(lcPreferences) << "Could not save the preference" << key << "to"
+                                 << m_settings->fileName();
+    }
+}

@@ -1,0 +1,166 @@
+#include "settings/UserDefaultsManager.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+using Setter = std::function<void(UserDefaultsManager &)>;
+using Getter = std::function<QVariant(const UserDefaultsManager &)>;
+Q_DECLARE_METATYPE(Setter)
+Q_DECLARE_METATYPE(Getter)
+
+namespace {
+
+std::unique_ptr<QSettings> settingsAt(const QString &path)
+{
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+} // namespace
+
+class TestUserDefaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void defaultsOnFreshAccount();
+    void writeThrough_data();
+    void writeThrough();
+    void gettersNeverReRead();
+    void failedWriteKeepsValue();
+    void sharedInstanceUsesUserSettings();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestUserDefaults::init()
+{
+    m_path = m_dir.filePath(u"%1.conf"_s.arg(QString::fromLatin1(QTest::currentTestFunction())));
+    QFile::remove(m_path);
+}
+
+void TestUserDefaults::defaultsOnFreshAccount()
+{
+    const UserDefaultsManager defaults(settingsAt(m_path));
+    QCOMPARE(defaults.lastPrefsPane(), u"prefsVideoTab"_s);
+    QCOMPARE(defaults.shouldUseV2(), false);
+    QCOMPARE(defaults.audioMP3(), false);
+    QCOMPARE(defaults.selectedProfile(), u"Pavlex Recommended"_s);
+    QCOMPARE(defaults.alwaysPreserveOriginal(), false);
+    // Reading the defaults writes nothing.
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void TestUserDefaults::writeThrough_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Setter>("set");
+    QTest::addColumn<Getter>("get");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("lastPrefsPane")
+        << u"lastPrefsPane"_s
+        << Setter([](UserDefaultsManager &d) { d.setLastPrefsPane(u"prefsGeneralTab"_s); })
+        << Getter([](const UserDefaultsManager &d) { return QVariant(d.lastPrefsPane()); })
+        << QVariant(u"prefsGeneralTab"_s);
+    QTest::newRow("shouldUseV2") << u"shouldUseV2"_s << Setter([](UserDefaultsManager &d) {
+        d.setShouldUseV2(true);
+    }) << Getter([](const UserDefaultsManager &d) { return QVariant(d.shouldUseV2()); })
+                                 << QVariant(true);
+    QTest::newRow("audioMP3") << u"audioMP3"_s << Setter([](UserDefaultsManager &d) {
+        d.setAudioMP3(true);
+    }) << Getter([](const UserDefaultsManager &d) { return QVariant(d.audioMP3()); })
+                              << QVariant(true);
+    QTest::newRow("selectedProfile")
+        << u"selectedProfile"_s
+        << Setter([](UserDefaultsManager &d) { d.setSelectedProfile(u"Ultra"_s); })
+        << Getter([](const UserDefaultsManager &d) { return QVariant(d.selectedProfile()); })
+        << QVariant(u"Ultra"_s);
+    QTest::newRow("alwaysPreserveOriginal")
+        << u"alwaysPreserveOriginal"_s
+        << Setter([](UserDefaultsManager &d) { d.setAlwaysPreserveOriginal(true); })
+        << Getter([](const UserDefaultsManager &d) { return QVariant(d.alwaysPreserveOriginal()); })
+        << QVariant(true);
+}
+
+// Each setter updates its field and is on disk as soon as it returns.
+void TestUserDefaults::writeThrough()
+{
+    QFETCH(QString, key);
+    QFETCH(Setter, set);
+    QFETCH(Getter, get);
+    QFETCH(QVariant, value);
+
+    UserDefaultsManager defaults(settingsAt(m_path));
+    set(defaults);
+    QCOMPARE(get(defaults), value);
+
+    // Another reader of the file, while the store is still alive, sees the value.
+    const QSettings onDisk(m_path, QSettings::IniFormat);
+    QCOMPARE(onDisk.value(key).toString(), value.toString());
+    QCOMPARE(onDisk.allKeys(), QStringList{key});
+
+    // And a store made later (a new run) starts with it.
+    const UserDefaultsManager nextRun(settingsAt(m_path));
+    QCOMPARE(get(nextRun), value);
+}
+
+void TestUserDefaults::gettersNeverReRead()
+{
+    UserDefaultsManager defaults(settingsAt(m_path));
+    {
+        QSettings other(m_path, QSettings::IniFormat);
+        other.setValue(u"selectedProfile"_s, u"High"_s);
+        other.setValue(u"audioMP3"_s, true);
+    }
+    QCOMPARE(defaults.selectedProfile(), u"Pavlex Recommended"_s);
+    QCOMPARE(defaults.audioMP3(), false);
+    defaults.loadDefaults();
+    QCOMPARE(defaults.selectedProfile(), u"High"_s);
+    QCOMPARE(defaults.audioMP3(), true);
+}
+
+void TestUserDefaults::failedWriteKeepsValue()
+{
+    // A folder where the settings file should be: no write can succeed, even as root.
+    QVERIFY(QDir().mkpath(m_path));
+    UserDefaultsManager defaults(settingsAt(m_path));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"Could not save the preference.*selectedProfile"_s));
+    defaults.setSelectedProfile(u"Ultra"_s);
+    QCOMPARE(defaults.selectedProfile(), u"Ultra"_s);
+    QVERIFY(QFileInfo(m_path).isDir());
+}
+
+void TestUserDefaults::sharedInstanceUsesUserSettings()
+{
+    UserDefaultsManager &shared = UserDefaultsManager::sharedInstance();
+    QCOMPARE(&shared, &UserDefaultsManager::sharedInstance());
+    shared.setLastPrefsPane(u"prefsAudioTab"_s);
+
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + u"/Orrindale/Pavlex.conf"_s;
+    const QSettings onDisk(expected, QSettings::IniFormat);
+    QCOMPARE(onDisk.value(u"lastPrefsPane"_s).toString(), u"prefsAudioTab"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    // The shared store writes the per-user settings: keep them in Qt's test folders.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    TestUserDefaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_userdefaults.moc"
