@@ -1,6 +1,8 @@
 // The screen stack, its slides and clean-up, the title-bar buttons and the sheet alerts.
 
 #include "MainWindow.h"
+#include "SessionFixture.h"
+#include "model/User.h"
 #include "navigation/BaseViewController.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
@@ -72,6 +74,7 @@ private slots:
     void screenThatPopsItselfSurvivesItsHandler();
 
     void titleBarButtons();
+    void userButtonNamesTheSignedInUser();
     void disabledTitleBarButtonIgnoresSecondPress();
     void creatingAScreenClearsTheTitleBarButKeepsTheLogo();
 
@@ -112,6 +115,7 @@ void TestNavigation::cleanup()
 {
     BaseViewController::setAccountScreenFactory(nullptr);
     BaseViewController::setUserNameProvider(nullptr);
+    BaseViewController::setSharedDataManager(nullptr);
     m_window.reset();
     m_nav = nullptr;
 }
@@ -430,6 +434,21 @@ void TestNavigation::titleBarButtons()
     QCOMPARE(s->backButton()->titleString(), u"Back"_qs);
     s->removeBackButton();
     QCOMPARE(s->backButton(), nullptr);
+}
+
+void TestNavigation::userButtonNamesTheSignedInUser()
+{
+    SessionFixture session;
+    auto user = std::make_shared<User>();
+    user->setUsername(u"bob"_qs);
+    session.manager->setLoggedinUser(user);
+    BaseViewController::setSharedDataManager(session.manager.get());
+    BaseViewController::setUserNameProvider(nullptr);
+
+    const ScreenPtr s = screen(0);
+    QCOMPARE(s->dataManager(), session.manager.get());
+    s->setHasUserButton(true);
+    QCOMPARE(s->userButton()->titleString(), u"bob"_qs);
 }
 
 void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()

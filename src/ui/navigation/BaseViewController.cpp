@@ -2,6 +2,8 @@
 
 #include "AppShell.h"
 #include "NavigationViewController.h"
+#include "model/User.h"
+#include "session/DataManager.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
@@ -27,6 +29,8 @@ std::function<ViewControllerPtr()> &accountScreenFactory()
 
 const QRect kTitleBarButtonFrame(91, 4, 100, 26);
 
+QPointer<DataManager> g_sharedDataManager;
+
 } // namespace
 
 BaseViewController::BaseViewController(QObject *parent)
@@ -44,6 +48,16 @@ BaseViewController::~BaseViewController()
     delete m_view.data();
     if (m_alert)
         m_alert->deleteLater();
+}
+
+DataManager *BaseViewController::dataManager() const
+{
+    return g_sharedDataManager;
+}
+
+void BaseViewController::setSharedDataManager(DataManager *dataManager)
+{
+    g_sharedDataManager = dataManager;
 }
 
 AppShell *BaseViewController::appDelegate() const
@@ -195,7 +209,13 @@ ButtonWithIcon *BaseViewController::makeTitleBarButton(const QString &icon,
 void BaseViewController::addUserButton()
 {
     removeUserButton();
-    const QString name = userNameProvider() ? userNameProvider()() : QString();
+    QString name;
+    if (userNameProvider()) {
+        name = userNameProvider()();
+    } else if (DataManager *session = dataManager()) {
+        if (const UserPtr user = session->loggedinUser())
+            name = user->username();
+    }
     ButtonWithIcon *button = makeTitleBarButton(QStringLiteral("icon_user.png"),
                                                 QStringLiteral("icon_user_selected.png"),
                                                 name);

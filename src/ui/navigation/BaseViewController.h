@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppShell;
+class DataManager;
 class ButtonWithIcon;
 class NavigationViewController;
 class QMessageBox;
@@ -50,6 +51,12 @@ public:
     QWidget *view() const { return m_view; }
     // The shell taken at creation, as long as it still exists.
     AppShell *appDelegate() const;
+
+    // The session manager the screens talk to. Start-up sets it (to DataManager's shared
+    // instance) with setSharedDataManager(); tests set a session built around fakes. Null
+    // until set.
+    DataManager *dataManager() const;
+    static void setSharedDataManager(DataManager *dataManager);
 
     bool hasUserButton() const { return m_hasUserButton; }
     void setHasUserButton(bool hasUserButton);
@@ -94,7 +101,9 @@ public:
     // rebuild their title bar and refresh their contents.
     void activateView() override;
 
-    // The signed-in user's name, the user button's title. Set by whoever owns the session.
+    // The user button's title. By default the username of dataManager()'s loggedinUser
+    // (empty without a session or a signed-in user); a provider replaces that, nullptr
+    // restores it.
     static void setUserNameProvider(std::function<QString()> provider);
     // Makes the account screen that the user button pushes.
     static void setAccountScreenFactory(std::function<ViewControllerPtr()> factory);

@@ -1,0 +1,1136 @@
+#include "CliApp.h"
+
+#include "ExitStatus.h"
+#include "RetryPolicy.h"
+#include "SessionParts.h"
+#include "Terminal.h"
+#include "WatchedServer.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/EncoderInterface.h"
+#include "encoding/FFmpegUtilities.h"
+#include "encoding/ProfileStore.h"
+#include "model/Credit.h"
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
+#include "model/User.h"
+#include "model/VideoDetail.h"
+#include "platform/Paths.h"
+#include "server/ServerSettings.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString yesNo(bool value)
+{
+    return value ? u"yes"_s : u"no"_s;
+}
+
+QString pathOf(const FilePtr &file)
+{
+    return file->url().toLocalFile();
+}
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QJsonObject probeJson(const FilePtr &file)
+{
+    const auto detail = file->videoDetail();
+    QJsonObject o;
+    o[u"path"_s] = pathOf(file);
+    o[u"isVideo"_s] = file->isVideo();
+    o[u"isAudio"_s] = file->isAudio();
+    o[u"duration"_s] = detail ? detail->duration() : 0.0;
+    o[u"width"_s] = detail ? detail->width() : 0.0;
+    o[u"height"_s] = detail ? detail->height() : 0.0;
+    o[u"originalBitrate"_s] = detail ? detail->originalBitrate() : 0;
+    o[u"audioStreamCount"_s] = file->audioStreamCount();
+    o[u"audioStreams"_s] = file->audioStreams();
+    o[u"colorRange"_s] = detail ? textOrNull(detail->colorRange()) : QJsonValue();
+    o[u"colorSpace"_s] = detail ? textOrNull(detail->colorSpace()) : QJsonValue();
+    o[u"colorTransfer"_s] = detail ? textOrNull(detail->colorTransfer()) : QJsonValue();
+    o[u"colorPrimaries"_s] = detail ? textOrNull(detail->colorPrimaries()) : QJsonValue();
+    if (!file->relativePath().isEmpty())
+        o[u"relativePath"_s] = file->relativePath();
+    return o;
+}
+
+QString probeText(const FilePtr &file)
+{
+    const auto detail = file->videoDetail();
+    QString kind = file->isVideo() ? u"video"_s : file->isAudio() ? u"audio"_s : u"other"_s;
+    QString line = pathOf(file) + u": "_s + kind;
+    if (detail && file->isVideo())
+        line += u" %1x%2"_s.arg(detail->width()).arg(detail->height());
+    if (detail && (file->isVideo() || file->isAudio()))
+        line += u", %1 s"_s.arg(detail->duration() / 1000.0, 0, 'f', 2);
+    if (file->audioStreamCount() > 0)
+        line += u", %1 audio stream(s) %2"_s.arg(file->audioStreamCount()).arg(file->audioStreams());
+    return line;
+}
+
+QJsonObject optionJson(const EncodingOption &option)
+{
+    QJsonObject o;
+    o[u"width"_s] = option.width;
+    o[u"height"_s] = option.height;
+    if (!option.isDoNotEncode()) {
+        o[u"minBitrate"_s] = option.minBitrate;
+        o[u"maxBitrate"_s] = option.maxBitrate;
+    }
+    o[u"sizeDescription"_s] = option.sizeDescription;
+    return o;
+}
+
+// The first line of standard input; on a terminal it is asked for without echo.
+QString readPassword(Terminal &terminal)
+{
+    const bool interactive = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (interactive) {
+        terminal.message(u"Password: "_s);
+        if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (interactive)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+CliApp::CliApp(Invocation invocation, Terminal &terminal, QObject *parent)
+    : QObject(parent)
+    , m_inv(std::move(invocation))
+    , m_terminal(terminal)
+{
+    m_clock.start();
+}
+
+CliApp::~CliApp() = default;
+
+// -------------------------------------------------------------------------------------------
+// Plumbing
+
+void CliApp::observe(QLatin1StringView name, OnObject handler)
+{
+    NotificationCenter::defaultCenter().addObserver(this, name, std::move(handler));
+}
+
+void CliApp::await(QLatin1StringView finished,
+                   QLatin1StringView failed,
+                   OnObject onFinished,
+                   std::function<void(const ErrorResponsePtr &)> onFailed)
+{
+    // A context object per wait: deleting it drops both observers, so a late answer of the
+    // other kind is not taken for the next step's.
+    auto *context = new QObject(this);
+    auto done = std::make_shared<bool>(false);
+    NotificationCenter::defaultCenter()
+        .addObserver(context, finished, [context, done, onFinished](const QVariant &object) {
+            if (std::exchange(*done, true))
+                return;
+            context->deleteLater();
+            onFinished(object);
+        });
+    NotificationCenter::defaultCenter()
+        .addObserver(context, failed, [context, done, onFailed](const QVariant &object) {
+            if (std::exchange(*done, true))
+                return;
+            context->deleteLater();
+            onFailed(object.value<ErrorResponsePtr>());
+        });
+}
+
+void CliApp::printResult(const QJsonValue &json, const QString &text)
+{
+    if (m_inv.json) {
+        const QJsonDocument doc = json.isArray() ? QJsonDocument(json.toArray())
+                                                 : QJsonDocument(json.toObject());
+        m_terminal.writeResult(doc.toJson(QJsonDocument::Indented));
+    } else if (!text.isEmpty()) {
+        m_terminal.writeResult(text.endsWith(u'\n') ? text.toUtf8() : (text + u'\n').toUtf8());
+    }
+}
+
+void CliApp::fail(int status, const QString &message)
+{
+    m_terminal.message(message);
+    if (m_inv.json) {
+        QJsonObject o;
+        if (m_inv.isRun()) {
+            o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
+            o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
+            o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
+        }
+        o[u"error"_s] = message;
+        printResult(o, {});
+    }
+    finish(status);
+}
+
+void CliApp::finish(int status)
+{
+    if (m_session) {
+        // As the application does at exit: no encoder left running, no encoded video of
+        // this run left behind in the work folder.
+        m_session->stopEncoding();
+        m_session->deleteEncodedFilesIfNecessary();
+    }
+    QCoreApplication::exit(status);
+}
+
+void CliApp::createSession()
+{
+    if (!m_inv.caFile.isEmpty()) {
+        // Trusted for this command only: added to the process's default TLS configuration,
+        // which every request starts from, and never stored.
+        const auto certificates = QSslCertificate::fromPath(m_inv.caFile, QSsl::Pem);
+        if (certificates.isEmpty()) {
+            fail(ExitStatus::Usage, u"No certificate found in %1"_s.arg(m_inv.caFile));
+            return;
+        }
+        // Listing certificates turns off the on-demand loading of the system store, so the
+        // system's certificates are listed beside the extra ones.
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
+
+    DataManager::Dependencies parts;
+    auto server = std::make_unique<WatchedServer>(SessionParts::serverClient());
+    m_server = server.get();
+    parts.serverManager = std::move(server);
+    parts.encoder = std::make_unique<Encoder>();
+    parts.profileStore = &ProfileStore::sharedInstance();
+    parts.workFolder = Paths::workFolder();
+    const bool isolated = m_inv.hasSignInOptions()
+                          && !(m_inv.command == "login"_L1 && m_inv.remember);
+    if (isolated) {
+        // A sign-in for this command only: the remembered account and the stored
+        // preferences stay as they are, whatever the session writes.
+        parts.keychainManager = std::make_shared<MemoryAccountStore>();
+        parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>(
+            *SessionParts::storedPreferences());
+    } else {
+        parts.keychainManager = SessionParts::rememberedAccount();
+        parts.userDefaultsManager = SessionParts::storedPreferences();
+    }
+    m_session = new DataManager(std::move(parts), this);
+    m_server->setQuotaListener([this] {
+        if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
+            waiter();
+    });
+    m_session->loadProfilesFromBundle();
+}
+
+void CliApp::signIn(Next next)
+{
+    if (m_inv.hasSignInOptions()) {
+        const QString password = readPassword(m_terminal);
+        await(
+            kNotificationDidFinishLoggingIn,
+            kNotificationDidFailLoggingIn,
+            [next](const QVariant &) { next(); },
+            [this](const ErrorResponsePtr &error) {
+                fail(ExitStatus::NotSignedIn,
+                     u"Sign-in failed: %1"_s.arg(error ? error->message() : u"unknown error"_s));
+            });
+        m_session->loginWithPavlexUrl(m_inv.server,
+                                      m_inv.user,
+                                      password,
+                                      m_inv.command == "login"_L1 && m_inv.remember);
+        return;
+    }
+    if (!m_session->shouldAutoLogin()) {
+        fail(ExitStatus::NotSignedIn,
+             u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
+             "--password-stdin login --remember (or give those options to this command)."_s);
+        return;
+    }
+    next();
+}
+
+void CliApp::start()
+{
+    createSession();
+    if (!m_session)
+        return;
+
+    static const QHash<QString, void (CliApp::*)()> commands{
+        {u"login"_s, &CliApp::runLogin},
+        {u"logout"_s, &CliApp::runLogout},
+        {u"permissions"_s, &CliApp::runPermissions},
+        {u"categories"_s, &CliApp::runCategories},
+        {u"projects"_s, &CliApp::runProjects},
+        {u"folders"_s, &CliApp::runFolders},
+        {u"quota"_s, &CliApp::runQuota},
+        {u"probe"_s, &CliApp::runProbe},
+        {u"options"_s, &CliApp::runOptions},
+        {u"profile"_s, &CliApp::runProfile},
+        {u"audio-format"_s, &CliApp::runAudioFormat},
+        {u"trust"_s, &CliApp::runTrust},
+        {u"upload"_s, &CliApp::runUpload},
+        {u"encode"_s, &CliApp::runEncode},
+    };
+    const auto run = [this] {
+        if (m_inv.command == "credits"_L1 || m_inv.command == "tags"_L1)
+            runCreditsOrTags(m_inv.command == "credits"_L1);
+        else
+            (this->*commands.value(m_inv.command))();
+    };
+    if (m_inv.needsSignIn() && !SessionParts::hasServerClient()) {
+        fail(ExitStatus::RunFailed, u"This build of pavlex-cli cannot reach a server yet."_s);
+        return;
+    }
+    if (m_inv.needsSignIn())
+        signIn(run);
+    else
+        run();
+}
+
+// -------------------------------------------------------------------------------------------
+// Account and catalogue
+
+void CliApp::runLogin()
+{
+    const UserPtr user = m_session->loggedinUser();
+    QJsonObject o;
+    o[u"ID"_s] = user->ID();
+    o[u"username"_s] = user->username();
+    o[u"pavlexUrl"_s] = user->pavlexUrl();
+    o[u"remembered"_s] = m_inv.remember;
+    o[u"isUsingV2"_s] = m_session->isUsingV2();
+    printResult(o,
+                u"Signed in to %1 as %2%3"_s.arg(user->pavlexUrl(),
+                                                 user->username(),
+                                                 m_inv.remember ? u" (remembered)"_s : QString()));
+    finish(ExitStatus::Done);
+}
+
+void CliApp::runLogout()
+{
+    const bool wasSignedIn = m_session->shouldAutoLogin();
+    m_session->logout();
+    QJsonObject o;
+    o[u"signedOut"_s] = wasSignedIn;
+    printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
+    finish(ExitStatus::Done);
+}
+
+void CliApp::runPermissions()
+{
+    await(
+        kNotificationDidFinishLoadingPermissions,
+        kNotificationDidFailLoadingPermissions,
+        [this](const QVariant &) {
+            QJsonObject o;
+            o[u"hasMediaLibAccess"_s] = m_session->hasMediaLibAccess();
+            o[u"hasProjectsAccess"_s] = m_session->hasProjectsAccess();
+            printResult(o,
+                        u"Media Library: %1\nProjects: %2"_s
+                            .arg(yesNo(m_session->hasMediaLibAccess()),
+                                 yesNo(m_session->hasProjectsAccess())));
+            finish(ExitStatus::Done);
+        },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, error ? error->message() : QString());
+        });
+    m_session->loadPermissions();
+}
+
+namespace {
+
+QString cannotConnect(const ErrorResponsePtr &error)
+{
+    return u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(error ? error->message()
+                                                                             : QString());
+}
+
+} // namespace
+
+void CliApp::runCategories()
+{
+    await(
+        kNotificationDidFinishLoadingMediaLibraryCategories,
+        kNotificationDidFailLoadingMediaLibraryCategories,
+        [this](const QVariant &object) {
+            QJsonArray array;
+            QString text;
+            for (const auto &c : object.value<QList<MediaLibraryCategoryPtr>>()) {
+                array.append(QJsonObject{{u"ID"_s, c->ID()},
+                                         {u"name"_s, c->name()},
+                                         {u"status"_s, c->status()}});
+                text += u"%1\t%2\t%3\n"_s.arg(c->ID()).arg(c->name(), c->status());
+            }
+            printResult(array, text);
+            finish(ExitStatus::Done);
+        },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, cannotConnect(error));
+        });
+    m_session->loadMediaLibraryCategories();
+}
+
+void CliApp::findCategory(const QString &name, std::function<void(const QVariant &)> next)
+{
+    await(
+        kNotificationDidFinishLoadingMediaLibraryCategories,
+        kNotificationDidFailLoadingMediaLibraryCategories,
+        [this, name, next](const QVariant &object) {
+            QStringList names;
+            for (const auto &c : object.value<QList<MediaLibraryCategoryPtr>>()) {
+                if (c->name() == name) {
+                    next(QVariant::fromValue(c));
+                    return;
+                }
+                names << c->name();
+            }
+            fail(ExitStatus::Usage,
+                 u"No Media Library category named \"%1\". Categories: %2"_s.arg(name,
+                                                                                 names.join(
+                                                                                     u", "_s)));
+        },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, cannotConnect(error));
+        });
+    m_session->loadMediaLibraryCategories();
+}
+
+void CliApp::runCreditsOrTags(bool credits)
+{
+    findCategory(m_inv.category, [this, credits](const QVariant &category) {
+        const auto cat = category.value<MediaLibraryCategoryPtr>();
+        if (credits) {
+            await(
+                kNotificationDidFinishLoadngCreditsForCategory,
+                kNotificationDidFailLoadngCreditsForCategory,
+                [this](const QVariant &object) {
+                    QJsonArray array;
+                    QString text;
+                    for (const auto &c : object.value<QList<CreditPtr>>()) {
+                        array.append(QJsonObject{{u"ID"_s, c->ID()},
+                                                 {u"name"_s, c->name()},
+                                                 {u"status"_s, c->status()}});
+                        text += u"%1\t%2\t%3\n"_s.arg(c->ID()).arg(c->name(), c->status());
+                    }
+                    printResult(array, text);
+                    finish(ExitStatus::Done);
+                },
+                [this](const ErrorResponsePtr &error) {
+                    fail(ExitStatus::RunFailed, cannotConnect(error));
+                });
+            m_session->loadCreditsForCategory(cat);
+        } else {
+            await(
+                kNotificationDidFinishLoadingTagsForCategory,
+                kNotificationDidFailLoadingTagsForCategory,
+                [this](const QVariant &object) {
+                    const QStringList tags = object.toStringList();
+                    printResult(QJsonArray::fromStringList(tags), tags.join(u'\n'));
+                    finish(ExitStatus::Done);
+                },
+                [this](const ErrorResponsePtr &error) {
+                    fail(ExitStatus::RunFailed, cannotConnect(error));
+                });
+            m_session->loadTagsForCategory(cat);
+        }
+    });
+}
+
+void CliApp::runProjects()
+{
+    await(
+        kNotificationDidFinishLoadingProjectList,
+        kNotificationDidFailLoadingProjectList,
+        [this](const QVariant &object) {
+            QJsonArray array;
+            QString text;
+            for (const auto &p : object.value<QList<ProjectPtr>>()) {
+                array.append(QJsonObject{{u"ID"_s, p->ID()}, {u"name"_s, p->name()}});
+                text += u"%1\t%2\n"_s.arg(p->ID()).arg(p->name());
+            }
+            printResult(array, text);
+            finish(ExitStatus::Done);
+        },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, cannotConnect(error));
+        });
+    m_session->loadProjectList();
+}
+
+void CliApp::findProject(const QString &name, std::function<void(const QVariant &)> next)
+{
+    await(
+        kNotificationDidFinishLoadingProjectList,
+        kNotificationDidFailLoadingProjectList,
+        [this, name, next](const QVariant &object) {
+            QStringList names;
+            for (const auto &p : object.value<QList<ProjectPtr>>()) {
+                if (p->name() == name) {
+                    next(QVariant::fromValue(p));
+                    return;
+                }
+                names << p->name();
+            }
+            fail(ExitStatus::Usage,
+                 u"No project named \"%1\". Projects: %2"_s.arg(name, names.join(u", "_s)));
+        },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, cannotConnect(error));
+        });
+    m_session->loadProjectList();
+}
+
+void CliApp::runFolders()
+{
+    findProject(m_inv.project, [this](const QVariant &project) {
+        await(
+            kNotificationDidFinishLoadingFoldersForProject,
+            kNotificationDidFailLoadingFoldersForProject,
+            [this](const QVariant &object) {
+                QJsonArray array;
+                QString text;
+                for (const auto &f : object.value<QList<FolderPtr>>()) {
+                    array.append(QJsonObject{{u"ID"_s, f->ID()},
+                                             {u"name"_s, f->name()},
+                                             {u"parentID"_s, f->parentID()},
+                                             {u"depthIndex"_s, f->depthIndex()}});
+                    text += QString(2 * qMax(0, f->depthIndex()), u' ') + f->name()
+                            + u"  (%1)\n"_s.arg(f->ID());
+                }
+                printResult(array, text);
+                finish(ExitStatus::Done);
+            },
+            [this](const ErrorResponsePtr &error) {
+                fail(ExitStatus::RunFailed, cannotConnect(error));
+            });
+        m_session->loadFoldersForProject(project.value<ProjectPtr>());
+    });
+}
+
+void CliApp::refreshQuota(Next next)
+{
+    // The server client reports only quota answers that arrived; a request that fails is
+    // logged and never answered, so the wait is bounded by the client's own time-out.
+    auto answered = std::make_shared<bool>(false);
+    m_quotaWaiter = [answered, next] {
+        *answered = true;
+        next();
+    };
+    const int limitMs = (ServerSettings::requestTimeoutSeconds() + 5) * 1000;
+    QTimer::singleShot(limitMs, this, [this, answered] {
+        if (*answered)
+            return;
+        m_quotaWaiter = nullptr;
+        fail(ExitStatus::RunFailed, u"The server did not answer the storage quota request."_s);
+    });
+    m_session->getQuota();
+}
+
+void CliApp::runQuota()
+{
+    refreshQuota([this] {
+        const double quota = m_session->storageQuota();
+        const double used = m_session->storageUsed();
+        QJsonObject o;
+        o[u"storageQuota"_s] = quota;
+        o[u"storageUsed"_s] = used;
+        o[u"free"_s] = quota - used;
+        printResult(o,
+                    u"%1 used of %2 (%3 free)"_s.arg(ProgressBars::formatBytes(used),
+                                                     ProgressBars::formatBytes(quota),
+                                                     ProgressBars::formatBytes(quota - used)));
+        finish(ExitStatus::Done);
+    });
+}
+
+// -------------------------------------------------------------------------------------------
+// Files
+
+void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
+{
+    m_destination = destination;
+    // Probing is what the forms do for every file not taken as it is; `probe` and `options`
+    // probe everything they are given.
+    const bool probeAll = m_inv.command == "probe"_L1 || m_inv.command == "options"_L1;
+    QList<FilePtr> toProbe;
+    QStringList seen;
+
+    const auto addOne = [&](const QString &path, const QString &relativePath) {
+        if (seen.contains(path))
+            return; // already in the list: no effect, no message
+        seen << path;
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(path));
+        if (!relativePath.isEmpty())
+            file->setRelativePath(relativePath);
+        if (probeAll || !FileAcceptance::isFileSupported(path)) {
+            toProbe << file;
+        } else if (FileAcceptance::isAccepted(destination, path, false, false, false)) {
+            m_files << file;
+        } else {
+            m_refused << path;
+            m_refusedNames << QFileInfo(path).fileName().toLower();
+        }
+    };
+
+    for (const QString &argument : std::as_const(m_inv.arguments)) {
+        const QFileInfo info(argument);
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        if (!info.exists()) {
+            // The screens skip such a path quietly; a script should hear of its typo.
+            m_terminal.message(u"No such file or folder: %1"_s.arg(argument));
+            m_refused << path;
+            continue;
+        }
+        if (info.isDir()) {
+            for (const auto &entry : FileAcceptance::filesInDroppedFolder(path))
+                addOne(entry.path, entry.relativePath);
+        } else {
+            addOne(path, {});
+        }
+    }
+
+    m_waitingForProbe = toProbe;
+    m_probeOrder = toProbe;
+    const auto allProbed = [this, next] {
+        const QString message = FileAcceptance::notSupportedMessage(m_refusedNames);
+        if (!message.isEmpty() && m_inv.isRun())
+            m_terminal.message(message);
+        next();
+    };
+    if (toProbe.isEmpty()) {
+        allProbed();
+        return;
+    }
+    observe(kNotificationDidFinishLoadingDetailsForFile,
+            [this, allProbed, probeAll](const QVariant &object) {
+                const auto file = object.value<FilePtr>();
+                const auto it = std::find(m_waitingForProbe.begin(), m_waitingForProbe.end(), file);
+                if (it == m_waitingForProbe.end())
+                    return;
+                m_waitingForProbe.erase(it);
+                m_probed << file;
+                const QString path = pathOf(file);
+                if (!probeAll) {
+                    if (FileAcceptance::isAccepted(m_destination,
+                                                   path,
+                                                   true,
+                                                   file->isVideo(),
+                                                   file->isAudio())) {
+                        m_files << file;
+                    } else {
+                        m_refused << path;
+                        m_refusedNames << QFileInfo(path).fileName().toLower();
+                    }
+                }
+                if (m_waitingForProbe.isEmpty())
+                    allProbed();
+            });
+    for (const FilePtr &file : std::as_const(toProbe))
+        m_session->addVideoDetailsToFileIfNeeded(file);
+}
+
+void CliApp::runProbe()
+{
+    addFiles(FileAcceptance::Destination::Projects, [this] {
+        // In the order given, not in the order the probes answered.
+        QJsonArray array;
+        QString text;
+        const QList<FilePtr> ordered = m_probeOrder;
+        for (const FilePtr &file : std::as_const(ordered)) {
+            array.append(probeJson(file));
+            text += probeText(file) + u'\n';
+        }
+        printResult(array, text);
+        finish(m_refused.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed);
+    });
+}
+
+void CliApp::runOptions()
+{
+    addFiles(FileAcceptance::Destination::Projects, [this] {
+        if (m_probed.isEmpty()) {
+            fail(ExitStatus::SomeFailed, u"Nothing to probe."_s);
+            return;
+        }
+        const FilePtr file = m_probed.first();
+        const auto detail = file->videoDetail();
+        QList<EncodingOption> options;
+        if (file->isVideo() && detail)
+            options = FFmpegUtilities::resolutionsBySize(QSizeF(detail->width(), detail->height()),
+                                                         m_inv.withDoNotEncode);
+        QJsonArray array;
+        QString text;
+        for (const EncodingOption &option : options) {
+            array.append(optionJson(option));
+            text += option.isDoNotEncode() ? option.sizeDescription + u'\n'
+                                           : u"%1\t%2 - %3\n"_s.arg(option.sizeDescription,
+                                                                    option.minBitrate,
+                                                                    option.maxBitrate);
+        }
+        if (!file->isVideo())
+            m_terminal.message(u"%1 is not a video: no sizes to choose."_s.arg(pathOf(file)));
+        printResult(array, text);
+        finish(ExitStatus::Done);
+    });
+}
+
+void CliApp::runProfile()
+{
+    const QStringList names = m_session->getProfileNames();
+    if (!m_inv.select.isEmpty()) {
+        if (!names.contains(m_inv.select)) {
+            fail(ExitStatus::Usage,
+                 u"No profile named \"%1\". Profiles: %2"_s.arg(m_inv.select, names.join(u", "_s)));
+            return;
+        }
+        m_session->setProfileWithName(m_inv.select);
+    }
+    const QString selected = m_session->selectedProfile();
+    QJsonObject o;
+    o[u"profiles"_s] = QJsonArray::fromStringList(names);
+    o[u"selected"_s] = selected;
+    QString text;
+    for (const QString &name : names)
+        text += (name == selected ? u"* "_s : u"  "_s) + name + u'\n';
+    printResult(o, text);
+    finish(ExitStatus::Done);
+}
+
+void CliApp::runAudioFormat()
+{
+    if (!m_inv.arguments.isEmpty())
+        m_session->setAudioFormat(m_inv.arguments.first());
+    const QString format = m_session->shouldEncodeAudioFilesAsMP3() ? u"mp3"_s : u"m4a"_s;
+    printResult(QJsonObject{{u"audioFormat"_s, format}}, format);
+    finish(ExitStatus::Done);
+}
+
+void CliApp::runTrust()
+{
+    const QString path = QFileInfo(m_inv.arguments.first()).absoluteFilePath();
+    const auto certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        fail(ExitStatus::Usage, u"No certificate found in %1"_s.arg(path));
+        return;
+    }
+    ServerSettings::setTrustedCAFile(path);
+    QJsonObject o;
+    o[u"trustedCAFile"_s] = path;
+    o[u"certificates"_s] = int(certificates.size());
+    printResult(o, u"Trusting %1 certificate(s) from %2"_s.arg(certificates.size()).arg(path));
+    finish(ExitStatus::Done);
+}
+
+// -------------------------------------------------------------------------------------------
+// Runs
+
+void CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
+{
+    const bool preserve = m_inv.preserveOriginal
+                          || (applyPreservePreference && m_session->alwaysPreserveOriginal());
+    for (const FilePtr &file : std::as_const(m_files)) {
+        const auto detail = file->videoDetail();
+        if (!detail)
+            continue;
+        if ((file->isVideo() || file->isAudio()) && preserve)
+            detail->setPreserveOriginal(true);
+        if (!file->isVideo())
+            continue;
+        const QList<EncodingOption>
+            options = FFmpegUtilities::resolutionsBySize(QSizeF(detail->width(), detail->height()),
+                                                         hasDoNotEncode);
+        if (options.isEmpty())
+            continue;
+        // As the row's size menu: the first option unless another is asked for.
+        EncodingOption chosen = options.first();
+        if (m_inv.doNotEncode) {
+            chosen = options.last(); // "Do Not Encode" is last where it is offered
+        } else if (m_inv.size > 0) {
+            for (const EncodingOption &option : options) {
+                if (option.width == m_inv.size) {
+                    chosen = option;
+                    break;
+                }
+            }
+            if (chosen.width != m_inv.size)
+                m_terminal.message(u"%1: no %2 wide option, encoding at %3"_s
+                                       .arg(QFileInfo(pathOf(file)).fileName(),
+                                            QString::number(m_inv.size),
+                                            chosen.sizeDescription));
+        }
+        detail->setWidthToEncode(chosen.width);
+        detail->setMinBitrate(chosen.minBitrate);
+        detail->setMaxBitrate(chosen.maxBitrate);
+        detail->setDoNotEncode(chosen.width == 0);
+    }
+}
+
+bool CliApp::checkQuota()
+{
+    double total = 0;
+    for (const FilePtr &file : std::as_const(m_files))
+        total += file->size();
+    const double freeSpace = m_session->storageQuota() - m_session->storageUsed();
+    if (freeSpace < total) {
+        fail(ExitStatus::RunFailed,
+             u"Storage limit exceeded. Please contact System Administrator."_s);
+        return false;
+    }
+    return true;
+}
+
+void CliApp::runUpload()
+{
+    const bool toMediaLibrary = m_inv.mediaLibrary;
+    auto params = std::make_shared<QVariantMap>();
+    (*params)[u"username"_s] = m_session->loggedinUser()->username();
+    if (!m_inv.tags.isEmpty())
+        (*params)[u"tags"_s] = m_inv.tags;
+
+    const auto addAndGo = [this, toMediaLibrary, params] {
+        m_parameters = *params;
+        addFiles(toMediaLibrary ? FileAcceptance::Destination::MediaLibrary
+                                : FileAcceptance::Destination::Projects,
+                 [this, toMediaLibrary] {
+                     if (m_files.isEmpty()) {
+                         fail(ExitStatus::SomeFailed, u"Please Select a File"_s);
+                         return;
+                     }
+                     configureFiles(!toMediaLibrary, true);
+                     refreshQuota([this] {
+                         if (checkQuota())
+                             startRun();
+                     });
+                 });
+    };
+
+    const auto withPermission = [this, toMediaLibrary, params, addAndGo] {
+        if (toMediaLibrary) {
+            if (!m_session->hasMediaLibAccess()) {
+                fail(ExitStatus::RunFailed, u"This account has no access to the Media Library."_s);
+                return;
+            }
+            if (m_inv.category.isEmpty()) {
+                addAndGo();
+                return;
+            }
+            findCategory(m_inv.category, [this, params, addAndGo](const QVariant &category) {
+                const auto cat = category.value<MediaLibraryCategoryPtr>();
+                (*params)[u"category"_s] = cat->ID();
+                m_session->setPreviousCategory(cat->name());
+                if (m_inv.credits.isEmpty()) {
+                    addAndGo();
+                    return;
+                }
+                await(
+                    kNotificationDidFinishLoadngCreditsForCategory,
+                    kNotificationDidFailLoadngCreditsForCategory,
+                    [this, params, addAndGo](const QVariant &object) {
+                        const auto credits = object.value<QList<CreditPtr>>();
+                        QList<CreditPtr> filled;
+                        for (const auto &[name, value] : std::as_const(m_inv.credits)) {
+                            const auto it = std::find_if(credits.begin(),
+                                                         credits.end(),
+                                                         [&](const CreditPtr &c) {
+                                                             return c->name() == name;
+                                                         });
+                            if (it == credits.end()) {
+                                QStringList names;
+                                for (const auto &c : credits)
+                                    names << c->name();
+                                fail(ExitStatus::Usage,
+                                     u"The category has no credit \"%1\". Credits: %2"_s
+                                         .arg(name, names.join(u", "_s)));
+                                return;
+                            }
+                            (*it)->setStringValue(value);
+                        }
+                        // Credits in the category's order; empty ones are not sent.
+                        for (const auto &c : credits)
+                            if (!c->stringValue().isEmpty())
+                                filled << c;
+                        if (!filled.isEmpty())
+                            (*params)[u"credits"_s] = QVariant::fromValue(filled);
+                        addAndGo();
+                    },
+                    [this](const ErrorResponsePtr &error) {
+                        fail(ExitStatus::RunFailed, cannotConnect(error));
+                    });
+                m_session->loadCreditsForCategory(cat);
+            });
+            return;
+        }
+
+        if (!m_session->hasProjectsAccess()) {
+            fail(ExitStatus::RunFailed, u"This account has no access to Projects."_s);
+            return;
+        }
+        findProject(m_inv.project, [this, params, addAndGo](const QVariant &project) {
+            const auto proj = project.value<ProjectPtr>();
+            await(
+                kNotificationDidFinishLoadingFoldersForProject,
+                kNotificationDidFailLoadingFoldersForProject,
+                [this, proj, params, addAndGo](const QVariant &object) {
+                    const auto folders = object.value<QList<FolderPtr>>();
+                    const auto it = std::find_if(folders.begin(),
+                                                 folders.end(),
+                                                 [this](const FolderPtr &f) {
+                                                     return f->name() == m_inv.folder;
+                                                 });
+                    if (it == folders.end()) {
+                        QStringList names;
+                        for (const auto &f : folders)
+                            names << f->name();
+                        fail(ExitStatus::Usage,
+                             u"The project has no folder \"%1\". Folders: %2"_s.arg(m_inv.folder,
+                                                                                    names.join(
+                                                                                        u", "_s)));
+                        return;
+                    }
+                    (*params)[u"project"_s] = proj->ID();
+                    (*params)[u"folder"_s] = (*it)->ID();
+                    if (!m_inv.description.isEmpty())
+                        (*params)[u"description"_s] = m_inv.description;
+                    m_session->setPreviousProject(proj->name());
+                    m_session->setPreviousFolder((*it)->name());
+                    addAndGo();
+                },
+                [this](const ErrorResponsePtr &error) {
+                    fail(ExitStatus::RunFailed, cannotConnect(error));
+                });
+            m_session->loadFoldersForProject(proj);
+        });
+    };
+
+    // As the destination screen: the account's permissions decide what it may use.
+    await(
+        kNotificationDidFinishLoadingPermissions,
+        kNotificationDidFailLoadingPermissions,
+        [withPermission](const QVariant &) { withPermission(); },
+        [this](const ErrorResponsePtr &error) {
+            fail(ExitStatus::RunFailed, cannotConnect(error));
+        });
+    m_session->loadPermissions();
+}
+
+void CliApp::runEncode()
+{
+    addFiles(FileAcceptance::Destination::Local, [this] {
+        if (m_files.isEmpty()) {
+            fail(ExitStatus::SomeFailed, u"Please Select a File"_s);
+            return;
+        }
+        configureFiles(false, false);
+        startRun();
+    });
+}
+
+void CliApp::startRun()
+{
+    const bool local = m_inv.command == "encode"_L1;
+    m_bars.setWithUploadBar(!local);
+
+    observe(kNotificationDidChangeEncodedPercent, [this](const QVariant &object) {
+        if (!m_runActive || !object.canConvert<double>())
+            return;
+        const double percent = object.toDouble();
+        const double total = m_session->totalDuration();
+        m_bars.setEncoded(percent, total * percent / 100.0, total, m_clock.elapsed());
+        if (m_terminal.isInteractive())
+            updateBars();
+        else
+            m_terminal.message(m_bars.encodedLine());
+    });
+    observe(kNotificationDidChangeUploadedPercent, [this](const QVariant &object) {
+        if (!m_runActive || !object.canConvert<double>())
+            return;
+        m_bars.setUploaded(object.toDouble(),
+                           m_session->uploadFsString(),
+                           m_session->bytesWritten(),
+                           m_clock.elapsed());
+        if (m_terminal.isInteractive())
+            updateBars();
+        else
+            m_terminal.message(m_bars.uploadedLine());
+    });
+    observe(kNotificationDidOccureProblemWhileEncoding, [this](const QVariant &object) {
+        const auto file = object.value<FilePtr>();
+        m_terminal.message(
+            u"Ooops! Something went wrong while encoding video: %1. Video will be skipped."_s.arg(
+                file ? QFileInfo(pathOf(file)).fileName() : QString()));
+    });
+    observe(kNotificationDidRanOutOfSpaceOnDisk, [this](const QVariant &) {
+        const QString message = u"No space left on device. Upload will be aborted."_s;
+        m_terminal.message(message);
+        m_diskFull = true;
+        // A batch already out goes on and ends the run; otherwise nothing else will.
+        if (!m_session->isUploading())
+            onRunEnded(message);
+        else
+            m_runError = message;
+    });
+    observe(kNotificationDidFinishUploading,
+            [this](const QVariant &) { onRunEnded(m_diskFull ? m_runError : QString()); });
+    observe(kNotificationDidFailUploading, [this](const QVariant &object) {
+        if (!m_runActive)
+            return; // the failure that a cancel causes, already reported
+        const auto error = object.value<ErrorResponsePtr>();
+        const QString message = error ? error->message() : u"The upload failed."_s;
+        m_terminal.message(message);
+        onRunEnded(message);
+    });
+
+    m_runActive = true;
+    if (local)
+        m_session->startLocalEncodeForFiles(m_files,
+                                            QUrl::fromLocalFile(
+                                                QFileInfo(m_inv.output).absoluteFilePath()));
+    else
+        m_session->startUploadProcessForFiles(m_files, m_parameters, m_inv.mediaLibrary);
+}
+
+void CliApp::updateBars()
+{
+    m_terminal.showBars(m_bars.render(m_terminal.columns()));
+}
+
+void CliApp::onRunEnded(const QString &error)
+{
+    if (!m_runActive)
+        return;
+    m_runActive = false;
+    m_runError = error;
+    if (m_terminal.isInteractive()) {
+        updateBars();
+        m_terminal.finishBars();
+    }
+
+    for (const FilePtr &file : m_session->uploadedFiles()) {
+        const QString path = pathOf(file);
+        if (!m_uploaded.contains(path))
+            m_uploaded << path;
+    }
+    m_failed.clear();
+    QList<FilePtr> failed = m_session->failedFiles();
+    if (m_cancelled) {
+        // The stopped batch has not reported yet: whatever was not uploaded is not done.
+        failed.clear();
+        const QList<FilePtr> done = m_session->uploadedFiles();
+        for (const FilePtr &file : m_session->files())
+            if (!done.contains(file))
+                failed << file;
+    }
+    for (const FilePtr &file : std::as_const(failed))
+        m_failed << pathOf(file);
+
+    if (!failed.isEmpty() && !m_diskFull && m_attempt < m_inv.retry) {
+        ++m_attempt;
+        const int delay = retryDelayMs(m_attempt);
+        m_terminal.message(u"%1 file(s) failed; trying again in %2 s (%3 of %4)"_s
+                               .arg(QString::number(failed.size()),
+                                    QString::number(delay / 1000),
+                                    QString::number(m_attempt),
+                                    QString::number(m_inv.retry)));
+        QTimer::singleShot(delay, this, [this] {
+            m_runError.clear();
+            m_runActive = true;
+            m_bars = ProgressBars(m_inv.command != "encode"_L1);
+            m_session->retryUploadForFailedFiles();
+        });
+        return;
+    }
+    finishRun();
+}
+
+void CliApp::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_terminal.message(u"Cancelled."_s);
+    if (m_session && m_runActive) {
+        m_session->stopEncoding();
+        m_session->stopUploading();
+        m_session->clearQueues();
+        // A batch that was out ends as a failure; a run that was only encoding ends here.
+        m_inv.retry = 0;
+        onRunEnded(u"Cancelled."_s);
+        return;
+    }
+    fail(ExitStatus::RunFailed, u"Cancelled."_s);
+}
+
+void CliApp::finishRun()
+{
+    const bool local = m_inv.command == "encode"_L1;
+    QJsonObject o;
+    o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
+    o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
+    o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
+    o[u"error"_s] = m_runError.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_runError);
+
+    QString text;
+    const QString done = local ? u"encoded"_s : u"uploaded"_s;
+    for (const QString &path : std::as_const(m_uploaded))
+        text += done + u'\t' + path + u'\n';
+    for (const QString &path : std::as_const(m_failed))
+        text += u"failed\t"_s + path + u'\n';
+    for (const QString &path : std::as_const(m_refused))
+        text += u"refused\t"_s + path + u'\n';
+    printResult(o, text);
+
+    QString summary = u"%1 file(s) %2"_s.arg(m_uploaded.size()).arg(done);
+    if (local)
+        summary += u" into "_s + m_session->localEncodeOutputDirUrl().toLocalFile();
+    if (!m_failed.isEmpty())
+        summary += u", %1 failed"_s.arg(m_failed.size());
+    if (!m_refused.isEmpty())
+        summary += u", %1 refused"_s.arg(m_refused.size());
+    m_terminal.message(summary);
+
+    if (!m_runError.isEmpty())
+        finish(ExitStatus::RunFailed);
+    else if (!m_failed.isEmpty() || !m_refused.isEmpty())
+        finish(ExitStatus::SomeFailed);
+    else
+        finish(ExitStatus::Done);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ProgressBars.h"
+#include "session/FileAcceptance.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class DataManager;
+class ErrorResponse;
+class File;
+class Terminal;
+class WatchedServer;
+using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
+using FilePtr = std::shared_ptr<File>;
+
+// One command of pavlex-cli, carried out over a session of its own. It takes the steps a
+// user takes on the screens (sign in, pick the destination, add files, check the quota,
+// start, follow the progress, try again) and ends the event loop with the exit status.
+class CliApp final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CliApp)
+
+public:
+    CliApp(Invocation invocation, Terminal &terminal, QObject *parent = nullptr);
+    ~CliApp() override;
+
+    // Call once the event loop runs.
+    void start();
+    // Ctrl-C or SIGTERM: stops the run as the progress screen's Cancel does, then ends.
+    void cancel();
+
+private:
+    using Next = std::function<void()>;
+    using OnObject = std::function<void(const QVariant &)>;
+
+    // Waits for one of two notifications, once.
+    void await(QLatin1StringView finished,
+               QLatin1StringView failed,
+               OnObject onFinished,
+               std::function<void(const ErrorResponsePtr &)> onFailed);
+    void observe(QLatin1StringView name, OnObject handler);
+
+    void createSession();
+    void signIn(Next next);
+    void fail(int status, const QString &message);
+    void finish(int status);
+    void printResult(const QJsonValue &json, const QString &text);
+
+    // Commands.
+    void runLogin();
+    void runLogout();
+    void runPermissions();
+    void runCategories();
+    void runCreditsOrTags(bool credits);
+    void runProjects();
+    void runFolders();
+    void runQuota();
+    void runProbe();
+    void runOptions();
+    void runProfile();
+    void runAudioFormat();
+    void runTrust();
+    void runUpload();
+    void runEncode();
+
+    // Steps shared by the catalogue commands and the upload.
+    void findCategory(const QString &name, std::function<void(const QVariant &category)> next);
+    void findProject(const QString &name, std::function<void(const QVariant &project)> next);
+    void refreshQuota(Next next);
+
+    // Adding files as a drop on the form would, then probing what needs it.
+    void addFiles(FileAcceptance::Destination destination, Next next);
+    void configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
+    bool checkQuota();
+    void startRun();
+    void onRunEnded(const QString &error);
+    void finishRun();
+    void updateBars();
+
+    Invocation m_inv;
+    Terminal &m_terminal;
+    DataManager *m_session = nullptr;  // owned through the QObject tree
+    WatchedServer *m_server = nullptr; // owned by the session
+    std::function<void()> m_quotaWaiter;
+
+    // The upload or encode.
+    FileAcceptance::Destination m_destination = FileAcceptance::Destination::Local;
+    QVariantMap m_parameters;
+    QList<FilePtr> m_files; // accepted, in the order they were added
+    QList<FilePtr> m_waitingForProbe;
+    QList<FilePtr> m_probed;     // probe answers, in the order they came
+    QList<FilePtr> m_probeOrder; // the files sent to the probe, in the order given
+    QStringList m_refused;       // paths
+    QStringList m_refusedNames;  // for the message
+    QStringList m_uploaded;      // paths, over every run
+    QStringList m_failed;        // paths, of the last run
+    QString m_runError;
+    bool m_runActive = false;
+    bool m_diskFull = false;
+    bool m_cancelled = false;
+    int m_attempt = 0;
+    ProgressBars m_bars;
+    QElapsedTimer m_clock;
+    qint64 m_lastLineMs = -1;
+};

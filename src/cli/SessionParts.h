@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+class AccountStore;
+class PreferencesStore;
+class ServerInterface;
+
+// The application's own parts of a session, made for the command-line front end.
+namespace SessionParts {
+
+// The real server client.
+std::unique_ptr<ServerInterface> serverClient();
+// The remembered account (the keychain item the application uses).
+std::shared_ptr<AccountStore> rememberedAccount();
+// The stored preferences the application uses.
+std::shared_ptr<PreferencesStore> storedPreferences();
+// False while this build has no server client: commands that need the server say so.
+bool hasServerClient();
+
+} // namespace SessionParts

@@ -1,0 +1,430 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "DevServer.h"
+#include "SessionParts.h"
+#include "TestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+// Values of a stored form field, one or several.
+QStringList fieldValues(const QJsonObject &upload, const QString &name)
+{
+    const QJsonValue value = upload.value(u"fields"_s).toObject().value(name);
+    if (value.isArray()) {
+        QStringList list;
+        for (const QJsonValue &v : value.toArray())
+            list << v.toString();
+        return list;
+    }
+    return value.isUndefined() ? QStringList() : QStringList{value.toString()};
+}
+
+QStringList fileFields(const QJsonObject &upload)
+{
+    QStringList names;
+    for (const QJsonValue &file : upload.value(u"files"_s).toArray())
+        names << file.toObject().value(u"field"_s).toString();
+    return names;
+}
+
+QStringList fileNames(const QList<QJsonObject> &uploads)
+{
+    QStringList names;
+    for (const QJsonObject &upload : uploads)
+        for (const QJsonValue &file : upload.value(u"files"_s).toArray())
+            names << file.toObject().value(u"filename"_s).toString();
+    return names;
+}
+
+} // namespace
+
+#define REQUIRE_SERVER_CLIENT() \
+    do { \
+        if (!SessionParts::hasServerClient()) \
+            QSKIP("this build has no server client yet"); \
+    } while (false)
+
+// pavlex-cli end to end: the real program against pavlex-devserver, with real ffmpeg on
+// clips made here with lavfi.
+class TestCliEndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_media;
+    DevServer m_server;
+
+    QString media(const QString &name) const { return m_media.filePath(name); }
+
+    static bool makeClip(const QString &path, int seconds, const QString &size = u"320x240"_s)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-v"_s,
+                      u"error"_s,
+                      u"-f"_s,
+                      u"lavfi"_s,
+                      u"-i"_s,
+                      u"testsrc=size=%1:rate=25:duration=%2"_s.arg(size).arg(seconds),
+                      u"-f"_s,
+                      u"lavfi"_s,
+                      u"-i"_s,
+                      u"sine=frequency=440:duration=%1"_s.arg(seconds),
+                      u"-c:v"_s,
+                      u"libx264"_s,
+                      u"-preset"_s,
+                      u"ultrafast"_s,
+                      u"-c:a"_s,
+                      u"aac"_s,
+                      u"-shortest"_s,
+                      u"-y"_s,
+                      path});
+        return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
+               && ffmpeg.exitCode() == 0;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &data)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    CliRun run(const QStringList &arguments, bool signIn = true)
+    {
+        QStringList args;
+        if (signIn)
+            args << u"--server"_s << m_server.host() << u"--user"_s << u"demo"_s
+                 << u"--password-stdin"_s << u"--ca-file"_s << m_server.caPath();
+        args << u"--json"_s << arguments;
+        QProcess cli;
+        cli.start(QStringLiteral(PAVLEX_CLI), args);
+        if (!cli.waitForStarted(30000))
+            return {};
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        CliRun result;
+        if (!cli.waitForFinished(300000)) {
+            cli.kill();
+            cli.waitForFinished();
+            return result;
+        }
+        result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        result.out = cli.readAllStandardOutput();
+        result.err = cli.readAllStandardError();
+        return result;
+    }
+
+    // Exactly one JSON document on standard output, whatever went to standard error.
+    static void verifyJsonOnly(const CliRun &r)
+    {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(r.out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError,
+                 qPrintable(u"stdout is not one JSON document: "_s + QString::fromUtf8(r.out)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.isValid());
+        QVERIFY(makeClip(media(u"clip.mov"_s), 2));
+        QVERIFY(QDir().mkpath(media(u"Trip/day1"_s)));
+        QVERIFY(makeClip(media(u"Trip/a.mov"_s), 1));
+        writeFile(media(u"Trip/day1/still.jpg"_s), QByteArray(2000, 'j'));
+        writeFile(media(u"Trip/.hidden/secret.jpg"_s), QByteArray(100, 's'));
+        writeFile(media(u"Trip/.notes.txt"_s), "hidden");
+        for (const char *name : {"one.jpg", "two.jpg", "three.jpg", "pic.jpg"})
+            writeFile(media(QString::fromLatin1(name)), QByteArray(50000, 'p'));
+        writeFile(media(u"notes.txt"_s), "not for the library");
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    }
+
+    void init()
+    {
+        TestSupport::failOnFaultWarnings();
+        QVERIFY(m_server.reset());
+    }
+
+    void mediaLibraryUploadWithCreditsAndTags()
+    {
+        REQUIRE_SERVER_CLIENT();
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run({u"upload"_s,
+                              u"--media-library"_s,
+                              u"--category"_s,
+                              u"News"_s,
+                              u"--credit"_s,
+                              u"Reporter=Ann Smith"_s,
+                              u"--credit"_s,
+                              u"Camera=Bo"_s,
+                              u"--tag"_s,
+                              u"breaking"_s,
+                              u"--tag"_s,
+                              u"local"_s,
+                              media(u"clip.mov"_s),
+                              media(u"pic.jpg"_s),
+                              media(u"notes.txt"_s)});
+        verifyJsonOnly(r);
+        // notes.txt is not taken by the Media Library: refused, so the status is 1.
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("File(s) not supported: notes.txt"), r.err.constData());
+        const QJsonObject result = r.json();
+        QCOMPARE(result.value(u"refused"_s).toArray(), QJsonArray{media(u"notes.txt"_s)});
+        QCOMPARE(result.value(u"failed"_s).toArray(), QJsonArray());
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 2);
+        QVERIFY(result.value(u"error"_s).isNull());
+        // The per-step upload lines went to standard error.
+        QVERIFY(r.err.contains("bytesWritten: "));
+
+        const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
+        QCOMPARE(uploads.size(), 2);
+        for (const QJsonObject &upload : uploads) {
+            QCOMPARE(upload.value(u"destination"_s).toString(), u"media_library"_s);
+            QCOMPARE(fieldValues(upload, u"media_type_id"_s), QStringList{u"1"_s});
+            QCOMPARE(fieldValues(upload, u"credits_10"_s), QStringList{u"Ann Smith"_s});
+            QCOMPARE(fieldValues(upload, u"credits_11"_s), QStringList{u"Bo"_s});
+            QVERIFY(fieldValues(upload, u"credits_12"_s).isEmpty());
+            QCOMPARE(fieldValues(upload, u"tags[]"_s), (QStringList{u"breaking"_s, u"local"_s}));
+            QCOMPARE(fieldValues(upload, u"username"_s), QStringList{u"demo"_s});
+        }
+        // The video went out encoded, the picture as it was.
+        QStringList names = fileNames(uploads);
+        names.sort();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names.at(1), u"pic.jpg"_s);
+        QVERIFY2(names.at(0).startsWith(u"clip"_s) && !names.at(0).endsWith(u".mov"_s),
+                 qPrintable(names.at(0)));
+    }
+
+    void projectUploadOfDroppedFolder()
+    {
+        REQUIRE_SERVER_CLIENT();
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Harbour Lights (feature)"_s,
+                              u"--folder"_s,
+                              u"Day 1"_s,
+                              u"--description"_s,
+                              u"rushes"_s,
+                              media(u"Trip"_s)});
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 0);
+        const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
+        QCOMPARE(uploads.size(), 2); // nothing from the hidden entries
+        QStringList relativePaths;
+        for (const QJsonObject &upload : uploads) {
+            QCOMPARE(upload.value(u"destination"_s).toString(), u"projects"_s);
+            QCOMPARE(fieldValues(upload, u"project_id"_s), QStringList{u"12"_s});
+            QCOMPARE(fieldValues(upload, u"folder_id"_s), QStringList{u"202"_s});
+            QCOMPARE(fieldValues(upload, u"description"_s), QStringList{u"rushes"_s});
+            relativePaths << upload.value(u"rel_path"_s).toString();
+        }
+        relativePaths.sort();
+        QCOMPARE(relativePaths, (QStringList{u"Trip/a.mov"_s, u"Trip/day1/still.jpg"_s}));
+    }
+
+    void preserveOriginal()
+    {
+        REQUIRE_SERVER_CLIENT();
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Spring Campaign"_s,
+                              u"--folder"_s,
+                              u"Project Root"_s,
+                              u"--preserve-original"_s,
+                              media(u"clip.mov"_s)});
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 0);
+        const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(fieldValues(uploads.first(), u"folder_id"_s), QStringList{u"1000000"_s});
+        QCOMPARE(fileFields(uploads.first()), (QStringList{u"media_file"_s, u"media_file_alt"_s}));
+        QVERIFY(fileNames(uploads).contains(u"clip.mov"_s));
+    }
+
+    void failureInTheMiddleThenRetry()
+    {
+        REQUIRE_SERVER_CLIENT();
+        QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 2}}));
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Spring Campaign"_s,
+                              u"--folder"_s,
+                              u"Shoot"_s,
+                              u"--retry"_s,
+                              u"2"_s,
+                              media(u"one.jpg"_s),
+                              media(u"two.jpg"_s),
+                              media(u"three.jpg"_s)});
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("trying again in 2 s"), r.err.constData());
+        const QJsonObject result = r.json();
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 3);
+        QCOMPARE(result.value(u"failed"_s).toArray(), QJsonArray());
+        QVERIFY(result.value(u"error"_s).isNull());
+        // one.jpg once; two.jpg failed and was sent again with three.jpg, which the failed
+        // batch never sent.
+        QCOMPARE(fileNames(m_server.storedUploads().mid(before)),
+                 (QStringList{u"one.jpg"_s, u"two.jpg"_s, u"three.jpg"_s}));
+        QStringList sent;
+        for (const QJsonValue &entry : m_server.requests()) {
+            const QJsonObject request = entry.toObject();
+            if (request.value(u"endpoint"_s).toString() == u"pavlex/put_project_file/"_s)
+                sent << request.value(u"status"_s).toVariant().toString();
+        }
+        QCOMPARE(sent, (QStringList{u"200"_s, u"500"_s, u"200"_s, u"200"_s}));
+    }
+
+    void failureWithoutRetry()
+    {
+        REQUIRE_SERVER_CLIENT();
+        QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 1}}));
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Spring Campaign"_s,
+                              u"--folder"_s,
+                              u"Shoot"_s,
+                              media(u"one.jpg"_s),
+                              media(u"two.jpg"_s)});
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 4);
+        const QJsonObject result = r.json();
+        QCOMPARE(result.value(u"failed"_s).toArray().size(), 2);
+        QVERIFY(!result.value(u"error"_s).toString().isEmpty());
+    }
+
+    void quotaRefusal()
+    {
+        REQUIRE_SERVER_CLIENT();
+        // An account with 1 GiB of which 1 GiB is used: not one byte fits.
+        DevServer full;
+        QJsonObject data{{u"accounts"_s,
+                          QJsonArray{
+                              QJsonObject{{u"id"_s, 7},
+                                          {u"username"_s, u"demo"_s},
+                                          {u"password"_s, u"demo"_s},
+                                          {u"permissions"_s,
+                                           QJsonArray{QJsonObject{{u"table"_s, u"projects"_s},
+                                                                  {u"access"_s, true}},
+                                                      QJsonObject{{u"table"_s, u"media"_s},
+                                                                  {u"access"_s, true}}}},
+                                          {u"quota"_s,
+                                           QJsonObject{{u"total"_s, 1}, {u"used"_s, 1048576}}}}}},
+                         {u"tables"_s,
+                          QJsonObject{{u"media_type"_s,
+                                       QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                              {u"name"_s, u"News"_s},
+                                                              {u"status"_s, u"active"_s}}}}}}};
+        QVERIFY(full.setDataFile(data));
+        QVERIFY2(full.start(), qPrintable(full.errorString()));
+        QProcess cli;
+        cli.start(QStringLiteral(PAVLEX_CLI),
+                  {u"--server"_s,
+                   full.host(),
+                   u"--user"_s,
+                   u"demo"_s,
+                   u"--password-stdin"_s,
+                   u"--ca-file"_s,
+                   full.caPath(),
+                   u"--json"_s,
+                   u"upload"_s,
+                   u"--media-library"_s,
+                   u"--category"_s,
+                   u"News"_s,
+                   media(u"pic.jpg"_s)});
+        QVERIFY(cli.waitForStarted());
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 4);
+        const QByteArray err = cli.readAllStandardError();
+        QVERIFY2(err.contains("Storage limit exceeded. Please contact System Administrator."),
+                 err.constData());
+        const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(result.value(u"error"_s).toString(),
+                 u"Storage limit exceeded. Please contact System Administrator."_s);
+        QVERIFY(full.storedUploads().isEmpty());
+    }
+
+    void twoLocalRunsIntoOneFolder()
+    {
+        QTemporaryDir out;
+        const QString folder = out.filePath(u"Output"_s); // made by the run
+        for (int round = 0; round < 2; ++round) {
+            const CliRun r = run({u"encode"_s,
+                                  u"--output"_s,
+                                  folder,
+                                  media(u"clip.mov"_s),
+                                  media(u"pic.jpg"_s)},
+                                 false);
+            verifyJsonOnly(r);
+            // The picture is not a video or audio file: the local form refuses it.
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.json().value(u"refused"_s).toArray(), QJsonArray{media(u"pic.jpg"_s)});
+            QCOMPARE(r.json().value(u"uploaded"_s).toArray(), QJsonArray{media(u"clip.mov"_s)});
+        }
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.contains(u"clip.mp4"_s));
+        names.removeAll(u"clip.mp4"_s);
+        static const QRegularExpression dated(
+            u"^clip \\d\\d-\\d\\d-\\d{4} \\d{1,2}\\.\\d\\d\\.\\d\\d \\S+\\.mp4$"_s);
+        QVERIFY2(dated.match(names.first()).hasMatch(), qPrintable(names.first()));
+    }
+
+    void notSignedIn()
+    {
+        REQUIRE_SERVER_CLIENT();
+        const CliRun r = run({u"projects"_s}, false);
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY(r.json().value(u"error"_s).toString().contains(u"Not signed in"_s));
+    }
+
+    void listings()
+    {
+        REQUIRE_SERVER_CLIENT();
+        CliRun r = run({u"folders"_s, u"--project"_s, u"Harbour Lights (feature)"_s});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray folders = QJsonDocument::fromJson(r.out).array();
+        QVERIFY(folders.size() > 3);
+        QCOMPARE(folders.first().toObject().value(u"name"_s).toString(), u"Project Root"_s);
+        QCOMPARE(folders.first().toObject().value(u"depthIndex"_s).toInt(), 0);
+        QVERIFY(folders.at(1).toObject().value(u"depthIndex"_s).toInt() >= 1);
+
+        r = run({u"probe"_s, media(u"clip.mov"_s)}, false);
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject probe = QJsonDocument::fromJson(r.out).array().first().toObject();
+        QCOMPARE(probe.value(u"isVideo"_s).toBool(), true);
+        QCOMPARE(probe.value(u"width"_s).toDouble(), 320.0);
+        QVERIFY(qAbs(probe.value(u"duration"_s).toDouble() - 2000.0) < 100.0);
+        QCOMPARE(probe.value(u"audioStreamCount"_s).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliEndToEnd)
+#include "tst_cli_e2e.moc"
