@@ -249,7 +249,10 @@ void CliApp::createSession()
         parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>(
             *SessionParts::storedPreferences());
     } else {
-        parts.keychainManager = SessionParts::rememberedAccount();
+        // Commands that need no account do not wake the keychain either.
+        const bool usesAccount = m_inv.needsSignIn() || m_inv.command == "logout"_L1;
+        parts.keychainManager = usesAccount ? SessionParts::rememberedAccount()
+                                            : std::make_shared<MemoryAccountStore>();
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);

@@ -2,8 +2,6 @@
 
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
-#include "session/MemoryAccountStore.h"
-#include "session/MemoryPreferencesStore.h"
 #include "session/PreferencesStore.h"
 
 // The server client and the two stores land separately from the front end; until they are
@@ -18,19 +16,63 @@
 #include "session/KeychainAccountStore.h"
 #define PAVLEX_CLI_HAS_KEYCHAIN 1
 #else
+#include "settings/KeychainManager.h"
 #define PAVLEX_CLI_HAS_KEYCHAIN 0
 #endif
 #if __has_include("session/UserDefaultsPreferencesStore.h")
 #include "session/UserDefaultsPreferencesStore.h"
 #define PAVLEX_CLI_HAS_PREFERENCES 1
 #else
+#include "settings/UserDefaultsManager.h"
 #define PAVLEX_CLI_HAS_PREFERENCES 0
 #endif
 
 namespace SessionParts {
 
-#if !PAVLEX_CLI_HAS_SERVER
 namespace {
+
+#if !PAVLEX_CLI_HAS_KEYCHAIN
+// The application's keychain item, through the session's account-store interface.
+class KeychainAccount final : public AccountStore
+{
+public:
+    UserPtr rememberedUser() override { return KeychainManager::sharedInstance().rememberedUser(); }
+    void saveUserInfoForUser(const UserPtr &user) override
+    {
+        KeychainManager::sharedInstance().saveUserInfoForUser(user);
+    }
+    void deleteDataSavedInKeychain() override
+    {
+        KeychainManager::sharedInstance().deleteDataSavedInKeychain();
+    }
+};
+#endif
+
+#if !PAVLEX_CLI_HAS_PREFERENCES
+// The application's stored preferences, through the session's preferences interface.
+class StoredPreferences final : public PreferencesStore
+{
+public:
+    QString lastPrefsPane() const override { return store().lastPrefsPane(); }
+    bool shouldUseV2() const override { return store().shouldUseV2(); }
+    bool audioMP3() const override { return store().audioMP3(); }
+    QString selectedProfile() const override { return store().selectedProfile(); }
+    bool alwaysPreserveOriginal() const override { return store().alwaysPreserveOriginal(); }
+    void setLastPrefsPane(const QString &pane) override { store().setLastPrefsPane(pane); }
+    void setShouldUseV2(bool value) override { store().setShouldUseV2(value); }
+    void setAudioMP3(bool value) override { store().setAudioMP3(value); }
+    void setSelectedProfile(const QString &name) override { store().setSelectedProfile(name); }
+    void setAlwaysPreserveOriginal(bool value) override
+    {
+        store().setAlwaysPreserveOriginal(value);
+    }
+
+private:
+    static UserDefaultsManager &store() { return UserDefaultsManager::sharedInstance(); }
+};
+#endif
+
+#if !PAVLEX_CLI_HAS_SERVER
 // Answers nothing: only reached by commands that need no server.
 class NoServer final : public ServerInterface
 {
@@ -60,8 +102,9 @@ private:
     QString m_host;
     QString m_token;
 };
-} // namespace
 #endif
+
+} // namespace
 
 std::unique_ptr<ServerInterface> serverClient()
 {
@@ -82,7 +125,7 @@ std::shared_ptr<AccountStore> rememberedAccount()
 #if PAVLEX_CLI_HAS_KEYCHAIN
     return std::make_shared<KeychainAccountStore>();
 #else
-    return std::make_shared<MemoryAccountStore>();
+    return std::make_shared<KeychainAccount>();
 #endif
 }
 
@@ -91,7 +134,7 @@ std::shared_ptr<PreferencesStore> storedPreferences()
 #if PAVLEX_CLI_HAS_PREFERENCES
     return std::make_shared<UserDefaultsPreferencesStore>();
 #else
-    return std::make_shared<MemoryPreferencesStore>();
+    return std::make_shared<StoredPreferences>();
 #endif
 }
 

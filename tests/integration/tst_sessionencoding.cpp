@@ -1,0 +1,201 @@
+// The session's pipelines with the real encoder and real ffmpeg on clips made on the fly:
+// probing through the session, local runs into one folder (the second gets dated names)
+// and an upload run whose batches carry the encoded files (the server client is a fake).
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "FakeServer.h"
+#include "NotificationRecorder.h"
+#include "TestSupport.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "platform/PowerAssertion.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "session/Notifications.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kLongWait = 120000;
+
+struct RealSession
+{
+    RealSession()
+    {
+        auto serverFake = std::make_unique<FakeServer>();
+        server = serverFake.get();
+        auto realEncoder = std::make_unique<Encoder>();
+        encoder = realEncoder.get();
+        encoder->setWorkFolder(dir.filePath(QStringLiteral("work")));
+        DataManager::Dependencies parts;
+        parts.serverManager = std::move(serverFake);
+        parts.keychainManager = std::make_shared<MemoryAccountStore>();
+        parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+        parts.encoder = std::move(realEncoder);
+        parts.profileStore = &profiles;
+        parts.workFolder = dir.filePath(QStringLiteral("work"));
+        manager = std::make_unique<DataManager>(std::move(parts));
+    }
+
+    ~RealSession()
+    {
+        // Never leave a tool running behind the test.
+        manager->stopEncoding();
+    }
+
+    QTemporaryDir dir;
+    ProfileStore profiles;
+    NotificationRecorder notifications;
+    FakeServer *server = nullptr;
+    Encoder *encoder = nullptr;
+    std::unique_ptr<DataManager> manager;
+};
+
+// A short test clip with sound.
+QString makeClip(const QString &path, int seconds = 1)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"),
+                  QStringLiteral("error"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                  QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"),
+                  QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"),
+                  QStringLiteral("-c:a"),
+                  QStringLiteral("aac"),
+                  QStringLiteral("-y"),
+                  path});
+    if (!ffmpeg.waitForFinished(kLongWait) || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+// Adds the file as a form would: probed through the session, then given a target size.
+FilePtr addProbed(RealSession &s, const QString &path)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    const int before = s.notifications.count(kNotificationDidFinishLoadingDetailsForFile);
+    s.manager->addVideoDetailsToFileIfNeeded(file);
+    if (!QTest::qWaitFor(
+            [&] {
+                return s.notifications.count(kNotificationDidFinishLoadingDetailsForFile) > before;
+            },
+            kLongWait))
+        return {};
+    if (file->videoDetail()) {
+        file->videoDetail()->setWidthToEncode(160);
+        file->videoDetail()->setMinBitrate(QStringLiteral("200k"));
+        file->videoDetail()->setMaxBitrate(QStringLiteral("300k"));
+    }
+    return file;
+}
+
+} // namespace
+
+class TestSessionEncoding final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+            QSKIP("ffmpeg and ffprobe are needed");
+        QVERIFY(m_clips.isValid());
+        QVERIFY(!makeClip(m_clips.filePath(QStringLiteral("a.mov"))).isEmpty());
+        QVERIFY(!makeClip(m_clips.filePath(QStringLiteral("b.mov"))).isEmpty());
+    }
+
+    void init() { TestSupport::failOnFaultWarnings(); }
+
+    void cleanup() { QCOMPARE(PowerAssertion::heldCount(), 0); }
+
+    void twoLocalRunsIntoOneFolder()
+    {
+        RealSession s;
+        const QString output = s.dir.filePath(QStringLiteral("out"));
+        for (int run = 1; run <= 2; ++run) {
+            const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
+            const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+            QVERIFY(a && a->isVideo());
+            QVERIFY(b && b->isVideo());
+            const int ends = s.notifications.count(kNotificationDidFinishUploading);
+            s.manager->startLocalEncodeForFiles({a, b}, QUrl::fromLocalFile(output));
+            QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidFinishUploading),
+                                      ends + 1,
+                                      kLongWait);
+            QCOMPARE(s.manager->uploadedFiles(), (QList<FilePtr>{a, b}));
+            QVERIFY(s.manager->failedFiles().isEmpty());
+        }
+        QStringList names = QDir(output).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 4);
+        QVERIFY(names.removeOne(QStringLiteral("a.mp4")));
+        QVERIFY(names.removeOne(QStringLiteral("b.mp4")));
+        const QRegularExpression dated(
+            QStringLiteral(R"(^[ab] \d\d-\d\d-\d{4} \d{1,2}\.\d\d\.\d\d (AM|PM)( \d+)?\.mp4$)"));
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(dated.match(name).hasMatch(), qPrintable(name));
+        QVERIFY(s.server->batches.isEmpty());
+        // The run ended once per run, and never more.
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 2);
+    }
+
+    void uploadRunSendsTheEncodedFiles()
+    {
+        RealSession s;
+        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
+        const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+        QVERIFY(a && b);
+        s.manager->startUploadProcessForFiles({a, b}, {}, true);
+        QVERIFY(s.manager->holdsIdleSleepAssertion());
+
+        // Answer each batch as it comes, the way the server client would.
+        int answered = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (answered < s.server->batches.size()) {
+                    const auto batch = s.server->batches.at(answered++);
+                    for (const FilePtr &file : batch.files) {
+                        QFile encoded(file->videoDetail()->encodedVideoUrl().toLocalFile());
+                        s.server->delegate()->didWriteBytes(quint64(encoded.size()));
+                        s.server->delegate()->didFinishUploadingFile(file, encoded.exists());
+                    }
+                    s.server->delegate()->didFinishUploadingWithResult(nullptr, true);
+                }
+                return s.notifications.count(kNotificationDidFinishUploading) == 1;
+            },
+            kLongWait));
+        QCOMPARE(s.manager->uploadedFiles(), (QList<FilePtr>{a, b}));
+        QVERIFY(a->videoDetail()->encodeSuccess());
+        QVERIFY(a->videoDetail()->encodedSize() > 0);
+        QVERIFY(!s.manager->holdsIdleSleepAssertion());
+        QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toFloat(), 100.0f);
+    }
+
+private:
+    QTemporaryDir m_clips;
+};
+
+QTEST_GUILESS_MAIN(TestSessionEncoding)
+#include "tst_sessionencoding.moc"
