@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "platform/BuildInfo.h"
+#include "platform/Logging.h"
 #include "views/Fonts.h"
 
 int main(int argc, char *argv[])
@@ -10,10 +11,16 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
+    // The log file comes first, so that everything after it is recorded. Without a usable
+    // log folder the program runs without a log file.
+    Logging::start();
+    PAVLEX_LOG("Pavlex started");
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
 
     MainWindow window;
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    Logging::shutdown();
+    return status;
 }

@@ -288,6 +288,11 @@ void tst_DevServer::formDecodingKeepsSpecialCharacters()
                           {QStringLiteral("connect_pw"), password}});
     QVERIFY(!answer.root().value(QStringLiteral("api_token")).toString().isEmpty());
     QCOMPARE(answer.root().value(QStringLiteral("userid")).toInt(), 3);
+    // An account written without a quota has room enough.
+    const Answer quota = post(QStringLiteral("/api/pavlex/get_quota/"),
+                              {{QStringLiteral("auth_token"),
+                                answer.root().value(QStringLiteral("api_token")).toString()}});
+    QCOMPARE(quota.root().value(QStringLiteral("total")).toInt(), 100);
 
     answer = post(QStringLiteral("/api/pavlex/get_token/"),
                   {{QStringLiteral("connect_un"), QStringLiteral("tricky user")},

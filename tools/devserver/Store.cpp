@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPasswordIterations = 20000;
+constexpr qint64 kDefaultQuotaGiB = 100;
 
 QByteArray randomBytes(int count)
 {
@@ -330,8 +331,9 @@ bool Store::hasAccess(const QJsonObject &account, const QString &table)
 
 QJsonObject Store::quotaFor(const QJsonObject &account) const
 {
+    // Hand-written test accounts often leave the quota out; they get room enough.
     const QJsonObject quota = account.value(u"quota"_s).toObject();
-    const qint64 total = integerOf(quota.value(u"total"_s)).value_or(0);
+    const qint64 total = integerOf(quota.value(u"total"_s)).value_or(kDefaultQuotaGiB);
     const qint64 baseUsed = integerOf(quota.value(u"used"_s)).value_or(0);
     std::lock_guard lock(m_mutex);
     const auto it = m_storedBytes.find(account.value(u"username"_s).toString());
