@@ -18,3 +18,16 @@ if(PAVLEX_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(pavlex_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# AUTOMOC under Ninja re-runs only when a file it already knew changes, so a header with
+# Q_OBJECT that a folder glob has just picked up would not be moc'ed in an existing build
+# tree (undefined "vtable" at link time). Autogen does depend on the list files that
+# configured its target, so the target's source list goes into a small list file that
+# changes exactly when the list does, and that file is included.
+function(pavlex_autogen_follows_sources target)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.cmake")
+    get_target_property(sources ${target} SOURCES)
+    list(JOIN sources "\n#   " content)
+    file(CONFIGURE OUTPUT "${list_file}" CONTENT "# Sources of ${target}:\n#   ${content}\n" @ONLY)
+    include("${list_file}")
+endfunction()

@@ -981,7 +981,7 @@ void CliApp::startRun()
         if (m_terminal.isInteractive())
             updateBars();
         else
-            m_terminal.message(m_bars.encodedLine());
+            progressLine(m_bars.encodedLine());
     });
     observe(kNotificationDidChangeUploadedPercent, [this](const QVariant &object) {
         if (!m_runActive || !object.canConvert<double>())
@@ -993,7 +993,7 @@ void CliApp::startRun()
         if (m_terminal.isInteractive())
             updateBars();
         else
-            m_terminal.message(m_bars.uploadedLine());
+            progressLine(m_bars.uploadedLine());
     });
     observe(kNotificationDidOccureProblemWhileEncoding, [this](const QVariant &object) {
         const auto file = object.value<FilePtr>();
@@ -1029,6 +1029,15 @@ void CliApp::startRun()
                                                 QFileInfo(m_inv.output).absoluteFilePath()));
     else
         m_session->startUploadProcessForFiles(m_files, m_parameters, m_inv.mediaLibrary);
+}
+
+void CliApp::progressLine(const QString &line)
+{
+    // The last encode posts 100 twice (its own progress, then the end of encoding).
+    if (line == m_lastProgressLine)
+        return;
+    m_lastProgressLine = line;
+    m_terminal.message(line);
 }
 
 void CliApp::updateBars()

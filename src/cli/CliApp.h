@@ -87,6 +87,7 @@ private:
     void onRunEnded(const QString &error);
     void finishRun();
     void updateBars();
+    void progressLine(const QString &line);
 
     Invocation m_inv;
     Terminal &m_terminal;
@@ -112,5 +113,5 @@ private:
     int m_attempt = 0;
     ProgressBars m_bars;
     QElapsedTimer m_clock;
-    qint64 m_lastLineMs = -1;
+    QString m_lastProgressLine;
 };

@@ -414,7 +414,13 @@ private slots:
         QVERIFY(folders.size() > 3);
         QCOMPARE(folders.first().toObject().value(u"name"_s).toString(), u"Project Root"_s);
         QCOMPARE(folders.first().toObject().value(u"depthIndex"_s).toInt(), 0);
-        QVERIFY(folders.at(1).toObject().value(u"depthIndex"_s).toInt() >= 1);
+        QHash<QString, int> depth;
+        for (const QJsonValue &folder : folders)
+            depth.insert(folder.toObject().value(u"name"_s).toString(),
+                         folder.toObject().value(u"depthIndex"_s).toInt());
+        QCOMPARE(depth.value(u"Footage"_s), 0);
+        QCOMPARE(depth.value(u"Day 1"_s), 1);
+        QCOMPARE(depth.value(u"Reel 3"_s), 2);
 
         r = run({u"probe"_s, media(u"clip.mov"_s)}, false);
         QCOMPARE(r.exitCode, 0);

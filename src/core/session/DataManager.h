@@ -170,7 +170,9 @@ public:
     // --- upload and local-encode runs ------------------------------------------------------
     // Starts an upload run: files that need encoding go to the encoder, the others to the
     // server at once; every finished encode joins the next batch. Returns at once; the run
-    // ends with kNotificationDidFinishUploading or kNotificationDidFailUploading.
+    // ends with kNotificationDidFinishUploading or kNotificationDidFailUploading. A full disk
+    // (kNotificationDidRanOutOfSpaceOnDisk) ends it there when no batch is out; see
+    // isRunInProgress(). The computer is kept from idle sleep until the run ends.
     void startUploadProcessForFiles(const QList<FilePtr> &files,
                                     const QVariantMap &parameters,
                                     bool uploadToMediaLibrary);
@@ -220,7 +222,8 @@ public:
     PowerAssertion::AssertionID idleSleepAssertionID() const { return m_idleSleepAssertionID; }
     // Whether the run's idle-sleep assertion is taken (also where logind gave no lock).
     bool holdsIdleSleepAssertion() const { return m_holdsIdleSleepAssertion; }
-    // A run is under way: started and not yet reported as ended.
+    // A run is under way: started and not yet ended (by its end notification, a full disk
+    // with no batch out, or clearQueues() with no batch out).
     bool isRunInProgress() const { return m_runInProgress; }
 
     // The folder encoded files are written to.

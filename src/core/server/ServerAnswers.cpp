@@ -1,0 +1,193 @@
+#include "ServerAnswers.h"
+
+#include "model/Credit.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
+#include "model/ValidObjects.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace ServerAnswers {
+
+namespace {
+
+// The rows of a listing: the array member named like the table. Elements that are not
+// objects carry no row and are skipped.
+QList<QJsonObject> rowsOf(const QJsonObject &root, const QString &member)
+{
+    QList<QJsonObject> rows;
+    const std::optional<QJsonArray> array = ValidObjects::arrayForKey(root, member);
+    if (!array)
+        return rows;
+    for (const QJsonValue &value : *array) {
+        if (value.isObject())
+            rows.append(value.toObject());
+    }
+    return rows;
+}
+
+} // namespace
+
+bool isJsonContentType(const QByteArray &contentType)
+{
+    const QByteArray mediaType = contentType.split(';').constFirst().trimmed().toLower();
+    return mediaType == "application/json" || mediaType == "text/json"
+           || mediaType == "text/javascript";
+}
+
+JsonOutcome evaluateJsonAnswer(int statusCode,
+                               const QString &transportError,
+                               const QByteArray &contentType,
+                               const QByteArray &body)
+{
+    if (statusCode < 200 || statusCode > 299) {
+        if (!transportError.isEmpty())
+            return transportError;
+        return statusCode == 0
+                   ? QStringLiteral("The server could not be reached.")
+                   : QStringLiteral("The server answered with HTTP status %1.").arg(statusCode);
+    }
+    if (!transportError.isEmpty())
+        return transportError;
+    if (!isJsonContentType(contentType)) {
+        const QString shown = contentType.isEmpty() ? QStringLiteral("none")
+                                                    : QString::fromUtf8(contentType);
+        return QStringLiteral("The server's answer is not JSON (content type: %1).").arg(shown);
+    }
+    if (body.isEmpty() || body == " ")
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        return QStringLiteral("The server's answer could not be read as JSON (%1).")
+            .arg(parseError.errorString());
+    }
+    if (document.isObject())
+        return QJsonValue(document.object());
+    if (document.isArray())
+        return QJsonValue(document.array());
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonObject rootOf(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return {};
+    return ValidObjects::dictionaryForKey(answer.toObject(), QStringLiteral("root"))
+        .value_or(QJsonObject());
+}
+
+QJsonObject rootOfText(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() ? rootOf(document.object()) : QJsonObject();
+}
+
+QJsonObject permissionsFromRoot(const QJsonObject &root)
+{
+    bool hasProjectsAccess = false;
+    bool hasMediaLibAccess = false;
+    const std::optional<QJsonObject>
+        permissions = ValidObjects::dictionaryForKey(root, QStringLiteral("api_permissions"));
+    if (permissions) {
+        for (const QJsonObject &entry : rowsOf(*permissions, QStringLiteral("tables"))) {
+            const QString table = ValidObjects::stringForKey(entry, QStringLiteral("table"));
+            const bool access = ValidObjects::boolForKey(entry, QStringLiteral("access"));
+            if (table == QLatin1String("projects"))
+                hasProjectsAccess = access;
+            else if (table == QLatin1String("media"))
+                hasMediaLibAccess = access;
+        }
+    }
+    return QJsonObject{{QStringLiteral("hasProjectsAccess"), hasProjectsAccess},
+                       {QStringLiteral("hasMediaLibAccess"), hasMediaLibAccess}};
+}
+
+QList<MediaLibraryCategoryPtr> categoriesFromRoot(const QJsonObject &root)
+{
+    QList<MediaLibraryCategoryPtr> categories;
+    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_type"))) {
+        auto category = std::make_shared<MediaLibraryCategory>();
+        category->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
+        category->setName(ValidObjects::stringForKey(row, QStringLiteral("name")));
+        category->setStatus(ValidObjects::stringForKey(row, QStringLiteral("status")));
+        categories.append(category);
+    }
+    return categories;
+}
+
+QList<CreditPtr> creditsFromRoot(const QJsonObject &root)
+{
+    QList<CreditPtr> credits;
+    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_attribute_type"))) {
+        auto credit = std::make_shared<Credit>();
+        credit->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
+        credit->setName(ValidObjects::stringForKey(row, QStringLiteral("attribute_name")));
+        credit->setStatus(ValidObjects::stringForKey(row, QStringLiteral("status")));
+        credits.append(credit);
+    }
+    return credits;
+}
+
+QStringList tagsFromRoot(const QJsonObject &root)
+{
+    QStringList tags;
+    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_tags"))) {
+        // A row without a tag would show up as an empty, unusable entry in the tag editor.
+        const QString tag = ValidObjects::stringForKey(row, QStringLiteral("tag"));
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+QList<ProjectPtr> projectsFromRoot(const QJsonObject &root)
+{
+    QList<ProjectPtr> projects;
+    for (const QJsonObject &row : rowsOf(root, QStringLiteral("project"))) {
+        auto project = std::make_shared<Project>();
+        project->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
+        project->setName(ValidObjects::stringForKey(row, QStringLiteral("project_name")));
+        projects.append(project);
+    }
+    return projects;
+}
+
+qint32 parentIDFromValue(const QJsonObject &row)
+{
+    const QString key = QStringLiteral("parent");
+    const QJsonValue parent = row.value(key);
+    if (parent.isDouble() || parent.isBool() || ValidObjects::isValidNumber(parent))
+        return ValidObjects::intForKey(row, key);
+    return -1;
+}
+
+QList<FolderPtr> foldersFromRoot(const QJsonObject &root)
+{
+    QList<FolderPtr> folders;
+    auto projectRoot = std::make_shared<Folder>();
+    projectRoot->setID(kProjectRootFolderID);
+    projectRoot->setName(QStringLiteral("Project Root"));
+    projectRoot->setParentID(-1);
+    folders.append(projectRoot);
+    for (const QJsonObject &row : rowsOf(root, QStringLiteral("project_category"))) {
+        auto folder = std::make_shared<Folder>();
+        folder->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
+        folder->setName(ValidObjects::stringForKey(row, QStringLiteral("name")));
+        folder->setParentID(parentIDFromValue(row));
+        folders.append(folder);
+    }
+    return folders;
+}
+
+bool isManagedTagging(const QJsonObject &root)
+{
+    return ValidObjects::stringForKey(root, QStringLiteral("status")) == QLatin1String("success")
+           && ValidObjects::stringForKey(root, QStringLiteral("managed_tags"))
+                  == QLatin1String("true");
+}
+
+} // namespace ServerAnswers

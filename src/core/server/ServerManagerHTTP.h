@@ -1,0 +1,169 @@
+#pragma once
+
+#include "server/RequestEncoding.h"
+#include "server/ServerInterface.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The client of the Pavlex server's HTTP API over QNetworkAccessManager: form-encoded POSTs
+// with JSON answers, one multipart POST per uploaded file, and the update check.
+//
+// Certificates are always verified: the system's CA store, plus the extra CA file named by
+// ServerSettings::trustedCAFile() for servers with a private CA. The system proxy settings
+// apply. A request that makes no progress for ServerSettings::requestTimeoutSeconds() ends
+// as a transport failure.
+class ServerManagerHTTP final : public QObject, public ServerInterface
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServerManagerHTTP)
+
+public:
+    explicit ServerManagerHTTP(QObject *parent = nullptr);
+    ~ServerManagerHTTP() override;
+
+    void setDelegate(ServerDelegate *delegate) override;
+    ServerDelegate *delegate() const override;
+
+    void setKBaseUrl(const QString &host) override;
+    QString kBaseUrl() const override { return m_kBaseUrl; }
+    QString kBaseUrlPavlex() const { return m_kBaseUrlPavlex; }
+    QString kBaseUrlMain() const { return m_kBaseUrlMain; }
+    QString kBaseUrlLogin() const { return m_kBaseUrlLogin; }
+    QString kBaseUrlPermissions() const { return m_kBaseUrlPermissions; }
+    QString kBaseUrlCategories() const { return m_kBaseUrlCategories; }
+    QString kBaseUrlUploadProjectFile() const { return m_kBaseUrlUploadProjectFile; }
+    QString kBaseUrlUploadMediaLibFile() const { return m_kBaseUrlUploadMediaLibFile; }
+    QString kBaseUrlGetTaggingOption() const { return m_kBaseUrlGetTaggingOption; }
+    QString kBaseUrlGetQuota() const { return m_kBaseUrlGetQuota; }
+
+    QString authToken() const override { return m_authToken; }
+    void setAuthToken(const QString &authToken) override { m_authToken = authToken; }
+
+    void loginWithUsername(const QString &username, const QString &password) override;
+    void loadPermissionsWithUserId(qint32 userId) override;
+    void loadMediaLibraryCategories() override;
+    void loadCreditsForCategory(const MediaLibraryCategoryPtr &category) override;
+    void loadTagsForCategory(const MediaLibraryCategoryPtr &category) override;
+    void loadProjectList() override;
+    void loadFoldersForProject(const ProjectPtr &project) override;
+
+    void uploadFilesToProjects(const QList<FilePtr> &files, const QVariantMap &parameters) override;
+    void uploadFilesToMediaLibrary(const QList<FilePtr> &files,
+                                   const QVariantMap &parameters) override;
+    // Runs one batch against the endpoint with the given form fields.
+    void uploadFiles(const QList<FilePtr> &files,
+                     const RequestEncoding::FormFields &parameters,
+                     const QString &baseURL);
+    void stopUploading() override;
+
+    void getTaggingOption() override;
+    void getUpdateVersionInfo() override;
+    void loadQuotaInfo() override;
+
+    // The version the update check compares with; the application's short version unless set.
+    QString runningVersion() const { return m_runningVersion; }
+    void setRunningVersion(const QString &version) { m_runningVersion = version; }
+
+    // A request to send: Qt keeps the method and body apart from QNetworkRequest.
+    struct Request
+    {
+        QNetworkRequest request;
+        QByteArray method;
+        QByteArray body;
+    };
+    Request requestWithURL(const QString &url, const QByteArray &method = "GET") const;
+    Request requestWithURL(const QString &url,
+                           const QByteArray &method,
+                           const QString &action,
+                           const std::optional<QByteArray> &parameters) const;
+
+private:
+    using SuccessHandler = void (ServerManagerHTTP::*)(const QJsonValue &);
+    using FailureHandler = void (ServerManagerHTTP::*)(const QString &);
+    struct UploadBatch;
+
+    void startJsonRequest(const Request &request, SuccessHandler success, FailureHandler failure);
+    void postForm(const QString &url,
+                  const RequestEncoding::FormFields &fields,
+                  SuccessHandler success,
+                  FailureHandler failure);
+    RequestEncoding::FormFields authorisedForm() const;
+    void postListing(const QString &section,
+                     const QString &where,
+                     const QString &orderBy,
+                     SuccessHandler success,
+                     FailureHandler failure);
+
+    // Headers, TLS and time-out shared by every request.
+    void prepareRequest(QNetworkRequest &request) const;
+    void watchReply(QNetworkReply *reply) const;
+    QSslConfiguration sslConfiguration() const;
+
+    void didFinishLoggingInWithResult(const QJsonValue &answer);
+    void didFailLoggingInWithError(const QString &error);
+    void didFinishLoadingPermissions(const QJsonValue &answer);
+    void didFailLoadingPermissions(const QString &error);
+    void didFinishLoadingMediaLibraryCategories(const QJsonValue &answer);
+    void didFailLoadingMediaLibraryCategories(const QString &error);
+    void didFinishLoadingCreditsForCategory(const QJsonValue &answer);
+    void didFailLoadingCreditsForCategory(const QString &error);
+    void didFinishLoadingTagsForCategory(const QJsonValue &answer);
+    void didFailLoadingTagsForCategory(const QString &error);
+    void didFinishLoadingProjectList(const QJsonValue &answer);
+    void didFailLoadingProjectList(const QString &error);
+    void didFinishLoadingFoldersForProject(const QJsonValue &answer);
+    void didFailLoadingFoldersForProject(const QString &error);
+    void didFinishLoadingTaggingOption(const QJsonValue &answer);
+    void didFailLoadingTaggingOption(const QString &error);
+    void didFinishLoadingQuotaInfo(const QJsonValue &answer);
+    void didFailLoadingQuotaInfo(const QString &error);
+    void didFinishLoadingUpdateInfo(const QJsonValue &answer);
+    void didFailLoadingUpdateInfo(const QString &error);
+
+    void startNextUpload(const std::shared_ptr<UploadBatch> &batch);
+    void uploadFinished(const std::shared_ptr<UploadBatch> &batch, QNetworkReply *reply);
+    void uploadAnswered(const std::shared_ptr<UploadBatch> &batch,
+                        const FilePtr &file,
+                        const QByteArray &answer);
+    void uploadFailed(const std::shared_ptr<UploadBatch> &batch, const QString &description);
+    void stopBatch(const std::shared_ptr<UploadBatch> &batch);
+    void batchStepFinished(const std::shared_ptr<UploadBatch> &batch);
+
+    ServerDelegate *m_delegate = nullptr;
+    QString m_kBaseUrl;
+    QString m_authToken;
+    QString m_kBaseUrlPavlex;
+    QString m_kBaseUrlMain;
+    QString m_kBaseUrlLogin;
+    QString m_kBaseUrlPermissions;
+    QString m_kBaseUrlCategories;
+    QString m_kBaseUrlUploadProjectFile;
+    QString m_kBaseUrlUploadMediaLibFile;
+    QString m_kBaseUrlGetTaggingOption;
+    QString m_kBaseUrlGetQuota;
+    // The current upload batch (its failure state, queue position and request under way).
+    std::shared_ptr<UploadBatch> m_httpClient;
+
+    QNetworkAccessManager *m_network = nullptr;
+    QString m_runningVersion;
+
+    // The TLS configuration is rebuilt only when the trusted-CA file changes.
+    mutable QSslConfiguration m_sslConfiguration;
+    mutable QString m_sslConfigurationCAFile;
+    mutable QDateTime m_sslConfigurationCAFileTime;
+    mutable bool m_hasSslConfiguration = false;
+};

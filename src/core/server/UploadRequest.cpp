@@ -1,0 +1,184 @@
+#include "UploadRequest.h"
+
+#include "model/Credit.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "platform/Logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QHttpPart>
+#include <QUrl>
+
+namespace UploadRequest {
+
+namespace {
+
+using RequestEncoding::FormField;
+using RequestEncoding::FormFields;
+
+QList<CreditPtr> creditsOf(const QVariant &value)
+{
+    if (value.canConvert<QList<CreditPtr>>())
+        return value.value<QList<CreditPtr>>();
+    QList<CreditPtr> credits;
+    const QVariantList list = value.toList();
+    for (const QVariant &item : list) {
+        if (item.canConvert<CreditPtr>())
+            credits.append(item.value<CreditPtr>());
+    }
+    return credits;
+}
+
+void appendTags(FormFields &fields, const QVariantMap &parameters)
+{
+    const QVariant tags = parameters.value(QStringLiteral("tags"));
+    if (tags.metaType().id() != QMetaType::QStringList
+        && tags.metaType().id() != QMetaType::QVariantList)
+        return;
+    const QStringList list = tags.toStringList();
+    for (const QString &tag : list)
+        fields.append({QStringLiteral("tags[]"), tag});
+}
+
+void appendNonEmptyString(FormFields &fields,
+                          const QString &field,
+                          const QVariantMap &parameters,
+                          const QString &key)
+{
+    const QVariant value = parameters.value(key);
+    if (value.metaType().id() == QMetaType::QString && !value.toString().isEmpty())
+        fields.append({field, value.toString()});
+}
+
+bool isPresent(const QVariant &value)
+{
+    return value.isValid() && !value.isNull();
+}
+
+Part filePart(const QString &name, const QUrl &url)
+{
+    Part part;
+    part.name = name;
+    part.filePath = url.toLocalFile();
+    part.fileName = RequestEncoding::partFileName(url.fileName());
+    part.contentType = RequestEncoding::getMIMETypeFromFileName(part.fileName);
+    return part;
+}
+
+QByteArray quoted(const QString &text)
+{
+    return '"' + text.toUtf8() + '"';
+}
+
+} // namespace
+
+FormFields mediaLibraryFields(const QVariantMap &parameters, const QString &authToken)
+{
+    FormFields fields;
+    fields.append({QStringLiteral("auth_token"), authToken});
+    const QVariant category = parameters.value(QStringLiteral("category"));
+    if (isPresent(category))
+        fields.append({QStringLiteral("media_type_id"), QString::number(category.toInt())});
+    fields.append({QStringLiteral("output_format"), QStringLiteral("json")});
+    const QList<CreditPtr> credits = creditsOf(parameters.value(QStringLiteral("credits")));
+    for (const CreditPtr &credit : credits) {
+        if (credit && !credit->stringValue().isEmpty()) {
+            fields.append({QStringLiteral("credits_%1").arg(credit->ID()), credit->stringValue()});
+        }
+    }
+    appendTags(fields, parameters);
+    appendNonEmptyString(fields, QStringLiteral("username"), parameters, QStringLiteral("username"));
+    return fields;
+}
+
+FormFields projectFields(const QVariantMap &parameters, const QString &authToken)
+{
+    FormFields fields;
+    fields.append({QStringLiteral("auth_token"), authToken});
+    fields.append({QStringLiteral("project_id"),
+                   QString::number(parameters.value(QStringLiteral("project")).toInt())});
+    fields.append({QStringLiteral("folder_id"),
+                   QString::number(parameters.value(QStringLiteral("folder")).toInt())});
+    fields.append({QStringLiteral("output_format"), QStringLiteral("json")});
+    appendNonEmptyString(fields,
+                         QStringLiteral("description"),
+                         parameters,
+                         QStringLiteral("description"));
+    appendTags(fields, parameters);
+    appendNonEmptyString(fields, QStringLiteral("username"), parameters, QStringLiteral("username"));
+    return fields;
+}
+
+QList<Part> partsForFile(const FilePtr &file,
+                         const FormFields &fields,
+                         const QString &restoreSession)
+{
+    QList<Part> parts;
+    for (const FormField &field : RequestEncoding::orderedUploadFields(fields))
+        parts.append(Part{field.first, field.second, {}, {}, {}});
+
+    const VideoDetailPtr detail = file->videoDetail();
+    const bool isMedia = file->isVideo() || file->isAudio();
+    const bool doNotEncode = detail ? detail->doNotEncode() : true;
+    const bool preserveOriginal = detail && detail->preserveOriginal();
+    // Only a media file that was encoded has a second, encoded copy; a file marked to
+    // preserve its original but not to be encoded is sent once, as it is.
+    const bool hasEncodedCopy = isMedia && detail && !doNotEncode;
+
+    QList<Part> fileParts;
+    if (hasEncodedCopy && preserveOriginal) {
+        PAVLEX_LOG("Preserve original - media_file_alt: {} | media_file: {}",
+                   detail->encodedVideoUrl().toString(),
+                   file->url().toString());
+        fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+        fileParts.append(filePart(QStringLiteral("media_file_alt"), detail->encodedVideoUrl()));
+    } else if (hasEncodedCopy) {
+        fileParts.append(filePart(QStringLiteral("media_file"), detail->encodedVideoUrl()));
+    } else {
+        fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+    }
+    for (const Part &part : std::as_const(fileParts)) {
+        if (QFileInfo(part.filePath).isFile())
+            parts.append(part);
+    }
+
+    if (!file->relativePath().isEmpty()) {
+        PAVLEX_LOG("File relative path: {}", file->relativePath());
+        parts.append(Part{QStringLiteral("rel_path"), file->relativePath(), {}, {}, {}});
+    }
+    if (!restoreSession.isEmpty()) {
+        PAVLEX_LOG("Using session ID {}", restoreSession);
+        parts.append(Part{QStringLiteral("restore_session"), restoreSession, {}, {}, {}});
+    }
+    return parts;
+}
+
+QHttpMultiPart *multiPartFromParts(const QList<Part> &parts, QObject *parent)
+{
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
+    for (const Part &part : parts) {
+        QHttpPart httpPart;
+        QByteArray disposition = "form-data; name=" + quoted(part.name);
+        if (part.isFile()) {
+            auto *device = new QFile(part.filePath, multiPart);
+            if (!device->open(QIODevice::ReadOnly)) {
+                delete device;
+                continue;
+            }
+            // Set as raw bytes: the typed header would squeeze the name into Latin-1.
+            disposition += "; filename=" + quoted(part.fileName);
+            httpPart.setRawHeader("Content-Disposition", disposition);
+            httpPart.setRawHeader("Content-Type", part.contentType.toUtf8());
+            httpPart.setBodyDevice(device);
+        } else {
+            httpPart.setRawHeader("Content-Disposition", disposition);
+            httpPart.setBody(part.text.toUtf8());
+        }
+        multiPart->append(httpPart);
+    }
+    return multiPart;
+}
+
+} // namespace UploadRequest

@@ -1,0 +1,680 @@
+#include "DevServer.h"
+#include "TestSupport.h"
+#include "model/Credit.h"
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
+#include "model/VideoDetail.h"
+#include "server/ServerManagerHTTP.h"
+#include "server/ServerSettings.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "tst_serverclient_recorder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestServerClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void signIn();
+    void signInRefused();
+    void signInRequestFailures_data();
+    void signInRequestFailures();
+    void signInOnV2();
+    void passwordWithFormCharacters();
+    void untrustedCertificateIsRefused();
+    void inactivityEndsRequest();
+
+    void permissions();
+    void catalogueListings();
+    void catalogueFailure();
+    void taggingOptionNotification();
+    void quota();
+    void updateCheck_data();
+    void updateCheck();
+
+    void batchSendsOneAfterAnother();
+    void preserveOriginalSendsTwoParts();
+    void serverErrorStopsBatch();
+    void quotaRefusalStopsBatch();
+    void refusedFileLetsBatchGoOn_data();
+    void refusedFileLetsBatchGoOn();
+    void droppedConnectionIsReportedOnce();
+    void stopDuringTransfer();
+    void stopWithoutBatchDoesNothing();
+    void largeUploadStreamsFromDisk();
+
+private:
+    bool signInDemo();
+    FilePtr makeFile(const QString &name, qint64 bytes, const QByteArray &fill = "x");
+    QList<QJsonObject> uploadRequests();
+    // The uploads the server stored during this test function.
+    QList<QJsonObject> storedUploads() const
+    {
+        return m_server.storedUploads().mid(m_storedBefore);
+    }
+    qsizetype m_storedBefore = 0;
+    bool hasRequest(const QString &path, int status);
+    void waitForRoundTrip();
+
+    QTemporaryDir m_settingsDir;
+    DevServer m_server;
+    std::unique_ptr<ServerManagerHTTP> m_client;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<QTemporaryDir> m_files;
+    QStringList m_notifications;
+};
+
+void TestServerClient::initTestCase()
+{
+    // The connection settings live in QSettings; keep them in a folder of the test's own.
+    QVERIFY(m_settingsDir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    NotificationCenter::defaultCenter().addObserver(this,
+                                                    [this](const QString &name, const QVariant &) {
+                                                        m_notifications << name;
+                                                    });
+}
+
+void TestServerClient::init()
+{
+    TestSupport::failOnFaultWarnings();
+    QVERIFY(m_server.reset());
+    ServerSettings::setTrustedCAFile(m_server.caPath());
+    ServerSettings::setRequestTimeoutSeconds(ServerSettings::kDefaultRequestTimeoutSeconds);
+    m_recorder = std::make_unique<Recorder>();
+    m_client = std::make_unique<ServerManagerHTTP>();
+    m_client->setDelegate(m_recorder.get());
+    m_client->setKBaseUrl(m_server.host());
+    m_files = std::make_unique<QTemporaryDir>();
+    m_notifications.clear();
+    m_storedBefore = m_server.storedUploads().size();
+}
+
+void TestServerClient::cleanup()
+{
+    m_client.reset();
+    m_recorder.reset();
+    m_files.reset();
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << m_server.serverLog().right(4000);
+}
+
+bool TestServerClient::signInDemo()
+{
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    if (!QTest::qWaitFor([this]() { return !m_recorder->logins.isEmpty(); }, kWait))
+        return false;
+    const bool ok = m_recorder->logins.last().success;
+    m_recorder->logins.clear();
+    return ok;
+}
+
+FilePtr TestServerClient::makeFile(const QString &name, qint64 bytes, const QByteArray &fill)
+{
+    const QString path = m_files->filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray block;
+    while (block.size() < 64 * 1024)
+        block += fill;
+    for (qint64 written = 0; written < bytes;) {
+        const qint64 n = std::min<qint64>(block.size(), bytes - written);
+        out.write(block.constData(), n);
+        written += n;
+    }
+    out.close();
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    return file;
+}
+
+QList<QJsonObject> TestServerClient::uploadRequests()
+{
+    QList<QJsonObject> uploads;
+    const QJsonArray requests = m_server.requests();
+    for (const QJsonValue &value : requests) {
+        const QJsonObject request = value.toObject();
+        if (request.value(u"path"_s).toString().contains(u"put_"_s))
+            uploads.append(request);
+    }
+    return uploads;
+}
+
+bool TestServerClient::hasRequest(const QString &path, int status)
+{
+    const QJsonArray requests = m_server.requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const QJsonValue &value) {
+        const QJsonObject request = value.toObject();
+        return request.value(u"path"_s).toString().contains(path)
+               && request.value(u"status"_s).toInt() == status;
+    });
+}
+
+// Anything the client would still send has been sent once one more request has gone there
+// and back: the upload queue moves on synchronously when a request ends.
+void TestServerClient::waitForRoundTrip()
+{
+    const qsizetype before = m_recorder->quotas.size();
+    m_client->loadQuotaInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->quotas.size(), before + 1, kWait);
+}
+
+// ---- Sign-in -----------------------------------------------------------------------------
+
+void TestServerClient::signIn()
+{
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(call.success);
+    const QJsonObject root = valueOf(call);
+    QVERIFY(!root.value(u"api_token"_s).toString().isEmpty());
+    QCOMPARE(m_client->authToken(), root.value(u"api_token"_s).toString());
+    QCOMPARE(root.value(u"userid"_s).toInt(), 7);
+
+    const QJsonObject request = m_server.requests().last().toObject();
+    const QJsonObject fields = request.value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"connect_un"_s).toString(), u"demo"_s);
+    QCOMPARE(fields.value(u"output_format"_s).toString(), u"json"_s);
+    QVERIFY(!fields.contains(u"auth_token"_s));
+}
+
+void TestServerClient::signInRefused()
+{
+    m_client->setAuthToken(u"old"_s);
+    m_client->loginWithUsername(u"demo"_s, u"wrong"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    const ErrorResponsePtr error = errorOf(call);
+    QVERIFY(!error->isServerError());
+    QCOMPARE(error->message(), u"Invalid user name or password."_s);
+    // The answer without a token replaces the previous one.
+    QVERIFY(m_client->authToken().isEmpty());
+}
+
+void TestServerClient::signInRequestFailures_data()
+{
+    QTest::addColumn<QJsonObject>("switches");
+    QTest::newRow("404 on the plain address") << QJsonObject{{u"v2Only"_s, true}};
+    QTest::newRow("500") << QJsonObject{{u"forceStatus"_s, 500}};
+    QTest::newRow("text/html") << QJsonObject{{u"htmlAnswers"_s, true}};
+    QTest::newRow("200 that is not JSON") << QJsonObject{{u"notJsonAnswers"_s, true}};
+}
+
+void TestServerClient::signInRequestFailures()
+{
+    QFETCH(QJsonObject, switches);
+    QVERIFY(m_server.setSwitches(switches));
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    QVERIFY(errorOf(call)->isServerError());
+    QVERIFY(!errorOf(call)->message().isEmpty());
+}
+
+void TestServerClient::signInOnV2()
+{
+    QVERIFY(m_server.setSwitches({{u"v2Only"_s, true}}));
+    m_client->setKBaseUrl(m_server.host() + u"/v2"_s);
+    QVERIFY(signInDemo());
+    QCOMPARE(m_server.requests().last().toObject().value(u"api"_s).toString(), u"/v2/api"_s);
+}
+
+void TestServerClient::passwordWithFormCharacters()
+{
+    const QString password = u"p&ss=w+rd% 50%ü"_s;
+    DevServer other;
+    QVERIFY2(other.start({u"--demo-password"_s, password}), qPrintable(other.errorString()));
+    ServerSettings::setTrustedCAFile(other.caPath());
+    m_client->setKBaseUrl(other.host());
+    m_client->loginWithUsername(u"demo"_s, password);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    QVERIFY(m_recorder->logins.first().success);
+}
+
+void TestServerClient::untrustedCertificateIsRefused()
+{
+    ServerSettings::setTrustedCAFile(QString());
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    QVERIFY(errorOf(call)->isServerError());
+    QVERIFY2(errorOf(call)->message().contains(u"certificate"_s),
+             qPrintable(errorOf(call)->message()));
+    QVERIFY(m_client->authToken().isEmpty());
+}
+
+void TestServerClient::inactivityEndsRequest()
+{
+    ServerSettings::setRequestTimeoutSeconds(1);
+    QVERIFY(m_server.setSwitches({{u"slowMs"_s, 5000}, {u"faultOnly"_s, u"get_token"_s}}));
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    QVERIFY(errorOf(call)->isServerError());
+    QVERIFY2(errorOf(call)->message().contains(u"did not respond"_s),
+             qPrintable(errorOf(call)->message()));
+}
+
+// ---- Catalogue ---------------------------------------------------------------------------
+
+void TestServerClient::permissions()
+{
+    QVERIFY(signInDemo());
+    m_client->loadPermissionsWithUserId(7);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->permissions.size(), 1, kWait);
+    const auto &call = m_recorder->permissions.first();
+    QVERIFY(call.success);
+    QCOMPARE(valueOf(call).value(u"hasProjectsAccess"_s), QJsonValue(true));
+    QCOMPARE(valueOf(call).value(u"hasMediaLibAccess"_s), QJsonValue(true));
+    const QJsonObject fields = m_server.requests().last().toObject().value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"user_id"_s).toString(), u"7"_s);
+}
+
+void TestServerClient::catalogueListings()
+{
+    QVERIFY(signInDemo());
+    m_client->loadMediaLibraryCategories();
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->categories.size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 1, kWait);
+    QVERIFY(m_recorder->categories.first().success);
+    const QList<MediaLibraryCategoryPtr> categories = valueOf(m_recorder->categories.first());
+    QCOMPARE(categories.size(), 5);
+    QCOMPARE(categories.first()->name(), u"News"_s);
+    const QList<ProjectPtr> projects = valueOf(m_recorder->projects.first());
+    QCOMPARE(projects.size(), 4);
+    QCOMPARE(projects.first()->ID(), 12);
+
+    auto category = std::make_shared<MediaLibraryCategory>();
+    category->setID(1);
+    m_client->loadCreditsForCategory(category);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->credits.size(), 1, kWait);
+    const QList<CreditPtr> credits = valueOf(m_recorder->credits.first());
+    QCOMPARE(credits.size(), 3);
+    QCOMPARE(credits.first()->name(), u"Reporter"_s);
+    QJsonObject fields = m_server.requests().last().toObject().value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"section"_s).toString(), u"media_attribute_type"_s);
+    QCOMPARE(fields.value(u"where"_s).toString(), u"media_type_idEQ1"_s);
+    QCOMPARE(fields.value(u"order_by"_s).toString(), u"sort_order"_s);
+    QVERIFY(!fields.value(u"auth_token"_s).toString().isEmpty());
+
+    m_client->loadTagsForCategory(category);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->tags.size(), 1, kWait);
+    QCOMPARE(valueOf(m_recorder->tags.first()).size(), 5);
+    QVERIFY(valueOf(m_recorder->tags.first()).contains(u"breaking"_s));
+    fields = m_server.requests().last().toObject().value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"where"_s).toString(), u"category_idEQ1"_s);
+    QCOMPARE(fields.value(u"order_by"_s).toString(), u"tag"_s);
+
+    m_client->loadFoldersForProject(projects.first());
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->folders.size(), 1, kWait);
+    const QList<FolderPtr> folders = valueOf(m_recorder->folders.first());
+    QCOMPARE(folders.size(), 12);
+    QCOMPARE(folders.first()->name(), u"Project Root"_s);
+    QCOMPARE(folders.first()->ID(), 1000000);
+    QCOMPARE(folders.at(1)->parentID(), -1);
+    QCOMPARE(folders.at(2)->parentID(), 201);
+    fields = m_server.requests().last().toObject().value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"where"_s).toString(), u"project_idEQ12"_s);
+}
+
+void TestServerClient::catalogueFailure()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"htmlAnswers"_s, true}}));
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 1, kWait);
+    QVERIFY(!m_recorder->projects.first().success);
+    QVERIFY(!errorOf(m_recorder->projects.first())->isServerError());
+    QVERIFY(!errorOf(m_recorder->projects.first())->message().isEmpty());
+}
+
+void TestServerClient::taggingOptionNotification()
+{
+    QVERIFY(signInDemo());
+    m_client->getTaggingOption();
+    QTRY_COMPARE_WITH_TIMEOUT(m_notifications,
+                              QStringList{QString(kNotificationIsManagedTagging)},
+                              kWait);
+}
+
+void TestServerClient::quota()
+{
+    QVERIFY(signInDemo());
+    m_client->loadQuotaInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->quotas.size(), 1, kWait);
+    QCOMPARE(m_recorder->quotas.first().value(u"total"_s).toDouble(), 25.0);
+
+    // A failed quota request is only logged: once the server has answered it with a 500,
+    // a later request's answer arrives without a quota report before it.
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_quota"_s}}));
+    m_client->loadQuotaInfo();
+    QTRY_VERIFY_WITH_TIMEOUT(hasRequest(u"get_quota"_s, 500), kWait);
+    m_client->loadPermissionsWithUserId(7);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->permissions.size(), 1, kWait);
+    QCOMPARE(m_recorder->quotas.size(), 1);
+}
+
+void TestServerClient::updateCheck_data()
+{
+    QTest::addColumn<QJsonObject>("switches");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("newer") << QJsonObject{{u"versionMac"_s, u"1.10.0"_s}} << true;
+    QTest::newRow("same") << QJsonObject{{u"versionMac"_s, u"1.9"_s}} << false;
+    QTest::newRow("older") << QJsonObject{{u"versionMac"_s, u"1.8.9"_s}} << false;
+    QTest::newRow("empty") << QJsonObject{{u"versionMac"_s, QString()}} << false;
+    QTest::newRow("served as html") << QJsonObject{{u"versionMac"_s, u"9.0"_s},
+                                                   {u"htmlAnswers"_s, true},
+                                                   {u"faultOnly"_s, u"version.json"_s}}
+                                    << false;
+}
+
+void TestServerClient::updateCheck()
+{
+    QFETCH(QJsonObject, switches);
+    QFETCH(bool, announced);
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches(switches));
+    ServerSettings::setWebsiteAddress(m_server.baseUrl());
+    m_client->setRunningVersion(u"1.9"_s);
+    m_client->getUpdateVersionInfo();
+    QTRY_VERIFY_WITH_TIMEOUT(hasRequest(u"version.json"_s, 200), kWait);
+    waitForRoundTrip();
+    QCOMPARE(m_notifications.contains(kNotificationNewVersionAvailable), announced);
+}
+
+// ---- Uploads -----------------------------------------------------------------------------
+
+void TestServerClient::batchSendsOneAfterAnother()
+{
+    QVERIFY(signInDemo());
+    QList<FilePtr> files{makeFile(u"one.mov"_s, 300000),
+                         makeFile(u"two.mp4"_s, 200000),
+                         makeFile(u"th\"ree.mp3"_s, 100000)};
+    files.at(1)->setRelativePath(u"Clips/day1/two.mp4"_s);
+    const QVariantMap parameters{{u"category"_s, 1},
+                                 {u"credits"_s, QVariant::fromValue(QList<CreditPtr>{[] {
+                                      auto c = std::make_shared<Credit>();
+                                      c->setID(10);
+                                      c->setStringValue(u"Ann"_s);
+                                      return c;
+                                  }()})},
+                                 {u"tags"_s, QStringList{u"local"_s, u"weather"_s}},
+                                 {u"username"_s, u"demo"_s}};
+    m_client->uploadFilesToMediaLibrary(files, parameters);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(m_recorder->batches.first().second);
+    QVERIFY(!m_recorder->batches.first().first);
+
+    QCOMPARE(m_recorder->files.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(m_recorder->files.at(i).first, files.at(i));
+        QVERIFY(m_recorder->files.at(i).second);
+    }
+
+    const QList<QJsonObject> requests = uploadRequests();
+    QCOMPARE(requests.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        QVERIFY2(requests.at(i).value(u"started"_s).toDouble()
+                     >= requests.at(i - 1).value(u"finished"_s).toDouble(),
+                 "an upload started before the previous one was answered");
+    }
+
+    const QList<QJsonObject> stored = storedUploads();
+    QCOMPARE(stored.size(), 3);
+    QStringList partNames;
+    for (const QJsonValue &part : stored.at(1).value(u"parts"_s).toArray())
+        partNames << part.toObject().value(u"name"_s).toString();
+    QCOMPARE(partNames,
+             QStringList({u"auth_token"_s,
+                          u"credits_10"_s,
+                          u"media_type_id"_s,
+                          u"output_format"_s,
+                          u"tags[]"_s,
+                          u"tags[]"_s,
+                          u"username"_s,
+                          u"media_file"_s,
+                          u"rel_path"_s,
+                          u"restore_session"_s}));
+    QCOMPARE(stored.at(1).value(u"rel_path"_s).toString(), u"Clips/day1/two.mp4"_s);
+    // The first answer's session goes with every later file.
+    QVERIFY(stored.at(0).value(u"restore_session"_s).isNull());
+    const QString session = stored.at(0).value(u"session"_s).toString();
+    QCOMPARE(stored.at(1).value(u"restore_session"_s).toString(), session);
+    QCOMPARE(stored.at(2).value(u"restore_session"_s).toString(), session);
+    QCOMPARE(m_recorder->session, session);
+
+    const QJsonObject third = stored.at(2).value(u"files"_s).toArray().first().toObject();
+    QCOMPARE(third.value(u"filename"_s).toString(), u"three.mp3"_s);
+    QCOMPARE(third.value(u"contentType"_s).toString(), u"audio/mpeg"_s);
+    QCOMPARE(third.value(u"size"_s).toInteger(), 100000);
+
+    // Framing included, so at least the files' bytes were reported.
+    QVERIFY(m_recorder->bytesWritten >= 600000);
+    QVERIFY(m_recorder->bytesWritten < 700000);
+}
+
+void TestServerClient::preserveOriginalSendsTwoParts()
+{
+    QVERIFY(signInDemo());
+    const FilePtr file = makeFile(u"original.mov"_s, 50000, "o");
+    const FilePtr encoded = makeFile(u"original_enc.mp4"_s, 20000, "e");
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setEncodedVideoUrl(encoded->url());
+    detail->setPreserveOriginal(true);
+    file->setVideoDetail(detail);
+
+    m_client->uploadFilesToProjects({file},
+                                    {{u"project"_s, 12},
+                                     {u"folder"_s, 1000000},
+                                     {u"description"_s, u"Day one"_s},
+                                     {u"username"_s, u"demo"_s}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->files.size(), 1);
+    QVERIFY(m_recorder->files.first().second);
+
+    const QList<QJsonObject> stored = storedUploads();
+    QCOMPARE(stored.size(), 1);
+    const QJsonArray parts = stored.first().value(u"files"_s).toArray();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).toObject().value(u"field"_s).toString(), u"media_file"_s);
+    QCOMPARE(parts.at(0).toObject().value(u"size"_s).toInteger(), 50000);
+    QCOMPARE(parts.at(1).toObject().value(u"field"_s).toString(), u"media_file_alt"_s);
+    QCOMPARE(parts.at(1).toObject().value(u"size"_s).toInteger(), 20000);
+    const QJsonObject fields = stored.first().value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"folder_id"_s).toString(), u"1000000"_s);
+    QCOMPARE(fields.value(u"project_id"_s).toString(), u"12"_s);
+    QCOMPARE(fields.value(u"username"_s).toString(), u"demo"_s);
+    // An encoded video the server accepted is no longer needed.
+    QVERIFY(!QFile::exists(encoded->url().toLocalFile()));
+    QVERIFY(QFile::exists(file->url().toLocalFile()));
+}
+
+void TestServerClient::serverErrorStopsBatch()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 2}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000),
+                                         makeFile(u"b.mov"_s, 1000),
+                                         makeFile(u"c.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    waitForRoundTrip();
+    QCOMPARE(m_recorder->batches.size(), 1);
+    QVERIFY(!m_recorder->batches.first().second);
+    QVERIFY(m_recorder->batches.first().first->message().startsWith(
+        u"Cannot connect to the Pavlex server. (Message: "_s));
+    QCOMPARE(m_recorder->files.size(), 1);
+    QCOMPARE(uploadRequests().size(), 2);
+}
+
+void TestServerClient::quotaRefusalStopsBatch()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"quotaUploadAt"_s, 1}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    waitForRoundTrip();
+    QCOMPARE(m_recorder->batches.size(), 1);
+    QVERIFY(!m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->batches.first().first->message(),
+             u"Storage limit exceeded. Please contact System Administrator."_s);
+    QVERIFY(m_recorder->files.isEmpty());
+    QCOMPARE(uploadRequests().size(), 1);
+}
+
+void TestServerClient::refusedFileLetsBatchGoOn_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("200 that is not JSON") << u"notJsonUploadAt"_s;
+    QTest::newRow("status error") << u"refuseUploadAt"_s;
+}
+
+void TestServerClient::refusedFileLetsBatchGoOn()
+{
+    QFETCH(QString, fault);
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{fault, 1}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    // A refused file does not keep the batch from running to its end.
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->files.size(), 2);
+    QVERIFY(!m_recorder->files.at(0).second);
+    QVERIFY(m_recorder->files.at(1).second);
+    QCOMPARE(storedUploads().size(), 1);
+}
+
+void TestServerClient::droppedConnectionIsReportedOnce()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"dropUploadAt"_s, 1}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 4 << 20), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    waitForRoundTrip();
+    QCOMPARE(m_recorder->batches.size(), 1);
+    QVERIFY(!m_recorder->batches.first().second);
+    QVERIFY(m_recorder->files.isEmpty());
+    QVERIFY(storedUploads().isEmpty());
+}
+
+void TestServerClient::stopDuringTransfer()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 256 * 1024}}));
+    m_recorder->onBytesWritten = [this]() {
+        if (m_recorder->bytesWritten > 100000) {
+            m_recorder->onBytesWritten = nullptr;
+            m_client->stopUploading();
+        }
+    };
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 8 << 20), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    QVERIFY2(m_recorder->batches.first().first->message().contains(u"cancel"_s, Qt::CaseInsensitive),
+             qPrintable(m_recorder->batches.first().first->message()));
+    QVERIFY(m_recorder->bytesWritten < (8 << 20));
+    QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 0}}));
+    waitForRoundTrip();
+    QCOMPARE(m_recorder->batches.size(), 1);
+    QVERIFY(m_recorder->files.isEmpty());
+    QVERIFY(storedUploads().isEmpty());
+    QVERIFY(uploadRequests().size() <= 1);
+}
+
+void TestServerClient::stopWithoutBatchDoesNothing()
+{
+    m_client->stopUploading();
+    QVERIFY(signInDemo());
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(m_recorder->batches.first().second);
+    // After the end of a batch there is nothing left to stop.
+    m_client->stopUploading();
+    waitForRoundTrip();
+    QCOMPARE(m_recorder->batches.size(), 1);
+}
+
+void TestServerClient::largeUploadStreamsFromDisk()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"discardFiles"_s, true}}));
+    const qint64 size = qint64(1) << 30;
+    const QString path = m_files->filePath(u"large.mov"_s);
+    {
+        // A sparse file: a gibibyte of zeros that costs no disk space.
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.resize(size));
+    }
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    m_recorder->onBytesWritten = [&peak]() { peak = std::max(peak, residentBytes()); };
+    m_client->uploadFilesToMediaLibrary({file}, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, 300000));
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->files.size(), 1);
+    QVERIFY(m_recorder->files.first().second);
+    QVERIFY(m_recorder->bytesWritten > quint64(size));
+
+    const QJsonObject stored = storedUploads().first().value(u"files"_s).toArray().first().toObject();
+    QCOMPARE(stored.value(u"size"_s).toInteger(), size);
+    // A client that read the file into memory would grow by a gibibyte; streaming keeps the
+    // growth to buffers. The bound is wide on purpose: it separates the two, nothing finer.
+    QVERIFY2(peak - before < qint64(128) << 20,
+             qPrintable(u"resident memory grew by %1 MiB"_s.arg((peak - before) >> 20)));
+}
+
+QTEST_GUILESS_MAIN(TestServerClient)
+#include "tst_serverclient.moc"

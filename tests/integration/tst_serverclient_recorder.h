@@ -1,0 +1,141 @@
+#pragma once
+
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "server/ServerDelegate.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// A ServerDelegate that keeps every result, so that a test can wait for it and look at it.
+class Recorder final : public QObject, public ServerDelegate
+{
+    Q_OBJECT
+
+public:
+    template<typename T>
+    struct Call
+    {
+        ServerResult<T> result;
+        bool success = false;
+    };
+
+    QList<Call<QJsonObject>> logins;
+    QList<Call<QJsonObject>> permissions;
+    QList<Call<QList<MediaLibraryCategoryPtr>>> categories;
+    QList<Call<QList<ProjectPtr>>> projects;
+    QList<Call<QList<CreditPtr>>> credits;
+    QList<Call<QStringList>> tags;
+    QList<Call<QList<FolderPtr>>> folders;
+    QList<QJsonObject> quotas;
+    QList<std::pair<FilePtr, bool>> files;
+    QList<std::pair<ErrorResponsePtr, bool>> batches;
+    quint64 bytesWritten = 0;
+    int writeCalls = 0;
+    QString session;
+    // Called from didWriteBytes(), e.g. to stop a transfer while it is under way.
+    std::function<void()> onBytesWritten;
+
+    // Runs the event loop until the condition holds after a callback, or the time is up.
+    // Unlike QTRY_*, which sleeps between event rounds, the loop serves the network at full
+    // speed, which a large upload needs.
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+    {
+        if (condition())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        connect(this, &Recorder::called, &loop, [&]() {
+            if (condition())
+                loop.quit();
+        });
+        loop.exec();
+        return condition();
+    }
+
+signals:
+    void called();
+
+public:
+    void didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result, bool success) override
+    {
+        logins.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
+                                               bool success) override
+    {
+        permissions.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingMediaLibraryCategories(
+        const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success) override
+    {
+        categories.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
+                                     bool success) override
+    {
+        projects.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
+                                            bool success) override
+    {
+        credits.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
+                                         bool success) override
+    {
+        tags.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
+                                           bool success) override
+    {
+        folders.append({result, success});
+        emit called();
+    }
+    void didFinishLoadingQuotaInfo(const QJsonObject &result, bool) override
+    {
+        quotas.append(result);
+        emit called();
+    }
+    void didWriteBytes(quint64 bytes) override
+    {
+        bytesWritten += bytes;
+        ++writeCalls;
+        if (onBytesWritten)
+            onBytesWritten();
+        emit called();
+    }
+    void didFinishUploadingFile(const FilePtr &file, bool success) override
+    {
+        files.append({file, success});
+        emit called();
+    }
+    void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override
+    {
+        batches.append({result, success});
+        emit called();
+    }
+    QString restoreSession() const override { return session; }
+    void setRestoreSession(const QString &restoreSession) override { session = restoreSession; }
+};
+
+template<typename T>
+const T &valueOf(const Recorder::Call<T> &call)
+{
+    return std::get<T>(call.result);
+}
+
+template<typename T>
+ErrorResponsePtr errorOf(const Recorder::Call<T> &call)
+{
+    return std::get<ErrorResponsePtr>(call.result);
+}
