@@ -318,10 +318,6 @@ void CliApp::start()
         else
             (this->*commands.value(m_inv.command))();
     };
-    if (m_inv.needsSignIn() && !SessionParts::hasServerClient()) {
-        fail(ExitStatus::RunFailed, u"This build of pavlex-cli cannot reach a server yet."_s);
-        return;
-    }
     if (m_inv.needsSignIn())
         signIn(run);
     else
