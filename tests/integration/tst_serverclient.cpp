@@ -71,7 +71,8 @@ private slots:
     void preserveOriginalSendsTwoParts();
     void serverErrorStopsBatch();
     void quotaRefusalStopsBatch();
-    void notJsonAnswerRefusesFileOnly();
+    void refusedFileLetsBatchGoOn_data();
+    void refusedFileLetsBatchGoOn();
     void droppedConnectionIsReportedOnce();
     void stopDuringTransfer();
     void stopWithoutBatchDoesNothing();
@@ -567,17 +568,27 @@ void TestServerClient::quotaRefusalStopsBatch()
     QCOMPARE(uploadRequests().size(), 1);
 }
 
-void TestServerClient::notJsonAnswerRefusesFileOnly()
+void TestServerClient::refusedFileLetsBatchGoOn_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("200 that is not JSON") << u"notJsonUploadAt"_s;
+    QTest::newRow("status error") << u"refuseUploadAt"_s;
+}
+
+void TestServerClient::refusedFileLetsBatchGoOn()
+{
+    QFETCH(QString, fault);
     QVERIFY(signInDemo());
-    QVERIFY(m_server.setSwitches({{u"notJsonUploadAt"_s, 1}}));
+    QVERIFY(m_server.setSwitches({{fault, 1}}));
     m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
                                         {{u"category"_s, 1}});
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    // A refused file does not keep the batch from running to its end.
     QVERIFY(m_recorder->batches.first().second);
     QCOMPARE(m_recorder->files.size(), 2);
     QVERIFY(!m_recorder->files.at(0).second);
     QVERIFY(m_recorder->files.at(1).second);
+    QCOMPARE(storedUploads().size(), 1);
 }
 
 void TestServerClient::droppedConnectionIsReportedOnce()

@@ -7,6 +7,7 @@
 #include "model/ValidObjects.h"
 #include "model/VideoDetail.h"
 #include "platform/BuildInfo.h"
+#include "platform/Logging.h"
 #include "server/ServerAnswers.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerLog.h"
@@ -54,8 +55,10 @@ int statusCodeOf(const QNetworkReply *reply)
 QString failureDescription(const QNetworkReply *reply)
 {
     if (reply->property(kTimedOutProperty).toBool()) {
-        return QStringLiteral("The server did not respond for %1 seconds.")
-            .arg(ServerSettings::requestTimeoutSeconds());
+        const int seconds = ServerSettings::requestTimeoutSeconds();
+        return seconds == 1
+                   ? QStringLiteral("The server did not respond for 1 second.")
+                   : QStringLiteral("The server did not respond for %1 seconds.").arg(seconds);
     }
     const QString sslErrors = reply->property(kSslErrorsProperty).toString();
     if (!sslErrors.isEmpty()) {
@@ -319,7 +322,7 @@ void ServerManagerHTTP::didFinishLoggingInWithResult(const QJsonValue &answer)
 
 void ServerManagerHTTP::didFailLoggingInWithError(const QString &error)
 {
-    qCDebug(lcServer).noquote() << QStringLiteral("Sign-in request failed: %1").arg(error);
+    PAVLEX_LOG("Sign-in request failed: {}", error);
     if (m_delegate)
         m_delegate->didFinishLoggingInWithResult(makeError(error, true), false);
 }
@@ -481,18 +484,22 @@ void ServerManagerHTTP::getTaggingOption()
 
 void ServerManagerHTTP::didFinishLoadingTaggingOption(const QJsonValue &answer)
 {
-    qCDebug(lcServer) << "didFinishLoadingTaggingOption";
-    qCDebug(lcServer).noquote() << QString::fromUtf8(
-        answer.isObject()  ? QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact)
-        : answer.isArray() ? QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact)
-                           : QByteArray());
+    PAVLEX_LOG("didFinishLoadingTaggingOption");
+    PAVLEX_LOG("{}",
+               QString::fromUtf8(
+                   answer.isObject()
+                       ? QJsonDocument(answer.toObject()).toJson(QJsonDocument::Compact)
+                   : answer.isArray()
+                       ? QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact)
+                       : QByteArray()));
     if (ServerAnswers::isManagedTagging(ServerAnswers::rootOf(answer)))
         postNotification(kNotificationIsManagedTagging, this);
 }
 
 void ServerManagerHTTP::didFailLoadingTaggingOption(const QString &error)
 {
-    qCDebug(lcServer) << "didFailLoadingTaggingOption" << error;
+    PAVLEX_LOG("didFailLoadingTaggingOption");
+    PAVLEX_LOG("{}", error);
 }
 
 void ServerManagerHTTP::loadQuotaInfo()
@@ -505,14 +512,15 @@ void ServerManagerHTTP::loadQuotaInfo()
 
 void ServerManagerHTTP::didFinishLoadingQuotaInfo(const QJsonValue &answer)
 {
-    qCDebug(lcServer) << "didFinishLoadingQuotaInfo";
+    PAVLEX_LOG("didFinishLoadingQuotaInfo");
     if (m_delegate)
         m_delegate->didFinishLoadingQuotaInfo(ServerAnswers::rootOf(answer), true);
 }
 
 void ServerManagerHTTP::didFailLoadingQuotaInfo(const QString &error)
 {
-    qCDebug(lcServer) << "didFailLoadingQuotaInfo" << error;
+    PAVLEX_LOG("didFailLoadingQuotaInfo");
+    PAVLEX_LOG("{}", error);
 }
 
 // ---- Update check ------------------------------------------------------------------------
@@ -520,7 +528,7 @@ void ServerManagerHTTP::didFailLoadingQuotaInfo(const QString &error)
 void ServerManagerHTTP::getUpdateVersionInfo()
 {
     const Request request = requestWithURL(ServerSettings::versionDocumentUrl());
-    qCDebug(lcServer) << "getUpdateVersionInfo";
+    PAVLEX_LOG("getUpdateVersionInfo");
     startJsonRequest(request,
                      &ServerManagerHTTP::didFinishLoadingUpdateInfo,
                      &ServerManagerHTTP::didFailLoadingUpdateInfo);
@@ -528,18 +536,19 @@ void ServerManagerHTTP::getUpdateVersionInfo()
 
 void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
 {
-    qCDebug(lcServer) << "didFinishLoadingUpdateInfo";
+    PAVLEX_LOG("didFinishLoadingUpdateInfo");
     const QString version = ValidObjects::stringForKey(answer.toObject(),
                                                        QStringLiteral("version_mac"));
     if (!version.isEmpty() && VersionComparison::isNewerThanVersion(version, m_runningVersion)) {
-        qCDebug(lcServer) << "newVersionAvailable";
+        PAVLEX_LOG("newVersionAvailable");
         postNotification(kNotificationNewVersionAvailable, this);
     }
 }
 
 void ServerManagerHTTP::didFailLoadingUpdateInfo(const QString &error)
 {
-    qCDebug(lcServer) << "didFailLoadingUpdateInfo" << error;
+    PAVLEX_LOG("didFailLoadingUpdateInfo");
+    PAVLEX_LOG("{}", error);
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -640,9 +649,9 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                                        const FilePtr &file,
                                        const QByteArray &answer)
 {
-    qCDebug(lcServer).noquote() << QStringLiteral(
-                                       "Upload finished for file: %1, responseString: %2")
-                                       .arg(file->url().fileName(), QString::fromUtf8(answer));
+    PAVLEX_LOG("Upload finished for file: {}, responseString: {}",
+               file->url().fileName(),
+               QString::fromUtf8(answer));
     const QJsonObject root = ServerAnswers::rootOfText(answer);
     if (ValidObjects::stringForKey(root, QStringLiteral("status")) == QLatin1String("success")) {
         const VideoDetailPtr detail = file->videoDetail();
@@ -656,7 +665,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
             // A number would be lost by a plain string read; its decimal text is the id.
             const QString id = session.isDouble() ? QString::number(session.toInteger())
                                                   : session.toString();
-            qCDebug(lcServer).noquote() << QStringLiteral("Setting session ID to %1").arg(id);
+            PAVLEX_LOG("Setting session ID to {}", id);
             if (m_delegate)
                 m_delegate->setRestoreSession(id);
         }
@@ -670,7 +679,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         const bool alreadyReported = batch->error;
         batch->error = true;
         stopBatch(batch);
-        qCDebug(lcServer) << "Error while uploading: Quota exceeded";
+        PAVLEX_LOG("Error while uploading: Quota exceeded");
         if (!alreadyReported && m_delegate) {
             m_delegate->didFinishUploadingWithResult(
                 makeError(
@@ -689,7 +698,7 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
     const bool alreadyReported = batch->error;
     batch->error = true;
     stopBatch(batch);
-    qCDebug(lcServer).noquote() << QStringLiteral("Error while uploading: %1").arg(description);
+    PAVLEX_LOG("Error while uploading: {}", description);
     if (!alreadyReported && m_delegate) {
         m_delegate->didFinishUploadingWithResult(
             makeError(QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
@@ -701,11 +710,9 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
 void ServerManagerHTTP::batchStepFinished(const std::shared_ptr<UploadBatch> &batch)
 {
     ++batch->finishedCount;
-    qCDebug(lcServer).noquote() << QStringLiteral(
-                                       "numberOfFinishedOperations/totalNumberOfOperations: "
-                                       "%1/%2")
-                                       .arg(batch->finishedCount)
-                                       .arg(batch->files.size());
+    PAVLEX_LOG("numberOfFinishedOperations/totalNumberOfOperations: {}/{}",
+               qint64(batch->finishedCount),
+               qint64(batch->files.size()));
     startNextUpload(batch);
 }
 

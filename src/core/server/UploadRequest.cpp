@@ -3,7 +3,7 @@
 #include "model/Credit.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "server/ServerLog.h"
+#include "platform/Logging.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -129,9 +129,9 @@ QList<Part> partsForFile(const FilePtr &file,
 
     QList<Part> fileParts;
     if (hasEncodedCopy && preserveOriginal) {
-        qCDebug(lcServer).noquote()
-            << QStringLiteral("Preserve original - media_file_alt: %1 | media_file: %2")
-                   .arg(detail->encodedVideoUrl().toString(), file->url().toString());
+        PAVLEX_LOG("Preserve original - media_file_alt: {} | media_file: {}",
+                   detail->encodedVideoUrl().toString(),
+                   file->url().toString());
         fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
         fileParts.append(filePart(QStringLiteral("media_file_alt"), detail->encodedVideoUrl()));
     } else if (hasEncodedCopy) {
@@ -145,12 +145,11 @@ QList<Part> partsForFile(const FilePtr &file,
     }
 
     if (!file->relativePath().isEmpty()) {
-        qCDebug(lcServer).noquote()
-            << QStringLiteral("File relative path: %1").arg(file->relativePath());
+        PAVLEX_LOG("File relative path: {}", file->relativePath());
         parts.append(Part{QStringLiteral("rel_path"), file->relativePath(), {}, {}, {}});
     }
     if (!restoreSession.isEmpty()) {
-        qCDebug(lcServer).noquote() << QStringLiteral("Using session ID %1").arg(restoreSession);
+        PAVLEX_LOG("Using session ID {}", restoreSession);
         parts.append(Part{QStringLiteral("restore_session"), restoreSession, {}, {}, {}});
     }
     return parts;
