@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 QJsonObject readObject(const QString &path)
@@ -88,11 +90,19 @@ bool DevServer::start(const QStringList &arguments)
     m_process = std::make_unique<QProcess>();
     // The log goes to a file: a pipe nobody reads could fill up and stall the server.
     m_process->setStandardErrorFile(pathInData(QStringLiteral("server.log")), QIODevice::Append);
+    // With --exit-with-parent the server ends when this process does, even by a crash; it
+    // takes its parent to be the one it sees first, so make sure that is still us.
+    const pid_t self = ::getpid();
+    m_process->setChildProcessModifier([self]() {
+        if (::getppid() != self)
+            ::_exit(127);
+    });
     m_process->start(QStringLiteral(PAVLEX_DEVSERVER),
                      QStringList{QStringLiteral("--data"),
                                  dataDir(),
                                  QStringLiteral("--port"),
-                                 QStringLiteral("0")}
+                                 QStringLiteral("0"),
+                                 QStringLiteral("--exit-with-parent")}
                          + arguments);
 
     // Wait for the two lines it prints once it listens; readiness, not a guessed delay.

@@ -38,7 +38,8 @@ public:
     bool setDataFile(const QJsonObject &data);
 
     // Starts the server on a free port with extra command-line switches (e.g. "--v2-only")
-    // and waits until it listens. False with errorString() when it cannot.
+    // and waits until it listens. False with errorString() when it cannot. The server also
+    // ends by itself when this process ends, so a crashed or killed test leaves none behind.
     bool start(const QStringList &arguments = {});
     // Ends the server (SIGTERM, then SIGKILL after a grace period) and waits for it.
     void stop();

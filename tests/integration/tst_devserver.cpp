@@ -11,9 +11,12 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +77,7 @@ private slots:
     void rateLimitedUploadArrivesWhole();
     void untrustedClientIsRefused();
     void versionDocumentAndCrashReport();
+    void endsWithItsParent();
 
 private:
     Answer post(const QString &path, const Fields &fields);
@@ -804,6 +808,36 @@ void tst_DevServer::versionDocumentAndCrashReport()
     const QString stored = reports.first()[QStringLiteral("files")][0][QStringLiteral("path")]
                                .toString();
     QCOMPARE(sha256Of(m_server->pathInData(stored)), sha256Of(log));
+}
+
+void tst_DevServer::endsWithItsParent()
+{
+#ifdef PAVLEX_DEVSERVER
+    // A shell stands in for a test process that dies without stopping its server.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("\"$0\" --data \"$1\" --exit-with-parent "
+                                ">/dev/null 2>&1 & echo $!; exec sleep 600"),
+                 QStringLiteral(PAVLEX_DEVSERVER),
+                 m_files->path()});
+    QVERIFY(shell.waitForReadyRead(30000));
+    const pid_t server = pid_t(shell.readLine().trimmed().toInt());
+    QVERIFY(server > 0);
+    QCOMPARE(::kill(server, 0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_files->filePath(QStringLiteral("ca.pem"))), 30000);
+    shell.kill();
+    QVERIFY(shell.waitForFinished(30000));
+    // Ended: gone, or a zombie that nobody has reaped yet.
+    const auto ended = [server]() {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(server));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_DevServer)

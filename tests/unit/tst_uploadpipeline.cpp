@@ -77,7 +77,7 @@ class TestUploadPipeline final : public QObject
 private slots:
     void cleanup()
     {
-        // No path of a run may leave the computer kept awake.
+        // Nothing outlives its session; each test checks its own run's ending.
         QCOMPARE(PowerAssertion::heldCount(), 0);
     }
 

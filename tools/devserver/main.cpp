@@ -14,11 +14,13 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -48,11 +50,14 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
+    // Read first, before the parent has much chance to end and hand us to another.
+    const pid_t startingParent = getppid();
     QString dataDir;
     int port = 0;
     QString demoUser = u"demo"_s;
     QString demoPassword = u"demo"_s;
     QJsonObject switches = Switches::defaults();
+    bool exitWithParent = false;
 
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -64,6 +69,10 @@ int main(int argc, char **argv)
         if (argument == u"--help" || argument == u"-h") {
             printUsage(stdout);
             return 0;
+        }
+        if (argument == u"--exit-with-parent") {
+            exitWithParent = true;
+            continue;
         }
         if (argument == u"--data" || argument == u"--port" || argument == u"--demo-user"
             || argument == u"--demo-password") {
@@ -123,6 +132,15 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (exitWithParent) {
+        // A test that crashes or is killed by its time-out cannot stop us; its death can.
+        // When the parent ends we are handed to another one, which the watcher notices.
+        std::thread([startingParent]() {
+            while (getppid() == startingParent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(getpid(), SIGTERM);
+        }).detach();
+    }
     std::signal(SIGPIPE, SIG_IGN);
 
     Store store;

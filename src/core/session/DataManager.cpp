@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -894,25 +893,23 @@ void DataManager::didWriteBytes(quint64 bytes)
 void DataManager::postUploadProgress(quint64 written, quint64 total, float percent)
 {
     // The texts are made on a worker; the fields are written and the posts made back on
-    // the main thread, where every reader of the fields lives.
+    // the main thread, where every reader of the fields lives. The destructor waits for the
+    // worker, and a queued call to a destroyed session is dropped, so `this` stays valid.
     const quint64 run = m_runNumber;
-    QPointer<DataManager> self(this);
-    m_formatPool->start([self, written, total, percent, run] {
+    m_formatPool->start([this, written, total, percent, run] {
         const ByteCountFormatter formatter;
         const QString uploaded = formatter.stringFromByteCount(written);
         const QString totalText = formatter.stringFromByteCount(total);
         const QString both = u"%1 / %2"_s.arg(uploaded, totalText);
-        if (!self)
-            return;
         QMetaObject::invokeMethod(
-            self.data(),
-            [self, uploaded, totalText, both, percent, run] {
+            this,
+            [this, uploaded, totalText, both, percent, run] {
                 // A text made for a run that has ended would move the bars backwards.
-                if (!self || self->m_runNumber != run || !self->m_runInProgress)
+                if (m_runNumber != run || !m_runInProgress)
                     return;
-                self->m_uploadedFileSize = uploaded;
-                self->m_totalFileSize = totalText;
-                self->m_uploadFsString = both;
+                m_uploadedFileSize = uploaded;
+                m_totalFileSize = totalText;
+                m_uploadFsString = both;
                 post(kNotificationDidChangeUploadedBytes, QVariant::fromValue(both));
                 post(kNotificationDidChangeUploadedPercent, QVariant::fromValue(double(percent)));
             },
