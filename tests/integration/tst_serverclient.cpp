@@ -672,6 +672,10 @@ void TestServerClient::largeUploadStreamsFromDisk()
     QCOMPARE(stored.value(u"size"_s).toInteger(), size);
     // A client that read the file into memory would grow by a gibibyte; streaming keeps the
     // growth to buffers. The bound is wide on purpose: it separates the two, nothing finer.
+    qInfo("resident memory grew by %lld MiB during the upload", (peak - before) >> 20);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine; resident size says nothing here");
+#endif
     QVERIFY2(peak - before < qint64(128) << 20,
              qPrintable(u"resident memory grew by %1 MiB"_s.arg((peak - before) >> 20)));
 }

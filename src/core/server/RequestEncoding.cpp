@@ -84,7 +84,12 @@ QString acceptLanguage(const QStringList &preferredLanguages)
 
 QString acceptLanguage()
 {
-    return acceptLanguage(QLocale::system().uiLanguages());
+    // The POSIX "C" locale names no language; a server understands "en" for it.
+    QStringList languages = QLocale::system().uiLanguages();
+    languages.removeAll(QStringLiteral("C"));
+    if (languages.isEmpty())
+        languages << QStringLiteral("en");
+    return acceptLanguage(languages);
 }
 
 } // namespace RequestEncoding
