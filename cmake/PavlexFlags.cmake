@@ -12,6 +12,12 @@ target_compile_definitions(pavlex_flags INTERFACE
     QT_MESSAGELOGCONTEXT)
 if(PAVLEX_WERROR)
     target_compile_options(pavlex_flags INTERFACE -Werror)
+    # GCC 12 at -O2 reports "stringop-overflow" inside Qt's QStringBuilder for correct code
+    # (it follows a path through QString's shared empty buffer that cannot run). Keep it a
+    # warning so optimised -Werror builds do not fail on Qt's header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(pavlex_flags INTERFACE -Wno-error=stringop-overflow)
+    endif()
 endif()
 if(PAVLEX_SANITIZE)
     target_compile_options(pavlex_flags INTERFACE

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcLoggingTest, "pavlex.test")
@@ -51,6 +56,41 @@ QStringList allLines(const QString &folder)
     return lines;
 }
 
+// Keeps what the file sink is handed besides the text: level and source location.
+struct SeenMessage
+{
+    spdlog::level::level_enum level;
+    QString file;
+    QString function;
+    int line;
+    QString text;
+};
+
+class RecordingSink final : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    QList<SeenMessage> seen() const
+    {
+        std::lock_guard<std::mutex> lock(const_cast<std::mutex &>(mutex_));
+        return m_seen;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg &message) override
+    {
+        m_seen.append(
+            {message.level,
+             QString::fromUtf8(message.source.filename ? message.source.filename : ""),
+             QString::fromUtf8(message.source.funcname ? message.source.funcname : ""),
+             message.source.line,
+             QString::fromUtf8(message.payload.data(), qsizetype(message.payload.size()))});
+    }
+    void flush_() override {}
+
+private:
+    QList<SeenMessage> m_seen;
+};
+
 } // namespace
 
 class TestLogging : public QObject
@@ -61,6 +101,7 @@ private slots:
     void cleanup();
     void lineFormat();
     void qtMessagesRouted();
+    void sourceLocationAtDebugLevel();
     void rollsBySizeKeepingOneFile();
     void rollsByAge();
     void continuesRecentFile();
@@ -113,6 +154,35 @@ void TestLogging::qtMessagesRouted()
     QVERIFY(lines.at(0).endsWith(u"  plain debug 5"_s));
     QVERIFY(lines.at(1).endsWith(u"  pavlex.test: category debug"_s));
     QVERIFY(lines.at(2).endsWith(u"  Warning: watch out"_s));
+}
+
+// Every message, ours and Qt's, is written at the debug level with where it came from.
+void TestLogging::sourceLocationAtDebugLevel()
+{
+    QTemporaryDir dir;
+    QVERIFY(Logging::start({dir.path()}));
+    auto recorder = std::make_shared<RecordingSink>();
+    spdlog::get("pavlex")->sinks().push_back(recorder);
+
+    const int ownLine = __LINE__ + 1;
+    PAVLEX_LOG("from the macro");
+    QTest::ignoreMessage(QtWarningMsg, "from Qt");
+    const int qtLine = __LINE__ + 1;
+    qCWarning(lcLoggingTest) << "from Qt";
+    Logging::shutdown();
+
+    const QList<SeenMessage> seen = recorder->seen();
+    QCOMPARE(seen.size(), 2);
+    for (const SeenMessage &message : seen) {
+        QCOMPARE(message.level, spdlog::level::debug);
+        QVERIFY2(message.file.endsWith(u"tst_logging.cpp"_s), qPrintable(message.file));
+        QVERIFY2(message.function.contains(u"sourceLocationAtDebugLevel"_s),
+                 qPrintable(message.function));
+    }
+    QCOMPARE(seen.at(0).line, ownLine);
+    QCOMPARE(seen.at(0).text, u"from the macro"_s);
+    QCOMPARE(seen.at(1).line, qtLine);
+    QCOMPARE(seen.at(1).text, u"Warning: pavlex.test: from Qt"_s);
 }
 
 void TestLogging::rollsBySizeKeepingOneFile()
