@@ -68,6 +68,7 @@ private slots:
     void updateCheck();
 
     void batchSendsOneAfterAnother();
+    void nextBatchFromCompletion();
     void preserveOriginalSendsTwoParts();
     void serverErrorStopsBatch();
     void quotaRefusalStopsBatch();
@@ -494,6 +495,28 @@ void TestServerClient::batchSendsOneAfterAnother()
     // Framing included, so at least the files' bytes were reported.
     QVERIFY(m_recorder->bytesWritten >= 600000);
     QVERIFY(m_recorder->bytesWritten < 700000);
+}
+
+void TestServerClient::nextBatchFromCompletion()
+{
+    QVERIFY(signInDemo());
+    const QList<FilePtr> second{makeFile(u"b.mov"_s, 2000), makeFile(u"c.mov"_s, 3000)};
+    m_recorder->onBatchFinished = [&]() {
+        m_client->uploadFilesToProjects(second, {{u"project"_s, 12}, {u"folder"_s, 201}});
+    };
+    m_client->uploadFilesToProjects({makeFile(u"a.mov"_s, 1000)},
+                                    {{u"project"_s, 12}, {u"folder"_s, 201}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 2, kWait);
+    QVERIFY(m_recorder->batches.at(0).second);
+    QVERIFY(m_recorder->batches.at(1).second);
+    QCOMPARE(m_recorder->files.size(), 3);
+    QCOMPARE(m_recorder->files.at(2).first, second.at(1));
+    const QList<QJsonObject> stored = storedUploads();
+    QCOMPARE(stored.size(), 3);
+    // The session id of the run crosses batches.
+    const QString session = stored.at(0).value(u"session"_s).toString();
+    QCOMPARE(stored.at(1).value(u"restore_session"_s).toString(), session);
+    QCOMPARE(stored.at(2).value(u"restore_session"_s).toString(), session);
 }
 
 void TestServerClient::preserveOriginalSendsTwoParts()

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 // A ServerDelegate that keeps every result, so that a test can wait for it and look at it.
 class Recorder final : public QObject, public ServerDelegate
@@ -38,6 +39,8 @@ public:
     QString session;
     // Called from didWriteBytes(), e.g. to stop a transfer while it is under way.
     std::function<void()> onBytesWritten;
+    // Called from didFinishUploadingWithResult(), as the session manager sends the next batch.
+    std::function<void()> onBatchFinished;
 
     // Runs the event loop until the condition holds after a callback, or the time is up.
     // Unlike QTRY_*, which sleeps between event rounds, the loop serves the network at full
@@ -122,6 +125,8 @@ public:
     void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override
     {
         batches.append({result, success});
+        if (onBatchFinished)
+            std::exchange(onBatchFinished, nullptr)();
         emit called();
     }
     QString restoreSession() const override { return session; }
