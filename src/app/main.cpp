@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
+#include "platform/TerminationSignals.h"
 #include "views/Fonts.h"
 
 int main(int argc, char *argv[])
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     // The log file comes first, so that everything after it is recorded. Without a usable
     // log folder the program runs without a log file.
     Logging::start();
+    // Before anything is announced, so that a termination request is never fatal.
+    TerminationSignals::install();
     PAVLEX_LOG("Pavlex started");
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();

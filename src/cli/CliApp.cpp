@@ -318,10 +318,6 @@ void CliApp::start()
         else
             (this->*commands.value(m_inv.command))();
     };
-    if (m_inv.needsSignIn() && !SessionParts::hasServerClient()) {
-        fail(ExitStatus::RunFailed, u"This build of pavlex-cli cannot reach a server yet."_s);
-        return;
-    }
     if (m_inv.needsSignIn())
         signIn(run);
     else
@@ -986,10 +982,15 @@ void CliApp::startRun()
     observe(kNotificationDidChangeUploadedPercent, [this](const QVariant &object) {
         if (!m_runActive || !object.canConvert<double>())
             return;
-        m_bars.setUploaded(object.toDouble(),
-                           m_session->uploadFsString(),
-                           m_session->bytesWritten(),
-                           m_clock.elapsed());
+        const double percent = object.toDouble();
+        // The run's closing 100 comes without a byte text of its own: show the final count.
+        const QString bytes = percent >= 100.0
+                                  ? ProgressBars::formatBytes(double(m_session->bytesWritten()))
+                                        + u" / "_s
+                                        + ProgressBars::formatBytes(
+                                            double(m_session->totalBytesToWrite()))
+                                  : m_session->uploadFsString();
+        m_bars.setUploaded(percent, bytes, m_session->bytesWritten(), m_clock.elapsed());
         if (m_terminal.isInteractive())
             updateBars();
         else

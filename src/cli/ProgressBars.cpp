@@ -101,11 +101,13 @@ QString ProgressBars::uploadedFigures() const
     return figures;
 }
 
-QString ProgressBars::bar(const QString &label, double percent, const QString &figures, int columns)
+QString ProgressBars::bar(
+    const QString &label, double percent, const QString &figures, int columns, int figuresWidth)
 {
-    // "Encoded  [#####-----]  50%  ...": the bar takes what the figures leave, at least 10.
+    // "Encoded  [#####-----]  50%  ...": the bar takes what the widest figures leave (at
+    // least 10), so that both bars line up.
     const QString head = label.leftJustified(9) + QLatin1Char('[');
-    const int width = std::max(10, columns - int(head.size()) - 2 - int(figures.size()) - 1);
+    const int width = std::max(10, columns - int(head.size()) - 2 - figuresWidth - 1);
     const int filled = int(width * percent / 100.0 + 0.5);
     QString line = head + QString(filled, QLatin1Char('#'))
                    + QString(width - filled, QLatin1Char('-')) + QStringLiteral("] ") + figures;
@@ -116,9 +118,13 @@ QString ProgressBars::bar(const QString &label, double percent, const QString &f
 
 QStringList ProgressBars::render(int columns) const
 {
-    QStringList lines{bar(QStringLiteral("Encoded"), m_encodedPercent, encodedFigures(), columns)};
+    const QString encoded = encodedFigures();
+    const QString uploaded = m_withUploadBar ? uploadedFigures() : QString();
+    const int figuresWidth = int(std::max(encoded.size(), uploaded.size()));
+    QStringList lines{
+        bar(QStringLiteral("Encoded"), m_encodedPercent, encoded, columns, figuresWidth)};
     if (m_withUploadBar)
-        lines << bar(QStringLiteral("Uploaded"), m_uploadedPercent, uploadedFigures(), columns);
+        lines << bar(QStringLiteral("Uploaded"), m_uploadedPercent, uploaded, columns, figuresWidth);
     return lines;
 }
 

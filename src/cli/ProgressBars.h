@@ -37,7 +37,11 @@ public:
 private:
     QString encodedFigures() const;
     QString uploadedFigures() const;
-    static QString bar(const QString &label, double percent, const QString &figures, int columns);
+    static QString bar(const QString &label,
+                       double percent,
+                       const QString &figures,
+                       int columns,
+                       int figuresWidth);
 
     bool m_withUploadBar;
     double m_encodedPercent = 0;

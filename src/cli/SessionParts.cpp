@@ -1,17 +1,11 @@
 #include "SessionParts.h"
 
-#include "server/ServerInterface.h"
+#include "server/ServerManagerHTTP.h"
 #include "session/AccountStore.h"
 #include "session/PreferencesStore.h"
 
-// The server client and the two stores land separately from the front end; until they are
-// in the tree the front end builds with stand-ins that keep its local commands working.
-#if __has_include("server/ServerManagerHTTP.h")
-#include "server/ServerManagerHTTP.h"
-#define PAVLEX_CLI_HAS_SERVER 1
-#else
-#define PAVLEX_CLI_HAS_SERVER 0
-#endif
+// The session's own adapters of the two stores are used where the tree has them; otherwise
+// these small ones over the same keychain item and settings.
 #if __has_include("session/KeychainAccountStore.h")
 #include "session/KeychainAccountStore.h"
 #define PAVLEX_CLI_HAS_KEYCHAIN 1
@@ -72,52 +66,11 @@ private:
 };
 #endif
 
-#if !PAVLEX_CLI_HAS_SERVER
-// Answers nothing: only reached by commands that need no server.
-class NoServer final : public ServerInterface
-{
-public:
-    void setDelegate(ServerDelegate *delegate) override { m_delegate = delegate; }
-    ServerDelegate *delegate() const override { return m_delegate; }
-    void setKBaseUrl(const QString &host) override { m_host = host; }
-    QString kBaseUrl() const override { return m_host; }
-    QString authToken() const override { return m_token; }
-    void setAuthToken(const QString &token) override { m_token = token; }
-    void loginWithUsername(const QString &, const QString &) override {}
-    void loadPermissionsWithUserId(qint32) override {}
-    void loadMediaLibraryCategories() override {}
-    void loadCreditsForCategory(const MediaLibraryCategoryPtr &) override {}
-    void loadTagsForCategory(const MediaLibraryCategoryPtr &) override {}
-    void loadProjectList() override {}
-    void loadFoldersForProject(const ProjectPtr &) override {}
-    void uploadFilesToProjects(const QList<FilePtr> &, const QVariantMap &) override {}
-    void uploadFilesToMediaLibrary(const QList<FilePtr> &, const QVariantMap &) override {}
-    void stopUploading() override {}
-    void getTaggingOption() override {}
-    void getUpdateVersionInfo() override {}
-    void loadQuotaInfo() override {}
-
-private:
-    ServerDelegate *m_delegate = nullptr;
-    QString m_host;
-    QString m_token;
-};
-#endif
-
 } // namespace
 
 std::unique_ptr<ServerInterface> serverClient()
 {
-#if PAVLEX_CLI_HAS_SERVER
     return std::make_unique<ServerManagerHTTP>();
-#else
-    return std::make_unique<NoServer>();
-#endif
-}
-
-bool hasServerClient()
-{
-    return PAVLEX_CLI_HAS_SERVER;
 }
 
 std::shared_ptr<AccountStore> rememberedAccount()

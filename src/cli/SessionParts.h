@@ -15,7 +15,5 @@ std::unique_ptr<ServerInterface> serverClient();
 std::shared_ptr<AccountStore> rememberedAccount();
 // The stored preferences the application uses.
 std::shared_ptr<PreferencesStore> storedPreferences();
-// False while this build has no server client: commands that need the server say so.
-bool hasServerClient();
 
 } // namespace SessionParts

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "DevServer.h"
-#include "SessionParts.h"
 #include "TestSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -55,12 +54,6 @@ QStringList fileNames(const QList<QJsonObject> &uploads)
 }
 
 } // namespace
-
-#define REQUIRE_SERVER_CLIENT() \
-    do { \
-        if (!SessionParts::hasServerClient()) \
-            QSKIP("this build has no server client yet"); \
-    } while (false)
 
 // pavlex-cli end to end: the real program against pavlex-devserver, with real ffmpeg on
 // clips made here with lavfi.
@@ -167,7 +160,6 @@ private slots:
 
     void mediaLibraryUploadWithCreditsAndTags()
     {
-        REQUIRE_SERVER_CLIENT();
         const qsizetype before = m_server.storedUploads().size();
         const CliRun r = run({u"upload"_s,
                               u"--media-library"_s,
@@ -218,7 +210,6 @@ private slots:
 
     void projectUploadOfDroppedFolder()
     {
-        REQUIRE_SERVER_CLIENT();
         const qsizetype before = m_server.storedUploads().size();
         const CliRun r = run({u"upload"_s,
                               u"--project"_s,
@@ -246,7 +237,6 @@ private slots:
 
     void preserveOriginal()
     {
-        REQUIRE_SERVER_CLIENT();
         const qsizetype before = m_server.storedUploads().size();
         const CliRun r = run({u"upload"_s,
                               u"--project"_s,
@@ -266,7 +256,6 @@ private slots:
 
     void failureInTheMiddleThenRetry()
     {
-        REQUIRE_SERVER_CLIENT();
         QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 2}}));
         const qsizetype before = m_server.storedUploads().size();
         const CliRun r = run({u"upload"_s,
@@ -301,7 +290,6 @@ private slots:
 
     void failureWithoutRetry()
     {
-        REQUIRE_SERVER_CLIENT();
         QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 1}}));
         const CliRun r = run({u"upload"_s,
                               u"--project"_s,
@@ -319,7 +307,6 @@ private slots:
 
     void quotaRefusal()
     {
-        REQUIRE_SERVER_CLIENT();
         // An account with 1 GiB of which 1 GiB is used: not one byte fits.
         DevServer full;
         QJsonObject data{{u"accounts"_s,
@@ -398,7 +385,6 @@ private slots:
 
     void notSignedIn()
     {
-        REQUIRE_SERVER_CLIENT();
         const CliRun r = run({u"projects"_s}, false);
         verifyJsonOnly(r);
         QCOMPARE(r.exitCode, 3);
@@ -407,7 +393,6 @@ private slots:
 
     void listings()
     {
-        REQUIRE_SERVER_CLIENT();
         CliRun r = run({u"folders"_s, u"--project"_s, u"Harbour Lights (feature)"_s});
         QCOMPARE(r.exitCode, 0);
         const QJsonArray folders = QJsonDocument::fromJson(r.out).array();

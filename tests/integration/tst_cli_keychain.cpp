@@ -5,16 +5,9 @@
 #include <QTest>
 
 #include "DevServer.h"
-#include "SessionParts.h"
 #include "TestSupport.h"
 
 using namespace Qt::StringLiterals;
-
-#define REQUIRE_SERVER_CLIENT() \
-    do { \
-        if (!SessionParts::hasServerClient()) \
-            QSKIP("this build has no server client yet"); \
-    } while (false)
 
 // A scripted sign-in for one command must leave the remembered account and the stored
 // preferences as they were. Runs inside a private keyring (the file name says "keychain").
@@ -61,7 +54,6 @@ private slots:
 
     void perCommandSignInLeavesRememberedAccountAlone()
     {
-        REQUIRE_SERVER_CLIENT();
         // The remembered account signs in through the second-version address only.
         DevServer remembered;
         QVERIFY2(remembered.start({u"--v2-only"_s}), qPrintable(remembered.errorString()));
@@ -114,7 +106,6 @@ private slots:
 
     void trustStoresTheApplicationsPreference()
     {
-        REQUIRE_SERVER_CLIENT();
         DevServer server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
         Result r = cli({u"trust"_s, server.caPath()});

@@ -68,12 +68,16 @@ void NotificationCenter::add(QObject *observer, const ObservationPtr &observatio
 
 void NotificationCenter::removeObserver(QObject *observer)
 {
+    if (!observer)
+        return;
     dropObserver(observer);
     disconnect(observer, &QObject::destroyed, this, nullptr);
 }
 
 void NotificationCenter::removeObserver(QObject *observer, const QString &name)
 {
+    if (!observer)
+        return;
     for (const ObservationPtr &observation : std::as_const(m_observations)) {
         if (observation->observerAddress == observer && !observation->name.isNull()
             && observation->name == name)

@@ -2,9 +2,9 @@
 
 #include <QLatin1StringView>
 
-// The names of the session notifications posted on NotificationCenter. Each name is its own
-// text, letter for letter, including the historical misspellings ("Loadng", "Occure",
-// "DidRanOut") that observers of other builds match on.
+// The names of the session notifications posted on NotificationCenter. Each name's text is
+// the constant's own name, letter for letter: the established misspellings ("Loadng",
+// "Occure", "DidRanOut") are part of the names and must not be corrected.
 
 #define PAVLEX_NOTIFICATION_NAME(name) inline constexpr QLatin1StringView name{#name};
 

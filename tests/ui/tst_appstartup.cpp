@@ -1,0 +1,116 @@
+// The real application and command-line executables, started as a user would.
+#include "platform/BuildInfo.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void windowOpensAndClosesCleanly();
+    void cliPrintsVersion();
+
+private:
+    QProcessEnvironment isolatedEnvironment() const;
+    QString logText() const;
+
+    QTemporaryDir m_home;
+};
+
+void TestAppStartup::init()
+{
+    TestSupport::failOnFaultWarnings();
+}
+
+// A home of its own, an offscreen display and no session bus, so nothing of the machine's
+// own account is read or changed.
+QProcessEnvironment TestAppStartup::isolatedEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = m_home.path();
+    environment.insert(u"HOME"_s, home);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
+    environment.insert(u"XDG_STATE_HOME"_s, home + u"/.local/state"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/run"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home + u"/no-bus"_s);
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    return environment;
+}
+
+QString TestAppStartup::logText() const
+{
+    const QDir logs(m_home.filePath(u".local/state/Orrindale/Pavlex/logs"_s));
+    QString text;
+    for (const QString &name : logs.entryList({u"log-*.txt"_s}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+void TestAppStartup::windowOpensAndClosesCleanly()
+{
+#ifndef PAVLEX_APP
+    QSKIP("the application is not built");
+#else
+    QVERIFY(QDir().mkpath(m_home.filePath(u"run"_s)));
+    QVERIFY(QFile::setPermissions(m_home.filePath(u"run"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess app;
+    app.setProcessEnvironment(isolatedEnvironment());
+    app.start(QStringLiteral(PAVLEX_APP), {});
+    QVERIFY2(app.waitForStarted(30000), qPrintable(app.errorString()));
+
+    // The log file is the first thing set up; its first line says the program started.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"  Pavlex started"_s), 30000);
+    QCOMPARE(app.state(), QProcess::Running);
+
+    // A termination request (as at logout) ends the program through its normal exit.
+    app.terminate();
+    QSignalSpy finished(&app, &QProcess::finished);
+    if (app.state() != QProcess::NotRunning && !finished.wait(30000)) {
+        app.kill();
+        app.waitForFinished();
+        QFAIL("the application did not quit on SIGTERM");
+    }
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    QVERIFY2(errors.trimmed().isEmpty(), qPrintable(errors));
+#endif
+}
+
+void TestAppStartup::cliPrintsVersion()
+{
+#ifndef PAVLEX_CLI
+    QSKIP("the command-line front end is not built");
+#else
+    QProcess cli;
+    cli.setProcessEnvironment(isolatedEnvironment());
+    cli.start(QStringLiteral(PAVLEX_CLI), {u"--version"_s});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    const QString output = QString::fromUtf8(cli.readAllStandardOutput());
+    QVERIFY2(output.contains(BuildInfo::shortVersion()), qPrintable(output));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestAppStartup)
+#include "tst_appstartup.moc"
