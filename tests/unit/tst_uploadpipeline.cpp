@@ -237,15 +237,20 @@ private slots:
         const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
         const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
         const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
-        dm->startUploadProcessForFiles({doc, v1, v2, v3}, {}, false);
+        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
+        dm->startUploadProcessForFiles({doc, v1, v2, v3, v4}, {}, false);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
         s.serverDelegate()->didFinishUploadingFile(doc, true);
         s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
         markEncoded(v2, 1 * MB);
         s.encoderDelegate()->didFinishEncodingVideo(v2, false);
         QCOMPARE(s.server->batches.size(), 2);
+        markEncoded(v3, 1 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v3, false);
+        QCOMPARE(dm->uploadQueue(), QList<FilePtr>{v3});
 
-        // The connection drops while v2 is sent and v3 still encodes.
+        // The connection drops while v2 is sent, v3 waits for the next batch and v4 still
+        // encodes.
         const int quotaBefore = s.server->quotaRequests;
         const auto error = makeError(QStringLiteral("Cannot connect to the Pavlex server."));
         s.serverDelegate()->didFinishUploadingWithResult(error, false);
@@ -259,8 +264,9 @@ private slots:
         QCOMPARE(s.server->quotaRequests, quotaBefore + 1);
         QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{doc});
         QCOMPARE(dm->encodeFailedFiles(), QList<FilePtr>{v1});
-        QCOMPARE(dm->uploadFailedFiles(), (QList<FilePtr>{v2, v3}));
-        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{v1, v2, v3}));
+        QCOMPARE(dm->uploadFailedFiles(), (QList<FilePtr>{v2, v3, v4}));
+        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{v1, v2, v3, v4}));
+        QCOMPARE(s.server->batches.size(), 2);
         QVERIFY(!dm->holdsIdleSleepAssertion());
     }
 
