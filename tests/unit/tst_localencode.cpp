@@ -82,6 +82,7 @@ private slots:
         const FilePtr a = makeVideo(QStringLiteral("a.mov"));
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
         encode(s, a, QStringLiteral("a.mp4"), "new");
+        QTest::ignoreMessage(QtDebugMsg, "File exists, changing output path");
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
 
         QCOMPARE(readFile(output + QStringLiteral("/a.mp4")), QByteArray("old"));
@@ -175,6 +176,7 @@ private slots:
         auto *dm = s.manager.get();
         const QString output = s.work.filePath(QStringLiteral("out"));
         const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        QTest::ignoreMessage(QtDebugMsg, "startLocalEncode");
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
         const QString encoded = encode(s, a, QStringLiteral("a.mp4"));
         // Both ends as URLs, the way the encoder records where it wrote the file.
