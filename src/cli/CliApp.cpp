@@ -1016,7 +1016,12 @@ void CliApp::startRun()
             [this](const QVariant &) { onRunEnded(m_diskFull ? m_runError : QString()); });
     observe(kNotificationDidFailUploading, [this](const QVariant &object) {
         if (!m_runActive)
-            return; // the failure that a cancel causes, already reported
+            return;
+        if (m_cancelled) {
+            // The failure that stopping causes: not a message of its own, as on the screen.
+            onRunEnded(u"Cancelled."_s);
+            return;
+        }
         const auto error = object.value<ErrorResponsePtr>();
         const QString message = error ? error->message() : u"The upload failed."_s;
         m_terminal.message(message);

@@ -63,7 +63,7 @@ public:
     // Switches back to the start values; counters and the request log cleared.
     bool reset();
     // Switches, "uploadsReceived", "lastRestoreSession", "sessions" and "requests" (the log:
-    // method, path, status, fields without secrets, started/finished in ms).
+    // method, path, status, headers, fields without secrets, started/finished in ms).
     QJsonObject state();
     QJsonArray requests() { return state().value(QStringLiteral("requests")).toArray(); }
 

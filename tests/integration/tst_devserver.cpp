@@ -271,9 +271,11 @@ void tst_DevServer::signIn()
     } else {
         QVERIFY(!root.value(QStringLiteral("message")).toString().isEmpty());
     }
-    // The password never shows in the request log.
+    // The password never shows in the request log; the headers do.
     const QJsonArray requests = m_server->requests();
     QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first()[u"headers"_s][u"Content-Type"_s].toString(),
+             u"application/x-www-form-urlencoded"_s);
     QVERIFY(!QJsonDocument(requests.first().toObject()).toJson().contains(password.toUtf8())
             || password == username);
 }

@@ -70,6 +70,7 @@ private slots:
     void batchSendsOneAfterAnother();
     void nextBatchFromCompletion();
     void preserveOriginalSendsTwoParts();
+    void originalIsNeverDeleted();
     void serverErrorStopsBatch();
     void quotaRefusalStopsBatch();
     void refusedFileLetsBatchGoOn_data();
@@ -554,6 +555,21 @@ void TestServerClient::preserveOriginalSendsTwoParts()
     QCOMPARE(fields.value(u"username"_s).toString(), u"demo"_s);
     // An encoded video the server accepted is no longer needed.
     QVERIFY(!QFile::exists(encoded->url().toLocalFile()));
+    QVERIFY(QFile::exists(file->url().toLocalFile()));
+}
+
+void TestServerClient::originalIsNeverDeleted()
+{
+    QVERIFY(signInDemo());
+    const FilePtr file = makeFile(u"only.mp4"_s, 1000);
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setEncodedVideoUrl(file->url());
+    file->setVideoDetail(detail);
+    m_client->uploadFilesToMediaLibrary({file}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QCOMPARE(m_recorder->files.size(), 1);
+    QVERIFY(m_recorder->files.first().second);
     QVERIFY(QFile::exists(file->url().toLocalFile()));
 }
 

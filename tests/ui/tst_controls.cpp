@@ -399,6 +399,14 @@ void TestControls::buttonWithIconHighlightAndEnable()
     QCOMPARE(button.iconImageView()->image().cacheKey(), selected.cacheKey());
     QTest::mouseRelease(&button, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
+
+    // A new icon shows at once, also while the button is pressed.
+    const QIcon home = Images::icon(u"icon_home.png"_qs);
+    QTest::mousePress(&button, Qt::LeftButton);
+    button.setIcon(home);
+    QCOMPARE(button.iconImageView()->image().cacheKey(), home.cacheKey());
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(button.iconImageView()->image().cacheKey(), home.cacheKey());
 }
 
 namespace {

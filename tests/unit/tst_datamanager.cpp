@@ -406,10 +406,17 @@ private slots:
     void quotaConversion()
     {
         SessionFixture s;
+        // What is used comes first in both lines.
+        QTest::ignoreMessage(QtDebugMsg, "Quota values: 1048576 / 2");
+        QTest::ignoreMessage(QtDebugMsg, "Byte values: 1073741824.000000 / 2147483648.000000");
         s.serverDelegate()->didFinishLoadingQuotaInfo(QJsonObject{{QStringLiteral("total"), 2},
                                                                   {QStringLiteral("used"),
                                                                    QStringLiteral("1048576")}},
                                                       true);
+        QCOMPARE(s.manager->storageQuota(), 2147483648.0);
+        QCOMPARE(s.manager->storageUsed(), 1073741824.0);
+        // A failed answer keeps what was known.
+        s.serverDelegate()->didFinishLoadingQuotaInfo({}, false);
         QCOMPARE(s.manager->storageQuota(), 2147483648.0);
         QCOMPARE(s.manager->storageUsed(), 1073741824.0);
     }

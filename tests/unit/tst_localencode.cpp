@@ -12,6 +12,8 @@
 #include "platform/PowerAssertion.h"
 #include "session/Notifications.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 FilePtr makeVideo(const QString &name)
@@ -80,6 +82,7 @@ private slots:
         const FilePtr a = makeVideo(QStringLiteral("a.mov"));
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
         encode(s, a, QStringLiteral("a.mp4"), "new");
+        QTest::ignoreMessage(QtDebugMsg, "File exists, changing output path");
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
 
         QCOMPARE(readFile(output + QStringLiteral("/a.mp4")), QByteArray("old"));
@@ -121,15 +124,89 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const QString output = s.work.filePath(QStringLiteral("out"));
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 2; ++run) {
             const FilePtr a = makeVideo(QStringLiteral("a.mov"));
             dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
             encode(s, a, QStringLiteral("a.mp4"), QByteArray::number(run));
             s.encoderDelegate()->didFinishEncodingVideo(a, true);
+            QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{a});
         }
-        // Three runs within a second still keep three files.
-        QCOMPARE(QDir(output).entryList(QDir::Files).size(), 3);
-        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 3);
+        QStringList names = QDir(output).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(readFile(output + QStringLiteral("/a.mp4")), QByteArray("0"));
+        names.removeOne(QStringLiteral("a.mp4"));
+        QVERIFY2(names.constFirst().startsWith(QStringLiteral("a ")), qPrintable(names.first()));
+        QCOMPARE(readFile(output + u'/' + names.constFirst()), QByteArray("1"));
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 2);
+    }
+
+    void takenDatedNameLeavesTheFileForARetry()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const QString output = s.work.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(output));
+        // The plain name and every dated name of the next minute are taken already, as
+        // after another move within the same second: the move fails and nothing is
+        // replaced or renamed otherwise.
+        writeFile(output + QStringLiteral("/a.mp4"), "old");
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = -1; second < 60; ++second) {
+            const QString dated = DataManager::datedFileName(QStringLiteral("a.mp4"),
+                                                             now.addSecs(second));
+            writeFile(output + u'/' + dated, "old");
+        }
+        const int before = int(QDir(output).entryList(QDir::Files).size());
+
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
+        const QString encoded = encode(s, a, QStringLiteral("a.mp4"), "new");
+        s.encoderDelegate()->didFinishEncodingVideo(a, true);
+
+        QCOMPARE(int(QDir(output).entryList(QDir::Files).size()), before);
+        QCOMPARE(readFile(encoded), QByteArray("new"));
+        QVERIFY(dm->uploadedFiles().isEmpty());
+        QCOMPARE(dm->failedFiles(), QList<FilePtr>{a});
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+    }
+
+    void moveIsLogged()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const QString output = s.work.filePath(QStringLiteral("out"));
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        QTest::ignoreMessage(QtDebugMsg, "startLocalEncode");
+        dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
+        const QString encoded = encode(s, a, QStringLiteral("a.mp4"));
+        // Both ends as URLs, the way the encoder records where it wrote the file.
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(
+                                 u"moving file at [%1] to [%2]"_s
+                                     .arg(QUrl::fromLocalFile(encoded).toString(),
+                                          QUrl::fromLocalFile(output + u"/a.mp4"_s).toString())));
+        s.encoderDelegate()->didFinishEncodingVideo(a, true);
+        QVERIFY(QFile::exists(output + QStringLiteral("/a.mp4")));
+    }
+
+    void audioConvertedBeforeIsMovedNotConvertedAgain()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const QString output = s.work.filePath(QStringLiteral("out"));
+        auto song = std::make_shared<File>();
+        song->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/song.wav")));
+        song->setIsAudio(true);
+        song->setVideoDetail(std::make_shared<VideoDetail>());
+        encode(s, song, QStringLiteral("song.m4a")); // by an earlier run
+        const FilePtr clip = makeVideo(QStringLiteral("clip.mov"));
+        dm->startLocalEncodeForFiles({song, clip}, QUrl::fromLocalFile(output));
+        QCOMPARE(s.encoder->encodeRuns.value(0), QList<FilePtr>{clip});
+        encode(s, clip, QStringLiteral("clip.mp4"));
+        s.encoderDelegate()->didFinishEncodingVideo(clip, true);
+        QVERIFY(QFile::exists(output + QStringLiteral("/song.m4a")));
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{song, clip}));
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
     }
 
     void nothingToEncodeStillEnds()

@@ -138,6 +138,10 @@ private slots:
 
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toFloat(), 100.0f);
+        // The bar is full before the screen moves on.
+        QCOMPARE(s.notifications.names().mid(s.notifications.names().size() - 2),
+                 (QStringList{kNotificationDidChangeUploadedPercent,
+                              kNotificationDidFinishUploading}));
         QCOMPARE(s.server->quotaRequests, quotaBefore + 1);
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{v1, v2, v3}));
         QCOMPARE(dm->uploadedFilesCount(), 3);
@@ -223,6 +227,10 @@ private slots:
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(b, true);
 
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(s.notifications.names().mid(s.notifications.names().size() - 3),
+                 (QStringList{kNotificationDidOccureProblemWhileEncoding,
+                              kNotificationDidChangeEncodedPercent,
+                              kNotificationDidFinishUploading}));
         QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 100.0f);
         QCOMPARE(dm->failedFiles(), (QList<FilePtr>{a, b}));
         QVERIFY(s.server->batches.isEmpty());
@@ -237,15 +245,20 @@ private slots:
         const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
         const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
         const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
-        dm->startUploadProcessForFiles({doc, v1, v2, v3}, {}, false);
+        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
+        dm->startUploadProcessForFiles({doc, v1, v2, v3, v4}, {}, false);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
         s.serverDelegate()->didFinishUploadingFile(doc, true);
         s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
         markEncoded(v2, 1 * MB);
         s.encoderDelegate()->didFinishEncodingVideo(v2, false);
         QCOMPARE(s.server->batches.size(), 2);
+        markEncoded(v3, 1 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v3, false);
+        QCOMPARE(dm->uploadQueue(), QList<FilePtr>{v3});
 
-        // The connection drops while v2 is sent and v3 still encodes.
+        // The connection drops while v2 is sent, v3 waits for the next batch and v4 still
+        // encodes.
         const int quotaBefore = s.server->quotaRequests;
         const auto error = makeError(QStringLiteral("Cannot connect to the Pavlex server."));
         s.serverDelegate()->didFinishUploadingWithResult(error, false);
@@ -259,8 +272,9 @@ private slots:
         QCOMPARE(s.server->quotaRequests, quotaBefore + 1);
         QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{doc});
         QCOMPARE(dm->encodeFailedFiles(), QList<FilePtr>{v1});
-        QCOMPARE(dm->uploadFailedFiles(), (QList<FilePtr>{v2, v3}));
-        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{v1, v2, v3}));
+        QCOMPARE(dm->uploadFailedFiles(), (QList<FilePtr>{v2, v3, v4}));
+        QCOMPARE(dm->failedFiles(), (QList<FilePtr>{v1, v2, v3, v4}));
+        QCOMPARE(s.server->batches.size(), 2);
         QVERIFY(!dm->holdsIdleSleepAssertion());
     }
 
@@ -281,10 +295,27 @@ private slots:
         QTest::addColumn<bool>("preserveOriginal");
         QTest::addColumn<float>("multiplier");
         QTest::addColumn<quint64>("totalBytesToWrite");
+        QTest::addColumn<QStringList>("sizeLines");
         // Without the original only the encoded copy is sent...
-        QTest::newRow("encoded only") << false << 4.0f << quint64(25 * MB);
+        QTest::newRow("encoded only")
+            << false << 4.0f << quint64(25 * MB)
+            << QStringList{QStringLiteral("[uploadFilesFromQueue] Original file: Removing "
+                                          "100000000.000000 bytes from totalBytesToWrite"),
+                           QStringLiteral(
+                               "[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
+                               "bytes to totalBytesToWrite")};
         // ...with it both are, and the encoded copy comes on top of the source.
-        QTest::newRow("preserve original") << true << 0.8f << quint64(125 * MB);
+        QTest::newRow("preserve original")
+            << true << 0.8f << quint64(125 * MB)
+            << QStringList{QStringLiteral(
+                               "Preserve original: Using both original and proxy files for "
+                               "size"),
+                           QStringLiteral(
+                               "[uploadFilesFromQueue] Original file size: 100000000.000000 "
+                               "bytes"),
+                           QStringLiteral(
+                               "[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
+                               "bytes to totalBytesToWrite")};
     }
 
     void multiplier()
@@ -292,6 +323,19 @@ private slots:
         QFETCH(bool, preserveOriginal);
         QFETCH(float, multiplier);
         QFETCH(quint64, totalBytesToWrite);
+        QFETCH(QStringList, sizeLines);
+        // The run's log, as support reads it.
+        QStringList lines{QStringLiteral("disable sleep"),
+                          QStringLiteral("startUploadProcess"),
+                          QStringLiteral("[startUploadProcess] Adding 100000000.000000 bytes to "
+                                         "totalBytesToWrite"),
+                          QStringLiteral("didFinishEncodingVideo"),
+                          QStringLiteral("upload files from queue, count: 1"),
+                          QStringLiteral("didFinishUploadingWithSuccess: 1"),
+                          QStringLiteral("enable sleep")};
+        lines += sizeLines;
+        for (const QString &line : std::as_const(lines))
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
         SessionFixture s;
         const FilePtr v = makeVideo(QStringLiteral("v.mov"), 100 * MB);
         v->videoDetail()->setPreserveOriginal(preserveOriginal);

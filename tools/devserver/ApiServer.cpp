@@ -203,6 +203,14 @@ public:
         entry.insert(u"method"_s, fromStd(request.method));
         entry.insert(u"path"_s, fromStd(request.path));
         entry.insert(u"started"_s, server.elapsedMs());
+        // The headers a client sets itself, for tests of what it sends.
+        QJsonObject headers;
+        for (const char *name :
+             {"User-Agent", "Accept-Language", "Content-Type", "Content-Length"}) {
+            if (request.has_header(name))
+                headers.insert(QString::fromLatin1(name), fromStd(request.get_header_value(name)));
+        }
+        entry.insert(u"headers"_s, headers);
         ++server.m_active;
     }
     ~Exchange()

@@ -656,8 +656,12 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
     if (ValidObjects::stringForKey(root, QStringLiteral("status")) == QLatin1String("success")) {
         const VideoDetailPtr detail = file->videoDetail();
         if (file->isVideo() && detail && !detail->doNotEncode()) {
+            // Only the encoded copy goes, never the user's own file, even if the two paths
+            // should ever coincide.
             const QString encoded = detail->encodedVideoUrl().toLocalFile();
-            if (!encoded.isEmpty() && QFileInfo::exists(encoded))
+            const QString original = file->url().toLocalFile();
+            if (!encoded.isEmpty() && QFileInfo::exists(encoded)
+                && QFileInfo(encoded).canonicalFilePath() != QFileInfo(original).canonicalFilePath())
                 QFile::remove(encoded);
         }
         const QJsonValue session = root.value(QStringLiteral("session"));

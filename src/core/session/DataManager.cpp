@@ -730,21 +730,16 @@ void DataManager::moveQueueToOutputFolder()
         QString destination = QDir(outputFolder).filePath(encodedName);
         if (QFileInfo::exists(destination)) {
             const QString dated = datedFileName(encodedName, QDateTime::currentDateTime());
+            // Should the dated name be taken too (a second move within the same second),
+            // the move below fails and leaves the file in the work folder for a retry.
             destination = QDir(outputFolder).filePath(dated);
-            // Two files of one run can ask for the same dated name within a second.
-            const QFileInfo datedInfo(dated);
-            for (int n = 2; QFileInfo::exists(destination); ++n) {
-                QString numbered = datedInfo.completeBaseName() + u' ' + QString::number(n);
-                if (!datedInfo.suffix().isEmpty())
-                    numbered += u'.' + datedInfo.suffix();
-                destination = QDir(outputFolder).filePath(numbered);
-            }
             qCDebug(lcSession) << "File exists, changing output path";
         }
-        qCDebug(lcSession).noquote()
-            << u"moving file at [%1] to [%2]"_s
-                   .arg(file->videoDetail()->encodedVideoUrl().toString(), destination);
-        // QFile::rename copies and removes when the output folder is on another disk.
+        qCDebug(lcSession).noquote() << u"moving file at [%1] to [%2]"_s
+                                            .arg(file->videoDetail()->encodedVideoUrl().toString(),
+                                                 QUrl::fromLocalFile(destination).toString());
+        // QFile::rename copies and removes when the output folder is on another disk; it
+        // never replaces a file that is there already.
         const bool moved = QFile::rename(source, destination);
         if (!moved) {
             // The encoded file stays in the work folder; listing it as failed lets a retry

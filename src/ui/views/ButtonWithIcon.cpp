@@ -31,9 +31,10 @@ int ButtonWithIcon::widthForTitle(int currentWidth, int textWidth)
 
 void ButtonWithIcon::setIcon(const QIcon &icon)
 {
+    // The new icon shows at once, even in the middle of a press: the release that ends the
+    // press shows it again in any case.
     m_icon = icon;
-    if (!m_highlighted)
-        m_iconImageView->setImage(icon);
+    m_iconImageView->setImage(icon);
 }
 
 void ButtonWithIcon::setHighlightedIcon(const QIcon &highlightedIcon)
