@@ -288,9 +288,21 @@ private slots:
         QCOMPARE(sent, (QStringList{u"200"_s, u"500"_s, u"200"_s, u"200"_s}));
     }
 
+    void failureWithoutRetry_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("HTTP 500") << u"failUploadAt"_s << QString();
+        QTest::newRow("server quota")
+            << u"quotaUploadAt"_s
+            << u"Storage limit exceeded. Please contact System Administrator."_s;
+    }
+
     void failureWithoutRetry()
     {
-        QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 1}}));
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QVERIFY(m_server.setSwitches({{fault, 1}}));
         const CliRun r = run({u"upload"_s,
                               u"--project"_s,
                               u"Spring Campaign"_s,
@@ -301,8 +313,13 @@ private slots:
         verifyJsonOnly(r);
         QCOMPARE(r.exitCode, 4);
         const QJsonObject result = r.json();
+        // The first file failed, the second was never sent: both are to be tried again.
         QCOMPARE(result.value(u"failed"_s).toArray().size(), 2);
-        QVERIFY(!result.value(u"error"_s).toString().isEmpty());
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 0);
+        const QString error = result.value(u"error"_s).toString();
+        QVERIFY(!error.isEmpty());
+        if (!message.isEmpty())
+            QCOMPARE(error, message);
     }
 
     void quotaRefusal()
