@@ -8,13 +8,13 @@ namespace {
 
 enum class Arity { Flag, Value };
 
-struct OptionSpec
+struct OptionRule
 {
     Arity arity;
     std::function<void(Invocation &, const QString &)> apply;
 };
 
-using OptionTable = QHash<QString, OptionSpec>;
+using OptionTable = QHash<QString, OptionRule>;
 
 const OptionTable &globalOptions()
 {
@@ -46,8 +46,8 @@ void setPreserve(Invocation &i, const QString &)
     i.preserveOriginal = true;
 }
 
-const OptionSpec kSize{Arity::Value, [](Invocation &, const QString &) {}};
-const OptionSpec kRetry{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionRule kSize{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionRule kRetry{Arity::Value, [](Invocation &, const QString &) {}};
 
 // Options whose value needs checking are applied by parseCommandLine itself.
 const QHash<QString, OptionTable> &commandOptions()
@@ -249,15 +249,15 @@ ParseResult parseCommandLine(const QStringList &arguments)
             inlineValue = true;
         }
 
-        const OptionSpec *spec = nullptr;
+        const OptionRule *rule = nullptr;
         if (auto it = globalOptions().constFind(name); it != globalOptions().constEnd()) {
-            spec = &it.value();
+            rule = &it.value();
         } else if (!inv.command.isEmpty()) {
             const OptionTable &table = commandOptions().value(inv.command);
             if (auto jt = table.constFind(name); jt != table.constEnd())
-                spec = &jt.value();
+                rule = &jt.value();
         }
-        if (!spec) {
+        if (!rule) {
             if (inv.command.isEmpty())
                 return usageError(QStringLiteral("unknown option \"--%1\" (command options "
                                                  "follow the command)")
@@ -265,7 +265,7 @@ ParseResult parseCommandLine(const QStringList &arguments)
             return usageError(QStringLiteral("%1 has no option \"--%2\"").arg(inv.command, name));
         }
 
-        if (spec->arity == Arity::Flag) {
+        if (rule->arity == Arity::Flag) {
             if (inlineValue)
                 return usageError(QStringLiteral("--%1 takes no value").arg(name));
         } else if (!inlineValue) {
@@ -287,11 +287,11 @@ ParseResult parseCommandLine(const QStringList &arguments)
                 return usageError(
                     QStringLiteral("--credit takes NAME=VALUE, not \"%1\"").arg(value));
             inv.credits.append({value.left(eq), value.mid(eq + 1)});
-        } else if (spec->arity == Arity::Value && value.isEmpty()
+        } else if (rule->arity == Arity::Value && value.isEmpty()
                    && name != QLatin1String("description")) {
             return usageError(QStringLiteral("--%1 needs a value").arg(name));
         } else {
-            spec->apply(inv, value);
+            rule->apply(inv, value);
         }
     }
 
