@@ -30,6 +30,12 @@ private slots:
             << Reports{-1, 40};
         QTest::newRow("a time cut by the end of a piece is read with the next")
             << Pieces{"frame=5 size=2kB time=00:0", "0:03.50 bitrate=1\r"} << Reports{-1, 3500};
+        QTest::newRow("a complete time is read before its line ends")
+            << Pieces{"frame=5 time=00:00:04.25 bitrate=1.0kbits/s    ",
+                      "\rframe=6 time=00:00:05.00 x\r"}
+            << Reports{4250, 5000};
+        QTest::newRow("a time read before its line ends is not read again")
+            << Pieces{"frame=5 time=00:00:04.25 bit", "rate=1.0kbits/s    \r"} << Reports{4250, -1};
         QTest::newRow("a line without a blank after the time, ended by the next piece")
             << Pieces{"frame=5 time=00:00:04.25", "\r"} << Reports{-1, 4250};
         QTest::newRow("full disk wins over a time in the same piece")

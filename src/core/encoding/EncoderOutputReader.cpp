@@ -54,7 +54,7 @@ EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
     if (m_unfinished.size() > kMaxUnfinished)
         m_unfinished = m_unfinished.right(kMaxUnfinished);
 
-    // Complete lines only: a time cut by the end of the piece is read with the next one.
+    // Complete lines first: a time cut by the end of the piece is read with the next one.
     qsizetype lineStart = 0;
     while (lineStart < end && !result.milliseconds) {
         qsizetype lineEnd = lineStart;
@@ -70,6 +70,18 @@ EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
             result.milliseconds = millisecondsFromTime(rest.toString());
         }
         lineStart = lineEnd + 1;
+    }
+
+    // A time that a blank already follows is complete even while its line is not: it is read
+    // now rather than with the next piece, and dropped from the kept end so that the line's
+    // end does not report it a second time.
+    if (!result.milliseconds) {
+        const qsizetype at = m_unfinished.indexOf(QLatin1String("time="));
+        const qsizetype blank = at >= 0 ? m_unfinished.indexOf(QLatin1Char(' '), at + 5) : -1;
+        if (blank >= 0) {
+            result.milliseconds = millisecondsFromTime(m_unfinished.mid(at + 5, blank - at - 5));
+            m_unfinished.remove(0, blank);
+        }
     }
     return result;
 }
