@@ -124,6 +124,32 @@ private slots:
                      26);
     }
 
+    void scaleWidthIsEven_data()
+    {
+        QTest::addColumn<int>("widthToEncode");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("even width unchanged")
+            << 1280
+            << QStringLiteral("[in]scale=1280:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]");
+        QTest::newRow("odd source width one narrower")
+            << 1001
+            << QStringLiteral("[in]scale=1000:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]");
+    }
+
+    void scaleWidthIsEven()
+    {
+        QFETCH(int, widthToEncode);
+        QFETCH(QString, filter);
+        const FilePtr file = makeFile(QStringLiteral("/media/in/clip.mov"), Source{});
+        file->videoDetail()->setWidthToEncode(widthToEncode);
+        const QStringList args = EncodeCommand::arguments(*file,
+                                                          QStringLiteral("/work/clip.mp4"),
+                                                          false);
+        const qsizetype vf = args.indexOf(QStringLiteral("-vf"));
+        QVERIFY(vf >= 0);
+        QCOMPARE(args.value(vf + 1), filter);
+    }
+
     void colours_data()
     {
         QTest::addColumn<QString>("range");

@@ -95,11 +95,13 @@ QStringList arguments(const File &file, const QString &outputPath, bool audioAsM
         }
     } else {
         // Scale to the chosen width with an even height from the aspect ratio, then
-        // deinterlace.
+        // deinterlace. The menu may offer a source's own odd width; libx264 refuses odd frame
+        // widths, so such a choice is encoded one pixel narrower instead of failing outright.
+        const int width = detail->widthToEncode() - detail->widthToEncode() % 2;
         const QString videoFilter = QStringLiteral(
                                         "[in]scale=%1:trunc(ow/a/2+0.5)*2[middle];[middle]"
                                         "yadif[out]")
-                                        .arg(detail->widthToEncode());
+                                        .arg(width);
         const QStringList common{QStringLiteral("-q:v"),      QStringLiteral("1"),
                                  QStringLiteral("-b:v"),      detail->minBitrate(),
                                  QStringLiteral("-minrate"),  detail->minBitrate(),

@@ -37,9 +37,9 @@ QString fixed(double value)
 Encoder::Encoder(QObject *parent)
     : QObject(parent)
 {
-    // Enough to keep a few probes going at once, few enough that adding a folder of hundreds
-    // of clips does not start hundreds of processes.
-    m_probePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+    // One probe per core keeps the machine busy while a folder of hundreds of clips is added,
+    // without ever starting one process per clip at once.
+    m_probePool.setMaxThreadCount(std::max(QThread::idealThreadCount(), 2));
 
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
