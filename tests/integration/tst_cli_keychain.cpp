@@ -122,6 +122,20 @@ private slots:
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(r.out.contains("Spring Campaign"));
 
+        // A CA given for one command is trusted beside the stored one, not in its place.
+        DevServer other;
+        QVERIFY2(other.start(), qPrintable(other.errorString()));
+        r = cli({u"--server"_s,
+                 other.host(),
+                 u"--user"_s,
+                 u"demo"_s,
+                 u"--password-stdin"_s,
+                 u"--ca-file"_s,
+                 other.caPath(),
+                 u"projects"_s},
+                "demo\n");
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
         r = cli({u"trust"_s, TestSupport::dataPath(u"no-such.pem"_s)});
         QCOMPARE(r.exitCode, 2);
     }

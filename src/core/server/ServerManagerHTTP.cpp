@@ -197,8 +197,12 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
                 << QStringLiteral("No CA certificate could be read from %1").arg(caFile);
         } else {
             // Adding certificates turns off the on-demand loading of the system store, so
-            // the system's certificates are listed explicitly beside the extra ones.
-            configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+            // the system's certificates are listed explicitly beside the extra ones. Any that
+            // the process trusts already (a CA given for one command) are kept as well.
+            QList<QSslCertificate> trusted = configuration.caCertificates();
+            if (trusted.isEmpty())
+                trusted = QSslConfiguration::systemCaCertificates();
+            configuration.setCaCertificates(trusted + extra);
         }
     }
     m_sslConfiguration = configuration;
