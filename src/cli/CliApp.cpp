@@ -62,6 +62,22 @@ QJsonValue textOrNull(const QString &text)
     return text.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+QString cannotConnect(const ErrorResponsePtr &error)
+{
+    return u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(error ? error->message()
+                                                                             : QString());
+}
+
+// Categories and credits list the same three columns.
+const auto statusRowJson = [](const auto &item) {
+    return QJsonObject{{u"ID"_s, item->ID()},
+                       {u"name"_s, item->name()},
+                       {u"status"_s, item->status()}};
+};
+const auto statusRowLine = [](const auto &item) {
+    return u"%1\t%2\t%3"_s.arg(item->ID()).arg(item->name(), item->status());
+};
+
 QJsonObject probeJson(const FilePtr &file)
 {
     const auto detail = file->videoDetail();
@@ -156,7 +172,7 @@ void CliApp::observe(QLatin1StringView name, OnObject handler)
 void CliApp::await(QLatin1StringView finished,
                    QLatin1StringView failed,
                    OnObject onFinished,
-                   std::function<void(const ErrorResponsePtr &)> onFailed)
+                   OnError onFailed)
 {
     // A context object per wait: deleting it drops both observers, so a late answer of the
     // other kind is not taken for the next step's.
@@ -178,6 +194,13 @@ void CliApp::await(QLatin1StringView finished,
         });
 }
 
+void CliApp::await(QLatin1StringView finished, QLatin1StringView failed, OnObject onFinished)
+{
+    await(finished, failed, std::move(onFinished), [this](const ErrorResponsePtr &error) {
+        fail(ExitStatus::RunFailed, cannotConnect(error));
+    });
+}
+
 void CliApp::printResult(const QJsonValue &json, const QString &text)
 {
     if (m_inv.json) {
@@ -189,16 +212,36 @@ void CliApp::printResult(const QJsonValue &json, const QString &text)
     }
 }
 
+template<typename Item, typename ToJson, typename ToLine>
+void CliApp::printRows(const QList<Item> &items, ToJson toJson, ToLine toLine)
+{
+    QJsonArray array;
+    QString text;
+    for (const Item &item : items) {
+        array.append(toJson(item));
+        text += toLine(item) + u'\n';
+    }
+    printResult(array, text);
+}
+
+template<typename Ptr>
+Ptr CliApp::findByName(const QList<Ptr> &items, const QString &name, const QString &missing)
+{
+    QStringList names;
+    for (const Ptr &item : items) {
+        if (item->name() == name)
+            return item;
+        names << item->name();
+    }
+    fail(ExitStatus::Usage, missing.arg(name, names.join(u", "_s)));
+    return nullptr;
+}
+
 void CliApp::fail(int status, const QString &message)
 {
     m_terminal.message(message);
     if (m_inv.json) {
-        QJsonObject o;
-        if (m_inv.isRun()) {
-            o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
-            o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
-            o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
-        }
+        QJsonObject o = m_inv.isRun() ? runFiles() : QJsonObject();
         o[u"error"_s] = message;
         printResult(o, {});
     }
@@ -374,100 +417,53 @@ void CliApp::runPermissions()
     m_session->loadPermissions();
 }
 
-namespace {
-
-QString cannotConnect(const ErrorResponsePtr &error)
-{
-    return u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(error ? error->message()
-                                                                             : QString());
-}
-
-} // namespace
-
 void CliApp::runCategories()
 {
-    await(
-        kNotificationDidFinishLoadingMediaLibraryCategories,
-        kNotificationDidFailLoadingMediaLibraryCategories,
-        [this](const QVariant &object) {
-            QJsonArray array;
-            QString text;
-            for (const auto &c : object.value<QList<MediaLibraryCategoryPtr>>()) {
-                array.append(QJsonObject{{u"ID"_s, c->ID()},
-                                         {u"name"_s, c->name()},
-                                         {u"status"_s, c->status()}});
-                text += u"%1\t%2\t%3\n"_s.arg(c->ID()).arg(c->name(), c->status());
-            }
-            printResult(array, text);
-            finish(ExitStatus::Done);
-        },
-        [this](const ErrorResponsePtr &error) {
-            fail(ExitStatus::RunFailed, cannotConnect(error));
-        });
+    await(kNotificationDidFinishLoadingMediaLibraryCategories,
+          kNotificationDidFailLoadingMediaLibraryCategories,
+          [this](const QVariant &object) {
+              printRows(object.value<QList<MediaLibraryCategoryPtr>>(),
+                        statusRowJson,
+                        statusRowLine);
+              finish(ExitStatus::Done);
+          });
     m_session->loadMediaLibraryCategories();
 }
 
-void CliApp::findCategory(const QString &name, std::function<void(const QVariant &)> next)
+void CliApp::findCategory(const QString &name,
+                          std::function<void(const MediaLibraryCategoryPtr &)> next)
 {
-    await(
-        kNotificationDidFinishLoadingMediaLibraryCategories,
-        kNotificationDidFailLoadingMediaLibraryCategories,
-        [this, name, next](const QVariant &object) {
-            QStringList names;
-            for (const auto &c : object.value<QList<MediaLibraryCategoryPtr>>()) {
-                if (c->name() == name) {
-                    next(QVariant::fromValue(c));
-                    return;
-                }
-                names << c->name();
-            }
-            fail(ExitStatus::Usage,
-                 u"No Media Library category named \"%1\". Categories: %2"_s.arg(name,
-                                                                                 names.join(
-                                                                                     u", "_s)));
-        },
-        [this](const ErrorResponsePtr &error) {
-            fail(ExitStatus::RunFailed, cannotConnect(error));
-        });
+    await(kNotificationDidFinishLoadingMediaLibraryCategories,
+          kNotificationDidFailLoadingMediaLibraryCategories,
+          [this, name, next](const QVariant &object) {
+              if (const auto category = findByName(
+                      object.value<QList<MediaLibraryCategoryPtr>>(),
+                      name,
+                      u"No Media Library category named \"%1\". Categories: %2"_s))
+                  next(category);
+          });
     m_session->loadMediaLibraryCategories();
 }
 
 void CliApp::runCreditsOrTags(bool credits)
 {
-    findCategory(m_inv.category, [this, credits](const QVariant &category) {
-        const auto cat = category.value<MediaLibraryCategoryPtr>();
+    findCategory(m_inv.category, [this, credits](const MediaLibraryCategoryPtr &cat) {
         if (credits) {
-            await(
-                kNotificationDidFinishLoadngCreditsForCategory,
-                kNotificationDidFailLoadngCreditsForCategory,
-                [this](const QVariant &object) {
-                    QJsonArray array;
-                    QString text;
-                    for (const auto &c : object.value<QList<CreditPtr>>()) {
-                        array.append(QJsonObject{{u"ID"_s, c->ID()},
-                                                 {u"name"_s, c->name()},
-                                                 {u"status"_s, c->status()}});
-                        text += u"%1\t%2\t%3\n"_s.arg(c->ID()).arg(c->name(), c->status());
-                    }
-                    printResult(array, text);
-                    finish(ExitStatus::Done);
-                },
-                [this](const ErrorResponsePtr &error) {
-                    fail(ExitStatus::RunFailed, cannotConnect(error));
-                });
+            await(kNotificationDidFinishLoadngCreditsForCategory,
+                  kNotificationDidFailLoadngCreditsForCategory,
+                  [this](const QVariant &object) {
+                      printRows(object.value<QList<CreditPtr>>(), statusRowJson, statusRowLine);
+                      finish(ExitStatus::Done);
+                  });
             m_session->loadCreditsForCategory(cat);
         } else {
-            await(
-                kNotificationDidFinishLoadingTagsForCategory,
-                kNotificationDidFailLoadingTagsForCategory,
-                [this](const QVariant &object) {
-                    const QStringList tags = object.toStringList();
-                    printResult(QJsonArray::fromStringList(tags), tags.join(u'\n'));
-                    finish(ExitStatus::Done);
-                },
-                [this](const ErrorResponsePtr &error) {
-                    fail(ExitStatus::RunFailed, cannotConnect(error));
-                });
+            await(kNotificationDidFinishLoadingTagsForCategory,
+                  kNotificationDidFailLoadingTagsForCategory,
+                  [this](const QVariant &object) {
+                      const QStringList tags = object.toStringList();
+                      printResult(QJsonArray::fromStringList(tags), tags.join(u'\n'));
+                      finish(ExitStatus::Done);
+                  });
             m_session->loadTagsForCategory(cat);
         }
     });
@@ -475,72 +471,54 @@ void CliApp::runCreditsOrTags(bool credits)
 
 void CliApp::runProjects()
 {
-    await(
-        kNotificationDidFinishLoadingProjectList,
-        kNotificationDidFailLoadingProjectList,
-        [this](const QVariant &object) {
-            QJsonArray array;
-            QString text;
-            for (const auto &p : object.value<QList<ProjectPtr>>()) {
-                array.append(QJsonObject{{u"ID"_s, p->ID()}, {u"name"_s, p->name()}});
-                text += u"%1\t%2\n"_s.arg(p->ID()).arg(p->name());
-            }
-            printResult(array, text);
-            finish(ExitStatus::Done);
-        },
-        [this](const ErrorResponsePtr &error) {
-            fail(ExitStatus::RunFailed, cannotConnect(error));
-        });
+    await(kNotificationDidFinishLoadingProjectList,
+          kNotificationDidFailLoadingProjectList,
+          [this](const QVariant &object) {
+              printRows(
+                  object.value<QList<ProjectPtr>>(),
+                  [](const ProjectPtr &p) {
+                      return QJsonObject{{u"ID"_s, p->ID()}, {u"name"_s, p->name()}};
+                  },
+                  [](const ProjectPtr &p) { return u"%1\t%2"_s.arg(p->ID()).arg(p->name()); });
+              finish(ExitStatus::Done);
+          });
     m_session->loadProjectList();
 }
 
-void CliApp::findProject(const QString &name, std::function<void(const QVariant &)> next)
+void CliApp::findProject(const QString &name, std::function<void(const ProjectPtr &)> next)
 {
-    await(
-        kNotificationDidFinishLoadingProjectList,
-        kNotificationDidFailLoadingProjectList,
-        [this, name, next](const QVariant &object) {
-            QStringList names;
-            for (const auto &p : object.value<QList<ProjectPtr>>()) {
-                if (p->name() == name) {
-                    next(QVariant::fromValue(p));
-                    return;
-                }
-                names << p->name();
-            }
-            fail(ExitStatus::Usage,
-                 u"No project named \"%1\". Projects: %2"_s.arg(name, names.join(u", "_s)));
-        },
-        [this](const ErrorResponsePtr &error) {
-            fail(ExitStatus::RunFailed, cannotConnect(error));
-        });
+    await(kNotificationDidFinishLoadingProjectList,
+          kNotificationDidFailLoadingProjectList,
+          [this, name, next](const QVariant &object) {
+              if (const auto project = findByName(object.value<QList<ProjectPtr>>(),
+                                                  name,
+                                                  u"No project named \"%1\". Projects: %2"_s))
+                  next(project);
+          });
     m_session->loadProjectList();
 }
 
 void CliApp::runFolders()
 {
-    findProject(m_inv.project, [this](const QVariant &project) {
-        await(
-            kNotificationDidFinishLoadingFoldersForProject,
-            kNotificationDidFailLoadingFoldersForProject,
-            [this](const QVariant &object) {
-                QJsonArray array;
-                QString text;
-                for (const auto &f : object.value<QList<FolderPtr>>()) {
-                    array.append(QJsonObject{{u"ID"_s, f->ID()},
+    findProject(m_inv.project, [this](const ProjectPtr &project) {
+        await(kNotificationDidFinishLoadingFoldersForProject,
+              kNotificationDidFailLoadingFoldersForProject,
+              [this](const QVariant &object) {
+                  printRows(
+                      object.value<QList<FolderPtr>>(),
+                      [](const FolderPtr &f) {
+                          return QJsonObject{{u"ID"_s, f->ID()},
                                              {u"name"_s, f->name()},
                                              {u"parentID"_s, f->parentID()},
-                                             {u"depthIndex"_s, f->depthIndex()}});
-                    text += QString(2 * qMax(0, f->depthIndex()), u' ') + f->name()
-                            + u"  (%1)\n"_s.arg(f->ID());
-                }
-                printResult(array, text);
-                finish(ExitStatus::Done);
-            },
-            [this](const ErrorResponsePtr &error) {
-                fail(ExitStatus::RunFailed, cannotConnect(error));
-            });
-        m_session->loadFoldersForProject(project.value<ProjectPtr>());
+                                             {u"depthIndex"_s, f->depthIndex()}};
+                      },
+                      [](const FolderPtr &f) -> QString {
+                          return QString(2 * qMax(0, f->depthIndex()), u' ') + f->name()
+                                 + u"  (%1)"_s.arg(f->ID());
+                      });
+                  finish(ExitStatus::Done);
+              });
+        m_session->loadFoldersForProject(project);
     });
 }
 
@@ -605,8 +583,7 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
         } else if (FileAcceptance::isAccepted(destination, path, false, false, false)) {
             m_files << file;
         } else {
-            m_refused << path;
-            m_refusedNames << QFileInfo(path).fileName().toLower();
+            refuse(path);
         }
     };
 
@@ -656,8 +633,7 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
                                                    file->isAudio())) {
                         m_files << file;
                     } else {
-                        m_refused << path;
-                        m_refusedNames << QFileInfo(path).fileName().toLower();
+                        refuse(path);
                     }
                 }
                 if (m_waitingForProbe.isEmpty())
@@ -665,6 +641,12 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
             });
     for (const FilePtr &file : std::as_const(toProbe))
         m_session->addVideoDetailsToFileIfNeeded(file);
+}
+
+void CliApp::refuse(const QString &path)
+{
+    m_refused << path;
+    m_refusedNames << QFileInfo(path).fileName().toLower();
 }
 
 void CliApp::runProbe()
@@ -852,48 +834,35 @@ void CliApp::runUpload()
                 addAndGo();
                 return;
             }
-            findCategory(m_inv.category, [this, params, addAndGo](const QVariant &category) {
-                const auto cat = category.value<MediaLibraryCategoryPtr>();
+            findCategory(m_inv.category, [this, params, addAndGo](const MediaLibraryCategoryPtr &cat) {
                 (*params)[u"category"_s] = cat->ID();
                 m_session->setPreviousCategory(cat->name());
                 if (m_inv.credits.isEmpty()) {
                     addAndGo();
                     return;
                 }
-                await(
-                    kNotificationDidFinishLoadngCreditsForCategory,
-                    kNotificationDidFailLoadngCreditsForCategory,
-                    [this, params, addAndGo](const QVariant &object) {
-                        const auto credits = object.value<QList<CreditPtr>>();
-                        QList<CreditPtr> filled;
-                        for (const auto &[name, value] : std::as_const(m_inv.credits)) {
-                            const auto it = std::find_if(credits.begin(),
-                                                         credits.end(),
-                                                         [&](const CreditPtr &c) {
-                                                             return c->name() == name;
-                                                         });
-                            if (it == credits.end()) {
-                                QStringList names;
-                                for (const auto &c : credits)
-                                    names << c->name();
-                                fail(ExitStatus::Usage,
-                                     u"The category has no credit \"%1\". Credits: %2"_s
-                                         .arg(name, names.join(u", "_s)));
-                                return;
-                            }
-                            (*it)->setStringValue(value);
-                        }
-                        // Credits in the category's order; empty ones are not sent.
-                        for (const auto &c : credits)
-                            if (!c->stringValue().isEmpty())
-                                filled << c;
-                        if (!filled.isEmpty())
-                            (*params)[u"credits"_s] = QVariant::fromValue(filled);
-                        addAndGo();
-                    },
-                    [this](const ErrorResponsePtr &error) {
-                        fail(ExitStatus::RunFailed, cannotConnect(error));
-                    });
+                await(kNotificationDidFinishLoadngCreditsForCategory,
+                      kNotificationDidFailLoadngCreditsForCategory,
+                      [this, params, addAndGo](const QVariant &object) {
+                          const auto credits = object.value<QList<CreditPtr>>();
+                          for (const auto &[name, value] : std::as_const(m_inv.credits)) {
+                              const auto credit = findByName(credits,
+                                                             name,
+                                                             u"The category has no credit \"%1\". "
+                                                             "Credits: %2"_s);
+                              if (!credit)
+                                  return;
+                              credit->setStringValue(value);
+                          }
+                          // Credits in the category's order; empty ones are not sent.
+                          QList<CreditPtr> filled;
+                          for (const auto &c : credits)
+                              if (!c->stringValue().isEmpty())
+                                  filled << c;
+                          if (!filled.isEmpty())
+                              (*params)[u"credits"_s] = QVariant::fromValue(filled);
+                          addAndGo();
+                      });
                 m_session->loadCreditsForCategory(cat);
             });
             return;
@@ -903,51 +872,32 @@ void CliApp::runUpload()
             fail(ExitStatus::RunFailed, u"This account has no access to Projects."_s);
             return;
         }
-        findProject(m_inv.project, [this, params, addAndGo](const QVariant &project) {
-            const auto proj = project.value<ProjectPtr>();
-            await(
-                kNotificationDidFinishLoadingFoldersForProject,
-                kNotificationDidFailLoadingFoldersForProject,
-                [this, proj, params, addAndGo](const QVariant &object) {
-                    const auto folders = object.value<QList<FolderPtr>>();
-                    const auto it = std::find_if(folders.begin(),
-                                                 folders.end(),
-                                                 [this](const FolderPtr &f) {
-                                                     return f->name() == m_inv.folder;
-                                                 });
-                    if (it == folders.end()) {
-                        QStringList names;
-                        for (const auto &f : folders)
-                            names << f->name();
-                        fail(ExitStatus::Usage,
-                             u"The project has no folder \"%1\". Folders: %2"_s.arg(m_inv.folder,
-                                                                                    names.join(
-                                                                                        u", "_s)));
-                        return;
-                    }
-                    (*params)[u"project"_s] = proj->ID();
-                    (*params)[u"folder"_s] = (*it)->ID();
-                    if (!m_inv.description.isEmpty())
-                        (*params)[u"description"_s] = m_inv.description;
-                    m_session->setPreviousProject(proj->name());
-                    m_session->setPreviousFolder((*it)->name());
-                    addAndGo();
-                },
-                [this](const ErrorResponsePtr &error) {
-                    fail(ExitStatus::RunFailed, cannotConnect(error));
-                });
+        findProject(m_inv.project, [this, params, addAndGo](const ProjectPtr &proj) {
+            await(kNotificationDidFinishLoadingFoldersForProject,
+                  kNotificationDidFailLoadingFoldersForProject,
+                  [this, proj, params, addAndGo](const QVariant &object) {
+                      const auto folder = findByName(
+                          object.value<QList<FolderPtr>>(),
+                          m_inv.folder,
+                          u"The project has no folder \"%1\". Folders: %2"_s);
+                      if (!folder)
+                          return;
+                      (*params)[u"project"_s] = proj->ID();
+                      (*params)[u"folder"_s] = folder->ID();
+                      if (!m_inv.description.isEmpty())
+                          (*params)[u"description"_s] = m_inv.description;
+                      m_session->setPreviousProject(proj->name());
+                      m_session->setPreviousFolder(folder->name());
+                      addAndGo();
+                  });
             m_session->loadFoldersForProject(proj);
         });
     };
 
     // As the destination screen: the account's permissions decide what it may use.
-    await(
-        kNotificationDidFinishLoadingPermissions,
-        kNotificationDidFailLoadingPermissions,
-        [withPermission](const QVariant &) { withPermission(); },
-        [this](const ErrorResponsePtr &error) {
-            fail(ExitStatus::RunFailed, cannotConnect(error));
-        });
+    await(kNotificationDidFinishLoadingPermissions,
+          kNotificationDidFailLoadingPermissions,
+          [withPermission](const QVariant &) { withPermission(); });
     m_session->loadPermissions();
 }
 
@@ -1117,13 +1067,19 @@ void CliApp::cancel()
     fail(ExitStatus::RunFailed, u"Cancelled."_s);
 }
 
-void CliApp::finishRun()
+QJsonObject CliApp::runFiles() const
 {
-    const bool local = m_inv.command == "encode"_L1;
     QJsonObject o;
     o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
     o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
     o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
+    return o;
+}
+
+void CliApp::finishRun()
+{
+    const bool local = m_inv.command == "encode"_L1;
+    QJsonObject o = runFiles();
     o[u"error"_s] = m_runError.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_runError);
 
     QString text;

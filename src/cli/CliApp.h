@@ -18,10 +18,14 @@
 class DataManager;
 class ErrorResponse;
 class File;
+class MediaLibraryCategory;
+class Project;
 class Terminal;
 class WatchedServer;
 using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
 using FilePtr = std::shared_ptr<File>;
+using MediaLibraryCategoryPtr = std::shared_ptr<MediaLibraryCategory>;
+using ProjectPtr = std::shared_ptr<Project>;
 
 // One command of pavlex-cli, carried out over a session of its own. It takes the steps a
 // user takes on the screens (sign in, pick the destination, add files, check the quota,
@@ -43,12 +47,15 @@ public:
 private:
     using Next = std::function<void()>;
     using OnObject = std::function<void(const QVariant &)>;
+    using OnError = std::function<void(const ErrorResponsePtr &)>;
 
     // Waits for one of two notifications, once.
     void await(QLatin1StringView finished,
                QLatin1StringView failed,
                OnObject onFinished,
-               std::function<void(const ErrorResponsePtr &)> onFailed);
+               OnError onFailed);
+    // The same, where a failure ends the command with the "Cannot connect" message.
+    void await(QLatin1StringView finished, QLatin1StringView failed, OnObject onFinished);
     void observe(QLatin1StringView name, OnObject handler);
 
     void createSession();
@@ -56,6 +63,13 @@ private:
     void fail(int status, const QString &message);
     void finish(int status);
     void printResult(const QJsonValue &json, const QString &text);
+    // A listing: one JSON object and one line of text for each item.
+    template<typename Item, typename ToJson, typename ToLine>
+    void printRows(const QList<Item> &items, ToJson toJson, ToLine toLine);
+    // The item called `name`; otherwise fails with `missing` (%1 the name, %2 the names
+    // there are) and returns null.
+    template<typename Ptr>
+    Ptr findByName(const QList<Ptr> &items, const QString &name, const QString &missing);
 
     // Commands.
     void runLogin();
@@ -75,17 +89,21 @@ private:
     void runEncode();
 
     // Steps shared by the catalogue commands and the upload.
-    void findCategory(const QString &name, std::function<void(const QVariant &category)> next);
-    void findProject(const QString &name, std::function<void(const QVariant &project)> next);
+    void findCategory(const QString &name,
+                      std::function<void(const MediaLibraryCategoryPtr &category)> next);
+    void findProject(const QString &name, std::function<void(const ProjectPtr &project)> next);
     void refreshQuota(Next next);
 
     // Adding files as a drop on the form would, then probing what needs it.
     void addFiles(FileAcceptance::Destination destination, Next next);
+    void refuse(const QString &path);
     void configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
     bool checkQuota();
     void startRun();
     void onRunEnded(const QString &error);
     void finishRun();
+    // What the JSON result of an upload or encode lists, also when it fails early.
+    QJsonObject runFiles() const;
     void updateBars();
     void progressLine(const QString &line);
 

@@ -408,6 +408,86 @@ private slots:
         QVERIFY(r.json().value(u"error"_s).toString().contains(u"Not signed in"_s));
     }
 
+    void unknownName_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("category")
+            << QStringList{u"credits"_s, u"--category"_s, u"Nope"_s}
+            << u"No Media Library category named \"Nope\". Categories: News, Commercials, "
+               "Documentaries, Sports, Archive"_s;
+        QTest::newRow("project") << QStringList{u"folders"_s, u"--project"_s, u"Nope"_s}
+                                 << u"No project named \"Nope\". Projects: All-hands meeting, "
+                                    "Harbour Lights (feature), Northern Rivers, series 2, "
+                                    "Spring Campaign"_s;
+        QTest::newRow("credit") << QStringList{u"upload"_s,
+                                               u"--media-library"_s,
+                                               u"--category"_s,
+                                               u"News"_s,
+                                               u"--credit"_s,
+                                               u"Reporter=Ann"_s,
+                                               u"--credit"_s,
+                                               u"Nobody=Bo"_s,
+                                               media(u"one.jpg"_s)}
+                                << u"The category has no credit \"Nobody\". Credits: Reporter, "
+                                   "Camera, Editor"_s;
+        QTest::newRow("folder") << QStringList{u"upload"_s,
+                                               u"--project"_s,
+                                               u"Spring Campaign"_s,
+                                               u"--folder"_s,
+                                               u"Nope"_s,
+                                               media(u"one.jpg"_s)}
+                                << u"The project has no folder \"Nope\". Folders: Project Root, "
+                                   "Storyboards, Shoot, Deliverables, Social, Broadcast"_s;
+    }
+
+    // A name that is not there is a usage error that lists the names there are; an upload
+    // sends nothing and still reports its (empty) file lists.
+    void unknownName()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const CliRun r = run(arguments);
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 2);
+        const QJsonObject result = r.json();
+        QCOMPARE(result.value(u"error"_s).toString(), message);
+        QVERIFY(QString::fromUtf8(r.err).contains(message));
+        const bool isUpload = arguments.first() == u"upload"_s;
+        QCOMPARE(result.contains(u"uploaded"_s), isUpload);
+        if (isUpload)
+            QCOMPARE(result.value(u"failed"_s).toArray().size(), 0);
+        QCOMPARE(m_server.state().value(u"uploadsReceived"_s).toInt(), 0);
+    }
+
+    void listingThatCannotLoad_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("categories") << QStringList{u"categories"_s};
+        QTest::newRow("projects") << QStringList{u"projects"_s};
+        QTest::newRow("credits") << QStringList{u"credits"_s, u"--category"_s, u"News"_s};
+        QTest::newRow("upload") << QStringList{u"upload"_s,
+                                               u"--project"_s,
+                                               u"Spring Campaign"_s,
+                                               u"--folder"_s,
+                                               u"Shoot"_s,
+                                               media(u"one.jpg"_s)};
+    }
+
+    // The catalogue does not load: the run fails as one that cannot reach the server.
+    void listingThatCannotLoad()
+    {
+        QFETCH(QStringList, arguments);
+        QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"select_all"_s}}));
+        const CliRun r = run(arguments);
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 4);
+        const QString error = r.json().value(u"error"_s).toString();
+        QVERIFY2(error.startsWith(u"Cannot connect to the Pavlex server. (Message: "_s),
+                 qPrintable(error));
+        QCOMPARE(m_server.state().value(u"uploadsReceived"_s).toInt(), 0);
+    }
+
     void listings()
     {
         CliRun r = run({u"folders"_s, u"--project"_s, u"Harbour Lights (feature)"_s});
