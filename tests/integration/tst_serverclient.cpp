@@ -380,6 +380,15 @@ void TestServerClient::taggingOptionNotification()
     QTRY_COMPARE_WITH_TIMEOUT(m_notifications,
                               QStringList{QString(kNotificationIsManagedTagging)},
                               kWait);
+    QCOMPARE(m_recorder->taggingOptions, QList<bool>{true});
+
+    // A failed request posts nothing, but the delegate still hears that it is settled.
+    QVERIFY(
+        m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_tagging_option"_s}}));
+    m_client->getTaggingOption();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->taggingOptions.size(), 2, kWait);
+    QCOMPARE(m_recorder->taggingOptions.last(), false);
+    QCOMPARE(m_notifications.size(), 1);
 }
 
 void TestServerClient::quota()

@@ -32,6 +32,7 @@ public:
     QList<Call<QStringList>> tags;
     QList<Call<QList<FolderPtr>>> folders;
     QList<QJsonObject> quotas;
+    QList<bool> taggingOptions;
     QList<std::pair<FilePtr, bool>> files;
     QList<std::pair<ErrorResponsePtr, bool>> batches;
     quint64 bytesWritten = 0;
@@ -102,6 +103,11 @@ public:
                                            bool success) override
     {
         folders.append({result, success});
+        emit called();
+    }
+    void didCheckTaggingOption(bool isManaged) override
+    {
+        taggingOptions.append(isManaged);
         emit called();
     }
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool) override

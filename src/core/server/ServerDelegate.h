@@ -64,6 +64,11 @@ public:
                                                    bool /*success*/)
     {}
 
+    // Every tagging-option answer, managed or not, and false for a failed request. The
+    // screens follow the managed-tagging notification instead; a scripted upload needs to
+    // know when the question has been settled either way before it checks its tags.
+    virtual void didCheckTaggingOption(bool /*isManaged*/) {}
+
     // The quota answer's whole "root" object. Only successes are reported (success is true);
     // a failed quota request is only logged.
     virtual void didFinishLoadingQuotaInfo(const QJsonObject & /*result*/, bool /*success*/) {}

@@ -496,14 +496,19 @@ void ServerManagerHTTP::didFinishLoadingTaggingOption(const QJsonValue &answer)
                    : answer.isArray()
                        ? QJsonDocument(answer.toArray()).toJson(QJsonDocument::Compact)
                        : QByteArray()));
-    if (ServerAnswers::isManagedTagging(ServerAnswers::rootOf(answer)))
+    const bool managed = ServerAnswers::isManagedTagging(ServerAnswers::rootOf(answer));
+    if (managed)
         postNotification(kNotificationIsManagedTagging, this);
+    if (m_delegate)
+        m_delegate->didCheckTaggingOption(managed);
 }
 
 void ServerManagerHTTP::didFailLoadingTaggingOption(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingTaggingOption");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didCheckTaggingOption(false);
 }
 
 void ServerManagerHTTP::loadQuotaInfo()
