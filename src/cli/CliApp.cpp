@@ -799,6 +799,43 @@ bool CliApp::checkQuota()
     return true;
 }
 
+void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next)
+{
+    // As the media library form: when the server manages tags, a tag can only be picked from
+    // the chosen category's own list, so anything else is a usage error here.
+    if (m_inv.tags.isEmpty()) {
+        next();
+        return;
+    }
+    m_server->setTaggingListener([this, category, next](bool managed) {
+        if (!managed) {
+            next();
+            return;
+        }
+        if (!category) {
+            fail(ExitStatus::Usage,
+                 u"The server manages tags: give a --category to choose from its tags."_s);
+            return;
+        }
+        await(kNotificationDidFinishLoadingTagsForCategory,
+              kNotificationDidFailLoadingTagsForCategory,
+              [this, next](const QVariant &object) {
+                  const QStringList offered = object.toStringList();
+                  for (const QString &tag : std::as_const(m_inv.tags)) {
+                      if (!offered.contains(tag)) {
+                          fail(ExitStatus::Usage,
+                               u"The server manages tags and the category has no tag \"%1\". "
+                               "Tags: %2"_s.arg(tag, offered.join(u", "_s)));
+                          return;
+                      }
+                  }
+                  next();
+              });
+        m_session->loadTagsForCategory(category);
+    });
+    m_session->checkTaggingOption();
+}
+
 void CliApp::runUpload()
 {
     const bool toMediaLibrary = m_inv.mediaLibrary;
@@ -831,19 +868,19 @@ void CliApp::runUpload()
                 return;
             }
             if (m_inv.category.isEmpty()) {
-                addAndGo();
+                checkManagedTags(nullptr, addAndGo);
                 return;
             }
             findCategory(m_inv.category, [this, params, addAndGo](const MediaLibraryCategoryPtr &cat) {
                 (*params)[u"category"_s] = cat->ID();
                 m_session->setPreviousCategory(cat->name());
                 if (m_inv.credits.isEmpty()) {
-                    addAndGo();
+                    checkManagedTags(cat, addAndGo);
                     return;
                 }
                 await(kNotificationDidFinishLoadngCreditsForCategory,
                       kNotificationDidFailLoadngCreditsForCategory,
-                      [this, params, addAndGo](const QVariant &object) {
+                      [this, cat, params, addAndGo](const QVariant &object) {
                           const auto credits = object.value<QList<CreditPtr>>();
                           for (const auto &[name, value] : std::as_const(m_inv.credits)) {
                               const auto credit = findByName(credits,
@@ -861,7 +898,7 @@ void CliApp::runUpload()
                                   filled << c;
                           if (!filled.isEmpty())
                               (*params)[u"credits"_s] = QVariant::fromValue(filled);
-                          addAndGo();
+                          checkManagedTags(cat, addAndGo);
                       });
                 m_session->loadCreditsForCategory(cat);
             });

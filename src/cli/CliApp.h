@@ -93,6 +93,7 @@ private:
                       std::function<void(const MediaLibraryCategoryPtr &category)> next);
     void findProject(const QString &name, std::function<void(const ProjectPtr &project)> next);
     void refreshQuota(Next next);
+    void checkManagedTags(const MediaLibraryCategoryPtr &category, Next next);
 
     // Adding files as a drop on the form would, then probing what needs it.
     void addFiles(FileAcceptance::Destination destination, Next next);

@@ -55,6 +55,14 @@ void WatchedServer::didFinishLoadingFoldersForProject(const ServerResult<QList<F
         m_delegate->didFinishLoadingFoldersForProject(result, success);
 }
 
+void WatchedServer::didCheckTaggingOption(bool isManaged)
+{
+    if (m_delegate)
+        m_delegate->didCheckTaggingOption(isManaged);
+    if (auto listener = std::exchange(m_taggingListener, nullptr))
+        listener(isManaged);
+}
+
 void WatchedServer::didFinishLoadingQuotaInfo(const QJsonObject &result, bool success)
 {
     if (m_delegate)

@@ -18,6 +18,13 @@ public:
     // Called after the session manager has taken each quota answer.
     void setQuotaListener(std::function<void()> listener) { m_quotaListener = std::move(listener); }
 
+    // Called once, after the next tagging-option request has ended either way, with whether
+    // the server manages tags.
+    void setTaggingListener(std::function<void(bool)> listener)
+    {
+        m_taggingListener = std::move(listener);
+    }
+
     // ServerInterface
     void setDelegate(ServerDelegate *delegate) override { m_delegate = delegate; }
     ServerDelegate *delegate() const override { return m_delegate; }
@@ -76,6 +83,7 @@ public:
                                          bool success) override;
     void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
                                            bool success) override;
+    void didCheckTaggingOption(bool isManaged) override;
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didWriteBytes(quint64 bytes) override;
     void didFinishUploadingFile(const FilePtr &file, bool success) override;
@@ -87,4 +95,5 @@ private:
     std::unique_ptr<ServerInterface> m_inner;
     ServerDelegate *m_delegate = nullptr;
     std::function<void()> m_quotaListener;
+    std::function<void(bool)> m_taggingListener;
 };

@@ -208,6 +208,23 @@ private slots:
                  qPrintable(names.at(0)));
     }
 
+    // A category is not required; and when the server cannot say whether it manages tags,
+    // the tags go out as given.
+    void mediaLibraryUploadWithoutCategory()
+    {
+        QVERIFY(m_server.setSwitches(
+            {{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_tagging_option"_s}}));
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run(
+            {u"upload"_s, u"--media-library"_s, u"--tag"_s, u"gossip"_s, media(u"one.jpg"_s)});
+        verifyJsonOnly(r);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
+        QCOMPARE(uploads.size(), 1);
+        QVERIFY(fieldValues(uploads.first(), u"media_type_id"_s).isEmpty());
+        QCOMPARE(fieldValues(uploads.first(), u"tags[]"_s), QStringList{u"gossip"_s});
+    }
+
     void projectUploadOfDroppedFolder()
     {
         const qsizetype before = m_server.storedUploads().size();
@@ -439,6 +456,26 @@ private slots:
                                                media(u"one.jpg"_s)}
                                 << u"The project has no folder \"Nope\". Folders: Project Root, "
                                    "Storyboards, Shoot, Deliverables, Social, Broadcast"_s;
+        // The demo server manages tags: only the category's own tags can be chosen.
+        QTest::newRow("managed tag") << QStringList{u"upload"_s,
+                                                    u"--media-library"_s,
+                                                    u"--category"_s,
+                                                    u"News"_s,
+                                                    u"--tag"_s,
+                                                    u"local"_s,
+                                                    u"--tag"_s,
+                                                    u"gossip"_s,
+                                                    media(u"one.jpg"_s)}
+                                     << u"The server manages tags and the category has no tag "
+                                        "\"gossip\". Tags: breaking, interview, local, "
+                                        "politics, weather"_s;
+        QTest::newRow("managed tag without a category")
+            << QStringList{u"upload"_s,
+                           u"--media-library"_s,
+                           u"--tag"_s,
+                           u"local"_s,
+                           media(u"one.jpg"_s)}
+            << u"The server manages tags: give a --category to choose from its tags."_s;
     }
 
     // A name that is not there is a usage error that lists the names there are; an upload

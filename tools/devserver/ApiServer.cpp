@@ -811,11 +811,11 @@ void ApiServer::handleUpload(Exchange &exchange,
     } else {
         if (!Store::hasAccess(*account, u"media"_s))
             return refuse(u"This account may not upload to the Media Library."_s);
-        if (!formHas(form, u"media_type_id"_s))
-            return refuse(u"No category was given"_s);
-        if (!m_store.hasRow(u"media_type"_s,
-                            u"id"_s,
-                            formValue(form, u"media_type_id"_s).toLongLong()))
+        // A category is optional: without one the file goes into the library uncategorised.
+        if (formHas(form, u"media_type_id"_s)
+            && !m_store.hasRow(u"media_type"_s,
+                               u"id"_s,
+                               formValue(form, u"media_type_id"_s).toLongLong()))
             return refuse(u"Unknown category"_s);
     }
     const bool hasMediaFile = std::any_of(parts.begin(), parts.end(), [](const Part &part) {
