@@ -1070,6 +1070,8 @@ void CliApp::onRunEnded(const QString &error)
                                     QString::number(m_inv.retry)));
         QTimer::singleShot(delay, this, [this] {
             m_runError.clear();
+            m_encodeProblems.clear();
+            m_server->clearRefusals();
             m_runActive = true;
             m_bars = ProgressBars(m_inv.command != "encode"_L1);
             m_session->retryUploadForFailedFiles();

@@ -128,7 +128,6 @@ private:
     std::function<void()> m_quotaWaiter;
 
     // The upload or encode.
-    FileAcceptance::Destination m_destination = FileAcceptance::Destination::Local;
     QVariantMap m_parameters;
     QList<QByteArray> m_rawArguments;
     FileIntake *m_intake = nullptr;

@@ -30,6 +30,8 @@ public:
 
     // What the server said when it last refused the file; empty when it did not refuse it.
     QString refusalMessage(const FilePtr &file) const { return m_refusals.value(file.get()); }
+    // Forgets them, before a new run of the same files.
+    void clearRefusals() { m_refusals.clear(); }
 
     // ServerInterface
     void setDelegate(ServerDelegate *delegate) override { m_delegate = delegate; }
