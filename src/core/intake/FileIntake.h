@@ -74,6 +74,10 @@ Q_DECLARE_METATYPE(IntakeBatch)
 //     // open panel:  m_intake->addPaths(chosen, FileIntake::FilesOnly);
 //     // shown/hidden: m_intake->setActive(isVisible);
 //
+// An open panel confirmed while a dropped batch still waits for its probes starts a new
+// batch in the forms: call discardBatch() first (the waiting files are dropped), or keep
+// "Select files" disabled while isBatchOpen(), which loses nothing.
+//
 // Everything runs on the main thread. Probes go through DataManager's
 // addVideoDetailsToFileIfNeeded() and are applied when kNotificationDidFinishLoadingDetailsForFile
 // arrives; the intake acts only on answers for files it sent itself, so several intakes
