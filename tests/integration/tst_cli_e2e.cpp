@@ -342,6 +342,9 @@ private slots:
         QVERIFY(!error.isEmpty());
         if (!message.isEmpty())
             QCOMPARE(error, message);
+        // Each failed file carries the words that ended its run.
+        for (const QJsonValue &path : result.value(u"failed"_s).toArray())
+            QCOMPARE(result.value(u"reasons"_s).toObject().value(path.toString()).toString(), error);
     }
 
     void quotaRefusal()
