@@ -71,7 +71,7 @@ Q_DECLARE_METATYPE(IntakeBatch)
 //         m_dragAndDropEnabled = true;   // or read isBatchOpen()
 //     });
 //     // drop:        if (!m_intake->addPaths(paths)) return;   // ignored: a batch is open
-//     // open panel:  m_intake->addPaths(chosen, FileIntake::FilesOnly);
+//     // open panel:  m_intake->addPaths(chosen, FileIntake::Folders::FilesOnly);
 //     // shown/hidden: m_intake->setActive(isVisible);
 //
 // An open panel confirmed while a dropped batch still waits for its probes starts a new
