@@ -427,6 +427,37 @@ private slots:
         QCOMPARE(ready.first().first().value<IntakeBatch>().refused.size(), 1);
     }
 
+    // A drop hands over URLs: their own bytes reach the intake, so a name that is not UTF-8
+    // is named in the refusal instead of vanishing as a path that does not exist.
+    void droppedUrls()
+    {
+        QTemporaryDir tmp;
+        touch(tmp.filePath(QStringLiteral("ok.jpg")));
+        const QByteArray bad = QFile::encodeName(tmp.path()) + "/caf\xe9.jpg";
+        const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QUrl badUrl = QUrl::fromEncoded("file://" + bad.toPercentEncoding("/"));
+        QCOMPARE(FileIntake::nativePathOfUrl(badUrl), bad);
+        QVERIFY(FileIntake::nativePathOfUrl(QUrl(QStringLiteral("https://h/x.jpg"))).isEmpty());
+
+        SessionFixture s;
+        FileIntake intake(s.manager.get(), Destination::Projects);
+        QSignalSpy ready(&intake, &FileIntake::batchReady);
+        QVERIFY(intake.addUrls({QUrl::fromLocalFile(tmp.filePath(QStringLiteral("ok.jpg"))),
+                                badUrl,
+                                QUrl(QStringLiteral("https://h/x.jpg"))}));
+        ::unlink(bad.constData());
+        QCOMPARE(ready.size(), 1);
+        const auto batch = ready.first().first().value<IntakeBatch>();
+        QCOMPARE(names(batch.files), QStringList{QStringLiteral("ok.jpg")});
+        QCOMPARE(batch.refused.size(), 2);
+        QCOMPARE(batch.refused.at(0).kind, Kind::Unreadable);
+        QCOMPARE(batch.refused.at(0).path, tmp.path() + QStringLiteral("/caf\\xe9.jpg"));
+        QCOMPARE(batch.refused.at(0).reason, FolderWalk::Reason::notUtf8());
+        QCOMPARE(batch.refused.at(1).kind, Kind::Missing);
+    }
+
     void unreadableMessage_data()
     {
         QTest::addColumn<int>("count");

@@ -116,7 +116,43 @@ bool FileIntake::addPaths(const QStringList &paths, Folders folders)
     return addNativePaths(native, folders);
 }
 
+bool FileIntake::addUrls(const QList<QUrl> &urls, Folders folders)
+{
+    if (!beginBatch())
+        return false;
+    for (const QUrl &url : urls) {
+        const QByteArray path = nativePathOfUrl(url);
+        if (path.isEmpty())
+            refuse(IntakeRefusal::Kind::Missing,
+                   url.toDisplayString(),
+                   QStringLiteral("not a file on this computer"));
+        else
+            addGiven(path, folders);
+    }
+    endBatch();
+    return true;
+}
+
+QByteArray FileIntake::nativePathOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
 bool FileIntake::addNativePaths(const QList<QByteArray> &paths, Folders folders)
+{
+    if (!beginBatch())
+        return false;
+    for (const QByteArray &path : paths)
+        addGiven(path, folders);
+    endBatch();
+    return true;
+}
+
+bool FileIntake::beginBatch()
 {
     if (m_batchOpen)
         return false;
@@ -125,11 +161,13 @@ bool FileIntake::addNativePaths(const QList<QByteArray> &paths, Folders folders)
     m_waiting.clear();
     m_heldAnswers.clear();
     m_adding = true;
-    for (const QByteArray &path : paths)
-        addGiven(path, folders);
+    return true;
+}
+
+void FileIntake::endBatch()
+{
     m_adding = false;
     deliverIfComplete();
-    return true;
 }
 
 void FileIntake::discardBatch()

@@ -70,7 +70,7 @@ Q_DECLARE_METATYPE(IntakeBatch)
 //         if (!batch.unreadableMessage().isEmpty()) alert(batch.unreadableMessage());
 //         m_dragAndDropEnabled = true;   // or read isBatchOpen()
 //     });
-//     // drop:        if (!m_intake->addPaths(paths)) return;   // ignored: a batch is open
+//     // drop:        if (!m_intake->addUrls(mime->urls())) return;   // ignored: a batch is open
 //     // open panel:  m_intake->addPaths(chosen, FileIntake::Folders::FilesOnly);
 //     // shown/hidden: m_intake->setActive(isVisible);
 //
@@ -128,6 +128,13 @@ public:
     // reported by name (the command line hands over its arguments this way).
     bool addNativePaths(const QList<QByteArray> &paths, Folders folders = Folders::Walk);
 
+    // The same for dropped or chosen file URLs. The URL's own percent-encoded bytes are used,
+    // so a name that is not UTF-8 reaches the intake intact (QUrl::toLocalFile() would
+    // replace its bytes); a URL that is not a local file is a Missing refusal.
+    bool addUrls(const QList<QUrl> &urls, Folders folders = Folders::Walk);
+    // The file system's bytes of a local file URL's path; empty for other URLs.
+    static QByteArray nativePathOfUrl(const QUrl &url);
+
     // Gives up the open batch: later probe answers for it are ignored, nothing is handed
     // over, and a new batch may start.
     void discardBatch();
@@ -146,6 +153,8 @@ signals:
     void batchReady(const IntakeBatch &batch);
 
 private:
+    bool beginBatch();
+    void endBatch();
     void addGiven(const QByteArray &native, Folders folders);
     void addFile(const QString &path, const QString &relativePath);
     void refuse(IntakeRefusal::Kind kind, const QString &path, const QString &reason);
