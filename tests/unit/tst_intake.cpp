@@ -290,7 +290,11 @@ private slots:
         SessionFixture s;
         FileIntake intake(s.manager.get(), destination);
         QSignalSpy ready(&intake, &FileIntake::batchReady);
+        QSignalSpy examined(&intake, &FileIntake::pathsExamined);
         QVERIFY(intake.addPaths(paths));
+        // Nothing comes from inside the call: the paths are looked at on a worker.
+        QCOMPARE(examined.size(), 0);
+        QVERIFY(examined.wait());
         QCOMPARE(s.encoder->backgroundProbes.size(), videos.size() + audios.size() + others.size());
         for (const QString &name : std::as_const(videos))
             answerProbe(s, name, true, false);
@@ -324,8 +328,11 @@ private slots:
         });
         QSignalSpy ready(&intake, &FileIntake::batchReady);
 
+        QSignalSpy examined(&intake, &FileIntake::pathsExamined);
         QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("Trip")),
                                  tmp.filePath(QStringLiteral("nothing-here.mov"))}));
+        QVERIFY(!intake.addPaths({tmp.filePath(QStringLiteral("other.jpg"))}));
+        QVERIFY(examined.wait());
         QCOMPARE(entries.size(), 1);
         QVERIFY(entries.first()->isFolderEntry());
         QCOMPARE(entries.first()->size(), 0.0);
@@ -353,6 +360,7 @@ private slots:
         QCOMPARE(FileIntake::withoutFolderEntries(list), batch.files);
 
         QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("other.jpg"))}));
+        QVERIFY(ready.wait());
         QCOMPARE(ready.size(), 2);
     }
 
@@ -380,6 +388,7 @@ private slots:
         intake.setListContains([&](const QUrl &url) { return inList && url.toLocalFile() == pic; });
         QSignalSpy ready(&intake, &FileIntake::batchReady);
         QVERIFY(intake.addPaths({pic, pic}));
+        QVERIFY(ready.wait());
         QCOMPARE(ready.size(), 1);
         const auto batch = ready.first().first().value<IntakeBatch>();
         QCOMPARE(batch.files.size(), taken);
@@ -397,7 +406,9 @@ private slots:
         FileIntake otherForm(s.manager.get(), Destination::Projects);
         QSignalSpy ready(&intake, &FileIntake::batchReady);
         QSignalSpy otherReady(&otherForm, &FileIntake::batchReady);
+        QSignalSpy examined(&intake, &FileIntake::pathsExamined);
         QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("a.mov"))}));
+        QVERIFY(examined.wait());
         intake.setActive(false);
         answerProbe(s, QStringLiteral("a.mov"), true, false);
         QCOMPARE(ready.size(), 0);
@@ -410,7 +421,14 @@ private slots:
         intake.discardBatch();
         QVERIFY(!intake.isBatchOpen());
         answerProbe(s, QStringLiteral("a.mov"), true, false);
-        QCOMPARE(ready.size(), 1);
+        // A new batch is the only one that comes through.
+        touch(tmp.filePath(QStringLiteral("b.jpg")));
+        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("b.jpg"))}));
+        QVERIFY(ready.wait());
+        QCOMPARE(ready.size(), 2);
+        QCOMPARE(names(ready.last().first().value<IntakeBatch>().files),
+                 QStringList{QStringLiteral("b.jpg")});
+        QCOMPARE(examined.size(), 2);
     }
 
     void openPanelRefusesFolders()
@@ -423,6 +441,7 @@ private slots:
         QSignalSpy ready(&intake, &FileIntake::batchReady);
         QVERIFY(
             intake.addPaths({tmp.filePath(QStringLiteral("F"))}, FileIntake::Folders::FilesOnly));
+        QVERIFY(ready.wait());
         QCOMPARE(entries.size(), 0);
         QCOMPARE(ready.first().first().value<IntakeBatch>().refused.size(), 1);
     }
@@ -447,6 +466,7 @@ private slots:
         QVERIFY(intake.addUrls({QUrl::fromLocalFile(tmp.filePath(QStringLiteral("ok.jpg"))),
                                 badUrl,
                                 QUrl(QStringLiteral("https://h/x.jpg"))}));
+        QVERIFY(ready.wait());
         ::unlink(bad.constData());
         QCOMPARE(ready.size(), 1);
         const auto batch = ready.first().first().value<IntakeBatch>();

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -118,19 +120,12 @@ bool FileIntake::addPaths(const QStringList &paths, Folders folders)
 
 bool FileIntake::addUrls(const QList<QUrl> &urls, Folders folders)
 {
-    if (!beginBatch())
-        return false;
+    QList<Given> given;
     for (const QUrl &url : urls) {
         const QByteArray path = nativePathOfUrl(url);
-        if (path.isEmpty())
-            refuse(IntakeRefusal::Kind::Missing,
-                   url.toDisplayString(),
-                   QStringLiteral("not a file on this computer"));
-        else
-            addGiven(path, folders);
+        given.append({path, path.isEmpty() ? url.toDisplayString() : QString()});
     }
-    endBatch();
-    return true;
+    return start(given, folders);
 }
 
 QByteArray FileIntake::nativePathOfUrl(const QUrl &url)
@@ -144,15 +139,78 @@ QByteArray FileIntake::nativePathOfUrl(const QUrl &url)
 
 bool FileIntake::addNativePaths(const QList<QByteArray> &paths, Folders folders)
 {
-    if (!beginBatch())
-        return false;
+    QList<Given> given;
     for (const QByteArray &path : paths)
-        addGiven(path, folders);
-    endBatch();
-    return true;
+        given.append({path, QString()});
+    return start(given, folders);
 }
 
-bool FileIntake::beginBatch()
+namespace {
+
+// What the worker found for the given paths, in order: folder entries, files and what was
+// left out. Only file system calls happen here; records are made on the main thread.
+struct Step
+{
+    enum class Type { FolderEntry, File, FolderNotTaken, Refusal };
+    Type type = Type::File;
+    QString path;
+    QString relativePath;
+    IntakeRefusal::Kind kind = IntakeRefusal::Kind::Unreadable;
+    QString reason;
+};
+
+QList<Step> examine(const QList<QByteArray> &natives,
+                    const QStringList &notLocal,
+                    FileIntake::Folders folders)
+{
+    using Kind = FolderWalk::GivenPath::Kind;
+    QList<Step> steps;
+    for (qsizetype k = 0; k < natives.size(); ++k) {
+        if (!notLocal.at(k).isEmpty()) {
+            steps.append({Step::Type::Refusal,
+                          notLocal.at(k),
+                          {},
+                          IntakeRefusal::Kind::Missing,
+                          QStringLiteral("not a file on this computer")});
+            continue;
+        }
+        const FolderWalk::GivenPath given = FolderWalk::examineGivenPath(natives.at(k));
+        switch (given.kind) {
+        case Kind::Missing:
+            steps.append(
+                {Step::Type::Refusal, given.path, {}, IntakeRefusal::Kind::Missing, given.reason});
+            continue;
+        case Kind::Problem:
+            steps.append(
+                {Step::Type::Refusal, given.path, {}, IntakeRefusal::Kind::Unreadable, given.reason});
+            continue;
+        case Kind::File:
+            steps.append({Step::Type::File, given.path, {}, {}, {}});
+            continue;
+        case Kind::Folder:
+            break;
+        }
+        if (folders == FileIntake::Folders::FilesOnly) {
+            steps.append({Step::Type::FolderNotTaken, given.path, {}, {}, {}});
+            continue;
+        }
+        steps.append({Step::Type::FolderEntry, given.path, {}, {}, {}});
+        const FolderWalk::Result walk = FolderWalk::walkDroppedFolder(given.native);
+        for (const FolderWalk::FoundFile &found : walk.files)
+            steps.append({Step::Type::File, found.path, found.relativePath, {}, {}});
+        for (const FolderWalk::Problem &problem : walk.problems)
+            steps.append({Step::Type::Refusal,
+                          problem.path,
+                          {},
+                          IntakeRefusal::Kind::Unreadable,
+                          problem.reason});
+    }
+    return steps;
+}
+
+} // namespace
+
+bool FileIntake::start(const QList<Given> &given, Folders folders)
 {
     if (m_batchOpen)
         return false;
@@ -160,59 +218,62 @@ bool FileIntake::beginBatch()
     m_batch = IntakeBatch();
     m_waiting.clear();
     m_heldAnswers.clear();
-    m_adding = true;
-    return true;
-}
+    m_examining = true;
+    const quint64 number = ++m_batchNumber;
 
-void FileIntake::endBatch()
-{
-    m_adding = false;
-    deliverIfComplete();
+    QList<QByteArray> natives;
+    QStringList notLocal;
+    for (const Given &g : given) {
+        natives << g.native;
+        notLocal << g.notLocal;
+    }
+    // A dropped folder may hold thousands of entries, or sit on a slow disk or share: the
+    // walk runs on a worker, and its result is applied here on the main thread.
+    auto *watcher = new QFutureWatcher<QList<Step>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        if (number != m_batchNumber)
+            return; // discarded meanwhile
+        const QList<Step> steps = watcher->result();
+        for (const Step &step : steps) {
+            switch (step.type) {
+            case Step::Type::FolderEntry: {
+                // The folder's entry goes into the list before the files found inside it.
+                // It is never probed and never sent; its size does not count.
+                auto entry = std::make_shared<File>();
+                entry->setUrl(QUrl::fromLocalFile(step.path));
+                entry->setSize(0);
+                entry->setIsFolderEntry(true);
+                emit folderEntryAdded(entry);
+                break;
+            }
+            case Step::Type::File:
+                addFile(step.path, step.relativePath);
+                break;
+            case Step::Type::FolderNotTaken:
+                refuse(IntakeRefusal::Kind::NotSupported, step.path, refusalReason(m_destination));
+                break;
+            case Step::Type::Refusal:
+                refuse(step.kind, step.path, step.reason);
+                break;
+            }
+        }
+        m_examining = false;
+        emit pathsExamined();
+        deliverIfComplete();
+    });
+    watcher->setFuture(QtConcurrent::run(examine, natives, notLocal, folders));
+    return true;
 }
 
 void FileIntake::discardBatch()
 {
+    ++m_batchNumber;
     m_batchOpen = false;
+    m_examining = false;
     m_batch = IntakeBatch();
     m_waiting.clear();
     m_heldAnswers.clear();
-}
-
-void FileIntake::addGiven(const QByteArray &native, Folders folders)
-{
-    using Kind = FolderWalk::GivenPath::Kind;
-    const FolderWalk::GivenPath given = FolderWalk::examineGivenPath(native);
-    switch (given.kind) {
-    case Kind::Missing:
-        refuse(IntakeRefusal::Kind::Missing, given.path, given.reason);
-        return;
-    case Kind::Problem:
-        refuse(IntakeRefusal::Kind::Unreadable, given.path, given.reason);
-        return;
-    case Kind::File:
-        addFile(given.path, {});
-        return;
-    case Kind::Folder:
-        break;
-    }
-    if (folders == Folders::FilesOnly) {
-        refuse(IntakeRefusal::Kind::NotSupported, given.path, refusalReason(m_destination));
-        return;
-    }
-    // The folder's entry goes into the list at once, before the files found inside it. It
-    // is never probed and never sent; its size does not count.
-    auto entry = std::make_shared<File>();
-    entry->setUrl(QUrl::fromLocalFile(given.path));
-    entry->setSize(0);
-    entry->setIsFolderEntry(true);
-    emit folderEntryAdded(entry);
-
-    const FolderWalk::Result walk = FolderWalk::walkDroppedFolder(given.native);
-    // Problems first would reorder nothing the user sees: each list keeps the walk's order.
-    for (const FolderWalk::FoundFile &found : walk.files)
-        addFile(found.path, found.relativePath);
-    for (const FolderWalk::Problem &problem : walk.problems)
-        refuse(IntakeRefusal::Kind::Unreadable, problem.path, problem.reason);
 }
 
 void FileIntake::addFile(const QString &path, const QString &relativePath)
@@ -270,7 +331,7 @@ void FileIntake::onProbed(const FilePtr &file)
 
 void FileIntake::deliverIfComplete()
 {
-    if (!m_batchOpen || m_adding || !m_waiting.isEmpty() || !m_active)
+    if (!m_batchOpen || m_examining || !m_waiting.isEmpty() || !m_active)
         return;
     m_batchOpen = false;
     const IntakeBatch batch = std::exchange(m_batch, IntakeBatch());

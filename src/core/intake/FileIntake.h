@@ -78,7 +78,7 @@ Q_DECLARE_METATYPE(IntakeBatch)
 // batch in the forms: call discardBatch() first (the waiting files are dropped), or keep
 // "Select files" disabled while isBatchOpen(), which loses nothing.
 //
-// Everything runs on the main thread. Probes go through DataManager's
+// The intake is used on the main thread; only the folder walk runs on a worker. Probes go through DataManager's
 // addVideoDetailsToFileIfNeeded() and are applied when kNotificationDidFinishLoadingDetailsForFile
 // arrives; the intake acts only on answers for files it sent itself, so several intakes
 // (one per form) never take each other's files.
@@ -120,9 +120,11 @@ public:
     bool isBatchOpen() const { return m_batchOpen; }
 
     // One selection batch: every path in order, then batchReady() once the last probe has
-    // answered (at once when nothing needs a probe). Returns false and does nothing while
-    // a batch is open. Folders become a folder entry (folderEntryAdded(), at once) and
-    // their files; missing paths are skipped (and listed as Missing refusals).
+    // answered. Returns at once (false, doing nothing, while a batch is open): the paths are
+    // looked at and folders walked on a worker, and everything that follows arrives through
+    // the event loop, never from inside this call. Folders become a folder entry
+    // (folderEntryAdded(), before their files) and their files; missing paths are skipped
+    // (and listed as Missing refusals).
     bool addPaths(const QStringList &paths, Folders folders = Folders::Walk);
     // The same with the file system's own bytes, so that names that are not UTF-8 are
     // reported by name (the command line hands over its arguments this way).
@@ -147,15 +149,21 @@ public:
     static QList<FilePtr> withoutFolderEntries(const QList<FilePtr> &list);
 
 signals:
-    // A dropped folder's entry, to be put into the list at once (before its files).
+    // A dropped folder's entry, to be put into the list now (before its files).
     void folderEntryAdded(const FilePtr &folderEntry);
+    // The given paths have been looked at (folders walked) and the probes asked for; the
+    // batch now waits only for probe answers. A form may show that it is busy until then.
+    void pathsExamined();
     // The batch is complete: put batch.files into the list, then show the messages.
     void batchReady(const IntakeBatch &batch);
 
 private:
-    bool beginBatch();
-    void endBatch();
-    void addGiven(const QByteArray &native, Folders folders);
+    struct Given
+    {
+        QByteArray native; // empty for a URL that is not a local file
+        QString notLocal;  // that URL, as shown
+    };
+    bool start(const QList<Given> &given, Folders folders);
     void addFile(const QString &path, const QString &relativePath);
     void refuse(IntakeRefusal::Kind kind, const QString &path, const QString &reason);
     void onProbed(const FilePtr &file);
@@ -168,7 +176,8 @@ private:
     bool m_probeEverything = false;
     bool m_active = true;
     bool m_batchOpen = false;
-    bool m_adding = false; // inside addPaths(): answers may not complete the batch yet
+    bool m_examining = false;  // the worker still looks at the given paths
+    quint64 m_batchNumber = 0; // a late walk result of a discarded batch is dropped
     IntakeBatch m_batch;
     QList<FilePtr> m_waiting;
     QList<FilePtr> m_heldAnswers; // answered while inactive
