@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -47,7 +48,10 @@ QString ODCrashReportSender::userAgent()
 ODCrashReportSender::ODCrashReportSender(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
-{}
+{
+    // The check may run before the server client exists, which sets the same.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
 
 ODCrashReportSender::~ODCrashReportSender()
 {
