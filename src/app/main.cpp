@@ -1,11 +1,11 @@
 #include <QApplication>
-#include <QFileInfo>
-#include <QUrl>
+#include <QDir>
 
 #include "MainWindow.h"
 #include "diagnostics/CrashHandler.h"
 #include "diagnostics/CrashReportCheck.h"
 #include "platform/BuildInfo.h"
+#include "platform/LaunchArguments.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "views/Fonts.h"
@@ -54,29 +54,6 @@ bool answerInformationRequest(int argc, char *argv[], int *status)
     return false;
 }
 
-// The files and folders a file manager or the user handed over: paths and file:// URLs
-// (the desktop entry passes %U), made absolute. Anything else is left out.
-QStringList launchFiles(const QStringList &arguments)
-{
-    QStringList files;
-    bool optionsEnded = false;
-    for (const QString &argument : arguments) {
-        if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && argument.startsWith(u'-'))
-            continue;
-        const QUrl url(argument);
-        if (url.isLocalFile())
-            files.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
-        else if (url.scheme().isEmpty())
-            files.append(QFileInfo(argument).absoluteFilePath());
-        // Anything else is a remote address, which there is nothing to read from.
-    }
-    return files;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,7 +79,8 @@ int main(int argc, char *argv[])
     PAVLEX_LOG("Pavlex started");
 
     // Kept for the upload form that shows once signed in.
-    const QStringList files = launchFiles(QApplication::arguments().mid(1));
+    const QStringList files = LaunchArguments::filesFromArguments(QApplication::arguments().mid(1),
+                                                                  QDir::currentPath());
     if (!files.isEmpty())
         PAVLEX_LOG("Started with {} file(s) to add", files.size());
 
