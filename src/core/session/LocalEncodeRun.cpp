@@ -97,7 +97,9 @@ void LocalEncodeRun::moveQueueToOutputFolder()
         qCDebug(lcSession).noquote() << u"moving file at [%1] to [%2]"_s
                                             .arg(file->videoDetail()->encodedVideoUrl().toString(),
                                                  QUrl::fromLocalFile(destination).toString());
-        const LocalMove::Result moved = LocalMove::moveFile(source, destination);
+        const LocalMove::Result moved = m_context.moveFile
+                                            ? m_context.moveFile(source, destination)
+                                            : LocalMove::moveFile(source, destination);
         if (moved.outcome == LocalMove::Outcome::Moved) {
             m_uploadedFiles.append(file);
             if (m_context.encodedCopyDone)

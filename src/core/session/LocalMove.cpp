@@ -25,29 +25,46 @@ Result copyInto(const QString &source, QFile &destination)
         return failed(Outcome::Failed, in.errorString());
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buffer;
-    for (;;) {
+    bool writeFailed = false;
+    int writeErrno = 0;
+    while (!writeFailed) {
         buffer = in.read(kChunk);
         if (buffer.isEmpty()) {
             if (in.error() != QFileDevice::NoError)
                 return failed(Outcome::Failed, in.errorString());
             break;
         }
-        errno = 0;
-        if (destination.write(buffer) != buffer.size())
-            break;
+        // A write can take part of the data and fail only on the rest (a disk that fills
+        // up): go on until all of it is written or a write takes nothing.
+        qint64 done = 0;
+        while (done < buffer.size()) {
+            errno = 0;
+            const qint64 written = destination.write(buffer.constData() + done,
+                                                     buffer.size() - done);
+            if (written <= 0) {
+                writeErrno = errno;
+                writeFailed = true;
+                break;
+            }
+            done += written;
+        }
     }
-    errno = 0;
-    // Buffered writes show a full disk only when they reach the file.
-    const bool flushed = destination.flush();
-    const int flushErrno = errno;
-    if (destination.error() == QFileDevice::NoError && flushed)
-        return {Outcome::Moved, {}};
+    if (!writeFailed) {
+        // Buffered writes show a full disk only when they reach the file.
+        errno = 0;
+        if (destination.flush() && destination.error() == QFileDevice::NoError)
+            return {Outcome::Moved, {}};
+        writeErrno = errno;
+    }
     // Qt files a full disk under ResourceError; errno tells it apart from other resources.
-    const bool full = flushErrno == ENOSPC || destination.error() == QFileDevice::ResourceError
-                      || destination.errorString().contains(
-                          QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    return failed(full ? Outcome::DiskFull : Outcome::Failed,
-                  full ? QStringLiteral("No space left on device") : destination.errorString());
+    const bool full = writeErrno == ENOSPC || destination.error() == QFileDevice::ResourceError;
+    if (full)
+        return failed(Outcome::DiskFull, QStringLiteral("No space left on device"));
+    const QString reason = destination.error() != QFileDevice::NoError
+                               ? destination.errorString()
+                               : QString::fromLocal8Bit(
+                                   std::strerror(writeErrno ? writeErrno : EIO));
+    return failed(Outcome::Failed, reason);
 }
 
 Result moveFile(const QString &source, const QString &destination)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/Job.h"
+#include "session/LocalMove.h"
 #include "session/UploadProgress.h"
 
 #include <QList>
@@ -39,6 +40,9 @@ struct RunContext
     std::function<void(const FilePtr &)> encodedCopyDone;
     // The per-step upload line, for a front end that shows it (it is logged either way).
     std::function<void(const QString &)> uploadStepLogged;
+    // Moves an encoded file into a local run's output folder; LocalMove::moveFile() when
+    // not set.
+    std::function<LocalMove::Result(const QString &source, const QString &destination)> moveFile;
 };
 
 // What an upload run and a local-encode run share: the files and queues of the run, its
