@@ -32,6 +32,11 @@ public:
     QList<Call<QStringList>> tags;
     QList<Call<QList<FolderPtr>>> folders;
     QList<QJsonObject> quotas;
+    QList<ErrorResponsePtr> quotaFailures;
+    // The identity handed to the client for each batch it starts, and the identities its
+    // reports carried back.
+    quint64 batchIdToGive = 0;
+    QList<quint64> reportedBatchIds;
     QList<bool> taggingOptions;
     QList<std::pair<FilePtr, bool>> files;
     QList<std::pair<ErrorResponsePtr, bool>> batches;
@@ -114,6 +119,24 @@ public:
     {
         quotas.append(result);
         emit called();
+    }
+    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override
+    {
+        quotaFailures.append(error);
+        emit called();
+    }
+    quint64 currentUploadBatchId() const override { return batchIdToGive; }
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override
+    {
+        reportedBatchIds.append(batchId);
+        ServerDelegate::didFinishUploadingFileInBatch(batchId, file, success);
+    }
+    void didFinishUploadingBatch(quint64 batchId,
+                                 const ErrorResponsePtr &result,
+                                 bool success) override
+    {
+        reportedBatchIds.append(batchId);
+        ServerDelegate::didFinishUploadingBatch(batchId, result, success);
     }
     void didWriteBytes(quint64 bytes) override
     {
