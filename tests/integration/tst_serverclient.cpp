@@ -67,6 +67,7 @@ private slots:
     void quotaFailureIsReported();
     void updateCheck_data();
     void updateCheck();
+    void updateCheckFailureIsReported();
 
     void batchSendsOneAfterAnother();
     void reportsCarryTheBatchIdentity();
@@ -447,6 +448,22 @@ void TestServerClient::updateCheck()
     QTRY_VERIFY_WITH_TIMEOUT(hasRequest(u"version.json"_s, 200), kWait);
     waitForRoundTrip();
     QCOMPARE(m_notifications.contains(kNotificationNewVersionAvailable), announced);
+    // The delegate hears every check's end, with the same answer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, announced);
+    if (announced)
+        QVERIFY(!m_recorder->updateChecks.first().second);
+}
+
+void TestServerClient::updateCheckFailureIsReported()
+{
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"version.json"_s}}));
+    ServerSettings::setWebsiteAddress(m_server.baseUrl());
+    m_client->getUpdateVersionInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, false);
+    QVERIFY(m_recorder->updateChecks.first().second);
+    QVERIFY(!m_notifications.contains(kNotificationNewVersionAvailable));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------

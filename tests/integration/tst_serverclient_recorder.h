@@ -33,6 +33,7 @@ public:
     QList<Call<QList<FolderPtr>>> folders;
     QList<QJsonObject> quotas;
     QList<ErrorResponsePtr> quotaFailures;
+    QList<std::pair<bool, ErrorResponsePtr>> updateChecks;
     // The identity handed to the client for each batch it starts, and the identities its
     // reports carried back.
     quint64 batchIdToGive = 0;
@@ -123,6 +124,11 @@ public:
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override
     {
         quotaFailures.append(error);
+        emit called();
+    }
+    void didCheckForUpdates(bool newerAvailable, const ErrorResponsePtr &error) override
+    {
+        updateChecks.append({newerAvailable, error});
         emit called();
     }
     quint64 currentUploadBatchId() const override { return batchIdToGive; }

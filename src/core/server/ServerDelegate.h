@@ -69,6 +69,11 @@ public:
     // know when the question has been settled either way before it checks its tags.
     virtual void didCheckTaggingOption(bool /*isManaged*/) {}
 
+    // Every update check's end: whether a newer version is announced (the screens follow
+    // kNotificationNewVersionAvailable instead), and the failure when the version document
+    // could not be read (null otherwise).
+    virtual void didCheckForUpdates(bool /*newerAvailable*/, const ErrorResponsePtr & /*error*/) {}
+
     // The quota answer's whole "root" object (success is true). A failed request is reported
     // through didFailLoadingQuotaInfo() instead, so that every quota request ends with exactly
     // one of the two.

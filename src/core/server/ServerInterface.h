@@ -75,9 +75,11 @@ public:
     // then ends as failed (reported once). Does nothing when no batch runs.
     virtual void stopUploading() = 0;
 
-    // Posts kNotificationIsManagedTagging when the server manages tags; failures are logged.
+    // Posts kNotificationIsManagedTagging when the server manages tags; every end, failures
+    // included, -> didCheckTaggingOption(isManaged).
     virtual void getTaggingOption() = 0;
-    // Posts kNotificationNewVersionAvailable when a newer release exists; failures are logged.
+    // Posts kNotificationNewVersionAvailable when a newer release exists; then, and on
+    // failure, -> didCheckForUpdates(newerAvailable, error).
     virtual void getUpdateVersionInfo() = 0;
     // -> didFinishLoadingQuotaInfo(root, true), or didFailLoadingQuotaInfo(error).
     virtual void loadQuotaInfo() = 0;

@@ -552,16 +552,22 @@ void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
     PAVLEX_LOG("didFinishLoadingUpdateInfo");
     const QString version = ValidObjects::stringForKey(answer.toObject(),
                                                        QStringLiteral("version_mac"));
-    if (!version.isEmpty() && VersionComparison::isNewerThanVersion(version, m_runningVersion)) {
+    const bool newer = !version.isEmpty()
+                       && VersionComparison::isNewerThanVersion(version, m_runningVersion);
+    if (newer) {
         PAVLEX_LOG("newVersionAvailable");
         postNotification(kNotificationNewVersionAvailable, this);
     }
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(newer, nullptr);
 }
 
 void ServerManagerHTTP::didFailLoadingUpdateInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingUpdateInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(false, makeError(error));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
