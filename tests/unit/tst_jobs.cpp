@@ -582,6 +582,33 @@ private slots:
         QVERIFY(!QFile::exists(refusedCopy));
     }
 
+    void copiesGoWithTheSession()
+    {
+        QString copy;
+        QTemporaryDir keep;
+        {
+            SessionFixture s;
+            const FilePtr clip = makeVideo(u"clip.mov"_s);
+            s.manager->startUploadProcessForFiles({clip}, {}, true);
+            copy = encodeInto(keep.path(), clip, u"clip.mp4"_s);
+            s.encoderDelegate()->didFinishEncodingVideo(clip, true);
+            s.serverDelegate()->didFinishUploadingFile(clip, false);
+            s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+            QVERIFY(QFile::exists(copy));
+        }
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    void taggingOptionReportsItsEnd()
+    {
+        SessionFixture s;
+        QSignalSpy checked(s.manager.get(), &DataManager::taggingOptionChecked);
+        s.manager->checkTaggingOption();
+        s.serverDelegate()->didCheckTaggingOption(true);
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(checked.at(0).at(0).toBool(), true);
+    }
+
     void anEncodeThatIsTheOriginalIsNeverDeleted()
     {
         SessionFixture s;

@@ -101,6 +101,8 @@ DataManager::~DataManager()
     // The run ends with the session (and releases what it holds) before the parts it uses go.
     m_run.reset();
     m_idleSleep.reset();
+    // The copies this session's runs made are of no use to anyone after it.
+    deleteEncodedCopiesExcept({});
     if (m_encoder)
         m_encoder->setDelegate(nullptr);
     if (m_serverManager)
@@ -369,6 +371,11 @@ void DataManager::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)
     // The figures held stay as they were.
     PAVLEX_LOG("The quota request failed: {}", error ? error->message() : QString());
     emit quotaRequestFinished(false);
+}
+
+void DataManager::didCheckTaggingOption(bool isManaged)
+{
+    emit taggingOptionChecked(isManaged);
 }
 
 void DataManager::addVideoDetailsToFileIfNeeded(const FilePtr &file)

@@ -273,6 +273,7 @@ public:
                                            bool success) override;
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;
+    void didCheckTaggingOption(bool isManaged) override;
     void didWriteBytes(quint64 bytes) override;
     void didFinishUploadingFile(const FilePtr &file, bool success) override;
     void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override;
@@ -298,6 +299,9 @@ public:
 signals:
     // Every quota request ends with one of the two: true when the figures were refreshed.
     void quotaRequestFinished(bool success);
+    // Every tagging-option request's end (false also when it failed); the screens follow
+    // kNotificationIsManagedTagging instead.
+    void taggingOptionChecked(bool isManaged);
     // The per-step upload line ("bytesWritten: ..., totalBytesToWrite: ..."), also logged.
     void uploadStepLogged(const QString &line);
 
