@@ -196,6 +196,30 @@ private slots:
         QCOMPARE(ends.count, 1);
     }
 
+    void startLaterWaitsForTheEventLoop_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("runs") << false;
+        QTest::newRow("stopped before its turn") << true;
+    }
+    void startLaterWaitsForTheEventLoop()
+    {
+        QFETCH(bool, stopFirst);
+        EndCounter ends;
+        ScriptedJob job;
+        ends.watch(&job);
+        job.endAtStart = JobResult::success();
+        job.startLater();
+        QCOMPARE(job.starts, 0);
+        if (stopFirst)
+            job.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(ends.count, 1, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(job.starts, stopFirst ? 0 : 1);
+        QCOMPARE(ends.ending(), stopFirst ? Ending::Stopped : Ending::Success);
+        QCOMPARE(ends.count, 1);
+    }
+
     void jobThatWaitsForItsStopEndsWithWhatItReports()
     {
         EndCounter ends;

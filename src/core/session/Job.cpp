@@ -59,6 +59,11 @@ void Job::start()
     doStart();
 }
 
+void Job::startLater()
+{
+    QMetaObject::invokeMethod(this, &Job::start, Qt::QueuedConnection);
+}
+
 void Job::stop()
 {
     switch (m_state) {

@@ -51,6 +51,9 @@ public:
     ~Job() override;
 
     void start();
+    // KJob's way: starts on the next turn of the event loop, so that a caller can connect
+    // to finished() after this returns. A stop before then ends the job unstarted.
+    void startLater();
     // Asks the job to end now. A running job ends as stopped (unless its own stop step
     // ends it otherwise, for example with the failure that the stop caused).
     void stop();
