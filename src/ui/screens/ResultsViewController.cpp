@@ -129,11 +129,10 @@ void ResultsViewController::showLogViewIfNeeded()
         const int imageY = countY - 48 - kImageHeight;
 
         f.scrollView->setGeometry((width - kListWidth) / 2, listY, kListWidth, listHeight);
-        f.scrollView->setVerticalScrollBarPolicy(
-            n > kMaxRowsWithoutScrolling ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        const int barWidth = n > kMaxRowsWithoutScrolling
-                                 ? f.scrollView->verticalScrollBar()->sizeHint().width()
-                                 : 0;
+        const bool scrolls = n * kRowHeight > listHeight;
+        f.scrollView->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                         : Qt::ScrollBarAlwaysOff);
+        const int barWidth = scrolls ? f.scrollView->verticalScrollBar()->sizeHint().width() : 0;
         const int logWidth = kListWidth - barWidth;
         f.logView->setGeometry(0, 0, logWidth, n * kRowHeight);
         const QFontMetrics metrics(Fonts::helveticaNeue(14));
