@@ -175,18 +175,27 @@ void PreferencesWindowController::windowDidLoad()
 
 void PreferencesWindowController::showWindow()
 {
-    if (!m_placed) {
-        m_placed = true;
+    const bool first = !m_placed;
+    m_placed = true;
+    const auto centre = [this] {
         const QRect area = availableArea();
-        if (area.isValid()) {
-            QRect frame(QPoint(), size());
-            frame.moveCenter(area.center());
-            // The title bar stays reachable on a screen shorter than the window.
-            frame.moveTop(std::max(frame.top(), area.top()));
-            move(frame.topLeft());
-        }
-    }
+        if (!area.isValid())
+            return;
+        QRect frame(QPoint(), frameGeometry().size());
+        frame.moveCenter(area.center());
+        // The title bar stays reachable on a screen shorter than the window.
+        frame.moveTop(std::max(frame.top(), area.top()));
+        move(frame.topLeft());
+    };
+    if (first)
+        centre();
     show();
+    if (first) {
+        // The frame is known once the window is shown: fit and centre it again with it.
+        const bool audio = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab;
+        resizeWindowToSize(audio ? m_audioTabSize : m_videoTabSize, false);
+        centre();
+    }
     raise();
     activateWindow();
 }
