@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QRect kLargeScreen(0, 0, 1920, 1080);
-// A common laptop screen, less a desktop panel at the top.
-const QRect kLaptopScreen(0, 28, 1366, 740);
+// A small laptop screen (1366 x 768 at 125 %), less a desktop panel at the top.
+const QRect kLaptopScreen(0, 28, 1093, 586);
 
 } // namespace
 
@@ -232,7 +232,7 @@ void TestPreferences::tallWindowFitsTheScreenAndScrolls()
     auto window = open(kLaptopScreen);
     QVERIFY(window);
     QTRY_VERIFY(window->height() <= kLaptopScreen.height());
-    QVERIFY(window->height() > 600);
+    QVERIFY(window->height() > 500);
     QVERIFY(window->frameGeometry().top() >= kLaptopScreen.top());
     QVERIFY(window->frameGeometry().bottom() <= kLaptopScreen.bottom());
     QTRY_VERIFY(window->ui()->videoScrollArea->verticalScrollBar()->maximum() > 0);

@@ -6,14 +6,20 @@
 #include "views/Checkbox.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/RoundedView.h"
 #include "views/TextFieldGeometry.h"
 
 #include <QActionGroup>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -37,12 +43,11 @@ QToolBar QToolButton { font-family: "HelveticaNeue"; font-weight: bold; font-siz
            border-radius: 6px; padding: 6px 18px; }
 QToolBar QToolButton:hover { background: #f2f2f2; }
 QToolBar QToolButton:checked { color: #ffffff; background: #00a9e8; border-color: #0096cf; }
-QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: #444444; background: #ffffff;
-           border: 1px solid #cccccc; border-radius: 4px; padding: 4px 10px; }
-QComboBox:focus { border-color: #00a9e8; }
+QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: #444444; background: transparent;
+           border: none; padding: 0 10px; }
+QComboBox:focus { color: #00a9e8; }
 QComboBox::drop-down { border: none; width: 24px; }
-QComboBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;
-           border-right: 5px solid transparent; border-top: 6px solid #888888; }
+QComboBox::down-arrow { image: none; border: none; }
 QComboBox QAbstractItemView { border: 1px solid #cccccc; background: #ffffff;
            selection-background-color: #00a9e8; selection-color: #ffffff; outline: 0; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
@@ -135,6 +140,23 @@ void PreferencesWindowController::windowDidLoad()
         preserveOriginalChanged();
     });
 
+    // The menus sit on the combo box background of the image set, whose right cap carries
+    // the arrows.
+    for (QComboBox *menu : {m_ui->encodingProfileMenu, m_ui->audioFormatMenu}) {
+        QLayout *layout = menu->parentWidget()->layout();
+        auto *background = new RoundedView(14, menu->parentWidget());
+        background->setObjectName(menu->objectName() + QStringLiteral("Background"));
+        background->setMinimumSize(menu->minimumWidth(), 28);
+        background->setMaximumHeight(28);
+        delete layout->replaceWidget(menu, background);
+        auto *inside = new QHBoxLayout(background);
+        inside->setContentsMargins(0, 0, 0, 0);
+        menu->setParent(background);
+        menu->setMinimumHeight(28);
+        menu->setMaximumHeight(28);
+        inside->addWidget(menu);
+        menu->setCursor(Qt::PointingHandCursor);
+    }
     m_ui->encodingProfileMenu->setAccessibleName(QStringLiteral("Encoding profile"));
     m_ui->audioFormatMenu->setAccessibleName(QStringLiteral("Encode audio files as"));
     m_ui->encodingProfileMenu->clear();
@@ -228,10 +250,23 @@ void PreferencesWindowController::encodingProfileChanged()
 
 void PreferencesWindowController::updateProfileSummary()
 {
-    const QString html = m_dataManager ? m_dataManager->getSummaryForSelectedProfile() : QString();
+    QString html = m_dataManager ? m_dataManager->getSummaryForSelectedProfile() : QString();
+    // Rich text takes a table's width from its attribute, not from the style sheet.
+    html.replace(QStringLiteral("<table"), QStringLiteral("<table width=\"100%\""));
+    QTextBrowser *view = m_ui->profileSummaryView;
+    view->document()->setDefaultFont(Fonts::helveticaNeue(12));
     // The search path is set before the text, so the style sheet it links resolves.
-    m_ui->profileSummaryView->setSearchPaths({QStringLiteral(":/profiles")});
-    m_ui->profileSummaryView->setHtml(html);
+    view->setSearchPaths({QStringLiteral(":/profiles")});
+    view->setHtml(html);
+    // As tall as the summary, so the check box follows it directly.
+    const int margins = m_ui->videoContentsLayout->contentsMargins().left()
+                        + m_ui->videoContentsLayout->contentsMargins().right();
+    const int width = std::max(200, m_videoTabSize.width() - margins);
+    // Measured on a copy: the view lays its own document out at its current width.
+    const std::unique_ptr<QTextDocument> measure(view->document()->clone());
+    measure->setTextWidth(width - 2 * view->frameWidth());
+    const int height = int(std::ceil(measure->size().height())) + 2 * view->frameWidth() + 2;
+    view->setFixedHeight(std::max(120, height));
 }
 
 void PreferencesWindowController::preserveOriginalChanged()

@@ -24,7 +24,7 @@ constexpr int kImageWidth = 160;
 constexpr int kCountLabelHeight = 30;
 constexpr int kHeadingHeight = 20;
 constexpr int kListWidth = 400;
-constexpr int kButtonWidth = 170;
+constexpr int kButtonWidth = 190;
 constexpr int kButtonHeight = 40;
 constexpr int kButtonGap = 20;
 constexpr int kTryAgainHeight = ButtonWithIcon::kIconSize;
@@ -128,12 +128,16 @@ void ResultsViewController::showLogViewIfNeeded()
         const int countY = headingY - kCountLabelHeight;
         const int imageY = countY - 48 - kImageHeight;
 
-        f.scrollView->setGeometry((width - kListWidth) / 2, listY, kListWidth, listHeight);
         const bool scrolls = n * kRowHeight > listHeight;
         f.scrollView->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
                                                          : Qt::ScrollBarAlwaysOff);
         const int barWidth = scrolls ? f.scrollView->verticalScrollBar()->sizeHint().width() : 0;
-        const int logWidth = kListWidth - barWidth;
+        // The bar goes to the right of the names, so they stay centred under the heading.
+        f.scrollView->setGeometry((width - kListWidth) / 2,
+                                  listY,
+                                  kListWidth + barWidth,
+                                  listHeight);
+        const int logWidth = kListWidth;
         f.logView->setGeometry(0, 0, logWidth, n * kRowHeight);
         const QFontMetrics metrics(Fonts::helveticaNeue(14));
         for (int i = 0; i < n; ++i) {
@@ -155,8 +159,14 @@ void ResultsViewController::showLogViewIfNeeded()
         }
         f.scrollView->setWidget(f.logView);
         f.logView->show();
-        // The first failed files, at the bottom, are the ones in view.
-        f.scrollView->verticalScrollBar()->setValue(f.scrollView->verticalScrollBar()->maximum());
+        // The first failed files, at the bottom, are the ones in view. The range is set here
+        // because the scroll area works it out only once it is laid out on screen.
+        if (scrolls) {
+            QScrollBar *bar = f.scrollView->verticalScrollBar();
+            bar->setRange(0, n * kRowHeight - listHeight);
+            bar->setPageStep(listHeight);
+            bar->setValue(bar->maximum());
+        }
 
         f.notUploadedLabel->setGeometry(0, headingY, width, kHeadingHeight);
         f.uploadCountLabel->setGeometry(0, countY, width, kCountLabelHeight);

@@ -16,6 +16,7 @@
 #include "views/RoundedView.h"
 #include "views/TextFieldGeometry.h"
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -105,6 +106,9 @@ void UploadProgressViewController::awakeFromNib()
     styleLabel(m_ui->uploadedTextField, Fonts::helveticaNeueBold(16), "#444444");
     styleLabel(m_ui->convertedLabel, Fonts::helveticaNeue(12), "#999999");
     styleLabel(m_ui->uploadedLabel, Fonts::helveticaNeue(12), "#999999");
+    // The legend's words start where its colour square is drawn, not at the square's frame.
+    m_ui->convertedLabel->setIndent(11);
+    m_ui->uploadedLabel->setIndent(11);
     styleLabel(m_ui->uploadedBytesTextField, Fonts::helveticaNeue(13), "#666666");
     styleLabel(m_ui->uploadSpeedTextField, Fonts::helveticaNeue(12), "#999999");
 
@@ -112,6 +116,10 @@ void UploadProgressViewController::awakeFromNib()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cancelButtonClicked(); });
+
+    // The controls keep their places on a 900 x 600 canvas, centred in whatever room the
+    // window gives (a little less than 600 high at the window's smallest).
+    m_ui->coloredView->installEventFilter(this);
 
     m_speedTimer = new QTimer(this);
     m_speedTimer->setInterval(kSpeedSampleMs);
@@ -146,6 +154,17 @@ void UploadProgressViewController::signUpForNotifications()
     observe(kNotificationDidFailUploading,
             [this](const QVariant &object) { didFailUploading(object); });
     observe(kNotificationDidFinishUploading, [this](const QVariant &) { didFinishUploading(); });
+}
+
+bool UploadProgressViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->coloredView && event->type() == QEvent::Resize) {
+        const QSize room = m_ui->coloredView->size();
+        const QSize canvas = m_ui->canvasView->size();
+        m_ui->canvasView->move((room.width() - canvas.width()) / 2,
+                               (room.height() - canvas.height()) / 2);
+    }
+    return BaseViewController::eventFilter(watched, event);
 }
 
 bool UploadProgressViewController::followsRun() const
