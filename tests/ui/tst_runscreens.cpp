@@ -409,15 +409,19 @@ void TestRunScreens::cancelReturnsToTheForm_data()
 {
     QTest::addColumn<int>("kind"); // 0 media library, 1 project, 2 local
     QTest::addColumn<int>("formIndex");
-    QTest::newRow("media library") << 0 << 2;
-    QTest::newRow("project") << 1 << 3;
-    QTest::newRow("local") << 2 << 4;
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("media library") << 0 << 2 << false;
+    QTest::newRow("media library, Escape") << 0 << 2 << true;
+    QTest::newRow("project") << 1 << 3 << false;
+    QTest::newRow("local") << 2 << 4 << false;
+    QTest::newRow("local, Escape") << 2 << 4 << true;
 }
 
 void TestRunScreens::cancelReturnsToTheForm()
 {
     QFETCH(int, kind);
     QFETCH(int, formIndex);
+    QFETCH(bool, byEscape);
 
     auto progress = m_stack->pushProgress();
     const FilePtr clip = video(m_files->filePath(u"a.mov"_s));
@@ -431,7 +435,13 @@ void TestRunScreens::cancelReturnsToTheForm()
     const int processed = m_session->notifications.count(kNotificationDidFinishProcessing);
 
     QVERIFY(progress->ui()->cancelButton->isEnabled());
-    clickButton(progress->ui()->cancelButton);
+    if (byEscape) {
+        m_stack->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
+        QTest::keyClick(m_stack->window.get(), Qt::Key_Escape);
+    } else {
+        clickButton(progress->ui()->cancelButton);
+    }
     QVERIFY(progress->isCanceling());
     QCOMPARE(m_session->encoder->stopRequests, 1);
     QCOMPARE(m_session->notifications.count(kNotificationDidFinishProcessing), processed + 1);
