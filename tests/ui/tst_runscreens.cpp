@@ -23,6 +23,7 @@
 #include "ui_FilesUploadedViewController.h"
 #include "ui_UploadProgressViewController.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -119,6 +120,7 @@ private slots:
     void accountOpensTheServersWebPage();
     void showInFileManagerOpensTheOutputFolder();
     void showFolderFallsBackToTheDesktopHandler();
+    void resultsByKeyboard();
 
     void speedEstimates_data();
     void speedEstimates();
@@ -740,6 +742,27 @@ void TestRunScreens::showFolderFallsBackToTheDesktopHandler()
     const QUrl folder = QUrl::fromLocalFile(m_files->path());
     RunDestinations::showFolder(folder);
     QCOMPARE(catcher.urls, QList<QUrl>{folder});
+}
+
+void TestRunScreens::resultsByKeyboard()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    finishUploadRun({0}, 2, true);
+    m_stack->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
+    auto results = pushResults<FilesUploadedViewController>();
+    const ResultsViewController::Fields &f = results->fields();
+    // The retry first, then the two ways on.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.tryAgainButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.homeButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.accountButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(u"https://pavlex.example.org"_s)});
+    QCOMPARE(f.accountButton->accessibleName(), u"Pavlex account"_s);
+    QCOMPARE(f.tryAgainButton->accessibleName(), u"Try Again"_s);
 }
 
 // --- the estimate -------------------------------------------------------------------------------

@@ -100,6 +100,11 @@ void ResultsViewController::activateView()
     BaseViewController::activateView();
     removeViewsFromTitleBar();
     setHasUserButton(true);
+    // The keyboard starts on the way on that matters most: the retry when there is one.
+    if (m_fields.tryAgainButton->isVisibleTo(view()))
+        m_fields.tryAgainButton->setFocus(Qt::OtherFocusReason);
+    else
+        m_fields.homeButton->setFocus(Qt::OtherFocusReason);
 }
 
 void ResultsViewController::showLogViewIfNeeded()
