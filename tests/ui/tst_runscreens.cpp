@@ -395,6 +395,9 @@ void TestRunScreens::alertsAndWhereTheyLead()
     QCOMPARE(alert->text(), message);
     QCOMPARE(alert->windowModality(), Qt::WindowModal);
     QCOMPARE(m_stack->size(), 6);
+    // A run that ended in failure is over for the application too; one that goes on is not.
+    QCOMPARE(m_session->notifications.count(kNotificationDidFinishProcessing),
+             leadsToResults ? 1 : 0);
     alert->button(QMessageBox::Ok)->click();
     if (leadsToResults) {
         QCOMPARE(m_stack->size(), 7);

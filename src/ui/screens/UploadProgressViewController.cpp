@@ -276,8 +276,17 @@ void UploadProgressViewController::setCurrentUploadPercent(double percent)
 
 // --- notifications ------------------------------------------------------------------------
 
+void UploadProgressViewController::postDidFinishProcessing()
+{
+    if (m_processingEndPosted)
+        return;
+    m_processingEndPosted = true;
+    NotificationCenter::defaultCenter().post(QString(kNotificationDidFinishProcessing));
+}
+
 void UploadProgressViewController::didStartProcessing()
 {
+    m_processingEndPosted = false;
     m_runEnded = false;
     m_resultsShown = false;
     m_speed.reset();
@@ -334,6 +343,9 @@ void UploadProgressViewController::didOccureProblemWhileEncodingFile(const QVari
 void UploadProgressViewController::didRanOutOfSpaceOnDisk()
 {
     m_runEnded = true;
+    // Over at once unless a batch is still out; then its end follows.
+    if (DataManager *session = dataManager(); !session || !session->isRunInProgress())
+        postDidFinishProcessing();
     showAlertWithMessage(QStringLiteral("No space left on device. Upload will be aborted."),
                          this,
                          [this](QMessageBox *, int) { showFilesUploadedScreen(); });
@@ -347,6 +359,9 @@ void UploadProgressViewController::didFailUploading(const QVariant &object)
     m_runEnded = true;
     m_speedTimer->stop();
     m_ui->uploadSpeedTextField->clear();
+    // A failed run is over too: the application must not go on taking it for one in
+    // progress (it would ask to confirm quitting).
+    postDidFinishProcessing();
     const ErrorResponsePtr error = object.value<ErrorResponsePtr>();
     showAlertWithMessage(error ? error->message() : QString(), this, [this](QMessageBox *, int) {
         showFilesUploadedScreen();
@@ -360,7 +375,7 @@ void UploadProgressViewController::didFinishUploading()
     m_ui->uploadSpeedTextField->clear();
     m_ui->uploadedTextField->setText(percentText(m_currentUploadPercent));
     showPercent(m_ui->uploadedProgressView, m_currentUploadPercent, true);
-    NotificationCenter::defaultCenter().post(QString(kNotificationDidFinishProcessing));
+    postDidFinishProcessing();
     QTimer::singleShot(kResultsDelayMs, this, [this] {
         if (followsRun())
             showFilesUploadedScreen();
@@ -404,7 +419,7 @@ void UploadProgressViewController::cancelButtonClicked()
         session->stopUploading();
         session->clearQueues();
     }
-    NotificationCenter::defaultCenter().post(QString(kNotificationDidFinishProcessing));
+    postDidFinishProcessing();
     if (session && session->isLocalEncode()) {
         popToViewControllerWithIndex(RunDestinations::indexOfForm(this,
                                                                   RunDestinations::Form::LocalEncode),

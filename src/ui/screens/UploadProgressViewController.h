@@ -71,6 +71,7 @@ private:
     void didFinishUploading();
     void didStartProcessing();
 
+    void postDidFinishProcessing();
     void showPercent(RoundedView *bar, double percent, bool animated);
     void sampleUploadSpeed();
     bool followsRun() const;
@@ -83,6 +84,8 @@ private:
     // second ending of the same run does not push a second results screen.
     bool m_runEnded = false;
     bool m_resultsShown = false;
+    // kNotificationDidFinishProcessing went out for the current run.
+    bool m_processingEndPosted = false;
     QPointer<QPropertyAnimation> m_convertedAnimation;
     QPointer<QPropertyAnimation> m_uploadedAnimation;
     QTimer *m_speedTimer = nullptr;
