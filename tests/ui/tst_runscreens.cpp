@@ -558,6 +558,12 @@ void TestRunScreens::resultsWithoutFailedFiles()
              local ? u"Show in File Manager"_s : u"Pavlex account"_s);
     QCOMPARE(f.homeButton->type(), 4);
     QCOMPARE(f.accountButton->type(), 1);
+    // The titles draw in their own colours, not the button text colour of the desktop.
+    const auto drawnColour = [](const QLabel *label) {
+        return label->palette().color(label->foregroundRole());
+    };
+    QCOMPARE(drawnColour(f.homeButton->titleLabel()), QColor(0x66, 0x66, 0x66));
+    QCOMPARE(drawnColour(f.accountButton->titleLabel()), QColor(Qt::white));
     // Stacked: buttons at the bottom, 22 above them the count, 48 above that the picture.
     QCOMPARE(f.homeButton->geometry().bottom() + 1, f.componentsView->height());
     QCOMPARE(f.homeButton->y() - (f.uploadCountLabel->geometry().bottom() + 1), 22);

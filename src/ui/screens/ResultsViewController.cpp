@@ -102,9 +102,9 @@ void ResultsViewController::activateView()
     setHasUserButton(true);
     // The keyboard starts on the way on that matters most: the retry when there is one.
     if (m_fields.tryAgainButton->isVisibleTo(view()))
-        m_fields.tryAgainButton->setFocus(Qt::OtherFocusReason);
+        m_fields.tryAgainButton->setFocus(Qt::ActiveWindowFocusReason);
     else
-        m_fields.homeButton->setFocus(Qt::OtherFocusReason);
+        m_fields.homeButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void ResultsViewController::showLogViewIfNeeded()

@@ -183,7 +183,7 @@ void UploadProgressViewController::activateView()
     setCurrentConvertPercent(0);
     setCurrentUploadPercent(0);
     m_ui->cancelButton->setEnabled(true);
-    m_ui->cancelButton->setFocus(Qt::OtherFocusReason);
+    m_ui->cancelButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // --- layouts ------------------------------------------------------------------------------
