@@ -303,10 +303,8 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
-    // The session's per-step upload lines are log lines: on standard error with --verbose
-    // only, never on standard output, which carries the result alone.
-    static std::FILE *const discard = std::fopen("/dev/null", "we");
-    m_session->setUploadProgressStream(m_inv.verbose || !discard ? stderr : discard);
+    // The session's per-step upload lines are log lines: shown on standard error with
+    // --verbose only (the log's echo), never on standard output, which carries the result.
     m_server->setQuotaListener([this] {
         if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
             waiter();
