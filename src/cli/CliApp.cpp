@@ -305,10 +305,6 @@ void CliApp::createSession()
     m_session = new DataManager(std::move(parts), this);
     // The session's per-step upload lines are log lines: shown on standard error with
     // --verbose only (the log's echo), never on standard output, which carries the result.
-    m_server->setQuotaListener([this] {
-        if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
-            waiter();
-    });
     m_session->loadProfilesFromBundle();
 }
 
@@ -557,19 +553,16 @@ void CliApp::runFolders()
 
 void CliApp::refreshQuota(Next next)
 {
-    // The server client reports only quota answers that arrived; a request that fails is
-    // logged and never answered, so the wait is bounded by the client's own time-out.
-    auto answered = std::make_shared<bool>(false);
-    m_quotaWaiter = [answered, next] {
-        *answered = true;
-        next();
-    };
-    const int limitMs = (ServerSettings::requestTimeoutSeconds() + 5) * 1000;
-    QTimer::singleShot(limitMs, this, [this, answered] {
-        if (*answered)
+    // Every quota request ends, answered or failed (the client's inactivity time-out
+    // included), with the session's quotaRequestFinished().
+    auto *context = new QObject(this);
+    connect(m_session, &DataManager::quotaRequestFinished, context, [this, context, next](bool ok) {
+        context->deleteLater();
+        if (!ok) {
+            fail(ExitStatus::RunFailed, u"The storage quota could not be loaded from the server."_s);
             return;
-        m_quotaWaiter = nullptr;
-        fail(ExitStatus::RunFailed, u"The server did not answer the storage quota request."_s);
+        }
+        next();
     });
     m_session->getQuota();
 }

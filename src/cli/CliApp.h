@@ -125,7 +125,6 @@ private:
     Terminal &m_terminal;
     DataManager *m_session = nullptr;  // owned through the QObject tree
     WatchedServer *m_server = nullptr; // owned by the session
-    std::function<void()> m_quotaWaiter;
 
     // The upload or encode.
     QVariantMap m_parameters;
