@@ -19,6 +19,7 @@
 #include "model/User.h"
 #include "model/VideoDetail.h"
 #include "platform/Paths.h"
+#include "platform/RunFolder.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
@@ -282,7 +283,7 @@ void CliApp::createSession()
     parts.serverManager = std::move(server);
     parts.encoder = std::make_unique<Encoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
-    parts.workFolder = Paths::workFolder();
+    parts.workFolder = RunFolder::forThisProcess();
     const bool isolated = m_inv.hasSignInOptions()
                           && !(m_inv.command == "login"_L1 && m_inv.remember);
     if (isolated) {
@@ -607,6 +608,11 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
     m_waitingForProbe = toProbe;
     m_probeOrder = toProbe;
     const auto allProbed = [this, next] {
+        // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
+        if (!m_session->toolFailure().isEmpty()) {
+            fail(ExitStatus::RunFailed, m_session->toolFailure());
+            return;
+        }
         const QString message = FileAcceptance::notSupportedMessage(m_refusedNames);
         if (!message.isEmpty() && m_inv.isRun())
             m_terminal.message(message);
@@ -1044,6 +1050,13 @@ void CliApp::onRunEnded(const QString &error)
         return;
     m_runActive = false;
     m_runError = error;
+    // A tool that could not run (a missing ffmpeg) fails every file alike: said once, and
+    // no retry can mend it.
+    if (m_runError.isEmpty() && !m_session->toolFailure().isEmpty()) {
+        m_runError = m_session->toolFailure();
+        m_terminal.message(m_runError);
+        m_inv.retry = m_attempt;
+    }
     if (m_terminal.isInteractive()) {
         updateBars();
         m_terminal.finishBars();

@@ -422,12 +422,30 @@ void DataManager::didFinishLoadingQuotaInfo(const QJsonObject &result, bool succ
 
 void DataManager::addVideoDetailsToFileIfNeeded(const FilePtr &file)
 {
+    // A probe started while none waits begins a new batch, which reports its own tool
+    // failure.
+    if (m_probesWaiting == 0 && !m_runInProgress)
+        m_toolFailure.clear();
+    ++m_probesWaiting;
     m_encoder->loadVideoDetailsForFileInBackground(file);
 }
 
 void DataManager::didFinishLoadingDetailsForFile(const FilePtr &file)
 {
+    m_probesWaiting = std::max(0, m_probesWaiting - 1);
     post(kNotificationDidFinishLoadingDetailsForFile, QVariant::fromValue(file));
+}
+
+void DataManager::didFailToRunTool(const FilePtr &file, const QString &reason)
+{
+    qCDebug(lcSession).noquote() << u"Tool failure for %1: %2"_s.arg(file ? file->url().fileName()
+                                                                          : QString(),
+                                                                     reason);
+    // One message per batch: a missing tool fails every file of it the same way.
+    if (!m_toolFailure.isEmpty())
+        return;
+    m_toolFailure = reason;
+    post(kNotificationDidFailToRunTool, QVariant::fromValue(reason));
 }
 
 // -------------------------------------------------------------------------------------------
@@ -526,6 +544,7 @@ void DataManager::resetRunState(const QList<FilePtr> &files)
     m_uploadedFiles.clear();
     m_encodeList.clear();
     m_endedEncodes = 0;
+    m_toolFailure.clear();
 }
 
 void DataManager::startUploadProcessForFiles(const QList<FilePtr> &files,

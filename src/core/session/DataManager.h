@@ -144,6 +144,11 @@ public:
     // Probes the file on the encoder's worker pool; kNotificationDidFinishLoadingDetailsForFile
     // follows on the main thread.
     void addVideoDetailsToFileIfNeeded(const FilePtr &file);
+    // What went wrong with a tool in the current batch of probes (those started since no
+    // probe was waiting) or the current run: "ffprobe could not be started: …" and the like.
+    // Empty while the tools do their work. Announced once per batch and once per run with
+    // kNotificationDidFailToRunTool.
+    QString toolFailure() const { return m_toolFailure; }
 
     // --- preferences -----------------------------------------------------------------------
     bool shouldEncodeAudioFilesAsMP3() const override { return m_shouldEncodeAudioFilesAsMP3; }
@@ -268,6 +273,7 @@ public:
     void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override;
     void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override;
     void didRanOutOfSpaceOnDisk() override;
+    void didFailToRunTool(const FilePtr &file, const QString &reason) override;
 
 private:
     void startRun();
@@ -340,4 +346,6 @@ private:
     bool m_holdsIdleSleepAssertion = false;
     std::FILE *m_uploadProgressStream = stdout;
     std::unique_ptr<QThreadPool> m_formatPool;
+    QString m_toolFailure;
+    int m_probesWaiting = 0;
 };
