@@ -325,13 +325,16 @@ void CliApp::signIn(Next next)
                                       m_inv.command == "login"_L1 && m_inv.remember);
         return;
     }
-    if (!m_session->shouldAutoLogin()) {
-        fail(ExitStatus::NotSignedIn,
-             u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
-             "--password-stdin login --remember (or give those options to this command)."_s);
-        return;
-    }
-    next();
+    // The remembered account arrives from the keychain through the event loop.
+    m_session->whenAccountRestored(this, [this, next] {
+        if (!m_session->shouldAutoLogin()) {
+            fail(ExitStatus::NotSignedIn,
+                 u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
+                 "--password-stdin login --remember (or give those options to this command)."_s);
+            return;
+        }
+        next();
+    });
 }
 
 void CliApp::start()
@@ -389,12 +392,17 @@ void CliApp::runLogin()
 
 void CliApp::runLogout()
 {
-    const bool wasSignedIn = m_session->shouldAutoLogin();
-    m_session->logout();
-    QJsonObject o;
-    o[u"signedOut"_s] = wasSignedIn;
-    printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
-    finish(ExitStatus::Done);
+    // Waits for the keychain twice: to read the account, then to forget it.
+    m_session->whenAccountRestored(this, [this] {
+        const bool wasSignedIn = m_session->shouldAutoLogin();
+        observe(kNotificationDidFinishLoggingOut, [this, wasSignedIn](const QVariant &) {
+            QJsonObject o;
+            o[u"signedOut"_s] = wasSignedIn;
+            printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
+            finish(ExitStatus::Done);
+        });
+        m_session->logout();
+    });
 }
 
 void CliApp::runPermissions()

@@ -95,13 +95,15 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
     m_serverManager->setDelegate(this);
 
     // 2. The account store and the remembered account: signed in without asking the server.
+    // A store in memory answers at once, so the account is there before step 3; the
+    // keychain answers later, from the event loop (restoreRememberedUser).
     m_keychainManager = std::move(dependencies.keychainManager);
-    m_loggedinUser = m_keychainManager->rememberedUser();
-    if (m_loggedinUser) {
-        m_shouldRememberUser = true;
-        m_serverManager->setKBaseUrl(m_loggedinUser->pavlexUrl());
-        m_serverManager->setAuthToken(m_loggedinUser->apiToken());
-    }
+    m_restoringAccount = true;
+    m_keychainManager->loadRememberedUser(
+        [guard = QPointer<DataManager>(this)](const UserPtr &user) {
+            if (guard)
+                guard->restoreRememberedUser(user);
+        });
 
     // 3. The preferences, in the order that re-addresses the client before anything else.
     m_userDefaultsManager = std::move(dependencies.userDefaultsManager);
@@ -141,6 +143,35 @@ bool DataManager::shouldAutoLogin() const
     return m_loggedinUser != nullptr;
 }
 
+void DataManager::restoreRememberedUser(const UserPtr &user)
+{
+    m_restoringAccount = false;
+    // A sign-in begun while the store was still reading wins over the remembered account.
+    if (user && !m_loggedinUser && !m_tempUser) {
+        m_loggedinUser = user;
+        m_shouldRememberUser = true;
+        m_serverManager->setKBaseUrl(user->pavlexUrl());
+        m_serverManager->setAuthToken(user->apiToken());
+        // Arriving after the preferences, it is re-addressed as they say.
+        if (m_isUsingV2)
+            setIsUsingV2(true);
+    }
+    const auto waiters = std::exchange(m_accountWaiters, {});
+    for (const auto &[context, done] : waiters) {
+        if (context)
+            done();
+    }
+}
+
+void DataManager::whenAccountRestored(QObject *context, std::function<void()> done)
+{
+    if (!m_restoringAccount) {
+        done();
+        return;
+    }
+    m_accountWaiters.append({QPointer<QObject>(context), std::move(done)});
+}
+
 void DataManager::setIsUsingV2(bool isUsingV2)
 {
     m_isUsingV2 = isUsingV2;
@@ -174,14 +205,20 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
         m_tempUser->setID(ValidObjects::intForKey(*root, u"userid"_s));
         m_tempUser->setApiToken(ValidObjects::stringForKey(*root, u"api_token"_s));
         m_loggedinUser = m_tempUser;
+        // The sign-in is announced once the store has answered, so that whoever hears of it
+        // (a command that ends there) finds the account stored or forgotten.
+        const QJsonObject answer = *root;
+        const auto announce = [guard = QPointer<DataManager>(this), answer](bool) {
+            if (guard)
+                post(kNotificationDidFinishLoggingIn, QVariant::fromValue(answer));
+        };
         if (m_shouldRememberUser) {
-            m_keychainManager->saveUserInfoForUser(m_loggedinUser);
             m_userDefaultsManager->setShouldUseV2(m_isUsingV2);
+            m_keychainManager->storeUserInfoForUser(m_loggedinUser, announce);
         } else {
-            m_keychainManager->deleteDataSavedInKeychain();
             m_userDefaultsManager->setShouldUseV2(false);
+            m_keychainManager->forgetRememberedUser(announce);
         }
-        post(kNotificationDidFinishLoggingIn, QVariant::fromValue(*root));
         return;
     }
 
@@ -203,11 +240,14 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
 void DataManager::logout()
 {
     m_shouldRememberUser = false;
-    m_keychainManager->deleteDataSavedInKeychain();
     setIsUsingV2(false);
     m_userDefaultsManager->setShouldUseV2(false);
     m_loggedinUser.reset();
-    post(kNotificationDidFinishLoggingOut);
+    // Announced once the store has forgotten the account.
+    m_keychainManager->forgetRememberedUser([guard = QPointer<DataManager>(this)](bool) {
+        if (guard)
+            post(kNotificationDidFinishLoggingOut);
+    });
 }
 
 // -------------------------------------------------------------------------------------------

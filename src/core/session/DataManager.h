@@ -12,12 +12,14 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,6 +77,13 @@ public:
     // True when an account is signed in (restored from the account store at creation or
     // signed in since).
     bool shouldAutoLogin() const;
+    // The account store is still reading the remembered account (the keychain answers from
+    // the event loop; a store in memory answers during creation). Until then
+    // shouldAutoLogin() is false.
+    bool isRestoringAccount() const { return m_restoringAccount; }
+    // Runs `done` once the remembered account has been read (at once when it has), unless
+    // `context` is destroyed first. Start-up asks shouldAutoLogin() from there.
+    void whenAccountRestored(QObject *context, std::function<void()> done);
     // Signs in on the plain address and, when that request fails at the transport or HTTP
     // level, once more on the "/v2" address. Ends with kNotificationDidFinishLoggingIn or
     // kNotificationDidFailLoggingIn.
@@ -276,6 +285,7 @@ public:
     void didFailToRunTool(const FilePtr &file, const QString &reason) override;
 
 private:
+    void restoreRememberedUser(const UserPtr &user);
     void startRun();
     void resetRunState(const QList<FilePtr> &files);
     void ensureWorkFolder() const;
@@ -348,4 +358,6 @@ private:
     std::unique_ptr<QThreadPool> m_formatPool;
     QString m_toolFailure;
     int m_probesWaiting = 0;
+    bool m_restoringAccount = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_accountWaiters;
 };
