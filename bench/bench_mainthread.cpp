@@ -29,7 +29,10 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestAt = m_last;
+            }
             m_last = now;
         });
     }
@@ -39,6 +42,8 @@ public:
         m_last = 0;
         m_timer.start();
     }
+    // When the longest gap began, in milliseconds since start().
+    double longestAt() const { return double(m_longestAt) / 1e6; }
     // The longest gap since start(), in milliseconds, less the timer's own interval.
     double takeLongest()
     {
@@ -52,6 +57,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestAt = 0;
 };
 
 class Delegate final : public EncoderDelegate
@@ -107,11 +113,13 @@ int main(int argc, char *argv[])
     const QStringList names = clips.entryList(QDir::Files, QDir::Name);
     delegate.expected = int(names.size());
     delegate.onProbed = [&] {
+        const double at = meter.longestAt();
         probeStall = meter.takeLongest();
-        std::printf("probed %d clips in %.2f s, longest stall %.1f ms\n",
+        std::printf("probed %d clips in %.2f s, longest stall %.1f ms (%.0f ms after the start)\n",
                     delegate.probed,
                     double(phase.elapsed()) / 1000.0,
-                    probeStall);
+                    probeStall,
+                    at);
         // The encode of the 10 s 720p source the script made, with the duration check that
         // follows it.
         auto file = std::make_shared<File>();

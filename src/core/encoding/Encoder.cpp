@@ -263,16 +263,19 @@ void Encoder::loadVideoDetailsForFileInBackground(const FilePtr &file)
 {
     if (!file)
         return;
-    // Everything the worker needs is taken here, on the main thread: the worker never reads
-    // or writes the records, it only carries the record's pointer back with its result.
-    const QString program = ffprobePath();
+    // What the worker needs of the file is taken here, on the main thread: the worker never
+    // reads or writes the records, it only carries the record's pointer back with its
+    // result. The tool is looked up on the worker, as a PATH search per file would add up
+    // on the main thread when hundreds are added at once.
+    const QString chosenProgram = m_ffprobePath;
     const QStringList arguments = ProbeReport::arguments(file->url().toLocalFile());
     const int timeout = m_probeTimeout;
     const std::shared_ptr<ProbeShared> shared = m_probeShared;
     ++m_pendingProbes;
-    probePool().start([shared, program, arguments, timeout, file] {
+    probePool().start([shared, chosenProgram, arguments, timeout, file] {
         if (shared->cancelled)
             return;
+        const QString program = chosenProgram.isEmpty() ? findTool(kProbeTool) : chosenProgram;
         const ToolRun run = runTool(program, arguments, timeout, &shared->cancelled);
         const ProbeReport::Parsed parsed = run.finished() ? ProbeReport::parse(run.output)
                                                           : ProbeReport::Parsed();
