@@ -107,6 +107,21 @@ private slots:
             ::close(lock);
     }
 
+    void anEmptyRunFolderGoesWhenReleased()
+    {
+        QTemporaryDir dir;
+        const QString work = dir.filePath(u"work"_s);
+        RunFolder empty(work);
+        const QString emptyPath = empty.path();
+        empty.releaseIfEmpty();
+        QVERIFY(!QFileInfo::exists(emptyPath));
+
+        RunFolder used(work);
+        writeFile(used.path() + u"/clip.mp4"_s);
+        used.releaseIfEmpty();
+        QVERIFY(QFileInfo::exists(used.path() + u"/clip.mp4"_s));
+    }
+
     void missingWorkFolderIsMade()
     {
         QTemporaryDir dir;

@@ -82,6 +82,24 @@ RunFolder::~RunFolder()
         ::close(m_lockDescriptor);
 }
 
+void RunFolder::releaseIfEmpty()
+{
+    if (m_path.isEmpty())
+        return;
+    QDir folder(m_path);
+    const QStringList left = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                              | QDir::System);
+    if (left != QStringList{QLatin1String(kMarkerName)})
+        return;
+    folder.remove(QLatin1String(kMarkerName));
+    if (m_lockDescriptor >= 0) {
+        ::close(m_lockDescriptor);
+        m_lockDescriptor = -1;
+    }
+    QDir().rmdir(m_path);
+    m_path.clear();
+}
+
 int RunFolder::removeStaleRunFolders(const QString &workFolder)
 {
     int removed = 0;
@@ -104,5 +122,12 @@ QString RunFolder::forThisProcess()
     // Made once, also when several threads ask first; never destroyed, so the lock is
     // held until the process ends.
     static RunFolder *const folder = new RunFolder(Paths::workFolder());
+    // A run that left nothing behind leaves no folder either, once the application object
+    // goes.
+    [[maybe_unused]] static const bool cleanedAtExit = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { folder->releaseIfEmpty(); });
+        return true;
+    }();
     return folder->path().isEmpty() ? Paths::workFolder() : folder->path();
 }

@@ -26,11 +26,16 @@ public:
 
     QString path() const { return m_path; }
 
+    // Removes the folder now when it holds nothing but its marker (a run that left no file
+    // behind), and lets go of it; otherwise it stays for a later claim to clean.
+    void releaseIfEmpty();
+
     // Removes the run folders under workFolder whose owner is gone; returns how many.
     static int removeStaleRunFolders(const QString &workFolder);
 
     // The run folder of this process under Paths::workFolder(), claimed on first use and
-    // kept until the process ends.
+    // kept until the process ends; when the application object goes, it is removed if
+    // nothing is left in it.
     static QString forThisProcess();
 
 private:
