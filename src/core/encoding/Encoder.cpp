@@ -254,9 +254,8 @@ void Encoder::loadVideoDetailsForFile(const FilePtr &file)
         return;
     }
     // Off the main thread only the value is made; the main thread applies it.
-    ++m_pendingProbes;
     QMetaObject::invokeMethod(
-        this, [this, file, run, parsed] { finishProbe(file, run, parsed); }, Qt::QueuedConnection);
+        this, [this, file, run, parsed] { deliverProbe(file, run, parsed); }, Qt::QueuedConnection);
 }
 
 void Encoder::loadVideoDetailsForFileInBackground(const FilePtr &file)
@@ -310,6 +309,13 @@ void Encoder::applyProbe(const FilePtr &file, const ToolRun &run, const ProbeRep
 void Encoder::finishProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed)
 {
     --m_pendingProbes;
+    deliverProbe(file, run, parsed);
+}
+
+void Encoder::deliverProbe(const FilePtr &file,
+                           const ToolRun &run,
+                           const ProbeReport::Parsed &parsed)
+{
     applyProbe(file, run, parsed);
     if (!m_delegate)
         return;

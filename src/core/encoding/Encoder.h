@@ -117,7 +117,10 @@ private:
     void handleVerificationTimeout();
     void reportJob(const FilePtr &file, bool success);
     void applyProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
+    // A probe of the pool ends: counted off, then delivered.
     void finishProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
+    // Applies the result to the records, then tells the delegate.
+    void deliverProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
     void startNextIfAny();
     void retire(QProcess *process);
     void endProcess(QProcess *process);
