@@ -1,29 +1,29 @@
 #include <QApplication>
 
-#include "MainWindow.h"
+#include "AppDelegate.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
-#include "views/Fonts.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pavlex"));
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
-    // The log file comes first, so that everything after it is recorded. Without a usable
-    // log folder the program runs without a log file.
-    Logging::start();
-    // Before anything is announced, so that a termination request is never fatal.
+    // The desktop entry's name: the window is matched to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orrindale.Pavlex"));
+    // Before anything else, so that a termination request is never fatal: it ends the
+    // program through its normal exit, where the delegate cleans up.
     TerminationSignals::install();
-    PAVLEX_LOG("Pavlex started");
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
 
-    MainWindow window;
-    window.show();
-    const int status = app.exec();
+    int status = 0;
+    {
+        AppDelegate delegate;
+        delegate.start(QCoreApplication::arguments());
+        status = app.exec();
+    }
     Logging::shutdown();
     return status;
 }

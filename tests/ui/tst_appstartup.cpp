@@ -91,8 +91,13 @@ void TestAppStartup::windowOpensAndClosesCleanly()
     }
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
-    const QString errors = QString::fromUtf8(app.readAllStandardError());
-    QVERIFY2(errors.trimmed().isEmpty(), qPrintable(errors));
+    // Without a session bus there is no Secret Service to read a remembered account from:
+    // the session says so (and starts without one). Nothing else may be reported.
+    QStringList errors = QString::fromUtf8(app.readAllStandardError()).split(u'\n');
+    errors.removeIf([](const QString &line) {
+        return line.trimmed().isEmpty() || line.startsWith(u"pavlex.keychain: "_s);
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 #endif
 }
 
