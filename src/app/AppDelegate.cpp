@@ -194,7 +194,11 @@ void AppDelegate::buildMenus()
     QMenuBar *bar = m_window->menuBar();
     QMenu *file = bar->addMenu(u"&File"_s);
     m_quitAction = file->addAction(u"&Quit"_s);
-    m_quitAction->setShortcuts(QKeySequence::Quit);
+    // The platform's keys where it has them; Ctrl+Q where it names none.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    m_quitAction->setShortcuts(quitKeys);
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &AppDelegate::requestQuit);
 
