@@ -10,6 +10,7 @@
 #include "model/User.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "platform/Logging.h"
 #include "screens/LoginViewController.h"
 #include "screens/SelectionViewController.h"
 #include "server/ServerManagerHTTP.h"
@@ -27,6 +28,8 @@
 #include "views/RoundedButton.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +100,8 @@ private slots:
     void changeOfAccountReturnsToTheDestinationAndReloadsPermissions();
     void backFromTheAccountScreen_data();
     void backFromTheAccountScreen();
+    void permissionsThatFailToLoadShowTheMessage();
+    void logLinesNameEachOutcomeButNeverThePassword();
     void permissions_data();
     void permissions();
     void updateNoticeOpensTheDownloadPage();
@@ -522,6 +527,73 @@ void TestSignIn::backFromTheAccountScreen()
 }
 
 // --- the destination screen --------------------------------------------------------------
+
+void TestSignIn::permissionsThatFailToLoadShowTheMessage()
+{
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_permissions"_s}}));
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    BaseViewController *selection = current();
+    QMessageBox *alert = waitForAlert(selection);
+    QVERIFY2(alert->text().startsWith(u"Cannot connect to the Pavlex server. (Message: "_s),
+             qPrintable(alert->text()));
+    QVERIFY(!child<ActivityIndicator>(selection, "progressIndicator")->isAnimating());
+    QVERIFY(!child<RoundedButton>(selection, "uploadMediaLibraryButton")->isEnabled());
+    QVERIFY(!child<RoundedButton>(selection, "uploadProjectsButton")->isEnabled());
+    QVERIFY(child<RoundedButton>(selection, "localEncodeButton")->isEnabled());
+}
+
+void TestSignIn::logLinesNameEachOutcomeButNeverThePassword()
+{
+    QTemporaryDir logs;
+    Logging::Options options;
+    options.folder = logs.path();
+    QVERIFY(Logging::start(options));
+    auto logText = [&] {
+        Logging::shutdown(); // writes out what is queued
+        QString text;
+        for (const QString &name : QDir(logs.path()).entryList({u"log-*.txt"_s}, QDir::Files)) {
+            QFile file(QDir(logs.path()).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        Logging::start(options);
+        return text;
+    };
+    const QString secret = u"Sup3r-S3cret-Pw"_s;
+
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, secret);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    waitForAlert(current())->accept();
+    child<QLineEdit>(current(), "passwordTextField")->clear();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), secret);
+    QTest::mouseClick(child<RoundedButton>(current(), "changeAccountButton"), Qt::LeftButton);
+    waitForAlert(current())->accept();
+    child<QLineEdit>(current(), "passwordTextField")->clear();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "changeAccountButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), stack().at(1).get(), 15000);
+
+    const QString text = logText();
+    Logging::shutdown();
+    for (const QString &line : {u"  LoginFailed"_s,
+                                u"  LoginSuccess"_s,
+                                u"  UploadTypeSelectionScreen"_s,
+                                u"  AccountChangeFailed"_s,
+                                u"  AccountChanged"_s}) {
+        QVERIFY2(text.contains(line), qPrintable(line));
+    }
+    QVERIFY(text.indexOf(u"  LoginFailed"_s) < text.indexOf(u"  LoginSuccess"_s));
+    QVERIFY2(!text.contains(secret), "a password reached the log");
+}
 
 void TestSignIn::permissions_data()
 {
