@@ -521,7 +521,10 @@ void TestSignIn::backFromTheAccountScreen()
     waitForSlides();
     LoginViewController *account = currentLogin();
     QVERIFY(account && !account->isLoginScreen());
-    QTest::mouseClick(account->backButton(), Qt::LeftButton);
+    if (form == 1) // Escape is the back button
+        QTest::keyClick(child<QLineEdit>(account, "usernameTextField"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(account->backButton(), Qt::LeftButton);
     waitForSlides();
     QCOMPARE(current(), stack().at(expected).get());
 }

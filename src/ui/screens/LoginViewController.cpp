@@ -14,6 +14,8 @@
 #include "views/Color.h"
 #include "views/Fonts.h"
 
+#include <QShortcut>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -145,6 +147,16 @@ void LoginViewController::awakeFromNib()
                 loginButtonDidTouch();
             else
                 changeAccountButtonDidTouch();
+        });
+    }
+
+    // Escape on the account screen is its back button.
+    if (!m_isLoginScreen) {
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (ButtonWithIcon *back = backButton(); back && back->isEnabled())
+                backButtonDidTouch(back);
         });
     }
 
