@@ -634,6 +634,9 @@ void TestSignIn::permissions()
         QCOMPARE(button->isEnabled(), b.enabled);
         QCOMPARE(button->type(), b.enabled ? 1 : 4);
         QCOMPARE(button->titleColor(), b.enabled ? QColor(Qt::white) : grey);
+        // ... and the title is drawn in it.
+        QLabel *title = button->titleLabel();
+        QCOMPARE(title->palette().color(title->foregroundRole()), button->titleColor());
     }
     auto *encode = child<RoundedButton>(selection, "localEncodeButton");
     QVERIFY(encode->isEnabled());
