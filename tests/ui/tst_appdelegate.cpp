@@ -87,6 +87,7 @@ private slots:
     void sleepStopsUploads();
     void pathsWaitForAFormAfterSignIn();
     void logOutLetsGoOfTheDestinationScreenMadeAtStart();
+    void updateNoticeArrivesWhileAFormShows();
     void geometryIsRemembered();
 
 private:
@@ -334,6 +335,23 @@ void TestAppDelegate::logOutLetsGoOfTheDestinationScreenMadeAtStart()
     // A later permissions answer has no stale screen left to show an alert.
     NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingPermissions);
     QVERIFY(m_app->window()->findChildren<QMessageBox *>().isEmpty());
+}
+
+void TestAppDelegate::updateNoticeArrivesWhileAFormShows()
+{
+    launch(rememberedUser());
+    auto *selection = m_app->selectionViewController();
+    QTest::mouseClick(selection->view()->findChild<RoundedButton *>(u"localEncodeButton"_s),
+                      Qt::LeftButton);
+    waitForSlides();
+    QVERIFY(m_app->navigationViewController()->currentViewController() != selection);
+    QWidget *notice = selection->view()->findChild<QWidget *>(u"updateNoticeBox"_s);
+    QVERIFY(notice->isHidden());
+    NotificationCenter::defaultCenter().post(kNotificationNewVersionAvailable);
+    QVERIFY(!notice->isHidden());
+    // Each instance asked once, when it first showed.
+    QCOMPARE(m_session->server->updateRequests, 1);
+    QCOMPARE(m_session->server->quotaRequests, 1);
 }
 
 void TestAppDelegate::geometryIsRemembered()
