@@ -4,10 +4,12 @@
 #include "SingleInstance.h"
 
 #include "MainWindow.h"
+#include "diagnostics/CrashReportCheck.h"
 #include "model/User.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
 #include "platform/BuildInfo.h"
+#include "platform/LaunchArguments.h"
 #include "platform/Logging.h"
 #include "platform/PowerAssertion.h"
 #include "platform/SleepNotice.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -79,7 +82,8 @@ NavigationViewController *AppDelegate::navigationViewController() const
 
 void AppDelegate::start(const QStringList &arguments, const QString &instanceName)
 {
-    const QStringList paths = SingleInstance::pathsFromArguments(arguments);
+    const QStringList paths = LaunchArguments::filesFromArguments(arguments.mid(1),
+                                                                  QDir::currentPath());
     m_singleInstance = new SingleInstance(instanceName.isEmpty()
                                               ? SingleInstance::defaultServerName()
                                               : instanceName,
@@ -121,6 +125,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                                     [this](const QVariant &) {
                                                         odCrashReportSenderFinished();
                                                     });
+    if (m_options.checkCrashReports)
+        CrashReportCheck::start(this);
     // 5.
     registerObservers();
     // 6.-8. The window, its title strip with the logo and the title-bar area.
@@ -158,7 +164,9 @@ void AppDelegate::dressWindow()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    QGuiApplication::setWindowIcon(QIcon(u":/images/pavlex-app-icon.png"_s));
+    // The installed theme icon of the desktop entry, or the one built in.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(BuildInfo::applicationId(), QIcon(u":/images/pavlex-app-icon.png"_s)));
 
     m_window = std::make_unique<MainWindow>();
     m_window->installEventFilter(this);

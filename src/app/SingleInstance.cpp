@@ -11,7 +11,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,25 +56,6 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-}
-
-QStringList SingleInstance::pathsFromArguments(const QStringList &arguments)
-{
-    QStringList paths;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument.isEmpty() || argument.startsWith(u'-'))
-            continue;
-        QString path = argument;
-        if (argument.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
-            const QUrl url(argument);
-            if (!url.isLocalFile())
-                continue;
-            path = url.toLocalFile();
-        }
-        paths << QFileInfo(path).absoluteFilePath();
-    }
-    return paths;
 }
 
 void SingleInstance::start(const QStringList &paths)

@@ -35,10 +35,6 @@ public:
     bool isPrimary() const { return m_server != nullptr; }
     QString serverName() const { return m_serverName; }
 
-    // Absolute paths of the path arguments on a command line (the program name left out):
-    // file URLs are taken as their local paths, options and empty arguments are dropped.
-    static QStringList pathsFromArguments(const QStringList &arguments);
-
 signals:
     void becamePrimary();
     void handedOver();

@@ -125,6 +125,7 @@ void TestAppDelegate::launch(UserPtr remembered)
     options.dataManager = m_session->manager.get();
     options.startLogging = false;
     options.watchSleep = false;
+    options.checkCrashReports = false;
     m_app = std::make_unique<AppDelegate>(options);
     m_app->setQuitFunction([this] { ++m_quits; });
     m_app->applicationDidFinishLaunching();

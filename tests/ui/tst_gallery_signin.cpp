@@ -60,6 +60,7 @@ std::unique_ptr<AppDelegate> TestGallerySignIn::launch(SessionFixture &session)
     options.dataManager = session.manager.get();
     options.startLogging = false;
     options.watchSleep = false;
+    options.checkCrashReports = false;
     auto app = std::make_unique<AppDelegate>(options);
     app->applicationDidFinishLaunching();
     app->window()->resize(app->window()->minimumSize());

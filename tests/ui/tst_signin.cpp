@@ -182,6 +182,7 @@ void TestSignIn::launch(UserPtr remembered)
     options.dataManager = m_session.get();
     options.startLogging = false;
     options.watchSleep = false;
+    options.checkCrashReports = false;
     m_app = std::make_unique<AppDelegate>(options);
     m_app->applicationDidFinishLaunching();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
