@@ -43,8 +43,7 @@ void setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
-    // Inside a QAbstractButton a label takes the button's background role (Button), and
-    // with it ButtonText as its text colour.
+    // A label inside a button draws in the button's foreground role, ButtonText.
     palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }
