@@ -23,6 +23,8 @@ namespace {
 constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
 // How long a start waits for a running copy that accepted the connection to take the paths.
 constexpr int kHandOverTimeoutMs = 5000;
+// How long a start that found the name taken waits before it asks again.
+constexpr int kRetryDelayMs = 100;
 
 // Whether the process at the other end of the socket runs as this user.
 bool peerIsThisUser(const QLocalSocket *socket)
@@ -67,8 +69,10 @@ void SingleInstance::start(const QStringList &paths)
     // Before a connection, no running copy answered: this start becomes the running copy.
     // Once connected, a copy runs; whatever happens to the hand-over, this start ends (a
     // second listener would take the name from the first).
-    auto giveUp = [this, socket] {
-        if (m_decided)
+    auto giveUp = [this, guard = QPointer<QLocalSocket>(socket)] {
+        // An earlier attempt's socket may be gone (the start asked again since).
+        QLocalSocket *socket = guard.data();
+        if (m_decided || !socket || socket != m_client)
             return;
         QObject::disconnect(socket, nullptr, this, nullptr);
         socket->abort();
@@ -120,10 +124,16 @@ void SingleInstance::becomePrimary()
     if (m_decided)
         return;
     m_decided = true;
+    // Another start may have taken the name a moment ago: ask once more before treating a
+    // socket file there as one left behind by a copy that ended without cleaning up.
+    if (QFileInfo::exists(m_serverName) && !m_retried) {
+        m_retried = true;
+        m_decided = false;
+        QTimer::singleShot(kRetryDelayMs, this, [this] { start(m_paths); });
+        return;
+    }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered on the name, so a socket file left there belongs to a copy that ended
-    // without cleaning up.
     if (!server->listen(m_serverName)) {
         QLocalServer::removeServer(m_serverName);
         if (!server->listen(m_serverName)) {

@@ -49,4 +49,5 @@ private:
     QPointer<QLocalSocket> m_client;
     QLocalServer *m_server = nullptr;
     bool m_decided = false;
+    bool m_retried = false;
 };
