@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 
-#include "PlaceholderPreferencesWindow.h"
 #include "SingleInstance.h"
 
 #include "MainWindow.h"
@@ -14,6 +13,7 @@
 #include "platform/PowerAssertion.h"
 #include "platform/SleepNotice.h"
 #include "screens/LoginViewController.h"
+#include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
 #include "server/WebsiteAddresses.h"
 #include "session/DataManager.h"

@@ -14,7 +14,7 @@
 class LoginViewController;
 class MainWindow;
 class NavigationViewController;
-class PlaceholderPreferencesWindow;
+class PreferencesWindowController;
 class QAction;
 class QSessionManager;
 class SelectionViewController;
@@ -22,7 +22,7 @@ class SingleInstance;
 class SleepNotice;
 
 // The preferences window the Preferences menu opens; a new one each time.
-using PreferencesWindow = PlaceholderPreferencesWindow;
+using PreferencesWindow = PreferencesWindowController;
 
 // The application delegate: the first of the program's own objects to run and the last to be
 // asked before it quits. It sets up the log, the session and the window, chooses the first

@@ -3,7 +3,6 @@
 
 #include "AppDelegate.h"
 #include "MainWindow.h"
-#include "PlaceholderPreferencesWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "model/File.h"
@@ -12,6 +11,7 @@
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
 #include "screens/LoginViewController.h"
+#include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
 #include "server/ServerSettings.h"
 #include "session/NotificationCenter.h"
