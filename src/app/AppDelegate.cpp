@@ -116,6 +116,8 @@ void AppDelegate::applicationDidFinishLaunching()
         Logging::start();
     // 2.
     PAVLEX_LOG("Pavlex started");
+    if (!m_pendingPaths.isEmpty())
+        PAVLEX_LOG("Started with {} file(s) to add", m_pendingPaths.size());
     // 3. The session (made here, with the server client, the stores and the encoder).
     m_dataManager = m_options.dataManager ? m_options.dataManager : DataManager::sharedInstance();
     m_dataManager->loadProfilesFromBundle();
