@@ -400,7 +400,8 @@ void TestSignIn::signInNotificationsAreIgnoredWhileNotShowing()
     typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
     QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_session->loggedinUser() != nullptr, 15000);
-    QTest::qWait(50);
+    // The session posts its notification synchronously as the user is set: it has been
+    // delivered (and ignored) by now.
     QCOMPARE(stack().size(), 1);
     QVERIFY(!login->selectionViewController());
 }
@@ -646,7 +647,7 @@ void TestSignIn::permissions()
         QCOMPARE(waitForAlert(selection)->text(),
                  u"Sorry, you don't have permission to access this feature."_s);
     } else {
-        QTest::qWait(20);
+        // The alert would have come from the handler that stopped the indicator.
         QVERIFY(!selection->alert());
     }
 }
