@@ -89,6 +89,7 @@ private slots:
     void logOutLetsGoOfTheDestinationScreenMadeAtStart();
     void updateNoticeArrivesWhileAFormShows();
     void geometryIsRemembered();
+    void reopenRestoresAMinimisedWindow();
 
 private:
     void launch(UserPtr remembered = {});
@@ -364,6 +365,16 @@ void TestAppDelegate::geometryIsRemembered()
     cleanup();
     launch();
     QTRY_COMPARE(m_app->window()->size(), QSize(1010, 720));
+}
+
+void TestAppDelegate::reopenRestoresAMinimisedWindow()
+{
+    launch();
+    m_app->window()->showMinimized();
+    QTRY_VERIFY(m_app->window()->isMinimized());
+    QVERIFY(m_app->applicationShouldHandleReopen(false));
+    QTRY_VERIFY(!m_app->window()->isMinimized());
+    QVERIFY(m_app->window()->isVisible());
 }
 
 QTEST_MAIN(TestAppDelegate)
