@@ -13,6 +13,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,7 @@ private slots:
     void unknownPaneOpensOnVideo();
     void profileChangeTakesEffectAtOnce();
     void summaryFindsItsStyleSheet();
+    void summaryLinesUpWithTheMenu();
     void preserveOriginalIsStored();
     void audioFormatIsStored_data();
     void audioFormatIsStored();
@@ -183,6 +185,29 @@ void TestPreferences::summaryFindsItsStyleSheet()
                                             QUrl(u"profileSummary.css"_s));
     QVERIFY(css.toString().contains(u"font-family"_s) || css.toByteArray().contains("font-family"));
     QVERIFY(!window.ui()->profileSummaryView->viewport()->autoFillBackground());
+}
+
+void TestPreferences::summaryLinesUpWithTheMenu()
+{
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    QTextBrowser *summary = ui->profileSummaryView;
+    auto *menu = window->findChild<QWidget *>(u"encodingProfileMenuBackground"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(summary->isVisible());
+    // Where the summary's text and tables start and end, in window coordinates.
+    const qreal margin = summary->document()->documentMargin();
+    const int left = summary->viewport()->mapTo(window.get(), QPoint(int(margin), 0)).x();
+    const int right = summary->viewport()
+                          ->mapTo(window.get(),
+                                  QPoint(summary->viewport()->width() - int(margin), 0))
+                          .x();
+    QCOMPARE(left, menu->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(left, ui->encodingProfileLabel->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(right, menu->mapTo(window.get(), QPoint(menu->width(), 0)).x());
+    // Still as tall as its text: nothing of it hides behind a scroll bar of its own.
+    QCOMPARE(summary->verticalScrollBar()->maximum(), 0);
 }
 
 void TestPreferences::preserveOriginalIsStored()

@@ -258,6 +258,8 @@ void PreferencesWindowController::updateProfileSummary()
     // The search path is set before the text, so the style sheet it links resolves.
     view->setSearchPaths({QStringLiteral(":/profiles")});
     view->setHtml(html);
+    // The summary's edges line up with the menu and the labels above it, not a few pixels in.
+    view->document()->setDocumentMargin(0);
     // As tall as the summary, so the check box follows it directly.
     const int margins = m_ui->videoContentsLayout->contentsMargins().left()
                         + m_ui->videoContentsLayout->contentsMargins().right();
