@@ -103,6 +103,7 @@ private slots:
     void localLayoutHidesTheUploadLegendAndUploadAlerts();
     void alertsAndWhereTheyLead_data();
     void alertsAndWhereTheyLead();
+    void encodeAlertsAreEndedWithTheRun();
     void cancelReturnsToTheForm_data();
     void cancelReturnsToTheForm();
     void endOfRunLeadsToTheResults_data();
@@ -408,6 +409,24 @@ void TestRunScreens::alertsAndWhereTheyLead()
         QCOMPARE(m_stack->size(), 6);
         QCOMPARE(m_stack->current(), progress.get());
     }
+}
+
+void TestRunScreens::encodeAlertsAreEndedWithTheRun()
+{
+    // Two clips fail to encode, then the run ends: the results take the place of every
+    // alert, not only of the latest one.
+    auto progress = m_stack->pushProgress();
+    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(video(u"/a/first.mov"_s)));
+    const QPointer<QMessageBox> first = progress->alert();
+    QVERIFY(first);
+    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(video(u"/a/second.mov"_s)));
+    const QPointer<QMessageBox> second = progress->alert();
+    QVERIFY(second);
+    QTRY_VERIFY(second->isVisible());
+    post(kNotificationDidFinishUploading);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->size(), 7, 3000);
+    QTRY_VERIFY(!second || !second->isVisible());
+    QTRY_VERIFY(!first || !first->isVisible());
 }
 
 void TestRunScreens::cancelReturnsToTheForm_data()
