@@ -11,6 +11,7 @@
 
 #include "ui_PreferencesWindowController.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -270,11 +271,21 @@ void TestPreferences::keyboard()
 {
     auto window = open();
     QVERIFY(window);
-    // Ctrl+1 and Ctrl+2 choose the tabs; Escape closes the window.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // The keyboard starts on the tab's menu; Tab goes on to the check box.
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
+    // Ctrl+1 and Ctrl+2 choose the tabs, each starting on its menu; Escape closes the window.
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->audioFormatMenu));
     QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsVideoTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
     for (QAction *tab : {window->ui()->VideoTabIdentifier, window->ui()->AudioTabIdentifier}) {
         auto *button = qobject_cast<QToolButton *>(window->ui()->toolbar->widgetForAction(tab));
         QVERIFY(button);

@@ -193,6 +193,7 @@ void PreferencesWindowController::windowDidLoad()
         m_ui->VideoTabIdentifier->setChecked(true);
         resizeWindowToSize(m_videoTabSize, false);
     }
+    focusFirstControlOfTab();
 }
 
 void PreferencesWindowController::showWindow()
@@ -229,6 +230,7 @@ void PreferencesWindowController::videoTabSelected()
     if (m_dataManager)
         m_dataManager->setLastPrefsPane(kVideoPane);
     resizeWindowToSize(m_videoTabSize, true);
+    focusFirstControlOfTab();
 }
 
 void PreferencesWindowController::audioTabSelected()
@@ -238,6 +240,17 @@ void PreferencesWindowController::audioTabSelected()
     if (m_dataManager)
         m_dataManager->setLastPrefsPane(kAudioPane);
     resizeWindowToSize(m_audioTabSize, true);
+    focusFirstControlOfTab();
+}
+
+void PreferencesWindowController::focusFirstControlOfTab()
+{
+    // The keyboard starts on the tab's menu, not on the Video page's scroll area, which
+    // shows no sign of having the focus.
+    QComboBox *menu = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab
+                          ? m_ui->audioFormatMenu
+                          : m_ui->encodingProfileMenu;
+    menu->setFocus(Qt::OtherFocusReason);
 }
 
 void PreferencesWindowController::encodingProfileChanged()
