@@ -628,6 +628,14 @@ void TestRunScreens::failedList()
     QCOMPARE(f.scrollView->height(), listHeight);
     QCOMPARE(f.logView->height(), failed * 26);
     QCOMPARE(f.scrollView->verticalScrollBar()->maximum() > 0, scrolls);
+    // Only a list with names out of view takes the keyboard, whose arrows then scroll it.
+    QCOMPARE(f.scrollView->focusPolicy() != Qt::NoFocus, scrolls);
+    if (scrolls) {
+        QScrollBar *bar = f.scrollView->verticalScrollBar();
+        const int before = bar->value();
+        QTest::keyClick(f.scrollView, Qt::Key_Up);
+        QVERIFY(bar->value() < before);
+    }
 
     const QList<QLabel *> rows = results->failedFileRows();
     QCOMPARE(rows.size(), failed);
@@ -789,6 +797,12 @@ void TestRunScreens::resultsByKeyboard()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.accountButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(u"https://pavlex.example.org"_s)});
+    // On through the title bar's user button and back to the retry: a list that shows every
+    // name is no stop of its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(results->userButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.tryAgainButton));
     QCOMPARE(f.accountButton->accessibleName(), u"Pavlex account"_s);
     QCOMPARE(f.tryAgainButton->accessibleName(), u"Try Again"_s);
 }
