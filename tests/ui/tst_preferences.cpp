@@ -262,6 +262,8 @@ void TestPreferences::tallWindowFitsTheScreenAndScrolls()
     QVERIFY(window->frameGeometry().top() >= kLaptopScreen.top());
     QVERIFY(window->frameGeometry().bottom() <= kLaptopScreen.bottom());
     QTRY_VERIFY(window->ui()->videoScrollArea->verticalScrollBar()->maximum() > 0);
+    // A page that scrolls takes the keyboard too, whose arrows then scroll it.
+    QVERIFY(window->ui()->videoScrollArea->focusPolicy() & Qt::TabFocus);
     // The audio tab fits as it is.
     window->ui()->AudioTabIdentifier->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(600, 150), 3000);
@@ -279,6 +281,9 @@ void TestPreferences::keyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(),
              static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
+    // The page itself has nothing to scroll here, so Tab comes round to the menu again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
     // Ctrl+1 and Ctrl+2 choose the tabs, each starting on its menu; Escape closes the window.
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -131,6 +133,13 @@ void PreferencesWindowController::windowDidLoad()
         QStringLiteral("QTextBrowser { background: transparent; }"));
     m_ui->profileSummaryView->setSearchPaths({QStringLiteral(":/profiles")});
     m_ui->profileSummaryView->setFocusPolicy(Qt::NoFocus);
+    // The Video page is a keyboard stop only while it has something to scroll (a short
+    // screen); otherwise the focus would rest on it without showing anywhere.
+    QScrollArea *page = m_ui->videoScrollArea;
+    page->setFocusPolicy(Qt::NoFocus);
+    connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, page, [page](int, int maximum) {
+        page->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    });
 
     m_ui->preserveOriginalCheckbox->setTitleString(QStringLiteral("Always preserve original"));
     m_ui->preserveOriginalCheckbox->setTitleColor(hex("#444444"));
