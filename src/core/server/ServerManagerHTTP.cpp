@@ -137,6 +137,11 @@ struct ServerManagerHTTP::UploadBatch
     bool stopped = false;
     // The transfer under way (0: none).
     quint64 transfer = 0;
+    // Connection settings, read once for the batch: reading the settings file for each of
+    // hundreds of small files would cost more than sending them.
+    QList<QSslCertificate> caCertificates;
+    QByteArray proxy;
+    int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
 };
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
@@ -236,8 +241,8 @@ ServerManagerHTTP::Request ServerManagerHTTP::requestWithURL(
 
 void ServerManagerHTTP::prepareRequest(QNetworkRequest &request) const
 {
-    request.setHeader(QNetworkRequest::UserAgentHeader, RequestEncoding::userAgent());
-    request.setRawHeader("Accept-Language", RequestEncoding::acceptLanguage().toUtf8());
+    request.setRawHeader("User-Agent", userAgentHeader());
+    request.setRawHeader("Accept-Language", acceptLanguageHeader());
     request.setSslConfiguration(sslConfiguration());
 }
 
@@ -266,11 +271,6 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
             configuration.setCaCertificates(trusted + extra);
         }
     }
-    // The upload transport gets the same list; none listed means the system store alone.
-    m_uploadCaCertificates.clear();
-    const QList<QSslCertificate> certificates = configuration.caCertificates();
-    for (const QSslCertificate &certificate : certificates)
-        m_uploadCaCertificates += certificate.toPem();
     m_sslConfiguration = configuration;
     m_sslConfigurationCAFile = caFile;
     m_sslConfigurationCAFileTime = caFileTime;
@@ -278,10 +278,18 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
     return configuration;
 }
 
-QByteArray ServerManagerHTTP::uploadCaCertificates() const
+const QByteArray &ServerManagerHTTP::userAgentHeader() const
 {
-    sslConfiguration();
-    return m_uploadCaCertificates;
+    if (m_userAgentHeader.isEmpty())
+        m_userAgentHeader = RequestEncoding::userAgent().toUtf8();
+    return m_userAgentHeader;
+}
+
+const QByteArray &ServerManagerHTTP::acceptLanguageHeader() const
+{
+    if (m_acceptLanguageHeader.isEmpty())
+        m_acceptLanguageHeader = RequestEncoding::acceptLanguage().toUtf8();
+    return m_acceptLanguageHeader;
 }
 
 void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
@@ -674,6 +682,9 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->files = files;
     batch->fields = parameters;
     batch->endpoint = baseURL;
+    batch->caCertificates = sslConfiguration().caCertificates();
+    batch->proxy = proxyFor(QUrl(baseURL));
+    batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });
@@ -700,11 +711,11 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     request.url = url.toEncoded();
     request.body = std::make_unique<UploadBody>(parts);
     request.headers = {"Content-Type: " + request.body->contentType(),
-                       "User-Agent: " + RequestEncoding::userAgent().toUtf8(),
-                       "Accept-Language: " + RequestEncoding::acceptLanguage().toUtf8()};
-    request.caCertificates = uploadCaCertificates();
-    request.proxy = proxyFor(url);
-    request.inactivitySeconds = ServerSettings::requestTimeoutSeconds();
+                       "User-Agent: " + userAgentHeader(),
+                       "Accept-Language: " + acceptLanguageHeader()};
+    request.caCertificates = batch->caCertificates;
+    request.proxy = batch->proxy;
+    request.inactivitySeconds = batch->timeoutSeconds;
     batch->transfer = m_uploadTransport->start(std::move(request));
 }
 

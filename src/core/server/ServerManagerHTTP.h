@@ -116,9 +116,10 @@ private:
     void prepareRequest(QNetworkRequest &request) const;
     void watchReply(QNetworkReply *reply) const;
     QSslConfiguration sslConfiguration() const;
-    // The CA certificates of sslConfiguration() for the upload transport; empty when only
-    // the system store is trusted.
-    QByteArray uploadCaCertificates() const;
+    // The User-Agent and Accept-Language values, worked out once: the system's name comes
+    // from a file, which is too slow to read for every small upload.
+    const QByteArray &userAgentHeader() const;
+    const QByteArray &acceptLanguageHeader() const;
 
     void didFinishLoggingInWithResult(const QJsonValue &answer);
     void didFailLoggingInWithError(const QString &error);
@@ -175,5 +176,6 @@ private:
     mutable QString m_sslConfigurationCAFile;
     mutable QDateTime m_sslConfigurationCAFileTime;
     mutable bool m_hasSslConfiguration = false;
-    mutable QByteArray m_uploadCaCertificates;
+    mutable QByteArray m_userAgentHeader;
+    mutable QByteArray m_acceptLanguageHeader;
 };

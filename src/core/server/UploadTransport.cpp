@@ -7,6 +7,9 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <cstring>
@@ -29,6 +32,14 @@ void initialiseCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The system's folder of CA certificates, hashed by subject (OpenSSL looks up only the
+// issuers it needs there).
+const char *systemCertificateFolder()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->capath ? info->capath : X509_get_default_cert_dir();
 }
 
 bool isSameOrigin(const QByteArray &from, const QByteArray &to)
@@ -60,6 +71,8 @@ public:
         }
         curl_multi_wakeup(m_multi);
         m_thread.join();
+        if (m_easy)
+            curl_easy_cleanup(m_easy);
         curl_multi_cleanup(m_multi);
     }
 
@@ -93,8 +106,8 @@ private:
     {
         quint64 id = 0;
         Request request;
-        QByteArray url; // where the body goes now (changes with a redirect)
-        CURL *easy = nullptr;
+        QByteArray url;       // where the body goes now (changes with a redirect)
+        CURL *easy = nullptr; // the worker's, lent while the transfer runs
         curl_slist *headers = nullptr;
         QByteArray answer;
         QByteArray reasonPhrase;
@@ -108,8 +121,6 @@ private:
 
         ~Transfer()
         {
-            if (easy)
-                curl_easy_cleanup(easy);
             if (headers)
                 curl_slist_free_all(headers);
         }
@@ -191,7 +202,16 @@ private:
         m_active = std::move(m_queue.front());
         m_queue.pop_front();
         Transfer &t = *m_active;
-        t.easy = curl_easy_init();
+        // One handle for every transfer keeps its buffers, instead of allocating and
+        // faulting in half a megabyte per small file; the connection cache is the multi
+        // handle's either way.
+        // Every option is set again below; the buffer size only once, as setting it drops
+        // the buffer.
+        if (!m_easy) {
+            m_easy = curl_easy_init();
+            curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+        }
+        t.easy = m_easy;
         CURL *e = t.easy;
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
@@ -203,12 +223,13 @@ private:
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!t.request.caCertificates.isEmpty()) {
-            curl_blob blob{t.request.caCertificates.data(),
-                           size_t(t.request.caCertificates.size()),
-                           CURL_BLOB_COPY};
-            curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
-        }
+        // No bundle file (parsing every system certificate would cost each connection tens
+        // of milliseconds): the system folder, plus the caller's certificates, handed to
+        // OpenSSL as they are.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, systemCertificateFolder());
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Worker::addCertificates);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
         // Empty turns off libcurl's own reading of the proxy variables: the caller decides.
         curl_easy_setopt(e, CURLOPT_PROXY, t.request.proxy.constData());
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -231,7 +252,6 @@ private:
         curl_easy_setopt(e, CURLOPT_READDATA, &t);
         curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Worker::seekBody);
         curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
-        curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::writeAnswer);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::readHeader);
@@ -344,6 +364,19 @@ private:
             Qt::QueuedConnection);
     }
 
+    static CURLcode addCertificates(CURL *, void *context, void *data)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(context));
+        for (const QSslCertificate &certificate : std::as_const(t->request.caCertificates)) {
+            // Qt's certificates are OpenSSL's own; a duplicate is refused and harmless.
+            if (auto *x509 = static_cast<X509 *>(certificate.handle()))
+                X509_STORE_add_cert(store, x509);
+        }
+        ERR_clear_error();
+        return CURLE_OK;
+    }
+
     static size_t readBody(char *buffer, size_t size, size_t count, void *data)
     {
         auto *t = static_cast<Transfer *>(data);
@@ -396,6 +429,7 @@ private:
 
     UploadTransport *m_owner;
     CURLM *m_multi = nullptr;
+    CURL *m_easy = nullptr; // worker thread
     std::thread m_thread;
     quint64 m_lastId = 0;      // owner's thread
     QSet<quint64> m_cancelled; // owner's thread: results never to report

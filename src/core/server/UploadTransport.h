@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
@@ -20,8 +21,7 @@ class UploadBody;
 // TCP_NODELAY.
 //
 // Transfers run one after another in the order started. Certificates are always verified
-// (peer and host name); the caller passes the CA certificates to trust, or none for the
-// system store. Redirects are followed only to the same origin (scheme, host and port)
+// (peer and host name) against the system store and the CA certificates the caller adds. Redirects are followed only to the same origin (scheme, host and port)
 // and only for 307 and 308, which keep the method and body.
 class UploadTransport final : public QObject
 {
@@ -34,8 +34,10 @@ public:
         QByteArray url;
         QList<QByteArray> headers; // "Name: value"
         std::unique_ptr<UploadBody> body;
-        QByteArray caCertificates; // PEM; empty: the system store
-        QByteArray proxy;          // a libcurl proxy address; empty: no proxy
+        // Trusted beside the system store (which is looked up by subject, file by file, so
+        // that a connection does not parse every system certificate first).
+        QList<QSslCertificate> caCertificates;
+        QByteArray proxy; // a libcurl proxy address; empty: no proxy
         int inactivitySeconds = 60;
     };
 
