@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <cstdio>
 #include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
@@ -161,13 +161,25 @@ QString randomHex(int bytes)
     return QString::fromLatin1(data.toHex());
 }
 
+// Written beside and renamed into place, so that a reader never sees half a record; not
+// synced to disk, which would cost each small upload milliseconds and protects nothing a
+// test server needs.
 bool writeJson(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString partial = path + u".partial"_s;
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const bool written = file.write(text) == text.size();
+    file.close();
+    if (!written
+        || ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData())
+               != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
 
 // SHA-256 with OpenSSL, which keeps up with a fast client where a portable one would not.
@@ -273,15 +285,52 @@ public:
             entry.insert(u"fault"_s, u"notJson"_s);
             response.set_content(kNotJson, "application/json");
         } else {
-            QJsonObject padded = document;
-            if (const qint64 padding = sw.value(u"answerPaddingBytes"_s).toInteger();
-                padding > 0 && padded.value(u"root"_s).isObject()) {
-                QJsonObject root = padded.value(u"root"_s).toObject();
-                root.insert(u"padding"_s, QString(qsizetype(padding), u'x'));
-                padded.insert(u"root"_s, root);
+            const std::string text = toStd(document);
+            const qint64 padding = sw.value(u"answerPaddingBytes"_s).toInteger();
+            if (padding > 0 && document.value(u"root"_s).isObject() && text.size() > 2) {
+                padAnswer(text, size_t(padding), !document.value(u"root"_s).toObject().isEmpty());
+            } else {
+                response.set_content(text, "application/json");
             }
-            response.set_content(toStd(padded), "application/json");
         }
+    }
+    // The document with a "padding" member of that many bytes in root, streamed with its
+    // length announced: random hex from a repeated block, so that it is quick to produce
+    // and does not compress away.
+    void padAnswer(const std::string &text, size_t padding, bool rootHasMembers)
+    {
+        auto prefix = std::make_shared<std::string>(
+            text.substr(0, text.size() - 2) + (rootHasMembers ? "," : "") + "\"padding\":\"");
+        auto suffix = std::make_shared<std::string>("\"}}");
+        auto block = std::make_shared<std::string>(randomHex(512 * 1024).toStdString());
+        const size_t total = prefix->size() + padding + suffix->size();
+        response.set_content_provider(
+            total,
+            "application/json",
+            [prefix, suffix, block, padding](size_t offset, size_t length, httplib::DataSink &sink) {
+                std::string piece;
+                const size_t end = offset + std::min<size_t>(length, 1 << 20);
+                for (size_t at = offset; at < end;) {
+                    if (at < prefix->size()) {
+                        const size_t n = std::min(end, prefix->size()) - at;
+                        piece.append(*prefix, at, n);
+                        at += n;
+                    } else if (at < prefix->size() + padding) {
+                        const size_t inPadding = at - prefix->size();
+                        const size_t inBlock = inPadding % block->size();
+                        const size_t n = std::min(
+                            {end - at, padding - inPadding, block->size() - inBlock});
+                        piece.append(*block, inBlock, n);
+                        at += n;
+                    } else {
+                        const size_t inSuffix = at - prefix->size() - padding;
+                        const size_t n = std::min(end - at, suffix->size() - inSuffix);
+                        piece.append(*suffix, inSuffix, n);
+                        at += n;
+                    }
+                }
+                return sink.write(piece.data(), piece.size());
+            });
     }
     void answer(const QJsonObject &root, int status = 200)
     {

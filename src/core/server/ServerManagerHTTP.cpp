@@ -313,12 +313,22 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
     connect(reply, &QNetworkReply::uploadProgress, timer, restart);
     connect(reply, &QNetworkReply::downloadProgress, timer, restart);
     // An answer is held whole in memory until it is decoded: a huge one is refused instead.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    // Both the bytes on the wire and what they decompress to are counted.
+    const auto refuseWhenTooLarge = [reply](qint64 received) {
         if (received > UploadTransport::kMaximumAnswerBytes
-            || total > UploadTransport::kMaximumAnswerBytes) {
+            || reply->bytesAvailable() > UploadTransport::kMaximumAnswerBytes) {
             reply->setProperty(kTooLargeProperty, true);
             reply->abort();
         }
+    };
+    connect(reply,
+            &QNetworkReply::downloadProgress,
+            reply,
+            [refuseWhenTooLarge](qint64 received, qint64 total) {
+                refuseWhenTooLarge(std::max(received, total));
+            });
+    connect(reply, &QNetworkReply::readyRead, reply, [refuseWhenTooLarge]() {
+        refuseWhenTooLarge(0);
     });
     connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
     connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
