@@ -148,6 +148,13 @@ for receiver in ("sink", "dev"):
           f"pavlex-cli {spread([mb / t for t in big_cli], '{:.0f}')} MB/s (whole command)")
     print(f"  throughput ratio pavlex-cli/curl: "
           f"{spread([c / p for c, p in zip(big_curl, big_cli)])} (target >= 0.9)")
+    # The same without each command's fixed start (start-up, sign-in, listings): the
+    # 1-file run of the same round taken off.
+    one_curl = [results[f"{receiver}.one.curl.{r}"] for r in rounds]
+    one_cli = [results[f"{receiver}.one.cli.{r}"] for r in rounds]
+    print(f"  transfer only (minus a 1-file run), ratio pavlex-cli/curl: "
+          f"{spread([(c - oc) / (p - op) for c, p, oc, op in zip(big_curl, big_cli, one_curl, one_cli)])}; "
+          f"1-file run: curl {spread(one_curl, '{:.2f}')} s, pavlex-cli {spread(one_cli, '{:.2f}')} s")
     per_curl = [(results[f"{receiver}.small.curl.{r}"] - results[f"{receiver}.one.curl.{r}"])
                 / (small - 1) * 1000 for r in rounds]
     per_cli = [(results[f"{receiver}.small.cli.{r}"] - results[f"{receiver}.one.cli.{r}"])

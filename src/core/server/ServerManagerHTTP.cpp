@@ -267,7 +267,7 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
             // the process trusts already (a CA given for one command) are kept as well.
             QList<QSslCertificate> trusted = configuration.caCertificates();
             if (trusted.isEmpty())
-                trusted = QSslConfiguration::systemCaCertificates();
+                trusted = ServerSettings::systemCaCertificates();
             configuration.setCaCertificates(trusted + extra);
         }
     }
