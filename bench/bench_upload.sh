@@ -61,15 +61,21 @@ curl_many() {
     curl "${args[@]}"
 }
 
-# cli_upload HOST RSSFILE FILES...: one pavlex-cli project upload, its peak RSS into RSSFILE.
+# cli_upload NAME HOST RSSFILE FILES...: one pavlex-cli project upload, its time as NAME
+# in the results (only the command itself: the check of its answer comes after), its peak
+# RSS into RSSFILE.
 cli_upload() {
-    local host=$1 rss=$2
-    shift 2
+    local name=$1 host=$2 rss=$3
+    shift 3
+    local t0 t1
+    t0=$(now)
     /usr/bin/time -f '%M' -o "$rss" \
         bash -c 'echo demo | "$0" --server "$1" --user demo --password-stdin --ca-file "$2" \
                  --json upload --project "Harbour Lights (feature)" --folder Footage "${@:5}" \
                  >"$3" 2>"$4"' \
         "$CLI" "$host" "$CA" "$WORK/cli.json" "$WORK/cli.err" "$@"
+    t1=$(now)
+    echo "$name $(elapsed "$t0" "$t1")" >>"$RESULTS"
     python3 - "$WORK/cli.json" "$#" <<'PY' || { cat "$WORK/cli.err" >&2; exit 1; }
 import json, sys
 r = json.load(open(sys.argv[1]))
@@ -99,10 +105,10 @@ for round in $(seq 1 "$ROUNDS"); do
             timed "$receiver.one.curl.$round" curl_many "$host" "$token" "${ONE_FILE[@]}"
         }
         run_cli() {
-            timed "$receiver.big.cli.$round" cli_upload "$host" "$WORK/rss" "$BIG"
+            cli_upload "$receiver.big.cli.$round" "$host" "$WORK/rss" "$BIG"
             echo "$receiver.rss.cli.$round $(tail -1 "$WORK/rss")" >>"$RESULTS"
-            timed "$receiver.small.cli.$round" cli_upload "$host" "$WORK/rss.small" "${SMALL_FILES[@]}"
-            timed "$receiver.one.cli.$round" cli_upload "$host" "$WORK/rss.one" "${ONE_FILE[@]}"
+            cli_upload "$receiver.small.cli.$round" "$host" "$WORK/rss.small" "${SMALL_FILES[@]}"
+            cli_upload "$receiver.one.cli.$round" "$host" "$WORK/rss.one" "${ONE_FILE[@]}"
         }
         # Alternate who goes first, so that neither always meets a warm or a cold cache.
         if [ $((round % 2)) -eq 1 ]; then run_curl; run_cli; else run_cli; run_curl; fi

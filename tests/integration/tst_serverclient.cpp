@@ -7,6 +7,7 @@
 #include "model/MediaLibraryCategory.h"
 #include "model/Project.h"
 #include "model/VideoDetail.h"
+#include "server/RequestEncoding.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/NotificationCenter.h"
@@ -85,6 +86,8 @@ private slots:
     void redirects_data();
     void redirects();
     void hugeAnswerIsRefused();
+    void uploadCarriesClientHeaders();
+    void uploadInactivityEndsBatch();
 
 private:
     bool signInDemo();
@@ -859,6 +862,36 @@ void TestServerClient::hugeAnswerIsRefused()
     QVERIFY(!m_recorder->batches.first().second);
     const QString upload = m_recorder->batches.first().first->message();
     QVERIFY2(upload.contains(u"larger than 64 MiB"_s), qPrintable(upload));
+}
+
+void TestServerClient::uploadCarriesClientHeaders()
+{
+    QVERIFY(signInDemo());
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    const QList<QJsonObject> uploads = uploadRequests();
+    QCOMPARE(uploads.size(), 1);
+    const QJsonObject headers = uploads.first().value(u"headers"_s).toObject();
+    QCOMPARE(headers.value(u"User-Agent"_s).toString(), RequestEncoding::userAgent());
+    QCOMPARE(headers.value(u"Accept-Language"_s).toString(), RequestEncoding::acceptLanguage());
+    QVERIFY(
+        headers.value(u"Content-Type"_s).toString().startsWith(u"multipart/form-data; boundary="_s));
+    // The length is announced: the body is sent as it is, not in chunks.
+    QVERIFY(headers.value(u"Content-Length"_s).toString().toLongLong() > 1000);
+}
+
+void TestServerClient::uploadInactivityEndsBatch()
+{
+    QVERIFY(signInDemo());
+    ServerSettings::setRequestTimeoutSeconds(1);
+    QVERIFY(m_server.setSwitches({{u"slowMs"_s, 5000}, {u"faultOnly"_s, u"put_"_s}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"did not respond for 1 second"_s), qPrintable(message));
+    QVERIFY(m_recorder->files.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestServerClient)

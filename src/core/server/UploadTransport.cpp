@@ -12,6 +12,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -114,6 +115,11 @@ private:
         bool answerTooLarge = false;
         int redirects = 0;
         curl_off_t reported = 0;
+        // The inactivity time-out: when bytes last moved in either direction.
+        curl_off_t uploadedSoFar = 0;
+        curl_off_t downloadedSoFar = 0;
+        std::chrono::steady_clock::time_point lastActivity;
+        bool timedOut = false;
         char error[CURL_ERROR_SIZE] = {};
         // Bytes sent but not yet reported, and whether a report is on its way.
         std::shared_ptr<std::atomic<quint64>> unreported = std::make_shared<std::atomic<quint64>>(0);
@@ -235,9 +241,11 @@ private:
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         const long seconds = std::max(1, t.request.inactivitySeconds);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, seconds);
-        // Less than a byte a second for that long, in either direction, is no progress.
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
+        // The inactivity time-out itself is kept in progress(): libcurl's low-speed check
+        // averages over several seconds, so it would let a short time-out run long.
+        t.lastActivity = std::chrono::steady_clock::now();
+        t.uploadedSoFar = 0;
+        t.downloadedSoFar = 0;
 
         for (const QByteArray &header : std::as_const(t.request.headers))
             t.headers = curl_slist_append(t.headers, header.constData());
@@ -285,12 +293,18 @@ private:
                 t.answer.clear();
                 t.reasonPhrase.clear();
                 t.reported = 0;
+                t.uploadedSoFar = 0;
+                t.downloadedSoFar = 0;
+                t.lastActivity = std::chrono::steady_clock::now();
                 curl_easy_setopt(t.easy, CURLOPT_URL, t.url.constData());
                 curl_multi_add_handle(m_multi, t.easy);
                 return;
             }
         }
-        if (t.answerTooLarge) {
+        if (t.timedOut) {
+            result.timedOut = true;
+            result.errorString = QStringLiteral("Operation timed out");
+        } else if (t.answerTooLarge) {
             result.errorString = QStringLiteral("The server's answer is larger than %1 MiB.")
                                      .arg(kMaximumAnswerBytes >> 20);
         } else if (t.request.body->errorString().size() > 0) {
@@ -419,11 +433,24 @@ private:
         return bytes;
     }
 
-    static int progress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow)
+    static int progress(
+        void *data, curl_off_t, curl_off_t downloadNow, curl_off_t, curl_off_t uploadNow)
     {
         auto *worker = static_cast<Worker *>(data);
-        if (worker->m_active)
-            worker->noteSent(*worker->m_active, uploadNow);
+        if (!worker->m_active)
+            return 0;
+        Transfer &t = *worker->m_active;
+        worker->noteSent(t, uploadNow);
+        const auto now = std::chrono::steady_clock::now();
+        if (uploadNow != t.uploadedSoFar || downloadNow != t.downloadedSoFar) {
+            t.uploadedSoFar = uploadNow;
+            t.downloadedSoFar = downloadNow;
+            t.lastActivity = now;
+        } else if (now - t.lastActivity
+                   > std::chrono::seconds(std::max(1, t.request.inactivitySeconds))) {
+            t.timedOut = true;
+            return 1; // ends the transfer
+        }
         return 0;
     }
 
