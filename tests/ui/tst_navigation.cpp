@@ -26,6 +26,10 @@ public:
     {
         view()->setObjectName(QStringLiteral("screen%1").arg(number));
     }
+    TestScreen(ScreenContext context, int number)
+        : BaseViewController(std::move(context))
+        , number(number)
+    {}
 
     void willStartAnimating() override { ++willStart; }
     void activateView() override
@@ -76,7 +80,8 @@ private slots:
     void titleBarButtons();
     void userButtonNamesTheSignedInUser();
     void disabledTitleBarButtonIgnoresSecondPress();
-    void creatingAScreenClearsTheTitleBarButKeepsTheLogo();
+    void activatingAScreenClearsTheTitleBarButKeepsTheLogo();
+    void screenMadeWithAContextUsesItsOwnParts();
 
     void plainAlertIsAWindowModalSheet();
     void delegatedAlertEndsThePreviousOneAndReportsOk();
@@ -478,7 +483,26 @@ void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
     waitForSlides();
 }
 
-void TestNavigation::creatingAScreenClearsTheTitleBarButKeepsTheLogo()
+void TestNavigation::screenMadeWithAContextUsesItsOwnParts()
+{
+    BaseViewController::setUserNameProvider([] { return u"standard"_qs; });
+    int made = 0;
+    ScreenContext context;
+    context.userNameProvider = [] { return u"bob"_qs; };
+    context.accountScreenFactory = [&made, this]() -> ViewControllerPtr {
+        ++made;
+        return screen(20);
+    };
+    const auto own = BaseViewController::create<TestScreen>(context, 7);
+    m_nav->setViewController(own);
+    own->setHasUserButton(true);
+    QCOMPARE(own->userButton()->titleString(), u"bob"_qs);
+    QTest::mouseClick(own->userButton(), Qt::LeftButton);
+    QCOMPARE(made, 1);
+    waitForSlides();
+}
+
+void TestNavigation::activatingAScreenClearsTheTitleBarButKeepsTheLogo()
 {
     const ScreenPtr first = screen(0);
     first->setHasUserButton(true);
@@ -486,7 +510,11 @@ void TestNavigation::creatingAScreenClearsTheTitleBarButKeepsTheLogo()
     first->addSubviewToTitleBar(extra);
     QCOMPARE(m_window->titleBarView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
              2);
+    // Screens are made ahead of being shown: making one leaves the current title bar alone.
     const ScreenPtr second = screen(1);
+    QCOMPARE(m_window->titleBarView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
+             2);
+    second->activateView();
     QCOMPARE(m_window->titleBarView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
              0);
     QTRY_COMPARE(first->userButton(), nullptr); // it is deleted with the clearing

@@ -129,6 +129,8 @@ struct ServerManagerHTTP::UploadBatch
     QList<FilePtr> files;
     FormFields fields;
     QString endpoint;
+    // The delegate's identity for this batch, handed back with each of its reports.
+    quint64 id = 0;
     qsizetype nextIndex = 0;
     qsizetype finishedCount = 0;
     // Set by the first failure that stops the batch; from then on failures are only logged
@@ -628,6 +630,8 @@ void ServerManagerHTTP::didFailLoadingQuotaInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingQuotaInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didFailLoadingQuotaInfo(makeError(error));
 }
 
 // ---- Update check ------------------------------------------------------------------------
@@ -646,16 +650,22 @@ void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
     PAVLEX_LOG("didFinishLoadingUpdateInfo");
     const QString version = ValidObjects::stringForKey(answer.toObject(),
                                                        QStringLiteral("version_mac"));
-    if (!version.isEmpty() && VersionComparison::isNewerThanVersion(version, m_runningVersion)) {
+    const bool newer = !version.isEmpty()
+                       && VersionComparison::isNewerThanVersion(version, m_runningVersion);
+    if (newer) {
         PAVLEX_LOG("newVersionAvailable");
         postNotification(kNotificationNewVersionAvailable, this);
     }
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(newer, nullptr);
 }
 
 void ServerManagerHTTP::didFailLoadingUpdateInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingUpdateInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(false, makeError(error));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -692,6 +702,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->files = files;
     batch->fields = parameters;
     batch->endpoint = baseURL;
+    batch->id = m_delegate ? m_delegate->currentUploadBatchId() : 0;
     batch->caCertificates = sslConfiguration().caCertificates();
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
@@ -707,7 +718,7 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     if (batch->nextIndex >= batch->files.size()) {
         if (!batch->error) {
             if (m_delegate)
-                m_delegate->didFinishUploadingWithResult(nullptr, true);
+                m_delegate->didFinishUploadingBatch(batch->id, nullptr, true);
         }
         return;
     }
@@ -734,7 +745,7 @@ void ServerManagerHTTP::uploadBytesSent(quint64 transfer, quint64 bytes)
     if (!m_httpClient || m_httpClient->transfer != transfer || bytes == 0)
         return;
     if (m_delegate)
-        m_delegate->didWriteBytes(bytes);
+        m_delegate->didWriteBytesInBatch(m_httpClient->id, bytes);
 }
 
 void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
@@ -754,7 +765,7 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
         PAVLEX_LOG("Error while uploading: {}", result.errorString);
         qCWarning(lcServer).noquote() << result.errorString;
         if (m_delegate)
-            m_delegate->didFinishUploadingFile(file, false);
+            m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
     } else if (result.outcome == Outcome::Answered && result.status >= 200 && result.status <= 299
                && file) {
         uploadAnswered(batch, file, result.body);
@@ -804,7 +815,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                 m_delegate->setRestoreSession(id);
         }
         if (m_delegate)
-            m_delegate->didFinishUploadingFile(file, true);
+            m_delegate->didFinishUploadingFileInBatch(batch->id, file, true);
         return;
     }
     const QJsonValue message = root.value(QStringLiteral("message"));
@@ -815,7 +826,8 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         stopBatch(batch);
         PAVLEX_LOG("Error while uploading: Quota exceeded");
         if (!alreadyReported && m_delegate) {
-            m_delegate->didFinishUploadingWithResult(
+            m_delegate->didFinishUploadingBatch(
+                batch->id,
                 makeError(
                     QStringLiteral("Storage limit exceeded. Please contact System Administrator.")),
                 false);
@@ -823,7 +835,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         return;
     }
     if (m_delegate)
-        m_delegate->didFinishUploadingFile(file, false);
+        m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
 }
 
 void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
@@ -834,7 +846,8 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
     stopBatch(batch);
     PAVLEX_LOG("Error while uploading: {}", description);
     if (!alreadyReported && m_delegate) {
-        m_delegate->didFinishUploadingWithResult(
+        m_delegate->didFinishUploadingBatch(
+            batch->id,
             makeError(QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
                           .arg(description)),
             false);

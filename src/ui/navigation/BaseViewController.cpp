@@ -15,31 +15,24 @@
 
 namespace {
 
-std::function<QString()> &userNameProvider()
-{
-    static std::function<QString()> provider;
-    return provider;
-}
-
-std::function<ViewControllerPtr()> &accountScreenFactory()
-{
-    static std::function<ViewControllerPtr()> factory;
-    return factory;
-}
-
 const QRect kTitleBarButtonFrame(91, 4, 100, 26);
-
-QPointer<DataManager> g_sharedDataManager;
 
 } // namespace
 
 BaseViewController::BaseViewController(QObject *parent)
+    : BaseViewController(ScreenContext(), parent)
+{
+    m_followsStandard = true;
+}
+
+BaseViewController::BaseViewController(ScreenContext context, QObject *parent)
     : QObject(parent)
-    , m_appDelegate(AppShell::instance())
+    , m_context(std::move(context))
     , m_view(new QWidget)
 {
+    if (!m_context.shell)
+        m_context.shell = AppShell::instance();
     m_view->setAutoFillBackground(false);
-    removeViewsFromTitleBar();
 }
 
 BaseViewController::~BaseViewController()
@@ -50,19 +43,26 @@ BaseViewController::~BaseViewController()
         m_alert->deleteLater();
 }
 
+const ScreenContext &BaseViewController::context() const
+{
+    return m_followsStandard ? ScreenContext::standard() : m_context;
+}
+
 DataManager *BaseViewController::dataManager() const
 {
-    return g_sharedDataManager;
+    return context().dataManager;
 }
 
 void BaseViewController::setSharedDataManager(DataManager *dataManager)
 {
-    g_sharedDataManager = dataManager;
+    ScreenContext::standard().dataManager = dataManager;
 }
 
 AppShell *BaseViewController::appDelegate() const
 {
-    return m_appDelegate && m_appDelegate == AppShell::instance() ? m_appDelegate : nullptr;
+    // The shell is not a QObject: it counts as alive while it is still the registered one.
+    AppShell *shell = context().shell ? context().shell : m_context.shell;
+    return shell && shell == AppShell::instance() ? shell : nullptr;
 }
 
 ButtonWithIcon *BaseViewController::userButton() const
@@ -89,16 +89,19 @@ void BaseViewController::awakeFromNib()
 void BaseViewController::activateView()
 {
     m_isVisible = true;
+    removeViewsFromTitleBar();
+    m_userButton = nullptr;
+    m_backButton = nullptr;
 }
 
 void BaseViewController::setUserNameProvider(std::function<QString()> provider)
 {
-    userNameProvider() = std::move(provider);
+    ScreenContext::standard().userNameProvider = std::move(provider);
 }
 
 void BaseViewController::setAccountScreenFactory(std::function<ViewControllerPtr()> factory)
 {
-    accountScreenFactory() = std::move(factory);
+    ScreenContext::standard().accountScreenFactory = std::move(factory);
 }
 
 QWidget *BaseViewController::titleBarView() const
@@ -210,8 +213,8 @@ void BaseViewController::addUserButton()
 {
     removeUserButton();
     QString name;
-    if (userNameProvider()) {
-        name = userNameProvider()();
+    if (context().userNameProvider) {
+        name = context().userNameProvider();
     } else if (DataManager *session = dataManager()) {
         if (const UserPtr user = session->loggedinUser())
             name = user->username();
@@ -259,9 +262,9 @@ void BaseViewController::showSettings(QObject *)
 {
     if (m_userButton)
         m_userButton->setEnabled(false);
-    if (!accountScreenFactory())
+    if (!context().accountScreenFactory)
         return;
-    if (ViewControllerPtr account = accountScreenFactory()())
+    if (ViewControllerPtr account = context().accountScreenFactory())
         pushViewController(account, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "M3NavigationView.h"
 #include "M3NavigationViewControllerProtocol.h"
+#include "ScreenContext.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,10 @@ class QWidget;
 // The base of every screen. A screen is a controller with a view (view()); screens fill the
 // view from their Designer layout in their constructor (ui.setupUi(view())) and are made with
 // create<T>(), which then runs awakeFromNib() the way a loaded layout would.
+//
+// A screen is handed its parts (ScreenContext) when it is made and does nothing visible then:
+// it may be made well before it is shown (the destination screen makes the three forms up
+// front), so the title bar is only cleared and refilled when it becomes current.
 //
 // It hands the screen the stack operations, puts the user or the back button into the title
 // bar, and shows alerts as sheets (window-modal message boxes) on the main window.
@@ -45,17 +50,20 @@ public:
         return screen;
     }
 
+    // Uses ScreenContext::standard().
     explicit BaseViewController(QObject *parent = nullptr);
+    explicit BaseViewController(ScreenContext context, QObject *parent = nullptr);
     ~BaseViewController() override;
 
     QWidget *view() const { return m_view; }
+    // The parts this screen was made with; screens pass it on to the screens they make.
+    const ScreenContext &context() const;
     // The shell taken at creation, as long as it still exists.
     AppShell *appDelegate() const;
 
-    // The session manager the screens talk to. Start-up sets it (to DataManager's shared
-    // instance) with setSharedDataManager(); tests set a session built around fakes. Null
-    // until set.
+    // The session manager the screen talks to, from its context; null without one.
     DataManager *dataManager() const;
+    // Sets the session manager of ScreenContext::standard().
     static void setSharedDataManager(DataManager *dataManager);
 
     bool hasUserButton() const { return m_hasUserButton; }
@@ -97,15 +105,16 @@ public:
                               QObject *modalDelegate,
                               std::function<void(QMessageBox *alert, int returnCode)> didEnd);
 
-    // Becoming current: the screen counts as visible. Screens override it (calling this) to
-    // rebuild their title bar and refresh their contents.
+    // Becoming current: the screen counts as visible and the title bar is cleared of the
+    // previous screen's views. Screens override it (calling this first) to rebuild their
+    // title bar and refresh their contents.
     void activateView() override;
 
     // The user button's title. By default the username of dataManager()'s loggedinUser
     // (empty without a session or a signed-in user); a provider replaces that, nullptr
-    // restores it.
+    // restores it. Sets it in ScreenContext::standard().
     static void setUserNameProvider(std::function<QString()> provider);
-    // Makes the account screen that the user button pushes.
+    // Makes the account screen that the user button pushes; in ScreenContext::standard().
     static void setAccountScreenFactory(std::function<ViewControllerPtr()> factory);
 
 public slots:
@@ -130,7 +139,9 @@ private:
                                        const QString &title);
     QMessageBox *makeAlert(const QString &message);
 
-    AppShell *m_appDelegate = nullptr;
+    ScreenContext m_context;
+    // Made without a context: follows ScreenContext::standard() as it is at each use.
+    bool m_followsStandard = false;
     QPointer<QWidget> m_view;
     bool m_hasUserButton = false;
     bool m_isVisible = false;

@@ -1,0 +1,9 @@
+#include "ScreenContext.h"
+
+#include "session/DataManager.h"
+
+ScreenContext &ScreenContext::standard()
+{
+    static ScreenContext context;
+    return context;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class AppShell;
+class BaseViewController;
+class DataManager;
+using ViewControllerPtr = std::shared_ptr<BaseViewController>;
+
+// What a screen needs from the rest of the application, handed to it when it is made: the
+// session manager it talks to, the shell that owns the stack and the title bar, and the
+// factory of the account screen its user button opens. A screen passes its own context on to
+// the screens it makes, so that a whole stack shares one set of parts, and tests can build a
+// stack around a session of their own without touching anything process-wide.
+struct ScreenContext
+{
+    QPointer<DataManager> dataManager;
+    AppShell *shell = nullptr;
+    std::function<ViewControllerPtr()> accountScreenFactory;
+    // The user button's title; when empty, the signed-in user's name from dataManager.
+    std::function<QString()> userNameProvider;
+
+    // The context of screens made without one. The application fills it in at start-up;
+    // older call sites and tests that set the parts one by one still go through it.
+    static ScreenContext &standard();
+};

@@ -1,0 +1,1 @@
+#include "UploadToMediaLibraryViewController.h"
