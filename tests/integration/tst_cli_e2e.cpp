@@ -578,6 +578,7 @@ private slots:
                    u"--ca-file"_s,
                    m_server.caPath(),
                    u"--json"_s,
+                   u"--verbose"_s, // the per-step upload lines, to see the body on its way
                    u"upload"_s,
                    u"--project"_s,
                    u"Harbour Lights (feature)"_s,
@@ -603,6 +604,13 @@ private slots:
         const QJsonObject result = r.json();
         QCOMPARE(result.value(u"failed"_s).toArray().size(), 1);
         QVERIFY(result.value(u"failed"_s).toArray().first().toString().endsWith(u"shrinking.pdf"_s));
+        // The reason goes beside the file.
+        const QString failedPath = result.value(u"failed"_s).toArray().first().toString();
+        QVERIFY(result.value(u"reasons"_s)
+                    .toObject()
+                    .value(failedPath)
+                    .toString()
+                    .contains(u"changed while uploading"_s));
         QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 1);
         QCOMPARE(fileNames(m_server.storedUploads().mid(before)), QStringList{u"after.pdf"_s});
     }

@@ -87,9 +87,9 @@ public:
 
     // The server answered for one file of an upload batch: accepted (true) or refused (false).
     virtual void didFinishUploadingFile(const FilePtr & /*file*/, bool /*success*/) {}
-    // Sent just before didFinishUploadingFile(file, false) with what the server said about
-    // the refusal (its "message", else its "status", else the answer's text), so that a
-    // front end can show the reason beside the file.
+    // Sent just before the file is reported as not uploaded, with the reason: what the server
+    // said about the refusal (its "message", else its "status", else the answer's text), or
+    // why the file itself could not be sent. A front end shows it beside the file.
     virtual void didRefuseUploadingFile(const FilePtr & /*file*/, const QString & /*message*/) {}
 
     // The end of an upload batch, sent once per batch at most. success true (result null):

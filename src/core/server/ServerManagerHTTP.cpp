@@ -764,8 +764,11 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
         // never received a complete request for it; the batch goes on.
         PAVLEX_LOG("Error while uploading: {}", result.errorString);
         qCWarning(lcServer).noquote() << result.errorString;
-        if (m_delegate)
+        if (m_delegate) {
+            // The reason beside the file ("changed while uploading", "Permission denied").
+            m_delegate->didRefuseUploadingFile(file, result.errorString);
             m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
+        }
     } else if (result.outcome == Outcome::Answered && result.status >= 200 && result.status <= 299
                && file) {
         uploadAnswered(batch, file, result.body);
