@@ -18,6 +18,7 @@
 #include "views/ImageView.h"
 #include "views/Images.h"
 #include "views/RoundedButton.h"
+#include "views/ScrollBarStyle.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
 
@@ -173,6 +174,7 @@ void UploadBaseViewController::initializeView()
     // The left column scrolls over the same white.
     ui->leftScrollView->viewport()->setAutoFillBackground(false);
     ui->leftColumn->setAutoFillBackground(false);
+    ScrollBarStyle::apply(ui->leftScrollView);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
     TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));

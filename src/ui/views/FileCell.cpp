@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int kMargin = 12;
+constexpr int kMargin = 10;
 constexpr int kIconSize = 16;
-constexpr int kTextX = 38;
+constexpr int kTextX = 36;
 constexpr int kRemoveSize = 16;
-constexpr int kCheckboxWidth = 118;
-constexpr int kGap = 14;
+constexpr int kCheckboxWidth = 112;
+constexpr int kGap = 10;
 
 } // namespace
 

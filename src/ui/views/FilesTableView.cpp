@@ -5,6 +5,7 @@
 #include "FileCell.h"
 #include "FilesTableViewDelegate.h"
 #include "PopUpButton.h"
+#include "ScrollBarStyle.h"
 
 #include "model/File.h"
 #include "session/DataManager.h"
@@ -66,6 +67,7 @@ FilesTableView::FilesTableView(QWidget *parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(FileCell::kRowHeight / 2);
+    ScrollBarStyle::apply(this);
     horizontalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(0);
