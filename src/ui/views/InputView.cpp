@@ -22,6 +22,7 @@ InputView::InputView(QWidget *parent)
     m_textField->setPalette(palette);
     setFocusProxy(m_textField);
     resize(kSize);
+    placeParts();
 }
 
 InputView::~InputView() = default;
@@ -50,6 +51,11 @@ void InputView::setStringValue(const QString &value)
 void InputView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeParts();
+}
+
+void InputView::placeParts()
+{
     m_backgroundView->setGeometry(rect());
     // 13 from the left and 6 from the top; the field grows with the view.
     m_textField->setGeometry(13, 6, qMax(0, width() - 26), qMax(0, height() - 12));

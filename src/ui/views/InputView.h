@@ -31,6 +31,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeParts();
+
     RoundedView *m_backgroundView = nullptr;
     QLineEdit *m_textField = nullptr;
 };
