@@ -10,11 +10,17 @@
 #include "views/Images.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
+#include "views/StyledButton.h"
 #include "views/TextFieldGeometry.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
 
 class TestControls : public QObject
 {
@@ -52,6 +58,11 @@ private slots:
     void buttonWithImageShowsNewImagesOnlyInTheirState();
 
     void checkboxTogglesOnRelease();
+
+    void keyboardOperatesEachButton_data();
+    void keyboardOperatesEachButton();
+    void disabledAndInertButtonsTakeNoFocus();
+    void spaceReleasedAfterFocusLeftSendsNothing();
 
 private:
     static void click(QWidget *w)
@@ -539,4 +550,139 @@ void TestControls::checkboxTogglesOnRelease()
 }
 
 QTEST_MAIN(TestControls)
+namespace {
+
+// Makes one control of a kind, titled (or named) "Go", as a screen would set it up.
+StyledButton *makeButton(const QString &kind, QWidget *parent)
+{
+    if (kind == u"RoundedButton") {
+        auto *b = new RoundedButton(parent);
+        b->setType(Theme::ButtonType::BigBlue);
+        b->setTitleString(u"Go"_qs);
+        return b;
+    }
+    if (kind == u"ButtonWithIcon") {
+        auto *b = new ButtonWithIcon(parent);
+        b->setTitleString(u"Go"_qs);
+        return b;
+    }
+    if (kind == u"ButtonWithImage") {
+        auto *b = new ButtonWithImage(parent);
+        b->setNormalImage(Images::icon(u"icon_user.png"_qs));
+        b->setAccessibleName(u"Go"_qs);
+        return b;
+    }
+    auto *b = new Checkbox(parent);
+    b->setTitleString(u"Go"_qs);
+    return b;
+}
+
+} // namespace
+
+void TestControls::keyboardOperatesEachButton_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("role");
+    QTest::newRow("RoundedButton") << u"RoundedButton"_qs << int(QAccessible::Button);
+    QTest::newRow("ButtonWithIcon") << u"ButtonWithIcon"_qs << int(QAccessible::Button);
+    QTest::newRow("ButtonWithImage") << u"ButtonWithImage"_qs << int(QAccessible::Button);
+    QTest::newRow("Checkbox") << u"Checkbox"_qs << int(QAccessible::CheckBox);
+}
+
+// Tab reaches the control and shows the ring; Space (on release) and Return each send one
+// click; a screen reader finds it by its title; a mouse click focuses it without the ring.
+void TestControls::keyboardOperatesEachButton()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, role);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    layout->addWidget(field);
+    StyledButton *button = makeButton(kind, &window);
+    button->setMinimumSize(120, 30);
+    layout->addWidget(button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    QVERIFY(button->isFocusRingVisible());
+
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::keyPress(button, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 0);
+    QTest::keyRelease(button, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 1);
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(clicked.count(), 2);
+    if (auto *box = qobject_cast<Checkbox *>(button))
+        QVERIFY(!box->isSelected()); // toggled twice
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Go"_qs);
+    QCOMPARE(int(accessible->role()), role);
+
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(!button->isFocusRingVisible());
+    button->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!button->isFocusRingVisible());
+}
+
+void TestControls::disabledAndInertButtonsTakeNoFocus()
+{
+    RoundedButton rounded;
+    QCOMPARE(rounded.focusPolicy(), Qt::StrongFocus);
+    rounded.setEnabled(false);
+    QCOMPARE(rounded.focusPolicy(), Qt::NoFocus);
+    rounded.setEnabled(true);
+    QCOMPARE(rounded.focusPolicy(), Qt::StrongFocus);
+
+    ButtonWithIcon icon;
+    icon.setEnabled(false);
+    QCOMPARE(icon.focusPolicy(), Qt::NoFocus);
+
+    ButtonWithImage image;
+    image.setSelectedImage(Images::icon(u"icon_user_selected.png"_qs));
+    image.setDisableAfterSelected(true);
+    QCOMPARE(image.focusPolicy(), Qt::StrongFocus);
+    image.setSelected(true);
+    QCOMPARE(image.focusPolicy(), Qt::NoFocus);
+
+    // A disabled button still sends nothing from the keyboard.
+    RoundedButton off;
+    off.setEnabled(false);
+    QSignalSpy clicked(&off, &QAbstractButton::clicked);
+    QTest::keyClick(&off, Qt::Key_Return);
+    QCOMPARE(clicked.count(), 0);
+}
+
+void TestControls::spaceReleasedAfterFocusLeftSendsNothing()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new RoundedButton(&window);
+    button->setType(1);
+    button->setMinimumSize(100, 30);
+    auto *field = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(field);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::keyPress(button, Qt::Key_Space);
+    QVERIFY(button->isHighlighted());
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!button->isHighlighted());
+    QTest::keyRelease(field, Qt::Key_Space);
+    QCOMPARE(clicked.count(), 0);
+}
+
 #include "tst_controls.moc"

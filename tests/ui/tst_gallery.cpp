@@ -16,13 +16,18 @@
 #include "views/Images.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
+#include "views/StyledButton.h"
 
 #include "ui_tst_gallery_form.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -102,6 +107,8 @@ public:
             label->setFont(Fonts::helveticaNeueBold(13));
         ui.categoryValue->setFont(Fonts::helveticaNeue(13));
         ui.preserveOriginalCheckbox->setSelected(true);
+        // Tab leaves the description for the next control, as in every other field.
+        ui.descriptionField->setTabChangesFocus(true);
     }
 
     void activateView() override
@@ -113,7 +120,10 @@ public:
             int x;
             int width;
             const char *name;
-        } tabs[] = {{500, 135, "media_lib"}, {635, 125, "projects"}, {760, 120, "desktop"}};
+            const char *title;
+        } tabs[] = {{500, 135, "media_lib", "Media Library"},
+                    {635, 125, "projects", "Projects"},
+                    {760, 120, "desktop", "Local Folder"}};
         for (const auto &tab : tabs) {
             auto *button = new ButtonWithImage;
             button->setGeometry(tab.x, 5, tab.width, 28);
@@ -123,6 +133,7 @@ public:
             button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
             button->setDisableAfterSelected(true);
             button->setSelected(tab.x == 500);
+            button->setAccessibleName(QLatin1String(tab.title));
             addSubviewToTitleBar(button);
         }
         addBackButton();
@@ -141,6 +152,7 @@ private slots:
     void initTestCase();
     void controls();
     void window();
+    void formIsOperableByKeyboard();
 
 private:
     void save(QWidget *widget, const QString &name);
@@ -199,15 +211,16 @@ void TestGallery::controls()
     y += rowHeight + 30;
 
     caption(&sheet,
-            u"RoundedButton types 0-4: normal, pressed, disabled"_qs,
+            u"RoundedButton types 0-4: normal, pressed, disabled, keyboard focus"_qs,
             {16, y, 600, 20},
             14,
             true);
     y += 28;
     const char *titles[] = {"Add", "Encode", "Upload files", "Select files", "Cancel"};
+    RoundedButton *focused = nullptr;
     for (int type = 0; type < 5; ++type) {
         const bool small = type == 0 || type == 3;
-        for (int state = 0; state < 3; ++state) {
+        for (int state = 0; state < (type == 1 ? 4 : 3); ++state) {
             auto *button = new RoundedButton(&sheet);
             button->setGeometry(16 + state * 190, y, small ? 110 : 170, small ? 28 : 40);
             button->setType(type);
@@ -218,6 +231,8 @@ void TestGallery::controls()
                 button->setHighlighted(true);
             if (state == 2)
                 button->setEnabled(false);
+            if (state == 3)
+                focused = button;
         }
         y += (small ? 28 : 40) + 10;
     }
@@ -336,6 +351,9 @@ void TestGallery::controls()
     sheet.resize(900, y);
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    sheet.activateWindow();
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->isFocusRingVisible());
     save(&sheet, u"controls"_qs);
     QVERIFY(QFile::exists(m_out.filePath(u"controls@2x.png"_qs)));
 }
@@ -370,4 +388,37 @@ void TestGallery::window()
 }
 
 QTEST_MAIN(TestGallery)
+// Every button of the form is reached with Tab alone, works with Space, and is announced
+// by name.
+void TestGallery::formIsOperableByKeyboard()
+{
+    const auto form = BaseViewController::create<FormScreen>();
+    QWidget *view = form->view();
+    view->resize(900, 562);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+
+    const QList<StyledButton *> buttons = view->findChildren<StyledButton *>();
+    QVERIFY(buttons.size() >= 4);
+    QSet<QWidget *> reached;
+    form->ui.tagsField->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(form->ui.tagsField->hasFocus());
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    for (StyledButton *button : buttons) {
+        QVERIFY2(reached.contains(button), qPrintable(button->objectName()));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                 qPrintable(button->objectName()));
+    }
+
+    auto *box = form->ui.preserveOriginalCheckbox;
+    box->setFocus(Qt::TabFocusReason);
+    const bool selected = box->isSelected();
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(box->isSelected(), !selected);
+}
+
 #include "tst_gallery.moc"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 ButtonWithIcon::ButtonWithIcon(QWidget *parent)
-    : QWidget(parent)
+    : StyledButton(parent)
     , m_titleColor(0x66, 0x66, 0x66)
     , m_titleFont(Fonts::helveticaNeueBold(12))
     , m_iconImageView(new ImageView(this))
@@ -47,6 +47,7 @@ void ButtonWithIcon::setHighlightedIcon(const QIcon &highlightedIcon)
 void ButtonWithIcon::setTitleString(const QString &titleString)
 {
     m_titleString = titleString;
+    setAccessibleTitle(titleString);
     m_titleLabel->setText(titleString);
     m_titleSized = true;
     const int s = TextFieldGeometry::drawnSize(titleString, m_titleFont).width();
@@ -88,25 +89,18 @@ void ButtonWithIcon::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void ButtonWithIcon::mousePressEvent(QMouseEvent *event)
+void ButtonWithIcon::pressBegan()
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     setHighlighted(true);
 }
 
-void ButtonWithIcon::mouseReleaseEvent(QMouseEvent *event)
+void ButtonWithIcon::pressEnded(bool counted)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     setHighlighted(false);
-    if (m_enabled)
+    if (counted && m_enabled)
         emit clicked();
 }
 
@@ -117,7 +111,7 @@ void ButtonWithIcon::mouseMoveEvent(QMouseEvent *event)
 
 void ButtonWithIcon::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    StyledButton::resizeEvent(event);
     // Until a title is set the label spans the room beside the icon; afterwards its frame
     // follows the title (and the vertical centre follows the height).
     if (m_titleSized)

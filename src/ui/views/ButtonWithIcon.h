@@ -1,9 +1,9 @@
 #pragma once
 
+#include "StyledButton.h"
 #include <QColor>
 #include <QFont>
 #include <QIcon>
-#include <QWidget>
 
 class ImageView;
 class QLabel;
@@ -15,7 +15,7 @@ class QLabel;
 //
 // Setting a title sizes the label to the text and widens the button when the text needs
 // more room (26 + text + 5 + 4 points); it never narrows it.
-class ButtonWithIcon : public QWidget
+class ButtonWithIcon : public StyledButton
 {
     Q_OBJECT
     Q_PROPERTY(QString titleString READ titleString WRITE setTitleString)
@@ -53,12 +53,9 @@ public:
     // The width a button of the given width takes for a title that is textWidth wide.
     static int widthForTitle(int currentWidth, int textWidth);
 
-signals:
-    void clicked();
-
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void pressBegan() override;
+    void pressEnded(bool counted) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 ButtonWithImage::ButtonWithImage(QWidget *parent)
-    : QWidget(parent)
+    : StyledButton(parent)
 {
     updateCursor();
 }
@@ -14,6 +14,7 @@ ButtonWithImage::ButtonWithImage(QWidget *parent)
 void ButtonWithImage::updateCursor()
 {
     setCursor(isInert() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setFocusPolicy(isInert() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void ButtonWithImage::showImage(const QIcon &image)
@@ -62,30 +63,24 @@ void ButtonWithImage::setDisableAfterSelected(bool disableAfterSelected)
     updateCursor();
 }
 
-void ButtonWithImage::mousePressEvent(QMouseEvent *event)
+void ButtonWithImage::pressBegan()
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     // An inert button takes the press so that nothing beneath reacts, and shows nothing.
     m_pressed = !isInert();
     if (m_pressed)
         setHighlighted(true);
 }
 
-void ButtonWithImage::mouseReleaseEvent(QMouseEvent *event)
+void ButtonWithImage::pressEnded(bool counted)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     if (!m_pressed)
         return;
     m_pressed = false;
     if (isInert())
         return;
     setHighlighted(false);
+    if (!counted)
+        return;
     if (!m_selectedImage.isNull()) {
         if (m_disableAfterSelected)
             setSelected(true);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "StyledButton.h"
 #include <QIcon>
-#include <QWidget>
 
 // A borderless button that is only a picture, with a normal, a highlighted and a selected
 // picture. Pressing highlights it; releasing removes the highlight and, when it has a
 // selected picture, toggles the selection (or, with disableAfterSelected, selects it once),
 // then emits clicked(). A selected button with disableAfterSelected ignores clicks entirely:
-// the title bar's destination switch uses that for the destination already shown.
-class ButtonWithImage : public QWidget
+// the title bar's destination switch uses that for the destination already shown, and such a
+// button takes no keyboard focus. Having no title, it needs an accessible name from its screen.
+class ButtonWithImage : public StyledButton
 {
     Q_OBJECT
     Q_PROPERTY(bool highlighted READ isHighlighted WRITE setHighlighted)
@@ -35,12 +36,9 @@ public:
     // The picture shown now.
     QIcon image() const { return m_image; }
 
-signals:
-    void clicked();
-
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void pressBegan() override;
+    void pressEnded(bool counted) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

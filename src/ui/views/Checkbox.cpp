@@ -16,7 +16,7 @@ constexpr int kTitleX = 20;
 } // namespace
 
 Checkbox::Checkbox(QWidget *parent)
-    : QWidget(parent)
+    : StyledButton(parent)
     , m_titleColor(0x44, 0x44, 0x44)
     , m_titleFont(Fonts::helveticaNeue(13))
     , m_checkboxImageView(new ImageView(this))
@@ -25,12 +25,15 @@ Checkbox::Checkbox(QWidget *parent)
     m_titleLabel->setFont(m_titleFont);
     TextFieldGeometry::setTextColor(m_titleLabel, m_titleColor);
     m_checkboxImageView->setImageName(QStringLiteral("checkbox_unchecked.png"));
+    // Checkable only so that the state is announced; the selection is ours (setSelected).
+    setCheckable(true);
     placeSubviews();
 }
 
 void Checkbox::setTitleString(const QString &titleString)
 {
     m_titleString = titleString;
+    setAccessibleTitle(titleString);
     m_titleLabel->setText(titleString);
     placeSubviews();
 }
@@ -51,6 +54,7 @@ void Checkbox::setTitleFont(const QFont &titleFont)
 void Checkbox::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     m_checkboxImageView->setImageName(selected ? QStringLiteral("checkbox_checked.png")
                                                : QStringLiteral("checkbox_unchecked.png"));
 }
@@ -66,22 +70,21 @@ void Checkbox::placeSubviews()
 
 void Checkbox::mousePressEvent(QMouseEvent *event)
 {
-    // Nothing happens on press: the check box reacts when the mouse goes up.
+    // Nothing happens on press, whichever button: the check box reacts when the left one
+    // goes up.
     event->accept();
 }
 
-void Checkbox::mouseReleaseEvent(QMouseEvent *event)
+void Checkbox::pressEnded(bool counted)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
+    if (!counted)
         return;
-    }
     setSelected(!m_selected);
     emit clicked();
 }
 
 void Checkbox::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    StyledButton::resizeEvent(event);
     placeSubviews();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "StyledButton.h"
 #include <QColor>
 #include <QFont>
 #include <QString>
-#include <QWidget>
 
 class ImageView;
 class QLabel;
@@ -11,7 +11,8 @@ class QLabel;
 // A check box drawn from the image set ("checkbox_checked.png" / "checkbox_unchecked.png")
 // in a 15 x 13 area at the left edge, with its title at x = 20. Pressing does nothing;
 // releasing toggles the selection and emits clicked(). A new check box is not selected.
-class Checkbox : public QWidget
+// Screen readers see a check box, checked while it is selected.
+class Checkbox : public StyledButton
 {
     Q_OBJECT
     Q_PROPERTY(QString titleString READ titleString WRITE setTitleString)
@@ -37,12 +38,10 @@ public:
     ImageView *checkboxImageView() const { return m_checkboxImageView; }
     QLabel *titleLabel() const { return m_titleLabel; }
 
-signals:
-    void clicked();
-
 protected:
+    void pressBegan() override {}
+    void pressEnded(bool counted) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -5,10 +5,9 @@
 #include "TextFieldGeometry.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 
 RoundedButton::RoundedButton(QWidget *parent)
-    : QWidget(parent)
+    : StyledButton(parent)
     , m_backgroundView(new RoundedView(1, this))
     , m_titleLabel(TextFieldGeometry::makeTitleLabel(this, Qt::AlignHCenter | Qt::AlignTop))
 {
@@ -53,6 +52,7 @@ void RoundedButton::setType(int type)
 void RoundedButton::setTitleString(const QString &titleString)
 {
     m_titleString = titleString;
+    setAccessibleTitle(titleString);
     m_titleLabel->setText(titleString);
     placeTitle();
 }
@@ -67,6 +67,7 @@ void RoundedButton::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void RoundedButton::setHighlighted(bool highlighted)
@@ -88,29 +89,21 @@ void RoundedButton::placeTitle()
     m_titleLabel->setGeometry(TextFieldGeometry::titleRectForBounds(m_titleLabel, rect()));
 }
 
-void RoundedButton::mousePressEvent(QMouseEvent *event)
+void RoundedButton::pressBegan()
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     setHighlighted(true);
 }
 
-void RoundedButton::mouseReleaseEvent(QMouseEvent *event)
+void RoundedButton::pressEnded(bool counted)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     setHighlighted(false);
-    if (m_enabled)
+    if (counted && m_enabled)
         emit clicked();
 }
 
 void RoundedButton::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    StyledButton::resizeEvent(event);
     m_backgroundView->setGeometry(rect());
     placeTitle();
 }

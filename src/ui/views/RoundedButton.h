@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
+
+#include "StyledButton.h"
+#include "Theme.h"
 
 class QLabel;
 class RoundedView;
@@ -17,8 +19,8 @@ class RoundedView;
 // Pressing shows the pressed background; releasing takes it away and, only while the button
 // is enabled, emits clicked(). "Enabled" is the button's own flag, not QWidget's: a disabled
 // button still takes presses and shows them, it just sends nothing. Screens restyle disabled
-// buttons themselves (another type, a grey title).
-class RoundedButton : public QWidget
+// buttons themselves (another type, a grey title). A disabled button takes no keyboard focus.
+class RoundedButton : public StyledButton
 {
     Q_OBJECT
     Q_PROPERTY(int type READ type WRITE setType)
@@ -51,12 +53,11 @@ public:
     // The background types of a button type, normal and pressed; {-1, -1} for other types.
     static std::pair<int, int> backgroundTypesForType(int type);
 
-signals:
-    void clicked();
+    void setType(Theme::ButtonType type) { setType(int(type)); }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void pressBegan() override;
+    void pressEnded(bool counted) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "Theme.h"
+
 // A background drawn from stretchable pictures: a left cap, a centre stretched between the
 // caps and a right cap (three-part), or corners, edges and centre (type 2, nine-part). Only
 // the centre parts stretch, so corners stay round at any size; the @2x pictures are used on
@@ -21,9 +23,13 @@ public:
 
     explicit RoundedView(QWidget *parent = nullptr);
     RoundedView(int type, QWidget *parent);
+    RoundedView(Theme::ViewType type, QWidget *parent)
+        : RoundedView(int(type), parent)
+    {}
 
     int type() const { return m_type; }
     void setType(int type);
+    void setType(Theme::ViewType type) { setType(int(type)); }
 
     // The picture names of a type: three (left, centre, right) for a three-part type, nine
     // (top left, top edge, top right, left edge, centre, right edge, bottom left, bottom edge,
