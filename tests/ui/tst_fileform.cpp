@@ -20,12 +20,15 @@
 #include "upload/FileListModel.h"
 #include "upload/UploadBaseViewController.h"
 #include "views/ButtonWithImage.h"
+#include "views/Checkbox.h"
 #include "views/DragAndDropDestinationView.h"
 #include "views/FileCell.h"
 #include "views/FilesTableView.h"
 #include "views/ImageView.h"
+#include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -165,6 +168,7 @@ private slots:
     void answersForOtherFormsAreLeftAlone();
     void folderEntryRemovedWithItsFiles();
     void deleteKeyRemovesTheSelectedRow();
+    void spaceAndReturnOnTheCurrentRow();
     void hiddenSubfolderContributesNothing();
     void symlinkLoopFinishes();
     void relativePathFromTheDroppedFolder();
@@ -461,6 +465,40 @@ void TestFileForm::deleteKeyRemovesTheSelectedRow()
     QTest::keyClick(table, Qt::Key_Delete);
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
+}
+
+void TestFileForm::spaceAndReturnOnTheCurrentRow()
+{
+    SessionFixture session;
+    session.manager->loadProfilesFromBundle();
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(touch(a));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->filesTableView()->setHasPreserveOriginal(true);
+    form->dragAndDropFiles({a});
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(1920);
+    detail->setHeight(1080);
+    probed->setVideoDetail(detail);
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(form->selectedFiles().size(), 1);
+
+    FilesTableView *table = form->filesTableView();
+    table->setFocus();
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(detail->preserveOriginal());
+    QVERIFY(table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(!detail->preserveOriginal());
+    QVERIFY(!table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+
+    PopUpButton *popup = table->cellForRow(0)->selectFormatPopupButton();
+    QTest::keyClick(table, Qt::Key_Return);
+    QTRY_VERIFY(popup->view()->isVisible());
+    popup->hidePopup();
 }
 
 void TestFileForm::hiddenSubfolderContributesNothing()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "StyledButton.h"
 
 class ImageView;
 class QLabel;
@@ -8,12 +8,12 @@ class RoundedView;
 
 // One tag of the tag editor: a small blue RoundedView (type 6, type 7 while pressed) with the
 // tag in white and a delete picture at its right. Pressing it removes the tag: the press
-// highlights it, and the release sends clicked() wherever the mouse is then. It takes focus;
-// Space and Return press it too.
+// highlights it, and the release sends clicked() wherever the mouse is then. Like the other
+// styled buttons it takes focus (with the focus ring) and Space and Return press it too.
 //
 // Setting the title sizes the button: the label is the text's width + 5 (at most 265, the
 // text then shortened at its end), and the button the label's width + 40.
-class TagButton : public QAbstractButton
+class TagButton : public StyledButton
 {
     Q_OBJECT
     Q_PROPERTY(QString titleString READ titleString WRITE setTitleString)
@@ -29,7 +29,7 @@ public:
     QString titleString() const { return m_titleString; }
     void setTitleString(const QString &titleString);
 
-    bool isHighlighted() const { return isDown(); }
+    bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
 
     RoundedView *backgroundView() const { return m_backgroundView; }
@@ -42,20 +42,16 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void pressBegan() override;
+    void pressEnded(bool counted) override;
     void resizeEvent(QResizeEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void placeSubviews();
-    void updateBackground();
 
     QString m_titleString;
     RoundedView *m_backgroundView = nullptr;
     QLabel *m_titleLabel = nullptr;
     ImageView *m_deleteImageView = nullptr;
-    QWidget *m_focusRing = nullptr;
+    bool m_highlighted = false;
 };
