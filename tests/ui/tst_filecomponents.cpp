@@ -105,6 +105,7 @@ private slots:
     void modelGivesEveryFileItsSizeAsItEnters();
     void modelColumns();
 
+    void titlesInsideButtonsKeepTheirColour();
     void tagIsTrimmed();
     void emptyTagIsNotAdded();
     void duplicateTagsShareOneString();
@@ -366,6 +367,20 @@ void TestFileComponents::modelColumns()
     model.removeFiles({video, audio});
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!model.containsUrl(video->url()));
+}
+
+void TestFileComponents::titlesInsideButtonsKeepTheirColour()
+{
+    // A label inside a button draws with the button's text role; the colour set on it must
+    // be the one drawn (white on the tags, not the style's dark button text).
+    TagButton tag;
+    tag.setTitleString(u"news"_qs);
+    QLabel *label = tag.titleLabel();
+    QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::white));
+    Checkbox box;
+    box.setTitleColor(QColor(0x66, 0x66, 0x66));
+    QCOMPARE(box.titleLabel()->palette().color(box.titleLabel()->foregroundRole()),
+             QColor(0x66, 0x66, 0x66));
 }
 
 void TestFileComponents::tagIsTrimmed()
