@@ -342,17 +342,24 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
     startSelectionBatch();
     for (const QString &path : paths) {
         const QUrl url = QUrl::fromLocalFile(path);
-        const QFileInfo info(path);
-        if (!info.exists())
-            continue; // gone, or a typo: skipped without a word
-        if (info.isDir()) {
+        const DroppedFolder::Given given = DroppedFolder::examine(path);
+        switch (given.kind) {
+        case DroppedFolder::Given::Kind::Missing:
+            break; // gone, or a typo: skipped without a word
+        case DroppedFolder::Given::Kind::Folder: {
             addFolderEntryToTableView(url);
             const DroppedFolder::Contents contents = DroppedFolder::walk(path);
             for (const QString &file : contents.files)
                 addFileWithUrl(QUrl::fromLocalFile(file), url);
             m_unreadable += contents.unreadable;
-        } else {
+            break;
+        }
+        case DroppedFolder::Given::Kind::File:
             addFileWithUrl(url);
+            break;
+        case DroppedFolder::Given::Kind::Problem:
+            m_unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
+            break;
         }
     }
     if (m_filesWaitingForDetails.isEmpty() && !m_listMayContainVideo)
