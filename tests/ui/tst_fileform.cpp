@@ -171,6 +171,7 @@ private slots:
     void spaceAndReturnOnTheCurrentRow();
     void hiddenSubfolderContributesNothing();
     void symlinkLoopFinishes();
+    void linkOutOfTheDropIsReportedNotFollowed();
     void relativePathFromTheDroppedFolder();
     void missingDroppedPathIsSkipped();
     void realDropOfLocalFiles();
@@ -525,6 +526,32 @@ void TestFileForm::symlinkLoopFinishes()
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({trip});
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
+{
+#if !__has_include("intake/FolderWalk.h")
+    QSKIP("The forms follow the shared folder walk, which is not in this tree yet");
+#endif
+    SessionFixture session;
+    const QString card = m_dir->filePath(u"card"_qs);
+    const QString secrets = m_dir->filePath(u"secrets"_qs);
+    QVERIFY(touch(card + u"/A001/clip.jpg"_qs));
+    QVERIFY(touch(secrets + u"/id_rsa.jpg"_qs));
+    QVERIFY(touch(m_dir->filePath(u"refused.txt"_qs)));
+    QVERIFY(QFile::link(secrets, card + u"/A001/keys"_qs));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({card, m_dir->filePath(u"refused.txt"_qs)});
+    // The batch is in the list, then the refusals, then what was left out, one alert each.
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: card"_qs, u"clip.jpg"_qs}));
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: refused.txt"_qs);
+    form->alert()->done(QMessageBox::Ok);
+    QTRY_VERIFY(form->alert()
+                && form->alert()->text().startsWith(u"Some items could not be read"_qs));
+    QVERIFY2(form->alert()->text().contains(card + u"/A001/keys"_qs),
+             qPrintable(form->alert()->text()));
     QVERIFY(form->dragAndDropEnabled());
 }
 
