@@ -611,6 +611,21 @@ void TestFileForm::realDropOfLocalFiles()
     QVERIFY(drop.isAccepted());
     QVERIFY(!area->isHighlighted());
     QCOMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_qs});
+
+    // Over the list itself the drag reaches the area all the same.
+    const QString second = m_dir->filePath(u"second.pdf"_qs);
+    QVERIFY(touch(second));
+    QWidget *viewport = form->filesTableView()->viewport();
+    QVERIFY(viewport->isVisible());
+    QMimeData more;
+    more.setUrls({QUrl::fromLocalFile(second)});
+    QDragEnterEvent enterList(QPoint(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enterList);
+    QVERIFY(enterList.isAccepted());
+    QVERIFY(area->isHighlighted());
+    QDropEvent dropList(QPointF(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &dropList);
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
 }
 
 void TestFileForm::thousandsOfFilesInOneUpdate()

@@ -65,7 +65,11 @@ class UploadBaseViewController;
 //   - updateScrollViewFrame(): size leftColumn() (the document of leftScrollView()) to the
 //     fields; called whenever the tag editor grows or shrinks [nothing].
 //   - moveTagsViewTo(y): places the tag editor (with its "Tags" heading above it and the
-//     "Add" button beside it) in the left column.
+//     "Add" button beside it) in the left column. A form without tags hides tagsView() and
+//     tagsLabel().
+//   - Keyboard: the focus runs from the left column (tag field, "Add") through the file list
+//     to "Select files" and "Upload files"; put the form's own fields first with
+//     QWidget::setTabOrder(lastField, tagsView()->tagTextField()). Ctrl+O opens the panel.
 // The list itself is selectedFiles() (the live list of filesTableView(), folder entries
 // included; take them out before a run with FilesTableView::removeFiles()).
 class UploadBaseViewController : public BaseViewController,
