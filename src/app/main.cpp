@@ -1,23 +1,92 @@
 #include <QApplication>
+#include <QDir>
 
 #include "MainWindow.h"
+#include "diagnostics/CrashHandler.h"
+#include "diagnostics/CrashReportCheck.h"
 #include "platform/BuildInfo.h"
+#include "platform/LaunchArguments.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "views/Fonts.h"
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kUsage[]
+    = "Usage: pavlex [OPTION]... [FILE]...\n"
+      "Desktop client for the Pavlex media asset server: sign in, then encode video and\n"
+      "audio files and upload them to the server's Media Library or a project folder, or\n"
+      "encode them into a local folder.\n"
+      "\n"
+      "Files and folders named on the command line (paths or file:// URLs) are meant for\n"
+      "the upload form that shows once you are signed in.\n"
+      "\n"
+      "  -h, --help     display this help and exit\n"
+      "  -v, --version  output version information and exit\n"
+      "\n"
+      "Settings, the log and crash logs live in the XDG folders of the user\n"
+      "(~/.config/Orrindale, ~/.local/state/Orrindale/Pavlex).\n";
+
+// --help and --version are answered before the window system is touched, so that they work
+// without a display (packaging checks, help2man).
+bool answerInformationRequest(int argc, char *argv[], int *status)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            return false;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            *status = 0;
+            return true;
+        }
+        if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-v") == 0) {
+            std::printf("pavlex %s (build %s)\n",
+                        qPrintable(BuildInfo::shortVersion()),
+                        qPrintable(BuildInfo::buildNumber()));
+            *status = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    int informationStatus = 0;
+    if (answerInformationRequest(argc, argv, &informationStatus))
+        return informationStatus;
+
+    // First of all, so that a crash anywhere later still leaves a crash log.
+    CrashHandler::install();
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
+    // Ties the windows to the desktop entry and its icon (the Wayland app id).
+    QGuiApplication::setDesktopFileName(BuildInfo::applicationId());
     // The log file comes first, so that everything after it is recorded. Without a usable
     // log folder the program runs without a log file.
     Logging::start();
     // Before anything is announced, so that a termination request is never fatal.
     TerminationSignals::install();
     PAVLEX_LOG("Pavlex started");
+
+    // Kept for the upload form that shows once signed in.
+    const QStringList files = LaunchArguments::filesFromArguments(QApplication::arguments().mid(1),
+                                                                  QDir::currentPath());
+    if (!files.isEmpty())
+        PAVLEX_LOG("Started with {} file(s) to add", files.size());
+
+    // Crash logs of earlier runs go out in the background; nothing waits for them.
+    CrashReportCheck::start(&app);
+
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
 

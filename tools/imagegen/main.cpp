@@ -6,6 +6,7 @@
 // cut into caps and centre (or nine parts), which keeps the joins seamless at every scale.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -149,6 +150,19 @@ public:
             part("bottomleft", 0, far, c, c);
             part("bottomedge", mid, far, scale, c);
             part("bottomright", far, far, c, c);
+        }
+    }
+
+    // One image at exactly its pixel size, at a path of its own (the icon theme's layout).
+    void exact(const QString &path, int pixels, const DrawFn &draw)
+    {
+        QImage image = render(QSizeF(pixels, pixels), 1, draw);
+        image.setDevicePixelRatio(1);
+        if (QDir().mkpath(QFileInfo(path).path()) && image.save(path, "PNG")) {
+            ++m_written;
+        } else {
+            QTextStream(stderr) << "cannot write " << path << '\n';
+            ++m_failures;
         }
     }
 
@@ -466,6 +480,38 @@ void glyphDesktop(QPainter &p, const QRectF &b, const QColor &c)
 
 // ---------------------------------------------------------------------------------------
 
+// The application icon: the title-bar logo's mark (a blue rounded square with a white play
+// sign) on its own, in the proportions of the mark, with a little room around it as icon
+// themes expect.
+void appIcon(QPainter &p, const QRectF &r)
+{
+    const qreal side = r.width();
+    const qreal inset = qMax<qreal>(1, std::round(side / 16));
+    const QRectF mark = r.adjusted(inset, inset, -inset, -inset);
+    QLinearGradient fill(mark.topLeft(), mark.bottomLeft());
+    fill.setColorAt(0, Palette::primary.lighter(106));
+    fill.setColorAt(1, Palette::primary.darker(104));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(mark, mark.width() * 0.275, mark.width() * 0.275);
+    drawPlay(p,
+             mark.center() + QPointF(mark.width() * 0.05, 0),
+             mark.width() * 0.45,
+             Palette::white);
+}
+
+// The icon at every size of the hicolor theme, each drawn at its own size so that small
+// ones stay crisp: <root>/<n>x<n>/apps/<id>.png.
+void generateIcons(Generator &g, const QDir &root)
+{
+    for (int pixels : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        g.exact(root.filePath(QStringLiteral("%1x%1/apps/").arg(pixels)
+                              + QStringLiteral(PAVLEX_APPLICATION_ID ".png")),
+                pixels,
+                appIcon);
+    }
+}
+
 void generate(Generator &g)
 {
     using namespace Palette;
@@ -770,15 +816,7 @@ void generate(Generator &g)
                    QStringLiteral("pavlex"));
     };
     g.single(QStringLiteral("Pavlex-titlebar-logo.png"), {96, 24}, logo);
-    g.single(QStringLiteral("pavlex-app-icon.png"), {128, 128}, [](QPainter &p, const QRectF &r) {
-        QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        fill.setColorAt(0, primary.lighter(112));
-        fill.setColorAt(1, primaryPressed);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(r.adjusted(8, 8, -8, -8), 26, 26);
-        drawPlay(p, r.center() + QPointF(6, 0), 52, white);
-    });
+    g.single(QStringLiteral("pavlex-app-icon.png"), {128, 128}, appIcon);
 
     // Illustrations, 160 x 120: destinations, the empty file list, results.
     const QSizeF big(160, 120);
@@ -897,8 +935,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 2) {
-        QTextStream(stderr) << "usage: pavlex-imagegen OUTPUT_FOLDER\n";
+    if (args.size() != 2 && args.size() != 3) {
+        QTextStream(stderr) << "usage: pavlex-imagegen OUTPUT_FOLDER [ICON_THEME_FOLDER]\n";
         return 2;
     }
     QDir out(args.at(1));
@@ -908,6 +946,8 @@ int main(int argc, char *argv[])
     }
     Generator generator(out);
     generate(generator);
+    if (args.size() == 3)
+        generateIcons(generator, QDir(args.at(2)));
     QTextStream(stdout) << "wrote " << generator.written() << " images to " << out.absolutePath()
                         << '\n';
     return generator.failures() == 0 ? 0 : 1;

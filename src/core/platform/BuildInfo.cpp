@@ -14,4 +14,9 @@ QString buildNumber()
     return QStringLiteral(PAVLEX_BUILD_NUMBER);
 }
 
+QString applicationId()
+{
+    return QStringLiteral(PAVLEX_APPLICATION_ID);
+}
+
 } // namespace BuildInfo

@@ -1,0 +1,89 @@
+# bash completion for pavlex-cli: commands, their options and paths. Nothing is asked of a
+# server: names of categories, projects and folders are typed by hand.
+
+_pavlex_cli()
+{
+    local cur prev words cword
+    _init_completion -s || return
+
+    local global_options="--server --user --password-stdin --ca-file --json --help --version"
+    local commands="login logout permissions categories credits tags projects folders quota
+        probe options upload encode profile audio-format trust"
+
+    # The command is the first word that is neither an option nor an option's value.
+    local command="" i word
+    for ((i = 1; i < cword; i++)); do
+        word=${words[i]}
+        case $word in
+        --server | --user | --ca-file | --category | --project | --folder | --tag | \
+            --credit | --description | --size | --retry | --output | --select)
+            ((i++))
+            ;;
+        --)
+            break
+            ;;
+        -*) ;;
+        *)
+            command=$word
+            break
+            ;;
+        esac
+    done
+
+    case $prev in
+    --ca-file)
+        _filedir 'pem|crt|cer'
+        return
+        ;;
+    --output)
+        _filedir -d
+        return
+        ;;
+    --select)
+        COMPREPLY=($(compgen -W "PavlexRecommended High Ultra" -- "$cur"))
+        return
+        ;;
+    --server | --user | --category | --project | --folder | --tag | --credit | \
+        --description | --size | --retry)
+        # A value of the user's own: nothing to offer.
+        return
+        ;;
+    esac
+    [[ $was_split ]] && return
+
+    local command_options=""
+    case $command in
+    login) command_options="--remember" ;;
+    credits | tags) command_options="--category" ;;
+    folders) command_options="--project" ;;
+    options) command_options="--with-do-not-encode" ;;
+    upload)
+        command_options="--media-library --category --credit --tag --project --folder
+            --description --size --do-not-encode --preserve-original --retry"
+        ;;
+    encode) command_options="--output --size --preserve-original --retry" ;;
+    profile) command_options="--select" ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$global_options $command_options" -- "$cur"))
+        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+        return
+    fi
+
+    case $command in
+    "")
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        ;;
+    probe | options | upload | encode)
+        _filedir
+        ;;
+    trust)
+        _filedir 'pem|crt|cer'
+        ;;
+    audio-format)
+        COMPREPLY=($(compgen -W "mp3 m4a" -- "$cur"))
+        ;;
+    esac
+} &&
+    complete -F _pavlex_cli pavlex-cli
