@@ -299,6 +299,10 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
+    // The session logs its per-step upload lines; the command shows them on standard error.
+    connect(m_session, &DataManager::uploadStepLogged, this, [this](const QString &line) {
+        m_terminal.message(line);
+    });
     m_server->setQuotaListener([this] {
         if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
             waiter();

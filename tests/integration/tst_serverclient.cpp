@@ -64,10 +64,13 @@ private slots:
     void catalogueFailure();
     void taggingOptionNotification();
     void quota();
+    void quotaFailureIsReported();
     void updateCheck_data();
     void updateCheck();
+    void updateCheckFailureIsReported();
 
     void batchSendsOneAfterAnother();
+    void reportsCarryTheBatchIdentity();
     void nextBatchFromCompletion();
     void preserveOriginalSendsTwoParts();
     void originalIsNeverDeleted();
@@ -408,6 +411,17 @@ void TestServerClient::quota()
     QCOMPARE(m_recorder->quotas.size(), 1);
 }
 
+void TestServerClient::quotaFailureIsReported()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_quota"_s}}));
+    m_client->loadQuotaInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->quotaFailures.size(), 1, kWait);
+    QVERIFY(m_recorder->quotaFailures.first());
+    QVERIFY(!m_recorder->quotaFailures.first()->message().isEmpty());
+    QVERIFY(m_recorder->quotas.isEmpty());
+}
+
 void TestServerClient::updateCheck_data()
 {
     QTest::addColumn<QJsonObject>("switches");
@@ -434,6 +448,22 @@ void TestServerClient::updateCheck()
     QTRY_VERIFY_WITH_TIMEOUT(hasRequest(u"version.json"_s, 200), kWait);
     waitForRoundTrip();
     QCOMPARE(m_notifications.contains(kNotificationNewVersionAvailable), announced);
+    // The delegate hears every check's end, with the same answer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, announced);
+    if (announced)
+        QVERIFY(!m_recorder->updateChecks.first().second);
+}
+
+void TestServerClient::updateCheckFailureIsReported()
+{
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"version.json"_s}}));
+    ServerSettings::setWebsiteAddress(m_server.baseUrl());
+    m_client->getUpdateVersionInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, false);
+    QVERIFY(m_recorder->updateChecks.first().second);
+    QVERIFY(!m_notifications.contains(kNotificationNewVersionAvailable));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -505,6 +535,20 @@ void TestServerClient::batchSendsOneAfterAnother()
     // Framing included, so at least the files' bytes were reported.
     QVERIFY(m_recorder->bytesWritten >= 600000);
     QVERIFY(m_recorder->bytesWritten < 700000);
+}
+
+void TestServerClient::reportsCarryTheBatchIdentity()
+{
+    QVERIFY(signInDemo());
+    m_recorder->batchIdToGive = 41;
+    m_client->uploadFilesToMediaLibrary({makeFile(u"one.mov"_s, 1000), makeFile(u"two.mov"_s, 1000)},
+                                        {});
+    // Taken when the batch starts: a later change does not reach this batch's reports.
+    m_recorder->batchIdToGive = 42;
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QCOMPARE(m_recorder->reportedBatchIds, (QList<quint64>{41, 41, 41}));
+    // And the plain reports still arrive, for delegates that keep no identities.
+    QCOMPARE(m_recorder->files.size(), 2);
 }
 
 void TestServerClient::nextBatchFromCompletion()

@@ -82,6 +82,8 @@ struct ServerManagerHTTP::UploadBatch
     QList<FilePtr> files;
     FormFields fields;
     QString endpoint;
+    // The delegate's identity for this batch, handed back with each of its reports.
+    quint64 id = 0;
     qsizetype nextIndex = 0;
     qsizetype finishedCount = 0;
     // Set by the first failure that stops the batch; from then on failures are only logged
@@ -530,6 +532,8 @@ void ServerManagerHTTP::didFailLoadingQuotaInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingQuotaInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didFailLoadingQuotaInfo(makeError(error));
 }
 
 // ---- Update check ------------------------------------------------------------------------
@@ -548,16 +552,22 @@ void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
     PAVLEX_LOG("didFinishLoadingUpdateInfo");
     const QString version = ValidObjects::stringForKey(answer.toObject(),
                                                        QStringLiteral("version_mac"));
-    if (!version.isEmpty() && VersionComparison::isNewerThanVersion(version, m_runningVersion)) {
+    const bool newer = !version.isEmpty()
+                       && VersionComparison::isNewerThanVersion(version, m_runningVersion);
+    if (newer) {
         PAVLEX_LOG("newVersionAvailable");
         postNotification(kNotificationNewVersionAvailable, this);
     }
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(newer, nullptr);
 }
 
 void ServerManagerHTTP::didFailLoadingUpdateInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingUpdateInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(false, makeError(error));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -594,6 +604,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->files = files;
     batch->fields = parameters;
     batch->endpoint = baseURL;
+    batch->id = m_delegate ? m_delegate->currentUploadBatchId() : 0;
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });
@@ -606,7 +617,7 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     if (batch->nextIndex >= batch->files.size()) {
         if (!batch->error) {
             if (m_delegate)
-                m_delegate->didFinishUploadingWithResult(nullptr, true);
+                m_delegate->didFinishUploadingBatch(batch->id, nullptr, true);
         }
         return;
     }
@@ -630,7 +641,7 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
         const quint64 delta = quint64(sent - batch->bytesReported);
         batch->bytesReported = sent;
         if (m_delegate)
-            m_delegate->didWriteBytes(delta);
+            m_delegate->didWriteBytesInBatch(batch->id, delta);
     });
     connect(reply, &QNetworkReply::finished, this, [this, batch, reply]() {
         uploadFinished(batch, reply);
@@ -683,7 +694,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                 m_delegate->setRestoreSession(id);
         }
         if (m_delegate)
-            m_delegate->didFinishUploadingFile(file, true);
+            m_delegate->didFinishUploadingFileInBatch(batch->id, file, true);
         return;
     }
     const QJsonValue message = root.value(QStringLiteral("message"));
@@ -694,7 +705,8 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         stopBatch(batch);
         PAVLEX_LOG("Error while uploading: Quota exceeded");
         if (!alreadyReported && m_delegate) {
-            m_delegate->didFinishUploadingWithResult(
+            m_delegate->didFinishUploadingBatch(
+                batch->id,
                 makeError(
                     QStringLiteral("Storage limit exceeded. Please contact System Administrator.")),
                 false);
@@ -702,7 +714,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         return;
     }
     if (m_delegate)
-        m_delegate->didFinishUploadingFile(file, false);
+        m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
 }
 
 void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
@@ -713,7 +725,8 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
     stopBatch(batch);
     PAVLEX_LOG("Error while uploading: {}", description);
     if (!alreadyReported && m_delegate) {
-        m_delegate->didFinishUploadingWithResult(
+        m_delegate->didFinishUploadingBatch(
+            batch->id,
             makeError(QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
                           .arg(description)),
             false);
