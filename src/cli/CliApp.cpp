@@ -19,6 +19,7 @@
 #include "model/User.h"
 #include "model/VideoDetail.h"
 #include "platform/Paths.h"
+#include "platform/RunFolder.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
@@ -282,7 +283,7 @@ void CliApp::createSession()
     parts.serverManager = std::move(server);
     parts.encoder = std::make_unique<Encoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
-    parts.workFolder = Paths::workFolder();
+    parts.workFolder = RunFolder::forThisProcess();
     const bool isolated = m_inv.hasSignInOptions()
                           && !(m_inv.command == "login"_L1 && m_inv.remember);
     if (isolated) {
@@ -328,13 +329,16 @@ void CliApp::signIn(Next next)
                                       m_inv.command == "login"_L1 && m_inv.remember);
         return;
     }
-    if (!m_session->shouldAutoLogin()) {
-        fail(ExitStatus::NotSignedIn,
-             u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
-             "--password-stdin login --remember (or give those options to this command)."_s);
-        return;
-    }
-    next();
+    // The remembered account arrives from the keychain through the event loop.
+    m_session->whenAccountRestored(this, [this, next] {
+        if (!m_session->shouldAutoLogin()) {
+            fail(ExitStatus::NotSignedIn,
+                 u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
+                 "--password-stdin login --remember (or give those options to this command)."_s);
+            return;
+        }
+        next();
+    });
 }
 
 void CliApp::start()
@@ -392,12 +396,17 @@ void CliApp::runLogin()
 
 void CliApp::runLogout()
 {
-    const bool wasSignedIn = m_session->shouldAutoLogin();
-    m_session->logout();
-    QJsonObject o;
-    o[u"signedOut"_s] = wasSignedIn;
-    printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
-    finish(ExitStatus::Done);
+    // Waits for the keychain twice: to read the account, then to forget it.
+    m_session->whenAccountRestored(this, [this] {
+        const bool wasSignedIn = m_session->shouldAutoLogin();
+        observe(kNotificationDidFinishLoggingOut, [this, wasSignedIn](const QVariant &) {
+            QJsonObject o;
+            o[u"signedOut"_s] = wasSignedIn;
+            printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
+            finish(ExitStatus::Done);
+        });
+        m_session->logout();
+    });
 }
 
 void CliApp::runPermissions()
@@ -611,6 +620,11 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
     m_waitingForProbe = toProbe;
     m_probeOrder = toProbe;
     const auto allProbed = [this, next] {
+        // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
+        if (!m_session->toolFailure().isEmpty()) {
+            fail(ExitStatus::RunFailed, m_session->toolFailure());
+            return;
+        }
         const QString message = FileAcceptance::notSupportedMessage(m_refusedNames);
         if (!message.isEmpty() && m_inv.isRun())
             m_terminal.message(message);
@@ -1048,6 +1062,13 @@ void CliApp::onRunEnded(const QString &error)
         return;
     m_runActive = false;
     m_runError = error;
+    // A tool that could not run (a missing ffmpeg) fails every file alike: said once, and
+    // no retry can mend it.
+    if (m_runError.isEmpty() && !m_session->toolFailure().isEmpty()) {
+        m_runError = m_session->toolFailure();
+        m_terminal.message(m_runError);
+        m_inv.retry = m_attempt;
+    }
     if (m_terminal.isInteractive()) {
         updateBars();
         m_terminal.finishBars();

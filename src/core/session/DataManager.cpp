@@ -74,7 +74,19 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
     m_signIn = std::make_unique<SignIn>(m_serverManager.get(),
                                         m_keychainManager.get(),
                                         m_userDefaultsManager.get());
-    m_signIn->restoreRememberedAccount();
+    // A store in memory answers at once, so the account is there before step 3; the
+    // keychain answers later, from the event loop.
+    m_restoringAccount = true;
+    m_signIn->restoreRememberedAccount([guard = QPointer<DataManager>(this)] {
+        if (!guard)
+            return;
+        guard->m_restoringAccount = false;
+        const auto waiters = std::exchange(guard->m_accountWaiters, {});
+        for (const auto &[context, done] : waiters) {
+            if (context)
+                done();
+        }
+    });
 
     // 3. The preferences, in the order that re-addresses the client before anything else.
     m_profileStore = dependencies.profileStore;
@@ -115,6 +127,15 @@ DataManager::~DataManager()
 bool DataManager::shouldAutoLogin() const
 {
     return m_signIn->shouldAutoLogin();
+}
+
+void DataManager::whenAccountRestored(QObject *context, std::function<void()> done)
+{
+    if (!m_restoringAccount) {
+        done();
+        return;
+    }
+    m_accountWaiters.append({QPointer<QObject>(context), std::move(done)});
 }
 
 UserPtr DataManager::loggedinUser() const
@@ -173,9 +194,15 @@ void DataManager::loginWithPavlexUrl(const QString &pavlexUrl,
 void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result, bool success)
 {
     ErrorResponsePtr error;
-    switch (m_signIn->loginAnswered(result, success, &error)) {
+    // The sign-in is announced once the account store has answered, so that whoever hears of
+    // it (a command that ends there) finds the account stored or forgotten.
+    const auto announce = [guard = QPointer<DataManager>(this), result] {
+        if (guard)
+            post(kNotificationDidFinishLoggingIn,
+                 QVariant::fromValue(std::get<QJsonObject>(result)));
+    };
+    switch (m_signIn->loginAnswered(result, success, &error, announce)) {
     case SignIn::Outcome::SignedIn:
-        post(kNotificationDidFinishLoggingIn, QVariant::fromValue(std::get<QJsonObject>(result)));
         return;
     case SignIn::Outcome::Retrying:
         return;
@@ -187,8 +214,11 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
 
 void DataManager::logout()
 {
-    m_signIn->logout();
-    post(kNotificationDidFinishLoggingOut);
+    // Announced once the account store has forgotten the account.
+    m_signIn->logout([guard = QPointer<DataManager>(this)] {
+        if (guard)
+            post(kNotificationDidFinishLoggingOut);
+    });
 }
 
 // -------------------------------------------------------------------------------------------
@@ -380,12 +410,30 @@ void DataManager::didCheckTaggingOption(bool isManaged)
 
 void DataManager::addVideoDetailsToFileIfNeeded(const FilePtr &file)
 {
+    // A probe started while none waits begins a new batch, which reports its own tool
+    // failure.
+    if (m_probesWaiting == 0 && !isRunInProgress())
+        m_toolFailure.clear();
+    ++m_probesWaiting;
     m_encoder->loadVideoDetailsForFileInBackground(file);
 }
 
 void DataManager::didFinishLoadingDetailsForFile(const FilePtr &file)
 {
+    m_probesWaiting = std::max(0, m_probesWaiting - 1);
     post(kNotificationDidFinishLoadingDetailsForFile, QVariant::fromValue(file));
+}
+
+void DataManager::didFailToRunTool(const FilePtr &file, const QString &reason)
+{
+    qCDebug(lcSession).noquote() << u"Tool failure for %1: %2"_s.arg(file ? file->url().fileName()
+                                                                          : QString(),
+                                                                     reason);
+    // One message per batch: a missing tool fails every file of it the same way.
+    if (!m_toolFailure.isEmpty())
+        return;
+    m_toolFailure = reason;
+    post(kNotificationDidFailToRunTool, QVariant::fromValue(reason));
 }
 
 // -------------------------------------------------------------------------------------------
@@ -493,6 +541,8 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     deleteEncodedCopiesExcept(run->files());
     ++m_runNumber;
     m_restoreSession.clear();
+    // Each run says once what a tool did wrong in it.
+    m_toolFailure.clear();
     m_run = std::move(run);
     connect(m_run.get(), &Job::finished, this, [](const JobResult &result) {
         PAVLEX_LOG("The run ended: {}",

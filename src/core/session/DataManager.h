@@ -14,12 +14,14 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,6 +89,13 @@ public:
     // True when an account is signed in (restored from the account store at creation or
     // signed in since).
     bool shouldAutoLogin() const;
+    // The account store is still reading the remembered account (the keychain answers from
+    // the event loop; a store in memory answers during creation). Until then
+    // shouldAutoLogin() is false.
+    bool isRestoringAccount() const { return m_restoringAccount; }
+    // Runs `done` once the remembered account has been read (at once when it has), unless
+    // `context` is destroyed first. Start-up asks shouldAutoLogin() from there.
+    void whenAccountRestored(QObject *context, std::function<void()> done);
     // Signs in on the plain address and, when that request fails at the transport or HTTP
     // level, once more on the "/v2" address. Ends with kNotificationDidFinishLoggingIn or
     // kNotificationDidFailLoggingIn.
@@ -157,6 +166,11 @@ public:
     // Probes the file on the encoder's worker pool; kNotificationDidFinishLoadingDetailsForFile
     // follows on the main thread.
     void addVideoDetailsToFileIfNeeded(const FilePtr &file);
+    // What went wrong with a tool in the current batch of probes (those started since no
+    // probe was waiting) or the current run: "ffprobe could not be started: …" and the like.
+    // Empty while the tools do their work. Announced once per batch and once per run with
+    // kNotificationDidFailToRunTool.
+    QString toolFailure() const { return m_toolFailure; }
 
     // --- preferences -----------------------------------------------------------------------
     bool shouldEncodeAudioFilesAsMP3() const override { return m_shouldEncodeAudioFilesAsMP3; }
@@ -295,6 +309,7 @@ public:
     void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override;
     void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override;
     void didRanOutOfSpaceOnDisk() override;
+    void didFailToRunTool(const FilePtr &file, const QString &reason) override;
 
 signals:
     // Every quota request ends with one of the two: true when the figures were refreshed.
@@ -354,4 +369,8 @@ private:
     };
     QList<EncodedCopy> m_encodedCopies;
     std::unique_ptr<QThreadPool> m_formatPool;
+    QString m_toolFailure;
+    int m_probesWaiting = 0;
+    bool m_restoringAccount = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_accountWaiters;
 };

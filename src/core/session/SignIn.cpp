@@ -15,14 +15,25 @@ SignIn::SignIn(ServerInterface *server, AccountStore *accounts, PreferencesStore
     , m_preferences(preferences)
 {}
 
-void SignIn::restoreRememberedAccount()
+void SignIn::restoreRememberedAccount(std::function<void()> restored)
 {
-    m_loggedinUser = m_accounts->rememberedUser();
-    if (m_loggedinUser) {
-        m_shouldRememberUser = true;
-        m_server->setKBaseUrl(m_loggedinUser->pavlexUrl());
-        m_server->setAuthToken(m_loggedinUser->apiToken());
-    }
+    const std::weak_ptr<char> alive = m_alive;
+    m_accounts->loadRememberedUser([this, alive, restored](const UserPtr &user) {
+        if (alive.expired())
+            return;
+        // A sign-in begun while the store was still reading wins over the remembered account.
+        if (user && !m_loggedinUser && !m_tempUser) {
+            m_loggedinUser = user;
+            m_shouldRememberUser = true;
+            m_server->setKBaseUrl(user->pavlexUrl());
+            m_server->setAuthToken(user->apiToken());
+            // Arriving after the preferences, it is re-addressed as they say.
+            if (m_isUsingV2)
+                setIsUsingV2(true);
+        }
+        if (restored)
+            restored();
+    });
 }
 
 void SignIn::setIsUsingV2(bool isUsingV2)
@@ -52,7 +63,8 @@ void SignIn::login(const QString &pavlexUrl,
 
 SignIn::Outcome SignIn::loginAnswered(const ServerResult<QJsonObject> &result,
                                       bool success,
-                                      ErrorResponsePtr *error)
+                                      ErrorResponsePtr *error,
+                                      std::function<void()> stored)
 {
     const QJsonObject *root = std::get_if<QJsonObject>(&result);
     if (success && root && m_tempUser) {
@@ -60,12 +72,17 @@ SignIn::Outcome SignIn::loginAnswered(const ServerResult<QJsonObject> &result,
         m_tempUser->setID(ValidObjects::intForKey(*root, u"userid"_s));
         m_tempUser->setApiToken(ValidObjects::stringForKey(*root, u"api_token"_s));
         m_loggedinUser = m_tempUser;
+        const std::weak_ptr<char> alive = m_alive;
+        const auto answered = [alive, stored](bool) {
+            if (!alive.expired() && stored)
+                stored();
+        };
         if (m_shouldRememberUser) {
-            m_accounts->saveUserInfoForUser(m_loggedinUser);
             m_preferences->setShouldUseV2(m_isUsingV2);
+            m_accounts->storeUserInfoForUser(m_loggedinUser, answered);
         } else {
-            m_accounts->deleteDataSavedInKeychain();
             m_preferences->setShouldUseV2(false);
+            m_accounts->forgetRememberedUser(answered);
         }
         return Outcome::SignedIn;
     }
@@ -87,11 +104,15 @@ SignIn::Outcome SignIn::loginAnswered(const ServerResult<QJsonObject> &result,
     return Outcome::Failed;
 }
 
-void SignIn::logout()
+void SignIn::logout(std::function<void()> forgotten)
 {
     m_shouldRememberUser = false;
-    m_accounts->deleteDataSavedInKeychain();
     setIsUsingV2(false);
     m_preferences->setShouldUseV2(false);
     m_loggedinUser.reset();
+    const std::weak_ptr<char> alive = m_alive;
+    m_accounts->forgetRememberedUser([alive, forgotten](bool) {
+        if (!alive.expired() && forgotten)
+            forgotten();
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,11 @@ class SignIn final
 public:
     SignIn(ServerInterface *server, AccountStore *accounts, PreferencesStore *preferences);
 
-    // Takes the remembered account, if any: signed in without asking the server.
-    void restoreRememberedAccount();
+    // Asks the account store for the remembered account and takes it, if any: signed in
+    // without asking the server. `restored` runs once the store has answered (at once for a
+    // store in memory, from the event loop for the keychain); nothing runs after this object
+    // is gone.
+    void restoreRememberedAccount(std::function<void()> restored = {});
 
     bool shouldAutoLogin() const { return m_loggedinUser != nullptr; }
     void login(const QString &pavlexUrl,
@@ -35,10 +39,14 @@ public:
         Retrying, // the "/v2" request is out; post nothing
         Failed,   // post the failure
     };
+    // With SignedIn, the account is being stored (or forgotten) as asked; `stored` runs once
+    // the store has answered, and that is when the answer is to be posted.
     Outcome loginAnswered(const ServerResult<QJsonObject> &result,
                           bool success,
-                          ErrorResponsePtr *error);
-    void logout();
+                          ErrorResponsePtr *error,
+                          std::function<void()> stored = {});
+    // `forgotten` runs once the store has forgotten the account.
+    void logout(std::function<void()> forgotten = {});
 
     UserPtr loggedinUser() const { return m_loggedinUser; }
     void setLoggedinUser(const UserPtr &user) { m_loggedinUser = user; }
@@ -61,4 +69,6 @@ private:
     std::optional<QString> m_tempPwd;
     bool m_shouldRememberUser = false;
     bool m_isUsingV2 = false;
+    // The store's late answers check this, so that none reaches a sign-in that is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
