@@ -133,8 +133,9 @@ void AppDelegate::applicationDidFinishLaunching()
     registerObservers();
     // 6.-8. The window, its title strip with the logo and the title-bar area.
     dressWindow();
-    // 9.
-    startApp();
+    // 9. The remembered account comes from the keychain, which answers asynchronously (and
+    // within a few seconds even when it hangs): the first screen depends on it.
+    m_dataManager->whenAccountRestored(this, [this] { startApp(); });
 }
 
 void AppDelegate::registerObservers()

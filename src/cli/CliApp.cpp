@@ -273,7 +273,7 @@ void CliApp::createSession()
         // Listing certificates turns off the on-demand loading of the system store, so the
         // system's certificates are listed beside the extra ones.
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+        config.setCaCertificates(ServerSettings::systemCaCertificates() + certificates);
         QSslConfiguration::setDefaultConfiguration(config);
     }
 

@@ -11,8 +11,10 @@
 
 #include "ui_PreferencesWindowController.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +42,7 @@ private slots:
     void unknownPaneOpensOnVideo();
     void profileChangeTakesEffectAtOnce();
     void summaryFindsItsStyleSheet();
+    void summaryLinesUpWithTheMenu();
     void preserveOriginalIsStored();
     void audioFormatIsStored_data();
     void audioFormatIsStored();
@@ -185,6 +188,29 @@ void TestPreferences::summaryFindsItsStyleSheet()
     QVERIFY(!window.ui()->profileSummaryView->viewport()->autoFillBackground());
 }
 
+void TestPreferences::summaryLinesUpWithTheMenu()
+{
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    QTextBrowser *summary = ui->profileSummaryView;
+    auto *menu = window->findChild<QWidget *>(u"encodingProfileMenuBackground"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(summary->isVisible());
+    // Where the summary's text and tables start and end, in window coordinates.
+    const qreal margin = summary->document()->documentMargin();
+    const int left = summary->viewport()->mapTo(window.get(), QPoint(int(margin), 0)).x();
+    const int right = summary->viewport()
+                          ->mapTo(window.get(),
+                                  QPoint(summary->viewport()->width() - int(margin), 0))
+                          .x();
+    QCOMPARE(left, menu->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(left, ui->encodingProfileLabel->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(right, menu->mapTo(window.get(), QPoint(menu->width(), 0)).x());
+    // Still as tall as its text: nothing of it hides behind a scroll bar of its own.
+    QCOMPARE(summary->verticalScrollBar()->maximum(), 0);
+}
+
 void TestPreferences::preserveOriginalIsStored()
 {
     auto window = open();
@@ -236,6 +262,8 @@ void TestPreferences::tallWindowFitsTheScreenAndScrolls()
     QVERIFY(window->frameGeometry().top() >= kLaptopScreen.top());
     QVERIFY(window->frameGeometry().bottom() <= kLaptopScreen.bottom());
     QTRY_VERIFY(window->ui()->videoScrollArea->verticalScrollBar()->maximum() > 0);
+    // A page that scrolls takes the keyboard too, whose arrows then scroll it.
+    QVERIFY(window->ui()->videoScrollArea->focusPolicy() & Qt::TabFocus);
     // The audio tab fits as it is.
     window->ui()->AudioTabIdentifier->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(600, 150), 3000);
@@ -245,11 +273,24 @@ void TestPreferences::keyboard()
 {
     auto window = open();
     QVERIFY(window);
-    // Ctrl+1 and Ctrl+2 choose the tabs; Escape closes the window.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // The keyboard starts on the tab's menu; Tab goes on to the check box.
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
+    // The page itself has nothing to scroll here, so Tab comes round to the menu again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    // Ctrl+1 and Ctrl+2 choose the tabs, each starting on its menu; Escape closes the window.
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->audioFormatMenu));
     QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsVideoTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
     for (QAction *tab : {window->ui()->VideoTabIdentifier, window->ui()->AudioTabIdentifier}) {
         auto *button = qobject_cast<QToolButton *>(window->ui()->toolbar->widgetForAction(tab));
         QVERIFY(button);

@@ -103,6 +103,7 @@ private slots:
     void localLayoutHidesTheUploadLegendAndUploadAlerts();
     void alertsAndWhereTheyLead_data();
     void alertsAndWhereTheyLead();
+    void encodeAlertsAreEndedWithTheRun();
     void cancelReturnsToTheForm_data();
     void cancelReturnsToTheForm();
     void endOfRunLeadsToTheResults_data();
@@ -410,6 +411,24 @@ void TestRunScreens::alertsAndWhereTheyLead()
     }
 }
 
+void TestRunScreens::encodeAlertsAreEndedWithTheRun()
+{
+    // Two clips fail to encode, then the run ends: the results take the place of every
+    // alert, not only of the latest one.
+    auto progress = m_stack->pushProgress();
+    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(video(u"/a/first.mov"_s)));
+    const QPointer<QMessageBox> first = progress->alert();
+    QVERIFY(first);
+    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(video(u"/a/second.mov"_s)));
+    const QPointer<QMessageBox> second = progress->alert();
+    QVERIFY(second);
+    QTRY_VERIFY(second->isVisible());
+    post(kNotificationDidFinishUploading);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stack->size(), 7, 3000);
+    QTRY_VERIFY(!second || !second->isVisible());
+    QTRY_VERIFY(!first || !first->isVisible());
+}
+
 void TestRunScreens::cancelReturnsToTheForm_data()
 {
     QTest::addColumn<int>("kind"); // 0 media library, 1 project, 2 local
@@ -609,6 +628,14 @@ void TestRunScreens::failedList()
     QCOMPARE(f.scrollView->height(), listHeight);
     QCOMPARE(f.logView->height(), failed * 26);
     QCOMPARE(f.scrollView->verticalScrollBar()->maximum() > 0, scrolls);
+    // Only a list with names out of view takes the keyboard, whose arrows then scroll it.
+    QCOMPARE(f.scrollView->focusPolicy() != Qt::NoFocus, scrolls);
+    if (scrolls) {
+        QScrollBar *bar = f.scrollView->verticalScrollBar();
+        const int before = bar->value();
+        QTest::keyClick(f.scrollView, Qt::Key_Up);
+        QVERIFY(bar->value() < before);
+    }
 
     const QList<QLabel *> rows = results->failedFileRows();
     QCOMPARE(rows.size(), failed);
@@ -770,6 +797,12 @@ void TestRunScreens::resultsByKeyboard()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.accountButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(u"https://pavlex.example.org"_s)});
+    // On through the title bar's user button and back to the retry: a list that shows every
+    // name is no stop of its own.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(results->userButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.tryAgainButton));
     QCOMPARE(f.accountButton->accessibleName(), u"Pavlex account"_s);
     QCOMPARE(f.tryAgainButton->accessibleName(), u"Try Again"_s);
 }

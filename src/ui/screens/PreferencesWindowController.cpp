@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -131,6 +133,13 @@ void PreferencesWindowController::windowDidLoad()
         QStringLiteral("QTextBrowser { background: transparent; }"));
     m_ui->profileSummaryView->setSearchPaths({QStringLiteral(":/profiles")});
     m_ui->profileSummaryView->setFocusPolicy(Qt::NoFocus);
+    // The Video page is a keyboard stop only while it has something to scroll (a short
+    // screen); otherwise the focus would rest on it without showing anywhere.
+    QScrollArea *page = m_ui->videoScrollArea;
+    page->setFocusPolicy(Qt::NoFocus);
+    connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, page, [page](int, int maximum) {
+        page->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    });
 
     m_ui->preserveOriginalCheckbox->setTitleString(QStringLiteral("Always preserve original"));
     m_ui->preserveOriginalCheckbox->setTitleColor(hex("#444444"));
@@ -193,6 +202,7 @@ void PreferencesWindowController::windowDidLoad()
         m_ui->VideoTabIdentifier->setChecked(true);
         resizeWindowToSize(m_videoTabSize, false);
     }
+    focusFirstControlOfTab();
 }
 
 void PreferencesWindowController::showWindow()
@@ -229,6 +239,7 @@ void PreferencesWindowController::videoTabSelected()
     if (m_dataManager)
         m_dataManager->setLastPrefsPane(kVideoPane);
     resizeWindowToSize(m_videoTabSize, true);
+    focusFirstControlOfTab();
 }
 
 void PreferencesWindowController::audioTabSelected()
@@ -238,6 +249,17 @@ void PreferencesWindowController::audioTabSelected()
     if (m_dataManager)
         m_dataManager->setLastPrefsPane(kAudioPane);
     resizeWindowToSize(m_audioTabSize, true);
+    focusFirstControlOfTab();
+}
+
+void PreferencesWindowController::focusFirstControlOfTab()
+{
+    // The keyboard starts on the tab's menu, not on the Video page's scroll area, which
+    // shows no sign of having the focus.
+    QComboBox *menu = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab
+                          ? m_ui->audioFormatMenu
+                          : m_ui->encodingProfileMenu;
+    menu->setFocus(Qt::OtherFocusReason);
 }
 
 void PreferencesWindowController::encodingProfileChanged()
@@ -258,6 +280,8 @@ void PreferencesWindowController::updateProfileSummary()
     // The search path is set before the text, so the style sheet it links resolves.
     view->setSearchPaths({QStringLiteral(":/profiles")});
     view->setHtml(html);
+    // The summary's edges line up with the menu and the labels above it, not a few pixels in.
+    view->document()->setDocumentMargin(0);
     // As tall as the summary, so the check box follows it directly.
     const int margins = m_ui->videoContentsLayout->contentsMargins().left()
                         + m_ui->videoContentsLayout->contentsMargins().right();

@@ -62,6 +62,7 @@ private:
     void windowDidLoad();
     // Keeps the left and the top edge; shrinks to fit the available area where needed.
     void resizeWindowToSize(QSize size, bool animate);
+    void focusFirstControlOfTab();
 
     std::unique_ptr<Ui::PreferencesWindowController> m_ui;
     QPointer<DataManager> m_dataManager;

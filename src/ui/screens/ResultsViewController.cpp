@@ -137,6 +137,8 @@ void ResultsViewController::showLogViewIfNeeded()
         f.scrollView->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
                                                          : Qt::ScrollBarAlwaysOff);
         const int barWidth = scrolls ? f.scrollView->verticalScrollBar()->sizeHint().width() : 0;
+        // A list that shows every name has nothing to scroll: no stop for the keyboard then.
+        f.scrollView->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
         // The bar goes to the right of the names, so they stay centred under the heading.
         f.scrollView->setGeometry((width - kListWidth) / 2,
                                   listY,

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -338,6 +339,7 @@ void UploadProgressViewController::didOccureProblemWhileEncodingFile(const QVari
         QStringLiteral("Ooops! Something went wrong while encoding video: %1. Video will be "
                        "skipped.")
             .arg(name));
+    m_alerts << alert();
 }
 
 void UploadProgressViewController::didRanOutOfSpaceOnDisk()
@@ -349,6 +351,7 @@ void UploadProgressViewController::didRanOutOfSpaceOnDisk()
     showAlertWithMessage(QStringLiteral("No space left on device. Upload will be aborted."),
                          this,
                          [this](QMessageBox *, int) { showFilesUploadedScreen(); });
+    m_alerts << alert();
 }
 
 void UploadProgressViewController::didFailUploading(const QVariant &object)
@@ -366,6 +369,7 @@ void UploadProgressViewController::didFailUploading(const QVariant &object)
     showAlertWithMessage(error ? error->message() : QString(), this, [this](QMessageBox *, int) {
         showFilesUploadedScreen();
     });
+    m_alerts << alert();
 }
 
 void UploadProgressViewController::didFinishUploading()
@@ -389,7 +393,9 @@ void UploadProgressViewController::showFilesUploadedScreen()
     if (m_resultsShown)
         return;
     m_resultsShown = true;
-    if (QMessageBox *sheet = alert(); sheet && sheet->isVisible()) {
+    for (const QPointer<QMessageBox> &sheet : std::exchange(m_alerts, {})) {
+        if (!sheet || !sheet->isVisible())
+            continue;
         // Ended without telling this screen again: the results are on their way already.
         disconnect(sheet, &QDialog::finished, this, nullptr);
         sheet->close();

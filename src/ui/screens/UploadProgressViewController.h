@@ -86,6 +86,9 @@ private:
     bool m_resultsShown = false;
     // kNotificationDidFinishProcessing went out for the current run.
     bool m_processingEndPosted = false;
+    // Every alert this screen opened: one failed encode does not end the alert of another,
+    // so several can be open when the results take their place.
+    QList<QPointer<QMessageBox>> m_alerts;
     QPointer<QPropertyAnimation> m_convertedAnimation;
     QPointer<QPropertyAnimation> m_uploadedAnimation;
     QTimer *m_speedTimer = nullptr;
