@@ -37,6 +37,7 @@ const QColor buttonGrey(0xef, 0xf0, 0xf1);
 const QColor buttonGreyPressed(0xdf, 0xe1, 0xe3);
 const QColor track(0xe7, 0xea, 0xed);
 const QColor danger(0xe5, 0x53, 0x4b);
+const QColor green(0x3f, 0xae, 0x7a); // pictures in the file list
 const QColor white(Qt::white);
 } // namespace Palette
 
@@ -719,6 +720,63 @@ void generate(Generator &g)
                  roundedBox(p, r, 6, QColor(0x00, 0x00, 0x00, 0x2e));
                  drawCross(p, r.adjusted(4, 4, -4, -4), white, 1.4);
              });
+
+    // The kind of each row of the file list, 16 x 16: video, audio and picture as small
+    // coloured tiles with a white mark, a document as a page, a dropped folder as a folder.
+    g.single(QStringLiteral("icon_kind_video.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+        roundedBox(p, r.adjusted(0.5, 1.5, -0.5, -1.5), 3, primary);
+        drawPlay(p, r.center() + QPointF(0.7, 0), 6, white);
+    });
+    g.single(QStringLiteral("icon_kind_audio.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+        roundedBox(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, yellow);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawEllipse(QPointF(6.2, 11.2), 2.3, 1.9);
+        p.drawEllipse(QPointF(11.2, 10.0), 2.3, 1.9);
+        p.setPen(strokePen(white, 1.3));
+        p.drawLine(QPointF(8.2, 11.0), QPointF(8.2, 4.4));
+        p.drawLine(QPointF(13.2, 9.8), QPointF(13.2, 3.4));
+        p.setPen(strokePen(white, 1.9));
+        p.drawLine(QPointF(8.2, 4.4), QPointF(13.2, 3.4));
+    });
+    g.single(QStringLiteral("icon_kind_image.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+        roundedBox(p, r.adjusted(0.5, 1.5, -0.5, -1.5), 3, green);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawEllipse(QPointF(10.8, 5.6), 1.6, 1.6);
+        QPainterPath hills;
+        hills.moveTo(2.5, 12.5);
+        hills.lineTo(6.2, 7.4);
+        hills.lineTo(8.8, 10.6);
+        hills.lineTo(10.4, 9.0);
+        hills.lineTo(13.5, 12.5);
+        hills.closeSubpath();
+        p.drawPath(hills);
+    });
+    g.single(QStringLiteral("icon_kind_document.png"), {16, 16}, [](QPainter &p, const QRectF &) {
+        QPainterPath page;
+        page.moveTo(3, 1);
+        page.lineTo(9.5, 1);
+        page.lineTo(13, 4.5);
+        page.lineTo(13, 15);
+        page.lineTo(3, 15);
+        page.closeSubpath();
+        p.setPen(QPen(muted, 1.2));
+        p.setBrush(white);
+        p.drawPath(page);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath fold;
+        fold.moveTo(9.5, 1);
+        fold.lineTo(9.5, 4.5);
+        fold.lineTo(13, 4.5);
+        p.drawPath(fold);
+        p.setPen(strokePen(borderStrong, 1.1));
+        for (qreal y : {7.5, 9.8, 12.1})
+            p.drawLine(QPointF(5.4, y), QPointF(10.6, y));
+    });
+    g.single(QStringLiteral("icon_kind_folder.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+        drawFolder(p, r.adjusted(0.5, 2, -0.5, -1.5), primaryPressed, primary);
+    });
 
     // The destination switch of the file forms' title bar.
     const struct

@@ -46,7 +46,8 @@ public:
     {
         std::shared_ptr<T> screen(new T(std::forward<Args>(args)...),
                                   [](T *p) { p->deleteLater(); });
-        screen->awakeFromNib();
+        // Through the base, so that screens may keep their override protected.
+        static_cast<BaseViewController *>(screen.get())->awakeFromNib();
         return screen;
     }
 

@@ -1,6 +1,547 @@
 #include "UploadBaseViewController.h"
 
+#include "ui_UploadBaseViewController.h"
+
+#include "model/File.h"
+#include "session/DataManager.h"
+#include "session/FileAcceptance.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/DroppedFolder.h"
+#include "upload/FileListModel.h"
+#include "views/ButtonWithImage.h"
+#include "views/Color.h"
+#include "views/ColoredView.h"
+#include "views/DragAndDropDestinationView.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/ImageView.h"
+#include "views/Images.h"
+#include "views/RoundedButton.h"
+#include "views/ScrollBarStyle.h"
+#include "views/TagsView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+struct DestinationButton
+{
+    int x;
+    int width;
+    const char *image;
+    const char *title;
+};
+
+constexpr DestinationButton kDestinationButtons[] = {
+    {500, 135, "button_titlebar_media_lib", "Media Library"},
+    {635, 125, "button_titlebar_projects", "Projects"},
+    {760, 120, "button_titlebar_desktop", "Local"},
+};
+
+} // namespace
+
+UploadBaseViewController::FilePicker UploadBaseViewController::standardFilePicker()
+{
+    return [](QWidget *parent, std::function<void(const QStringList &)> done) {
+        auto *dialog = new QFileDialog(parent);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setWindowTitle(QStringLiteral("Select files"));
+        dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+        });
+        dialog->open();
+    };
+}
+
+UploadBaseViewController::UploadBaseViewController(QObject *parent)
+    : UploadBaseViewController(ScreenContext(), parent)
+{}
+
+UploadBaseViewController::UploadBaseViewController(ScreenContext context, QObject *parent)
+    : BaseViewController(std::move(context), parent)
+    , ui(std::make_unique<Ui::UploadBaseViewController>())
+    , m_filePicker(standardFilePicker())
+    , m_supportedFileTypes(FileAcceptance::supportedFileTypes())
+{
+    ui->setupUi(view());
+}
+
+UploadBaseViewController::~UploadBaseViewController() = default;
+
+void UploadBaseViewController::setFilePicker(FilePicker picker)
+{
+    m_filePicker = picker ? std::move(picker) : standardFilePicker();
+}
+
+// --- controls -----------------------------------------------------------------------------
+
+const QList<FilePtr> &UploadBaseViewController::selectedFiles() const
+{
+    return ui->filesTableView->files();
+}
+
+ColoredView *UploadBaseViewController::coloredView() const
+{
+    return ui->coloredView;
+}
+
+FilesTableView *UploadBaseViewController::filesTableView() const
+{
+    return ui->filesTableView;
+}
+
+ImageView *UploadBaseViewController::filesPlaceholder() const
+{
+    return ui->filesPlaceholder;
+}
+
+TagsView *UploadBaseViewController::tagsView() const
+{
+    return ui->tagsView;
+}
+
+QLabel *UploadBaseViewController::tagsLabel() const
+{
+    return ui->tagsLabel;
+}
+
+QScrollArea *UploadBaseViewController::leftScrollView() const
+{
+    return ui->leftScrollView;
+}
+
+QWidget *UploadBaseViewController::leftColumn() const
+{
+    return ui->leftColumn;
+}
+
+DragAndDropDestinationView *UploadBaseViewController::dragAndDropDestinationView() const
+{
+    return ui->dragAndDropDestinationView;
+}
+
+RoundedButton *UploadBaseViewController::addButton() const
+{
+    return ui->addButton;
+}
+
+RoundedButton *UploadBaseViewController::uploadButton() const
+{
+    return ui->uploadButton;
+}
+
+RoundedButton *UploadBaseViewController::selectFilesButton() const
+{
+    return ui->selectFilesButton;
+}
+
+ButtonWithImage *UploadBaseViewController::mediaLibButton() const
+{
+    return m_mediaLibButton;
+}
+
+ButtonWithImage *UploadBaseViewController::projectButton() const
+{
+    return m_projectButton;
+}
+
+ButtonWithImage *UploadBaseViewController::localButton() const
+{
+    return m_localButton;
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+void UploadBaseViewController::awakeFromNib()
+{
+    BaseViewController::awakeFromNib();
+    initializeView();
+}
+
+void UploadBaseViewController::initializeView()
+{
+    ui->coloredView->setBackgroundColor(Qt::white);
+    // The left column scrolls over the same white.
+    ui->leftScrollView->viewport()->setAutoFillBackground(false);
+    ui->leftColumn->setAutoFillBackground(false);
+    ScrollBarStyle::apply(ui->leftScrollView);
+
+    ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
+    TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));
+
+    ui->addButton->setType(0);
+    ui->addButton->setTitleString(QStringLiteral("Add"));
+    connect(ui->addButton, &RoundedButton::clicked, ui->tagsView, &TagsView::addTagsButtonDidTouch);
+    ui->tagsView->setTagFieldWidth(ui->addButton->x() - 10);
+
+    ui->uploadButton->setType(2);
+    ui->uploadButton->setTitleString(QStringLiteral("Upload files"));
+    connect(ui->uploadButton, &RoundedButton::clicked, this, [this] {
+        uploadButtonDidTouch(ui->uploadButton);
+    });
+
+    ui->selectFilesButton->setType(3);
+    ui->selectFilesButton->setTitleColor(Color::colorWithHexString(u"#666666"_qs));
+    ui->selectFilesButton->setTitleString(QStringLiteral("Select files"));
+    connect(ui->selectFilesButton,
+            &RoundedButton::clicked,
+            this,
+            &UploadBaseViewController::selectFilesButtonDidTouch);
+    auto *open = new QShortcut(QKeySequence::Open, view());
+    open->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(open, &QShortcut::activated, this, &UploadBaseViewController::selectFilesButtonDidTouch);
+
+    ui->filesTableView->setComponentDelegate(this);
+    ui->filesTableView->setDataManager(dataManager());
+    ui->tagsView->setDelegate(this);
+    ui->dragAndDropDestinationView->setDelegate(this);
+
+    showPlaceholderForTableView(true);
+    m_dragAndDropEnabled = true;
+}
+
+void UploadBaseViewController::signUpForNotifications()
+{
+    BaseViewController::signUpForNotifications();
+    NotificationCenter::defaultCenter().addObserver(this,
+                                                    kNotificationDidFinishLoadingDetailsForFile,
+                                                    [this](const QVariant &object) {
+                                                        didFinishLoadingDetailsForFile(
+                                                            object.value<FilePtr>());
+                                                    });
+}
+
+void UploadBaseViewController::activateView()
+{
+    BaseViewController::activateView();
+    addTitleBarButtons();
+    ui->uploadButton->setEnabled(true);
+    // Finish a batch whose probes answered while another screen showed.
+    const QList<FilePtr> held = std::exchange(m_heldAnswers, {});
+    for (const FilePtr &file : held)
+        didFinishLoadingDetailsForFile(file);
+}
+
+void UploadBaseViewController::addTitleBarButtons()
+{
+    removeViewsFromTitleBar();
+    QList<ButtonWithImage *> made;
+    for (const DestinationButton &spec : kDestinationButtons) {
+        auto *button = new ButtonWithImage;
+        button->setGeometry(spec.x, 5, spec.width, 28);
+        const QString stem = QLatin1String(spec.image);
+        button->setNormalImage(Images::icon(stem + QStringLiteral(".png")));
+        button->setHighlightedImage(Images::icon(stem + QStringLiteral("_selected.png")));
+        button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
+        button->setDisableAfterSelected(true);
+        button->setAccessibleName(QLatin1String(spec.title));
+        made.append(button);
+        addSubviewToTitleBar(button);
+    }
+    m_mediaLibButton = made.at(0);
+    m_projectButton = made.at(1);
+    m_localButton = made.at(2);
+    connect(m_mediaLibButton, &ButtonWithImage::clicked, this, [this] { mediaLibButtonDidTouch(); });
+    connect(m_projectButton, &ButtonWithImage::clicked, this, [this] { projectButtonDidTouch(); });
+    connect(m_localButton, &ButtonWithImage::clicked, this, [this] { localButtonDidTouch(); });
+    setHasUserButton(true);
+}
+
+void UploadBaseViewController::selectDestinationButtons(ButtonWithImage *own)
+{
+    DataManager *session = dataManager();
+    if (own)
+        own->setSelected(true);
+    if (m_mediaLibButton && (!session || !session->hasMediaLibAccess()))
+        m_mediaLibButton->setSelected(true);
+    if (m_projectButton && (!session || !session->hasProjectsAccess()))
+        m_projectButton->setSelected(true);
+}
+
+void UploadBaseViewController::switchToFormAtIndex(int index)
+{
+    setIsVisible(false);
+    showViewControllerAtIndex(index);
+}
+
+void UploadBaseViewController::moveTagsViewTo(int y)
+{
+    ui->tagsLabel->move(ui->tagsLabel->x(), y - ui->tagsLabel->height() - 4);
+    ui->tagsView->move(ui->tagsView->x(), y);
+}
+
+// --- hooks ----------------------------------------------------------------------------------
+
+bool UploadBaseViewController::canAddFile(const FilePtr &file) const
+{
+    static_cast<void>(file);
+    return true;
+}
+
+void UploadBaseViewController::uploadButtonDidTouch(QObject *sender)
+{
+    static_cast<void>(sender);
+}
+
+void UploadBaseViewController::tagsViewDidChangeFrame()
+{
+    updateScrollViewFrame();
+}
+
+// --- adding ---------------------------------------------------------------------------------
+
+void UploadBaseViewController::startSelectionBatch()
+{
+    m_filesNotSupported.clear();
+    m_filesWaitingForDetails.clear();
+    m_waitingIndex.clear();
+    m_filesToAdd.clear();
+    m_unreadable.clear();
+    m_heldAnswers.clear();
+    m_listMayContainVideo = false;
+}
+
+void UploadBaseViewController::selectFilesButtonDidTouch()
+{
+    if (!ui->selectFilesButton->isEnabled())
+        return;
+    ui->selectFilesButton->setEnabled(false);
+    startSelectionBatch();
+    QPointer<UploadBaseViewController> self(this);
+    QWidget *parent = view() ? view()->window() : nullptr;
+    m_filePicker(parent, [self](const QStringList &paths) {
+        if (!self)
+            return;
+        for (const QString &path : paths)
+            self->addFileWithUrl(QUrl::fromLocalFile(path));
+        if (!paths.isEmpty() && self->m_filesWaitingForDetails.isEmpty()
+            && !self->m_listMayContainVideo)
+            self->addFilesToTableView();
+        QTimer::singleShot(kSelectFilesReenableMs, self.data(), [self] {
+            if (self)
+                self->ui->selectFilesButton->setEnabled(true);
+        });
+    });
+}
+
+void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
+{
+    if (!m_dragAndDropEnabled)
+        return;
+    m_dragAndDropEnabled = false;
+    startSelectionBatch();
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        const DroppedFolder::Given given = DroppedFolder::examine(path);
+        switch (given.kind) {
+        case DroppedFolder::Given::Kind::Missing:
+            break; // gone, or a typo: skipped without a word
+        case DroppedFolder::Given::Kind::Folder: {
+            addFolderEntryToTableView(url);
+            const DroppedFolder::Contents contents = DroppedFolder::walk(path);
+            for (const QString &file : contents.files)
+                addFileWithUrl(QUrl::fromLocalFile(file), url);
+            m_unreadable += contents.unreadable;
+            break;
+        }
+        case DroppedFolder::Given::Kind::File:
+            addFileWithUrl(url);
+            break;
+        case DroppedFolder::Given::Kind::Problem:
+            m_unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
+            break;
+        }
+    }
+    if (m_filesWaitingForDetails.isEmpty() && !m_listMayContainVideo)
+        addFilesToTableView();
+}
+
 void UploadBaseViewController::addFilesFromPaths(const QStringList &paths)
 {
-    Q_UNUSED(paths)
+    if (paths.isEmpty())
+        return;
+    if (!m_dragAndDropEnabled) {
+        m_pendingDrops.append(paths);
+        return;
+    }
+    dragAndDropFiles(paths);
+}
+
+FilePtr UploadBaseViewController::makeFile(const QUrl &url) const
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(url); // takes the size from the file system
+    return file;
+}
+
+void UploadBaseViewController::addFileWithUrl(const QUrl &url)
+{
+    addFileWithUrl(url, QUrl());
+}
+
+void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseUrl)
+{
+    if (listContainsFileAtURL(url))
+        return;
+    const FilePtr file = makeFile(url);
+    if (baseUrl.isValid()) {
+        const QString relative = FileAcceptance::relativePathForFile(url.toLocalFile(),
+                                                                     baseUrl.toLocalFile());
+        if (!relative.isEmpty())
+            file->setRelativePath(relative);
+    }
+    if (!isFileSupported(url)) {
+        m_filesWaitingForDetails.append(file);
+        m_waitingIndex.insert(file.get());
+        m_listMayContainVideo = true;
+        if (DataManager *session = dataManager())
+            session->addVideoDetailsToFileIfNeeded(file);
+        return;
+    }
+    if (canAddFile(file))
+        m_filesToAdd.append(file);
+    else
+        refuse(url.toLocalFile());
+}
+
+void UploadBaseViewController::refuse(const QString &path)
+{
+    m_filesNotSupported.append(QFileInfo(path).fileName().toLower());
+}
+
+void UploadBaseViewController::addFolderEntryToTableView(const QUrl &url)
+{
+    auto entry = std::make_shared<File>();
+    entry->setUrl(url);
+    entry->setSize(0);
+    entry->setIsFolderEntry(true);
+    ui->filesTableView->addFile(entry);
+    reloadTableView();
+}
+
+bool UploadBaseViewController::isFileSupported(const QUrl &url) const
+{
+    return m_supportedFileTypes.contains(FileAcceptance::lowerExtension(url.toLocalFile()));
+}
+
+bool UploadBaseViewController::listContainsFileAtURL(const QUrl &url) const
+{
+    return ui->filesTableView->fileListModel()->containsUrl(url);
+}
+
+void UploadBaseViewController::didFinishLoadingDetailsForFile(const FilePtr &file)
+{
+    // Every form hears every probe; each acts on its own files only.
+    if (!file || !m_waitingIndex.contains(file.get()))
+        return;
+    if (!isVisible()) {
+        if (!m_heldAnswers.contains(file))
+            m_heldAnswers.append(file);
+        return;
+    }
+    takeProbedFile(file);
+    finishBatchIfComplete();
+}
+
+void UploadBaseViewController::takeProbedFile(const FilePtr &file)
+{
+    m_filesWaitingForDetails.removeOne(file);
+    m_waitingIndex.remove(file.get());
+    if (file->isVideo() || canAddFile(file))
+        m_filesToAdd.append(file);
+    else
+        refuse(file->url().toLocalFile());
+}
+
+void UploadBaseViewController::finishBatchIfComplete()
+{
+    if (m_filesWaitingForDetails.isEmpty())
+        addFilesToTableView();
+}
+
+void UploadBaseViewController::addFilesToTableView()
+{
+    if (!m_filesToAdd.isEmpty())
+        showPlaceholderForTableView(false);
+    ui->filesTableView->addFiles(std::exchange(m_filesToAdd, {}));
+    QStringList messages;
+    // A probe tool that could not run explains the refusals that follow; said once.
+    if (m_listMayContainVideo && dataManager() && !dataManager()->toolFailure().isEmpty())
+        messages.append(dataManager()->toolFailure());
+    if (!m_filesNotSupported.isEmpty())
+        messages.append(FileAcceptance::notSupportedMessage(m_filesNotSupported));
+    if (!m_unreadable.isEmpty())
+        messages.append(DroppedFolder::unreadableMessage(m_unreadable));
+    showBatchMessages(messages);
+    m_dragAndDropEnabled = true;
+    if (!m_pendingDrops.isEmpty()) {
+        const QStringList next = m_pendingDrops.takeFirst();
+        QTimer::singleShot(0, this, [this, next] { addFilesFromPaths(next); });
+    }
+}
+
+void UploadBaseViewController::showFileTypeNotSupportedMessage()
+{
+    if (!m_filesNotSupported.isEmpty())
+        showAlertWithMessage(FileAcceptance::notSupportedMessage(m_filesNotSupported));
+}
+
+void UploadBaseViewController::showBatchMessages(QStringList messages)
+{
+    // One alert after the other: the next appears when the first is answered.
+    if (messages.isEmpty())
+        return;
+    const QString first = messages.takeFirst();
+    if (messages.isEmpty()) {
+        showAlertWithMessage(first);
+        return;
+    }
+    showAlertWithMessage(first, this, [this, messages](QMessageBox *, int) {
+        showBatchMessages(messages);
+    });
+}
+
+// --- removal and display --------------------------------------------------------------------
+
+void UploadBaseViewController::didRemoveFile(const FilePtr &file)
+{
+    if (file && file->isFolderEntry()) {
+        const QString prefix = file->url().toString() + QLatin1Char('/');
+        QList<FilePtr> inside;
+        for (const FilePtr &candidate : selectedFiles()) {
+            if (candidate->url().toString().startsWith(prefix))
+                inside.append(candidate);
+        }
+        ui->filesTableView->removeFiles(inside);
+    }
+    if (selectedFiles().isEmpty())
+        showPlaceholderForTableView(true);
+}
+
+void UploadBaseViewController::reloadTableView()
+{
+    showPlaceholderForTableView(selectedFiles().isEmpty());
+    ui->filesTableView->viewport()->update();
+}
+
+void UploadBaseViewController::clearFilesTableView()
+{
+    ui->filesTableView->setFiles({});
+    reloadTableView();
+}
+
+void UploadBaseViewController::showPlaceholderForTableView(bool show)
+{
+    ui->filesTableView->setVisible(!show);
+    ui->filesPlaceholder->setVisible(show);
 }

@@ -1,19 +1,216 @@
 #pragma once
 
 #include "navigation/BaseViewController.h"
+#include "views/DragAndDropDestinationViewDelegate.h"
+#include "views/FilesTableViewDelegate.h"
+#include "views/TagsViewDelegate.h"
 
+#include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class ButtonWithImage;
+class ColoredView;
+class DragAndDropDestinationView;
+class File;
+class FilesTableView;
+class ImageView;
+class QLabel;
+class QScrollArea;
+class RoundedButton;
+class TagsView;
+using FilePtr = std::shared_ptr<File>;
+
+namespace Ui {
+class UploadBaseViewController;
+}
 
 // The base of the three file forms (media library, project, local encode): the shared file
-// list, how files and folders get into it, and the title-bar buttons that switch forms.
-class UploadBaseViewController : public BaseViewController
+// list and how files get into it, the refusal message, the drop area, the "Select files",
+// "Upload files" and "Add" buttons, and the title-bar buttons that switch between the forms.
+//
+// Files come in by selection batches: one confirmed open panel, or one accepted drop. Files
+// whose extension is in supportedFileTypes() are taken as they are (when canAddFile() agrees);
+// any other file is probed first (DataManager::addVideoDetailsToFileIfNeeded()) and taken
+// when it is a video or canAddFile() agrees. All files of a batch enter the list together,
+// once the last probe has answered, in one update of the list; then the alerts follow, one
+// after the other: what went wrong with the probe tool, if anything ("ffprobe could not be
+// started: ..."), the refused names ("File(s) not supported: ..."), and what could not be
+// read.
+// A dropped folder shows as a folder entry at once and is walked (hidden entries skipped);
+// its files carry their relativePath ("Shots/day2/x.jpg"). While a dropped batch waits for
+// probes, further drops are ignored.
+//
+// Probe answers are acted on only while the form is visible (isVisible()). Answers that
+// arrive while another screen shows are held, and the batch is finished when the form is
+// shown again (activateView()).
+//
+// What a form adds (the hooks, all protected):
+//   - canAddFile(file): the destination's acceptance rule for a file that needs no probe or
+//     a probed file that is not a video [true].
+//   - uploadButtonDidTouch(sender): "Upload files" [nothing]. The button is enabled again on
+//     every activation; the form disables it when pressed and enables it when a check refuses.
+//   - mediaLibButtonDidTouch(), projectButtonDidTouch(), localButtonDidTouch(): the
+//     title-bar destination buttons [nothing]. switchToFormAtIndex() does the switch (it marks
+//     this form as no longer visible first); kMediaLibraryFormIndex and friends are the
+//     stack indexes.
+//   - activateView(): call the base first (it rebuilds the title-bar buttons and enables
+//     "Upload files"), then selectDestinationButtons(own button).
+//   - signUpForNotifications(): call the base first (it observes the probe answers).
+//   - initializeView(): call the base first; then set the list's hasDoNotEncode and
+//     hasPreserveOriginal (filesTableView()) and add the form's own fields to leftColumn().
+//   - updateScrollViewFrame(): size leftColumn() (the document of leftScrollView()) to the
+//     fields; called whenever the tag editor grows or shrinks [nothing].
+//   - moveTagsViewTo(y): places the tag editor (with its "Tags" heading above it and the
+//     "Add" button beside it) in the left column. A form without tags hides tagsView() and
+//     tagsLabel().
+//   - Keyboard: the focus runs from the left column (tag field, "Add") through the file list
+//     to "Select files" and "Upload files"; put the form's own fields first with
+//     QWidget::setTabOrder(lastField, tagsView()->tagTextField()). Ctrl+O opens the panel.
+// The list itself is selectedFiles() (the live list of filesTableView(), folder entries
+// included; take them out before a run with FilesTableView::removeFiles()).
+class UploadBaseViewController : public BaseViewController,
+                                 public FilesTableViewDelegate,
+                                 public TagsViewDelegate,
+                                 public DragAndDropDestinationViewDelegate
 {
     Q_OBJECT
 
 public:
-    using BaseViewController::BaseViewController;
+    static constexpr int kMediaLibraryFormIndex = 2;
+    static constexpr int kProjectFormIndex = 3;
+    static constexpr int kLocalFormIndex = 4;
+    // How long "Select files" stays disabled after the open panel has closed.
+    static constexpr int kSelectFilesReenableMs = 200;
+
+    // Shows the open panel for files (several at once, no folders) and calls done with the
+    // chosen paths, or with none when the user cancelled. It must not block: done may come
+    // later, from the event loop.
+    using FilePicker = std::function<void(QWidget *parent,
+                                          std::function<void(const QStringList &paths)> done)>;
+    // The platform's file dialog (QFileDialog, window-modal).
+    static FilePicker standardFilePicker();
+
+    explicit UploadBaseViewController(QObject *parent = nullptr);
+    explicit UploadBaseViewController(ScreenContext context, QObject *parent = nullptr);
+    ~UploadBaseViewController() override;
+
+    // The open panel; the standard one unless replaced (tests).
+    void setFilePicker(FilePicker picker);
 
     // Files and folders handed to the application from outside (its command line, a file
     // manager's "Open with", a second start while it runs), taken as if they were dropped.
+    // Paths that come while a dropped batch still waits for probes are taken after it.
     virtual void addFilesFromPaths(const QStringList &paths);
+
+    // --- state of the current selection batch -------------------------------------------
+    const QStringList &supportedFileTypes() const { return m_supportedFileTypes; }
+    QList<FilePtr> filesToAdd() const { return m_filesToAdd; }
+    QList<FilePtr> filesWaitingForDetails() const { return m_filesWaitingForDetails; }
+    QStringList filesNotSupported() const { return m_filesNotSupported; }
+    bool listMayContainVideo() const { return m_listMayContainVideo; }
+    bool dragAndDropEnabled() const { return m_dragAndDropEnabled; }
+
+    // The live list shown (not a copy).
+    const QList<FilePtr> &selectedFiles() const;
+
+    // --- controls ---------------------------------------------------------------------------
+    ColoredView *coloredView() const;
+    FilesTableView *filesTableView() const;
+    ImageView *filesPlaceholder() const;
+    TagsView *tagsView() const;
+    QLabel *tagsLabel() const;
+    QScrollArea *leftScrollView() const;
+    // The document of leftScrollView(): the forms' fields go here (absolute positions).
+    QWidget *leftColumn() const;
+    DragAndDropDestinationView *dragAndDropDestinationView() const;
+    RoundedButton *addButton() const;
+    RoundedButton *uploadButton() const;
+    RoundedButton *selectFilesButton() const;
+    ButtonWithImage *mediaLibButton() const;
+    ButtonWithImage *projectButton() const;
+    ButtonWithImage *localButton() const;
+
+    void activateView() override;
+
+    // --- the steps of adding ------------------------------------------------------------------
+    void addFileWithUrl(const QUrl &url);
+    // A file found inside a dropped folder (baseUrl): it carries its relativePath.
+    void addFileWithUrl(const QUrl &url, const QUrl &baseUrl);
+    // A dropped folder's entry, put into the list at once.
+    void addFolderEntryToTableView(const QUrl &url);
+    // Puts the batch's accepted files into the list, then shows the messages.
+    void addFilesToTableView();
+    bool isFileSupported(const QUrl &url) const;
+    bool listContainsFileAtURL(const QUrl &url) const;
+    void showFileTypeNotSupportedMessage();
+
+    // --- list display -----------------------------------------------------------------------
+    void reloadTableView();
+    void clearFilesTableView();
+    void showPlaceholderForTableView(bool show);
+
+    // FilesTableViewDelegate, TagsViewDelegate, DragAndDropDestinationViewDelegate
+    void didRemoveFile(const FilePtr &file) override;
+    void tagsViewDidChangeFrame() override;
+    void dragAndDropFiles(const QStringList &paths) override;
+
+public slots:
+    void selectFilesButtonDidTouch();
+
+protected:
+    void awakeFromNib() override;
+    void signUpForNotifications() override;
+    virtual void initializeView();
+
+    virtual bool canAddFile(const FilePtr &file) const;
+    virtual void updateScrollViewFrame() {}
+    virtual void mediaLibButtonDidTouch() {}
+    virtual void projectButtonDidTouch() {}
+    virtual void localButtonDidTouch() {}
+    virtual void uploadButtonDidTouch(QObject *sender);
+
+    // Clears the title bar and adds the three destination buttons and the user button.
+    void addTitleBarButtons();
+    // Marks the form's own destination button and those of destinations the signed-in user
+    // may not use as selected, so that they ignore clicks.
+    void selectDestinationButtons(ButtonWithImage *own);
+    // Leaves this form for the form at the stack index.
+    void switchToFormAtIndex(int index);
+    // Puts the tag editor's top edge at y in the left column, its heading above it.
+    void moveTagsViewTo(int y);
+
+    // A probe answer (kNotificationDidFinishLoadingDetailsForFile).
+    void didFinishLoadingDetailsForFile(const FilePtr &file);
+
+private:
+    void startSelectionBatch();
+    void finishBatchIfComplete();
+    void takeProbedFile(const FilePtr &file);
+    void refuse(const QString &path);
+    void showBatchMessages(QStringList messages);
+    FilePtr makeFile(const QUrl &url) const;
+
+    std::unique_ptr<Ui::UploadBaseViewController> ui;
+    FilePicker m_filePicker;
+    const QStringList m_supportedFileTypes;
+    QList<FilePtr> m_filesToAdd;
+    QList<FilePtr> m_filesWaitingForDetails;
+    QSet<const File *> m_waitingIndex;
+    QStringList m_filesNotSupported;
+    QStringList m_unreadable;
+    bool m_listMayContainVideo = false;
+    bool m_dragAndDropEnabled = false;
+    // Probe answers that came while the form was not visible.
+    QList<FilePtr> m_heldAnswers;
+    // Paths handed over from outside while a dropped batch was open.
+    QList<QStringList> m_pendingDrops;
+    QPointer<ButtonWithImage> m_mediaLibButton;
+    QPointer<ButtonWithImage> m_projectButton;
+    QPointer<ButtonWithImage> m_localButton;
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What dropped paths contribute to a form's list: what each dropped path is, the files found
+// inside a dropped folder, and what was left out because it could not be read. The forms
+// reach the folder walk only through here, so that they follow the same walk (and the same
+// rules for links, unreadable entries and odd names) as the command-line front end.
+namespace DroppedFolder {
+
+struct Given
+{
+    enum class Kind {
+        Missing, // nothing there: skipped without a word
+        Folder,  // a folder entry, then walk()
+        File,    // added as it is
+        Problem  // left out; reason says why (reported with the unreadable entries)
+    };
+    Kind kind = Kind::Missing;
+    QString reason;
+};
+
+// What a path dropped (or handed over from outside) is.
+Given examine(const QString &path);
+
+struct Contents
+{
+    QStringList files;      // absolute paths, depth first, in name order within a folder
+    QStringList unreadable; // "<path> (<reason>)" for each entry that was left out
+};
+
+Contents walk(const QString &folderPath);
+
+// The one alert that names what could not be read (the first three, then "and more");
+// empty when everything could be read.
+QString unreadableMessage(const QStringList &unreadable);
+
+} // namespace DroppedFolder

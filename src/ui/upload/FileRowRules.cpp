@@ -1,0 +1,165 @@
+#include "upload/FileRowRules.h"
+
+#include "encoding/FFmpegUtilities.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "session/DataManager.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace FileRowRules {
+
+namespace {
+
+QString lastPathComponent(const File &file)
+{
+    const QString path = file.url().isLocalFile() ? file.url().toLocalFile() : file.url().path();
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) // a folder URL that ends with "/"
+        name = QFileInfo(path.chopped(path.endsWith(QLatin1Char('/')) ? 1 : 0)).fileName();
+    return name;
+}
+
+} // namespace
+
+Kind kindOf(const File &file)
+{
+    if (file.isFolderEntry())
+        return Kind::Folder;
+    if (file.isVideo())
+        return Kind::Video;
+    if (file.isAudio())
+        return Kind::Audio;
+    static const QStringList pictures{QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"),
+                                      QStringLiteral("png"),
+                                      QStringLiteral("gif"),
+                                      QStringLiteral("tif"),
+                                      QStringLiteral("tiff"),
+                                      QStringLiteral("bmp"),
+                                      QStringLiteral("webp"),
+                                      QStringLiteral("heic")};
+    static const QStringList sounds{QStringLiteral("mp3"),
+                                    QStringLiteral("m4a"),
+                                    QStringLiteral("wav"),
+                                    QStringLiteral("aac"),
+                                    QStringLiteral("flac")};
+    const QString extension = QFileInfo(lastPathComponent(file)).suffix().toLower();
+    if (pictures.contains(extension))
+        return Kind::Image;
+    // Sound files taken without a probe (mp3, m4a) are audio all the same.
+    if (sounds.contains(extension))
+        return Kind::Audio;
+    return Kind::Document;
+}
+
+QString kindIconName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Video:
+        return QStringLiteral("icon_kind_video.png");
+    case Kind::Audio:
+        return QStringLiteral("icon_kind_audio.png");
+    case Kind::Image:
+        return QStringLiteral("icon_kind_image.png");
+    case Kind::Document:
+        return QStringLiteral("icon_kind_document.png");
+    case Kind::Folder:
+        return QStringLiteral("icon_kind_folder.png");
+    }
+    return {};
+}
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Video:
+        return QStringLiteral("Video");
+    case Kind::Audio:
+        return QStringLiteral("Audio");
+    case Kind::Image:
+        return QStringLiteral("Picture");
+    case Kind::Document:
+        return QStringLiteral("Document");
+    case Kind::Folder:
+        return QStringLiteral("Folder");
+    }
+    return {};
+}
+
+QString displayName(const File &file)
+{
+    const QString name = lastPathComponent(file);
+    if (file.isFolderEntry())
+        return QStringLiteral("Folder: %1").arg(name);
+    return name;
+}
+
+QString fullPath(const File &file)
+{
+    return file.url().isLocalFile() ? file.url().toLocalFile() : file.url().toString();
+}
+
+QList<EncodingOption> sizeOptions(const DataManager *session, const File &file, bool hasDoNotEncode)
+{
+    const VideoDetailPtr detail = file.videoDetail();
+    if (!file.isVideo() || !detail)
+        return {};
+    const QSizeF size(detail->width(), detail->height());
+    if (session) {
+        if (const auto profile = session->getSelectedProfile())
+            return FFmpegUtilities::resolutionsBySize(*profile, size, hasDoNotEncode);
+    }
+    return FFmpegUtilities::resolutionsBySize(size, hasDoNotEncode);
+}
+
+int selectedSizeIndex(const QList<EncodingOption> &options, const VideoDetail &detail)
+{
+    int noted = 0;
+    for (int i = 0; i < options.size(); ++i) {
+        if (options.at(i).width == detail.widthToEncode())
+            noted = i;
+    }
+    if (detail.widthToEncode() != 0 || detail.doNotEncode())
+        return noted;
+    return 0;
+}
+
+void applySelectedOption(VideoDetail &detail, const EncodingOption &option)
+{
+    detail.setWidthToEncode(option.width);
+    detail.setMinBitrate(option.minBitrate);
+    detail.setMaxBitrate(option.maxBitrate);
+}
+
+void applyChosenOption(VideoDetail &detail, const EncodingOption &option)
+{
+    applySelectedOption(detail, option);
+    detail.setDoNotEncode(option.width == 0);
+}
+
+bool offersPreserveOriginal(const File &file, bool hasPreserveOriginal)
+{
+    return hasPreserveOriginal && !file.isFolderEntry() && (file.isVideo() || file.isAudio());
+}
+
+void fill(const DataManager *session,
+          const FilePtr &file,
+          bool hasDoNotEncode,
+          bool hasPreserveOriginal)
+{
+    if (!file)
+        return;
+    const VideoDetailPtr detail = file->videoDetail();
+    if (!detail)
+        return;
+    if (offersPreserveOriginal(*file, hasPreserveOriginal) && session
+        && session->alwaysPreserveOriginal())
+        detail->setPreserveOriginal(true);
+    const QList<EncodingOption> options = sizeOptions(session, *file, hasDoNotEncode);
+    if (!options.isEmpty())
+        applySelectedOption(*detail, options.at(selectedSizeIndex(options, *detail)));
+}
+
+} // namespace FileRowRules

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "encoding/EncodingOption.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class DataManager;
+class File;
+class VideoDetail;
+using FilePtr = std::shared_ptr<File>;
+
+// How a row of the file list reads and writes its file: its kind, the name it shows, the
+// size menu of a video and the preserve-original default. The row (FileCell) applies these
+// each time it is filled, and the list model applies them to every file as it enters the
+// list, so that a video that is never scrolled into view still goes out with a size and bit
+// rates chosen.
+namespace FileRowRules {
+
+enum class Kind { Video, Audio, Image, Document, Folder };
+
+Kind kindOf(const File &file);
+// The picture of the image set for a kind ("icon_kind_video.png").
+QString kindIconName(Kind kind);
+// What each kind is called, for screen readers ("Video").
+QString kindName(Kind kind);
+
+// The name the row shows: the last path component, or "Folder: <name>" for a folder entry.
+QString displayName(const File &file);
+// The file's own path, for tool tips.
+QString fullPath(const File &file);
+
+// The size menu of a video: the selected profile's options for its frame size, with
+// "Do Not Encode" last when hasDoNotEncode. The profile is the session's (the process-wide
+// one without a session). Empty for a file that is not a video.
+QList<EncodingOption> sizeOptions(const DataManager *session, const File &file, bool hasDoNotEncode);
+
+// The option a filled menu selects: the last option whose width is the video's widthToEncode
+// (when that is not 0, or when the video is marked not to be encoded), else the first.
+int selectedSizeIndex(const QList<EncodingOption> &options, const VideoDetail &detail);
+
+// What filling the menu writes: the selected option's width and bit rates.
+void applySelectedOption(VideoDetail &detail, const EncodingOption &option);
+// What choosing an entry writes: the same, and "do not encode" exactly for width 0.
+void applyChosenOption(VideoDetail &detail, const EncodingOption &option);
+
+// Whether a row offers the preserve-original check box for the file.
+bool offersPreserveOriginal(const File &file, bool hasPreserveOriginal);
+
+// Everything filling a row writes into the file: the size menu's selection of a video, and
+// preserve-original ticked when the session always preserves originals.
+void fill(const DataManager *session,
+          const FilePtr &file,
+          bool hasDoNotEncode,
+          bool hasPreserveOriginal);
+
+} // namespace FileRowRules

@@ -1,0 +1,710 @@
+// The components of the file forms on their own: a file list row and its size menu and check
+// box, the file list model, the tag editor's layout rules, the credits editor and the drop
+// area's refusal of drags that carry no files.
+
+#include "SessionFixture.h"
+
+#include "encoding/FFmpegUtilities.h"
+#include "model/Credit.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/FileListModel.h"
+#include "views/ButtonWithImage.h"
+#include "views/Checkbox.h"
+#include "views/CreditsView.h"
+#include "views/DragAndDropDestinationView.h"
+#include "views/DragAndDropDestinationViewDelegate.h"
+#include "views/FileCell.h"
+#include "views/FileCellDelegate.h"
+#include "views/Fonts.h"
+#include "views/InputView.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedView.h"
+#include "views/TagButton.h"
+#include "views/TagsView.h"
+#include "views/TagsViewDelegate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+FilePtr makeVideo(QSize size, const QString &name = QStringLiteral("/clips/a.mov"))
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(name));
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(size.width());
+    detail->setHeight(size.height());
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeAudio()
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/clips/tone.wav")));
+    file->setIsAudio(true);
+    file->setVideoDetail(std::make_shared<VideoDetail>());
+    return file;
+}
+
+QStringList items(const PopUpButton *popup)
+{
+    QStringList result;
+    for (int i = 0; i < popup->count(); ++i)
+        result.append(popup->itemText(i));
+    return result;
+}
+
+struct RemovalRecorder : FileCellDelegate
+{
+    void fileCell(FileCell *cell, const FilePtr &file) override { removed.append({cell, file}); }
+    void fileCellDidChangeFile(FileCell *, const FilePtr &file) override { changed.append(file); }
+    QList<std::pair<FileCell *, FilePtr>> removed;
+    QList<FilePtr> changed;
+};
+
+struct FrameRecorder : TagsViewDelegate
+{
+    void tagsViewDidChangeFrame() override { ++changes; }
+    int changes = 0;
+};
+
+struct DropRecorder : DragAndDropDestinationViewDelegate
+{
+    void dragAndDropFiles(const QStringList &paths) override { drops.append(paths); }
+    QList<QStringList> drops;
+};
+
+} // namespace
+
+class TestFileComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void videoRowOffersItsSizes_data();
+    void videoRowOffersItsSizes();
+    void doNotEncodeIsKeptWhenTheRowIsFilledAgain();
+    void choiceMadeBeforeIsKept();
+    void rowWithoutVideo();
+    void alwaysPreserveOriginalTicksAgainOnRefill();
+    void preserveOriginalCheckboxWritesTheFlag();
+    void removeButtonTellsTheTable();
+    void longNamesAreShortenedInTheMiddle();
+    void modelGivesEveryFileItsSizeAsItEnters();
+    void modelColumns();
+
+    void titlesInsideButtonsKeepTheirColour();
+    void tagIsTrimmed();
+    void emptyTagIsNotAdded();
+    void duplicateTagsShareOneString();
+    void newRowWhenATagDoesNotFit();
+    void deletingTheOnlyTagRestoresTheHeight();
+    void wideTagIsShortened();
+    void tagButtonSendsOnReleaseAnywhereAndFromTheKeyboard();
+    void managedTagging();
+
+    void creditsHeights();
+    void creditsWithValues();
+
+    void dropAreaRefusesDragsWithoutFiles_data();
+    void dropAreaRefusesDragsWithoutFiles();
+    void dropWithoutFilesChangesNothing();
+
+private:
+    std::unique_ptr<SessionFixture> m_session;
+};
+
+void TestFileComponents::initTestCase()
+{
+    Fonts::installSubstitutions();
+}
+
+void TestFileComponents::init()
+{
+    m_session = std::make_unique<SessionFixture>();
+    m_session->manager->loadProfilesFromBundle();
+    QVERIFY(m_session->manager->getSelectedProfile().has_value());
+}
+
+void TestFileComponents::videoRowOffersItsSizes_data()
+{
+    QTest::addColumn<bool>("hasDoNotEncode");
+    QTest::newRow("project form") << true;
+    QTest::newRow("media library form") << false;
+}
+
+void TestFileComponents::videoRowOffersItsSizes()
+{
+    QFETCH(bool, hasDoNotEncode);
+    const auto expected = FFmpegUtilities::resolutionsBySize(*m_session->manager
+                                                                  ->getSelectedProfile(),
+                                                             QSizeF(1920, 1080),
+                                                             hasDoNotEncode);
+    QVERIFY(expected.size() >= 2);
+    FileCell cell;
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasDoNotEncode(hasDoNotEncode);
+    cell.setHasPreserveOriginal(true);
+    const FilePtr file = makeVideo({1920, 1080});
+    cell.setFile(file);
+
+    const QStringList shown = items(cell.selectFormatPopupButton());
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(shown.constFirst(), u"1920x1080"_qs);
+    QCOMPARE(shown.contains(u"Do Not Encode"_qs), hasDoNotEncode);
+    if (hasDoNotEncode)
+        QCOMPARE(shown.constLast(), u"Do Not Encode"_qs);
+    QCOMPARE(cell.resolutionsByWidth(), expected);
+    QVERIFY(!cell.selectFormatPopupButton()->isHidden());
+    QVERIFY(!cell.selectFormatPopupButtonBackground()->isHidden());
+    QCOMPARE(cell.selectFormatPopupButtonBackground()->type(), 15);
+    QCOMPARE(cell.selectFormatPopupButton()->size(), FileCell::kPopupSize);
+    // A fresh video starts at the first option, written into its record.
+    QCOMPARE(cell.selectFormatPopupButton()->currentIndex(), 0);
+    QCOMPARE(file->videoDetail()->widthToEncode(), expected.constFirst().width);
+    QCOMPARE(file->videoDetail()->minBitrate(), expected.constFirst().minBitrate);
+    QCOMPARE(file->videoDetail()->maxBitrate(), expected.constFirst().maxBitrate);
+    QVERIFY(!file->videoDetail()->doNotEncode());
+}
+
+void TestFileComponents::doNotEncodeIsKeptWhenTheRowIsFilledAgain()
+{
+    FileCell cell;
+    RemovalRecorder table;
+    cell.setDelegate(&table);
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasDoNotEncode(true);
+    const FilePtr file = makeVideo({1920, 1080});
+    cell.setFile(file);
+    PopUpButton *popup = cell.selectFormatPopupButton();
+    const int last = popup->count() - 1;
+    QCOMPARE(popup->itemText(last), u"Do Not Encode"_qs);
+    popup->setCurrentIndex(last);
+    emit popup->activated(last);
+    QCOMPARE(file->videoDetail()->widthToEncode(), 0);
+    QVERIFY(file->videoDetail()->doNotEncode());
+    QVERIFY(file->videoDetail()->minBitrate().isEmpty());
+    QCOMPARE(table.changed, QList<FilePtr>{file});
+
+    cell.setFile(makeVideo({640, 360}, u"/other.mov"_qs)); // reused for another row
+    cell.setFile(file);
+    QCOMPARE(popup->currentIndex(), last);
+    QCOMPARE(file->videoDetail()->widthToEncode(), 0);
+    QVERIFY(file->videoDetail()->doNotEncode());
+}
+
+void TestFileComponents::choiceMadeBeforeIsKept()
+{
+    FileCell cell;
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasDoNotEncode(true);
+    const FilePtr file = makeVideo({1920, 1080});
+    cell.setFile(file);
+    PopUpButton *popup = cell.selectFormatPopupButton();
+    QVERIFY(popup->count() >= 3);
+    emit popup->activated(1);
+    const EncodingOption chosen = cell.resolutionsByWidth().at(1);
+    QCOMPARE(file->videoDetail()->widthToEncode(), chosen.width);
+    cell.setFile(file);
+    QCOMPARE(popup->currentIndex(), 1);
+    QCOMPARE(file->videoDetail()->maxBitrate(), chosen.maxBitrate);
+}
+
+void TestFileComponents::rowWithoutVideo()
+{
+    FileCell cell;
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasPreserveOriginal(true);
+    auto document = std::make_shared<File>();
+    document->setUrl(QUrl::fromLocalFile(u"/docs/notes.pdf"_qs));
+    document->setRelativePath(u"docs/notes.pdf"_qs);
+    cell.setFile(document);
+    QVERIFY(cell.selectFormatPopupButton()->isHidden());
+    QVERIFY(cell.selectFormatPopupButtonBackground()->isHidden());
+    QVERIFY(cell.preserveOriginalCheckbox()->isHidden());
+    QCOMPARE(cell.filenameText(), u"notes.pdf"_qs);
+    QCOMPARE(cell.relPathLabel()->text(), u"docs/notes.pdf"_qs);
+
+    auto folder = std::make_shared<File>();
+    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_qs));
+    folder->setIsFolderEntry(true);
+    cell.setFile(folder);
+    QCOMPARE(cell.filenameText(), u"Folder: Trip"_qs);
+    QVERIFY(cell.relPathLabel()->isHidden());
+
+    // Audio offers the check box but no sizes.
+    cell.setFile(makeAudio());
+    QVERIFY(!cell.preserveOriginalCheckbox()->isHidden());
+    QVERIFY(cell.selectFormatPopupButton()->isHidden());
+}
+
+void TestFileComponents::alwaysPreserveOriginalTicksAgainOnRefill()
+{
+    m_session->manager->setAlwaysPreserveOriginal(true);
+    FileCell cell;
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasPreserveOriginal(true);
+    const FilePtr file = makeVideo({1280, 720});
+    cell.setFile(file);
+    Checkbox *box = cell.preserveOriginalCheckbox();
+    QVERIFY(box->isSelected());
+    QVERIFY(file->videoDetail()->preserveOriginal());
+
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isSelected());
+    QVERIFY(!file->videoDetail()->preserveOriginal());
+
+    cell.setFile(file);
+    QVERIFY(box->isSelected());
+    QVERIFY(file->videoDetail()->preserveOriginal());
+}
+
+void TestFileComponents::preserveOriginalCheckboxWritesTheFlag()
+{
+    FileCell cell;
+    cell.setDataManager(m_session->manager.get());
+    cell.setHasPreserveOriginal(true);
+    const FilePtr audio = makeAudio();
+    cell.setFile(audio);
+    QVERIFY(!cell.preserveOriginalCheckbox()->isSelected());
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    QTest::mouseClick(cell.preserveOriginalCheckbox(), Qt::LeftButton);
+    QVERIFY(audio->videoDetail()->preserveOriginal());
+
+    // A form without the check box leaves it alone.
+    FileCell local;
+    local.setHasPreserveOriginal(false);
+    local.setFile(makeVideo({1280, 720}));
+    QVERIFY(local.preserveOriginalCheckbox()->isHidden());
+}
+
+void TestFileComponents::removeButtonTellsTheTable()
+{
+    FileCell cell;
+    RemovalRecorder table;
+    cell.setDelegate(&table);
+    const FilePtr file = makeAudio();
+    cell.setFile(file);
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    QVERIFY(!cell.removeButton()->accessibleName().isEmpty());
+    QTest::mouseClick(cell.removeButton(), Qt::LeftButton);
+    QCOMPARE(table.removed.size(), 1);
+    QCOMPARE(table.removed.constFirst().first, &cell);
+    QCOMPARE(table.removed.constFirst().second, file);
+}
+
+void TestFileComponents::longNamesAreShortenedInTheMiddle()
+{
+    FileCell cell;
+    cell.resize(520, FileCell::kRowHeight);
+    const QString name = u"a-very-long-file-name-from-the-camera-card-take-0042-final-final.mov"_qs;
+    cell.setFile(makeVideo({1280, 720}, u"/clips/"_qs + name));
+    const QString shown = cell.filenameLabel()->text();
+    QVERIFY(shown.size() < name.size());
+    QVERIFY(shown.startsWith(u"a-very"_qs));
+    QVERIFY(shown.endsWith(u"final.mov"_qs));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QCOMPARE(cell.filenameLabel()->toolTip(), u"/clips/"_qs + name);
+}
+
+void TestFileComponents::modelGivesEveryFileItsSizeAsItEnters()
+{
+    // Rows that are never scrolled into view still go out with a size.
+    m_session->manager->setAlwaysPreserveOriginal(true);
+    FileListModel model;
+    model.setDataManager(m_session->manager.get());
+    model.setHasPreserveOriginal(true);
+    QList<FilePtr> files;
+    for (int i = 0; i < 50; ++i)
+        files.append(makeVideo({1920, 1080}, u"/clips/%1.mov"_qs.arg(i)));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.appendFiles(files);
+    QCOMPARE(inserted.size(), 1);
+    for (const FilePtr &file : std::as_const(files)) {
+        QCOMPARE(file->videoDetail()->widthToEncode(), 1920);
+        QVERIFY(!file->videoDetail()->minBitrate().isEmpty());
+        QVERIFY(file->videoDetail()->preserveOriginal());
+    }
+}
+
+void TestFileComponents::modelColumns()
+{
+    FileListModel model;
+    model.setDataManager(m_session->manager.get());
+    model.setHasPreserveOriginal(true);
+    const FilePtr video = makeVideo({1920, 1080});
+    video->setRelativePath(u"clips/a.mov"_qs);
+    const FilePtr audio = makeAudio();
+    model.appendFiles({video, audio});
+    QVERIFY(model.containsUrl(video->url()));
+    QCOMPARE(model.index(0, FileListModel::NameColumn).data().toString(), u"a.mov"_qs);
+    QCOMPARE(model.index(0, FileListModel::RelativePathColumn).data().toString(), u"clips/a.mov"_qs);
+    QCOMPARE(model.index(0, FileListModel::SizeColumn).data().toString(), u"1920x1080"_qs);
+    QCOMPARE(model.index(1, FileListModel::SizeColumn).data(), QVariant());
+    const QModelIndex preserve = model.index(1, FileListModel::PreserveOriginalColumn);
+    QCOMPARE(preserve.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(model.setData(preserve, Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(audio->videoDetail()->preserveOriginal());
+    QVERIFY(!model.setData(preserve, Qt::PartiallyChecked, Qt::CheckStateRole));
+    QVERIFY(audio->videoDetail()->preserveOriginal());
+
+    model.removeFiles({video, audio});
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.containsUrl(video->url()));
+}
+
+void TestFileComponents::titlesInsideButtonsKeepTheirColour()
+{
+    // A label inside a button draws with the button's text role; the colour set on it must
+    // be the one drawn (white on the tags, not the style's dark button text).
+    TagButton tag;
+    tag.setTitleString(u"news"_qs);
+    QLabel *label = tag.titleLabel();
+    QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::white));
+    Checkbox box;
+    box.setTitleColor(QColor(0x66, 0x66, 0x66));
+    QCOMPARE(box.titleLabel()->palette().color(box.titleLabel()->foregroundRole()),
+             QColor(0x66, 0x66, 0x66));
+}
+
+void TestFileComponents::tagIsTrimmed()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    tags.tagTextField()->setText(u"  \n news\t "_qs);
+    tags.addTagsButtonDidTouch();
+    QCOMPARE(tags.tags(), QStringList{u"news"_qs});
+    QCOMPARE(tags.tagButtons().size(), 1);
+    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"news"_qs);
+    QVERIFY(tags.tagTextField()->text().isEmpty());
+    // The first row lies 10 below the field.
+    QCOMPARE(tags.tagButtons().constFirst()->geometry(),
+             QRect(0, TagsView::kFieldHeight + 10, tags.tagButtons().constFirst()->width(), 26));
+}
+
+void TestFileComponents::emptyTagIsNotAdded()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    FrameRecorder form;
+    tags.setDelegate(&form);
+    tags.tagTextField()->setText(u"   "_qs);
+    tags.addTagsButtonDidTouch();
+    QVERIFY(tags.tags().isEmpty());
+    QCOMPARE(tags.height(), TagsView::kFieldHeight);
+    QCOMPARE(form.changes, 0);
+}
+
+void TestFileComponents::duplicateTagsShareOneString()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    tags.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tags));
+    for (int i = 0; i < 2; ++i) {
+        tags.tagTextField()->setText(u"dup"_qs);
+        tags.addTagsButtonDidTouch();
+    }
+    QCOMPARE(tags.tagButtons().size(), 2);
+    QCOMPARE(tags.tags(), (QStringList{u"dup"_qs, u"dup"_qs}));
+    QTest::mouseClick(tags.tagButtons().constLast(), Qt::LeftButton);
+    QVERIFY(tags.tags().isEmpty());
+    QCOMPARE(tags.tagButtons().size(), 1);
+}
+
+void TestFileComponents::newRowWhenATagDoesNotFit()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    FrameRecorder form;
+    tags.setDelegate(&form);
+    tags.tagTextField()->setText(u"first"_qs);
+    tags.addTagsButtonDidTouch();
+    QCOMPARE(form.changes, 1);
+    const int oneRow = tags.height();
+    QCOMPARE(oneRow, TagsView::kFieldHeight + 36);
+    const QPoint topLeft = tags.geometry().topLeft();
+
+    int added = 0;
+    while (tags.rowCount() == 1) {
+        tags.tagTextField()->setText(u"tag%1"_qs.arg(++added));
+        tags.addTagsButtonDidTouch();
+        QVERIFY(added < 50);
+    }
+    QCOMPARE(form.changes, 2);
+    QCOMPARE(tags.height(), oneRow + 36);
+    QCOMPARE(tags.geometry().topLeft(), topLeft);
+    TagButton *wrapped = tags.tagButtons().constLast();
+    QCOMPARE(wrapped->x(), 0);
+    QCOMPARE(wrapped->y(), TagsView::kFieldHeight + 10 + 36);
+    // Neighbours 10 apart on the first row.
+    const TagButton *a = tags.tagButtons().at(0);
+    const TagButton *b = tags.tagButtons().at(1);
+    QCOMPARE(b->x(), a->geometry().right() + 1 + 10);
+    QCOMPARE(b->y(), a->y());
+
+    tags.deleteTagButton(wrapped);
+    QCOMPARE(tags.height(), oneRow);
+    QCOMPARE(form.changes, 3);
+}
+
+void TestFileComponents::deletingTheOnlyTagRestoresTheHeight()
+{
+    TagsView tags;
+    tags.resize(306, 40);
+    FrameRecorder form;
+    tags.setDelegate(&form);
+    tags.tagTextField()->setText(u"only"_qs);
+    tags.addTagsButtonDidTouch();
+    QCOMPARE(tags.height(), 76);
+    tags.deleteTagButton(tags.tagButtons().constFirst());
+    QCOMPARE(tags.height(), 40);
+    QCOMPARE(form.changes, 2);
+    QVERIFY(tags.tags().isEmpty());
+
+    // Clearing removes every tag and row.
+    for (const QString &tag : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+        tags.tagTextField()->setText(tag);
+        tags.addTagsButtonDidTouch();
+    }
+    tags.tagTextField()->setText(u"typed"_qs);
+    tags.clearView();
+    QVERIFY(tags.tags().isEmpty());
+    QVERIFY(tags.tagButtons().isEmpty());
+    QVERIFY(tags.tagTextField()->text().isEmpty());
+    QCOMPARE(tags.height(), 40);
+}
+
+void TestFileComponents::wideTagIsShortened()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    FrameRecorder form;
+    tags.setDelegate(&form);
+    const QString wide = QString(80, QLatin1Char('W'));
+    tags.tagTextField()->setText(wide);
+    tags.addTagsButtonDidTouch();
+    TagButton *button = tags.tagButtons().constFirst();
+    QCOMPARE(button->width(), 305);
+    QCOMPARE(button->height(), 26);
+    QVERIFY(button->titleLabel()->text().endsWith(QChar(0x2026)));
+    QCOMPARE(button->titleLabel()->width(), 265);
+    QCOMPARE(button->titleString(), wide);
+    QCOMPARE(tags.tags(), QStringList{wide});
+    // A tag that is alone on its row stays there instead of leaving an empty row behind.
+    QCOMPARE(tags.rowCount(), 1);
+    QCOMPARE(button->pos(), QPoint(0, TagsView::kFieldHeight + 10));
+
+    // Up to 260 points the label is the text's width + 5, the button 40 more.
+    TagButton narrow;
+    narrow.setTitleString(u"ok"_qs);
+    const int text = QFontMetrics(narrow.titleLabel()->font()).horizontalAdvance(u"ok"_qs);
+    QCOMPARE(narrow.width(), text + 5 + 40);
+}
+
+void TestFileComponents::tagButtonSendsOnReleaseAnywhereAndFromTheKeyboard()
+{
+    QWidget window;
+    window.resize(400, 100);
+    auto *button = new TagButton(&window);
+    button->setTitleString(u"news"_qs);
+    button->move(10, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(button->isHighlighted());
+    QCOMPARE(button->backgroundView()->type(), 7);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(300, 80)); // outside the button
+    QVERIFY(!button->isHighlighted());
+    QCOMPARE(button->backgroundView()->type(), 6);
+    QCOMPARE(clicked.size(), 1);
+
+    QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(button->accessibleName(), u"news"_qs);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(clicked.size(), 2);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTRY_COMPARE(clicked.size(), 3);
+}
+
+void TestFileComponents::managedTagging()
+{
+    TagsView tags;
+    tags.resize(306, TagsView::kFieldHeight);
+    QCOMPARE(tags.tagTextFieldBackground()->type(), 0);
+    NotificationCenter::defaultCenter().post(kNotificationIsManagedTagging);
+    QVERIFY(tags.isManagedTagging());
+    QCOMPARE(tags.tagTextFieldBackground()->type(), 14);
+    QVERIFY(tags.tagTextField()->isHidden());
+    QVERIFY(!tags.managedTagsDropdown()->isHidden());
+
+    PopUpButton *dropdown = tags.managedTagsDropdown();
+    dropdown->addItems({QString(), u"Sports"_qs, u"Politics"_qs});
+    dropdown->setCurrentIndex(2);
+    tags.tagTextField()->setText(u"typed by hand"_qs); // tags come from the drop-down only
+    tags.addTagsButtonDidTouch();
+    QCOMPARE(tags.tags(), QStringList{u"Politics"_qs});
+    QCOMPARE(dropdown->currentIndex(), 0);
+    tags.addTagsButtonDidTouch(); // the empty item adds nothing
+    QCOMPARE(tags.tags(), QStringList{u"Politics"_qs});
+}
+
+void TestFileComponents::creditsHeights()
+{
+    CreditsView view;
+    view.setGeometry(0, 100, 306, 10);
+    const int heading = view.titleTextField()->height();
+    const int placeholder = view.placeholderTextField()->height();
+
+    view.setCredits(std::nullopt);
+    QCOMPARE(view.height(), heading + placeholder + 14);
+    QCOMPARE(view.y(), 100);
+    QVERIFY(!view.placeholderTextField()->isHidden());
+    QCOMPARE(view.placeholderTextField()->y(), heading + 14);
+
+    QList<CreditPtr> credits;
+    for (const QString &name : {u"Director"_qs, u"Camera"_qs, u"Editor"_qs}) {
+        credits.append(std::make_shared<Credit>());
+        credits.constLast()->setName(name);
+    }
+    view.setCredits(credits);
+    QCOMPARE(view.height(), heading + 3 * 46);
+    QCOMPARE(view.y(), 100);
+    QVERIFY(view.placeholderTextField()->isHidden());
+    const QList<InputView *> inputs = view.creditInputViews();
+    QCOMPARE(inputs.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(inputs.at(i)->size(), QSize(302, 32));
+        QCOMPARE(inputs.at(i)->x(), 0);
+        QCOMPARE(inputs.at(i)->geometry().bottom() + 1, heading + 46 * (i + 1));
+        QCOMPARE(inputs.at(i)->placeholder(), credits.at(i)->name());
+    }
+    QCOMPARE(inputs.at(0)->textField()->geometry(), QRect(13, 6, 276, 20));
+
+    view.setCredits(QList<CreditPtr>());
+    QVERIFY(view.creditInputViews().isEmpty());
+    QCOMPARE(view.height(), heading);
+
+    view.clearView();
+    QVERIFY(!view.credits().has_value());
+    QCOMPARE(view.height(), heading + placeholder + 14);
+    QVERIFY(!view.placeholderTextField()->isHidden());
+}
+
+void TestFileComponents::creditsWithValues()
+{
+    CreditsView view;
+    QList<CreditPtr> credits;
+    for (const QString &name : {u"Director"_qs, u"Camera"_qs}) {
+        credits.append(std::make_shared<Credit>());
+        credits.constLast()->setName(name);
+    }
+    view.setCredits(credits);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClicks(view.creditInputViews().at(0)->textField(), u" Jo Marlow "_qs);
+    const QList<CreditPtr> values = view.creditsWithValues();
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(values.at(0), credits.at(0)); // the same records
+    QCOMPARE(values.at(0)->stringValue(), u" Jo Marlow "_qs);
+    QVERIFY(values.at(1)->stringValue().isEmpty());
+}
+
+void TestFileComponents::dropAreaRefusesDragsWithoutFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Qt::DropActions>("actions");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("text") << u"text"_qs << Qt::DropActions(Qt::CopyAction) << false;
+    QTest::newRow("web address") << u"web"_qs << Qt::DropActions(Qt::CopyAction) << false;
+    QTest::newRow("files, move only") << u"files"_qs << Qt::DropActions(Qt::MoveAction) << false;
+    QTest::newRow("files") << u"files"_qs << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+                           << true;
+}
+
+void TestFileComponents::dropAreaRefusesDragsWithoutFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(Qt::DropActions, actions);
+    QFETCH(bool, accepted);
+    DragAndDropDestinationView area;
+    area.resize(300, 200);
+    QVERIFY(area.acceptDrops());
+    QMimeData mime;
+    if (kind == u"text"_qs)
+        mime.setText(u"/home/alice/clip.mov"_qs);
+    else if (kind == u"web"_qs)
+        mime.setUrls({QUrl(u"https://example.org/clip.mov"_qs)});
+    else
+        mime.setUrls({QUrl::fromLocalFile(u"/home/alice/clip.mov"_qs)});
+    QDragEnterEvent enter(QPoint(50, 50), actions, &mime, Qt::LeftButton, {});
+    enter.setAccepted(false);
+    QApplication::sendEvent(&area, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QCOMPARE(area.isHighlighted(), accepted);
+    if (accepted)
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    // The drag leaves again (Qt remembers the target of an accepted drag until then).
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&area, &leave);
+    QVERIFY(!area.isHighlighted());
+}
+
+void TestFileComponents::dropWithoutFilesChangesNothing()
+{
+    DragAndDropDestinationView area;
+    area.resize(100, 100);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    DropRecorder form;
+    area.setDelegate(&form);
+    const auto dropOn = [&area](QMimeData *mime) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&area, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&area, &drop);
+        return drop.isAccepted();
+    };
+    // A drop that carries no files (it is refused at enter, so only a direct call gets
+    // here) still counts as done, and changes nothing.
+    struct Area : DragAndDropDestinationView
+    {
+        using DragAndDropDestinationView::dropEvent;
+    };
+    Area direct;
+    direct.setDelegate(&form);
+    QMimeData mime;
+    mime.setText(u"hello"_qs);
+    QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    textDrop.setAccepted(false);
+    direct.dropEvent(&textDrop);
+    QVERIFY(textDrop.isAccepted());
+    QVERIFY(form.drops.isEmpty());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/a/b.mov"_qs), QUrl::fromLocalFile(u"/a/c"_qs)});
+    QVERIFY(dropOn(&files));
+    QCOMPARE(form.drops, QList<QStringList>{(QStringList{u"/a/b.mov"_qs, u"/a/c"_qs})});
+}
+
+QTEST_MAIN(TestFileComponents)
+#include "tst_filecomponents.moc"

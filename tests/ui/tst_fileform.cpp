@@ -1,0 +1,732 @@
+// The file selection form on the real widgets: selection batches from the open panel (through
+// the form's picker) and from drops, the acceptance rules, probing (real ffprobe on lavfi
+// clips where the answer matters, the fake encoder where the order of answers does), the
+// refusal message, folder entries, the walk of a dropped folder, and the title-bar buttons.
+
+#include "MainWindow.h"
+#include "SessionFixture.h"
+#include "TestSupport.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "navigation/M3NavigationView.h"
+#include "session/DataManager.h"
+#include "session/FileAcceptance.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "session/Notifications.h"
+#include "upload/FileListModel.h"
+#include "upload/UploadBaseViewController.h"
+#include "views/ButtonWithImage.h"
+#include "views/Checkbox.h"
+#include "views/DragAndDropDestinationView.h"
+#include "views/FileCell.h"
+#include "views/FilesTableView.h"
+#include "views/ImageView.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedButton.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kProbeWait = 60000;
+
+// A form that takes what the Media Library takes.
+class MediaLikeForm : public UploadBaseViewController
+{
+public:
+    using UploadBaseViewController::UploadBaseViewController;
+
+    int mediaLibTouches = 0;
+    int projectTouches = 0;
+    int localTouches = 0;
+
+    void activateView() override
+    {
+        UploadBaseViewController::activateView();
+        selectDestinationButtons(mediaLibButton());
+    }
+
+protected:
+    bool canAddFile(const FilePtr &file) const override
+    {
+        return FileAcceptance::canAddFile(FileAcceptance::Destination::MediaLibrary,
+                                          file->url().toLocalFile(),
+                                          file->isVideo(),
+                                          file->isAudio());
+    }
+    void mediaLibButtonDidTouch() override { ++mediaLibTouches; }
+    void projectButtonDidTouch() override { ++projectTouches; }
+    void localButtonDidTouch() override { ++localTouches; }
+};
+
+// A form that takes every file (the base's rule).
+class TakesAllForm : public UploadBaseViewController
+{
+public:
+    using UploadBaseViewController::UploadBaseViewController;
+};
+
+struct RealSession
+{
+    RealSession()
+    {
+        auto realEncoder = std::make_unique<Encoder>();
+        realEncoder->setWorkFolder(dir.filePath(QStringLiteral("work")));
+        DataManager::Dependencies parts;
+        parts.serverManager = std::make_unique<FakeServer>();
+        parts.keychainManager = std::make_shared<MemoryAccountStore>();
+        parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+        parts.encoder = std::move(realEncoder);
+        parts.profileStore = &profiles;
+        parts.workFolder = dir.filePath(QStringLiteral("work"));
+        manager = std::make_unique<DataManager>(std::move(parts));
+        manager->loadProfilesFromBundle();
+    }
+    ~RealSession() { manager->stopEncoding(); }
+
+    QTemporaryDir dir;
+    ProfileStore profiles;
+    std::unique_ptr<DataManager> manager;
+};
+
+bool makeClip(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"),
+                  QStringLiteral("error"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=320x240:rate=25:duration=1"),
+                  QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"),
+                  QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"),
+                  QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("mov"),
+                  QStringLiteral("-y"),
+                  path});
+    return ffmpeg.waitForFinished(kProbeWait) && ffmpeg.exitCode() == 0;
+}
+
+bool touch(const QString &path, const QByteArray &content = QByteArrayLiteral("x"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList names(const QList<FilePtr> &files)
+{
+    QStringList result;
+    for (const FilePtr &file : files)
+        result.append(file->isFolderEntry() ? u"Folder: "_qs + file->url().fileName()
+                                            : file->url().fileName());
+    return result;
+}
+
+// The picker of a test: "chooses" the given paths as soon as the panel is asked for.
+UploadBaseViewController::FilePicker choosing(const QStringList &paths)
+{
+    return [paths](QWidget *, std::function<void(const QStringList &)> done) { done(paths); };
+}
+
+} // namespace
+
+class TestFileForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mediaLibraryFormProbesOnlyTheUnknownKind();
+    void formThatTakesEverything();
+    void fiveRefusedNames();
+    void duplicateAddHasNoEffect();
+    void selectFilesIsEnabledAgainAfterAMoment();
+    void dropIgnoredWhileADroppedBatchWaits();
+    void answersWhileHiddenWaitForTheFormToReturn();
+    void answersForOtherFormsAreLeftAlone();
+    void probeToolFailureIsSaidOnce();
+    void folderEntryRemovedWithItsFiles();
+    void deleteKeyRemovesTheSelectedRow();
+    void spaceAndReturnOnTheCurrentRow();
+    void hiddenSubfolderContributesNothing();
+    void symlinkLoopFinishes();
+    void linkOutOfTheDropIsReportedNotFollowed();
+    void relativePathFromTheDroppedFolder();
+    void missingDroppedPathIsSkipped();
+    void realDropOfLocalFiles();
+    void thousandsOfFilesInOneUpdate();
+    void filesFromOutsideWaitForAnOpenBatch();
+    void titleBarButtons();
+
+private:
+    template<class Form>
+    std::shared_ptr<Form> makeForm(DataManager *session);
+    void closeAlerts();
+
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<UploadBaseViewController> m_form;
+};
+
+void TestFileForm::initTestCase()
+{
+    qRegisterMetaType<FilePtr>();
+}
+
+void TestFileForm::init()
+{
+    TestSupport::failOnFaultWarnings();
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(900, 638);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestFileForm::cleanup()
+{
+    closeAlerts();
+    if (m_window)
+        m_window->navigationView()->setViewController(nullptr);
+    m_form.reset();
+    m_window.reset();
+    m_dir.reset();
+}
+
+void TestFileForm::closeAlerts()
+{
+    const QList<QMessageBox *> boxes = QApplication::topLevelWidgets().isEmpty()
+                                           ? QList<QMessageBox *>()
+                                           : m_window->findChildren<QMessageBox *>();
+    for (QMessageBox *box : boxes)
+        box->done(QMessageBox::Ok);
+}
+
+template<class Form>
+std::shared_ptr<Form> TestFileForm::makeForm(DataManager *session)
+{
+    ScreenContext context;
+    context.dataManager = session;
+    context.shell = m_window.get();
+    context.userNameProvider = [] { return u"alice"_qs; };
+    auto form = BaseViewController::create<Form>(context);
+    m_window->navigationView()->setViewController(form);
+    form->activateView();
+    m_form = form;
+    return form;
+}
+
+void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
+{
+    RealSession session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(makeClip(a));
+    QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
+    QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
+
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    // Only a.mov went to the probe; the other two were refused at once.
+    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
+    QCOMPARE(form->filesNotSupported(), (QStringList{u"b.txt"_qs, u"c.m4a"_qs}));
+    QVERIFY(form->listMayContainVideo());
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(!form->alert());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!form->selectedFiles().isEmpty(), kProbeWait);
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QVERIFY(form->selectedFiles().constFirst()->isVideo());
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: b.txt, c.m4a"_qs);
+    QVERIFY(form->filesTableView()->isVisibleTo(form->view()));
+    QVERIFY(!form->filesPlaceholder()->isVisibleTo(form->view()));
+}
+
+void TestFileForm::formThatTakesEverything()
+{
+    RealSession session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(makeClip(a));
+    QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
+    QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
+    form->selectFilesButtonDidTouch();
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 3, kProbeWait);
+    // The files that needed no probe first, then the probed one.
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"b.txt"_qs, u"c.m4a"_qs, u"a.mov"_qs}));
+    QVERIFY(form->filesNotSupported().isEmpty());
+    QVERIFY(!form->alert());
+}
+
+void TestFileForm::fiveRefusedNames()
+{
+    SessionFixture session;
+    QStringList paths;
+    for (const char *name : {"A.txt", "b.nfo", "c.m4a", "d.txt", "e.txt"}) {
+        paths.append(m_dir->filePath(QLatin1String(name)));
+        QVERIFY(touch(paths.constLast()));
+    }
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->setFilePicker(choosing(paths));
+    form->selectFilesButtonDidTouch();
+    QVERIFY(session.encoder->backgroundProbes.isEmpty());
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.txt, b.nfo, c.m4a, and more"_qs);
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
+}
+
+void TestFileForm::duplicateAddHasNoEffect()
+{
+    SessionFixture session;
+    const QString x = m_dir->filePath(u"x.jpg"_qs);
+    QVERIFY(touch(x));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->setFilePicker(choosing({x}));
+    form->selectFilesButtonDidTouch();
+    QCOMPARE(form->selectedFiles().size(), 1);
+    QTRY_VERIFY(form->selectFilesButton()->isEnabled());
+    form->selectFilesButtonDidTouch();
+    form->dragAndDropFiles({x});
+    QCOMPARE(form->selectedFiles().size(), 1);
+    QVERIFY(!form->alert());
+}
+
+void TestFileForm::selectFilesIsEnabledAgainAfterAMoment()
+{
+    SessionFixture session;
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    int panels = 0;
+    std::function<void(const QStringList &)> pending;
+    form->setFilePicker([&](QWidget *, std::function<void(const QStringList &)> done) {
+        ++panels;
+        pending = std::move(done);
+    });
+    form->selectFilesButtonDidTouch();
+    QCOMPARE(panels, 1);
+    QVERIFY(!form->selectFilesButton()->isEnabled());
+    // While the panel is open, and for a moment after it closed, a second press does nothing.
+    form->selectFilesButtonDidTouch();
+    QCOMPARE(panels, 1);
+    QElapsedTimer closed;
+    pending({}); // cancelled
+    closed.start();
+    QVERIFY(!form->selectFilesButton()->isEnabled());
+    form->selectFilesButtonDidTouch();
+    QCOMPARE(panels, 1);
+    QTRY_VERIFY(form->selectFilesButton()->isEnabled());
+    QVERIFY(closed.elapsed() >= UploadBaseViewController::kSelectFilesReenableMs - 20);
+    form->selectFilesButtonDidTouch();
+    QCOMPARE(panels, 2);
+}
+
+void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString b = m_dir->filePath(u"b.jpg"_qs);
+    QVERIFY(touch(a));
+    QVERIFY(touch(b));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    QVERIFY(form->dragAndDropEnabled());
+    form->dragAndDropFiles({a});
+    QCOMPARE(session.encoder->backgroundProbes.size(), 1);
+    QVERIFY(!form->dragAndDropEnabled());
+
+    form->dragAndDropFiles({b}); // ignored entirely
+    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
+    QVERIFY(form->filesToAdd().isEmpty());
+
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    probed->setVideoDetail(std::make_shared<VideoDetail>());
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QVERIFY(form->dragAndDropEnabled());
+
+    form->dragAndDropFiles({b});
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
+}
+
+void TestFileForm::answersWhileHiddenWaitForTheFormToReturn()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(touch(a));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({a});
+    QCOMPARE(session.encoder->backgroundProbes.size(), 1);
+
+    form->setIsVisible(false); // another screen shows
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    probed->setVideoDetail(std::make_shared<VideoDetail>());
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(session.notifications.count(kNotificationDidFinishLoadingDetailsForFile), 1);
+    // Nothing entered the list while the form was not showing.
+    QVERIFY(form->selectedFiles().isEmpty());
+    QCOMPARE(form->filesWaitingForDetails().size(), 1);
+    QVERIFY(!form->dragAndDropEnabled());
+
+    // Shown again, the batch is finished, and drops are taken again.
+    form->activateView();
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::answersForOtherFormsAreLeftAlone()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(touch(a));
+    auto other = BaseViewController::create<TakesAllForm>(
+        ScreenContext{session.manager.get(), m_window.get(), {}, {}});
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    other->dragAndDropFiles({a});
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(other->selectedFiles().size(), 1);
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::probeToolFailureIsSaidOnce()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString b = m_dir->filePath(u"b.mkv"_qs);
+    QVERIFY(touch(a));
+    QVERIFY(touch(b));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({a, b});
+    QCOMPARE(session.encoder->backgroundProbes.size(), 2);
+    const QString reason = u"ffprobe could not be started: No such file or directory"_qs;
+    for (const FilePtr &file : std::as_const(session.encoder->backgroundProbes)) {
+        session.encoderDelegate()->didFailToRunTool(file, reason);
+        session.encoderDelegate()->didFinishLoadingDetailsForFile(file);
+    }
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), reason);
+    form->alert()->done(QMessageBox::Ok);
+    QTRY_VERIFY(form->alert() && form->alert()->text() != reason);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.mov, b.mkv"_qs);
+}
+
+void TestFileForm::folderEntryRemovedWithItsFiles()
+{
+    SessionFixture session;
+    const QString trip = m_dir->filePath(u"Trip"_qs);
+    QVERIFY(touch(trip + u"/day1/x.jpg"_qs));
+    QVERIFY(touch(trip + u"/y.png"_qs));
+    QVERIFY(touch(m_dir->filePath(u"TripNotes/z.jpg"_qs))); // shares the name's beginning
+    const QString alone = m_dir->filePath(u"alone.pdf"_qs);
+    QVERIFY(touch(alone));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({trip, m_dir->filePath(u"TripNotes"_qs), alone});
+    QCOMPARE(names(form->selectedFiles()),
+             (QStringList{u"Folder: Trip"_qs,
+                          u"Folder: TripNotes"_qs,
+                          u"x.jpg"_qs,
+                          u"y.png"_qs,
+                          u"z.jpg"_qs,
+                          u"alone.pdf"_qs}));
+
+    FilesTableView *table = form->filesTableView();
+    FileCell *cell = table->cellForRow(0);
+    QVERIFY(cell);
+    QCOMPARE(cell->filenameText(), u"Folder: Trip"_qs);
+    QTest::mouseClick(cell->removeButton(), Qt::LeftButton);
+    QCOMPARE(names(form->selectedFiles()),
+             (QStringList{u"Folder: TripNotes"_qs, u"z.jpg"_qs, u"alone.pdf"_qs}));
+    QVERIFY(!form->filesPlaceholder()->isVisibleTo(form->view()));
+
+    QTest::mouseClick(table->cellForRow(0)->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(table->cellForRow(0)->removeButton(), Qt::LeftButton);
+    QCOMPARE(form->selectedFiles().size(), 0);
+    QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
+    QVERIFY(!form->filesTableView()->isVisibleTo(form->view()));
+}
+
+void TestFileForm::deleteKeyRemovesTheSelectedRow()
+{
+    SessionFixture session;
+    const QString trip = m_dir->filePath(u"Trip"_qs);
+    QVERIFY(touch(trip + u"/x.jpg"_qs));
+    QVERIFY(touch(m_dir->filePath(u"b.pdf"_qs)));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({trip, m_dir->filePath(u"b.pdf"_qs)});
+    QCOMPARE(form->selectedFiles().size(), 3);
+    FilesTableView *table = form->filesTableView();
+    table->setFocus();
+    table->selectRow(2);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
+}
+
+void TestFileForm::spaceAndReturnOnTheCurrentRow()
+{
+    SessionFixture session;
+    session.manager->loadProfilesFromBundle();
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(touch(a));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->filesTableView()->setHasPreserveOriginal(true);
+    form->dragAndDropFiles({a});
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(1920);
+    detail->setHeight(1080);
+    probed->setVideoDetail(detail);
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(form->selectedFiles().size(), 1);
+
+    FilesTableView *table = form->filesTableView();
+    table->setFocus();
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(detail->preserveOriginal());
+    QVERIFY(table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(!detail->preserveOriginal());
+    QVERIFY(!table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+
+    PopUpButton *popup = table->cellForRow(0)->selectFormatPopupButton();
+    QTest::keyClick(table, Qt::Key_Return);
+    QTRY_VERIFY(popup->view()->isVisible());
+    popup->hidePopup();
+}
+
+void TestFileForm::hiddenSubfolderContributesNothing()
+{
+    SessionFixture session;
+    const QString trip = m_dir->filePath(u"Trip"_qs);
+    QVERIFY(touch(trip + u"/x.jpg"_qs));
+    QVERIFY(touch(trip + u"/.cache/y.jpg"_qs));
+    QVERIFY(touch(trip + u"/.z.jpg"_qs));
+    QVERIFY(touch(trip + u"/.hidden.mov"_qs));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->dragAndDropFiles({trip});
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QVERIFY(session.encoder->backgroundProbes.isEmpty());
+}
+
+void TestFileForm::symlinkLoopFinishes()
+{
+    SessionFixture session;
+    const QString trip = m_dir->filePath(u"Trip"_qs);
+    QVERIFY(touch(trip + u"/inner/x.jpg"_qs));
+    QVERIFY(QFile::link(trip, trip + u"/inner/back"_qs));
+    QVERIFY(QFile::link(trip + u"/inner"_qs, trip + u"/inner/self"_qs));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->dragAndDropFiles({trip});
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
+{
+#if !__has_include("intake/FolderWalk.h")
+    QSKIP("The forms follow the shared folder walk, which is not in this tree yet");
+#endif
+    SessionFixture session;
+    const QString card = m_dir->filePath(u"card"_qs);
+    const QString secrets = m_dir->filePath(u"secrets"_qs);
+    QVERIFY(touch(card + u"/A001/clip.jpg"_qs));
+    QVERIFY(touch(secrets + u"/id_rsa.jpg"_qs));
+    QVERIFY(touch(m_dir->filePath(u"refused.txt"_qs)));
+    QVERIFY(QFile::link(secrets, card + u"/A001/keys"_qs));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({card, m_dir->filePath(u"refused.txt"_qs)});
+    // The batch is in the list, then the refusals, then what was left out, one alert each.
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: card"_qs, u"clip.jpg"_qs}));
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: refused.txt"_qs);
+    form->alert()->done(QMessageBox::Ok);
+    QTRY_VERIFY(form->alert()
+                && form->alert()->text().startsWith(u"Some items could not be read"_qs));
+    QVERIFY2(form->alert()->text().contains(card + u"/A001/keys"_qs),
+             qPrintable(form->alert()->text()));
+    QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::relativePathFromTheDroppedFolder()
+{
+    SessionFixture session;
+    const QString shots = m_dir->filePath(u"Volumes/Disk/Shots"_qs);
+    QVERIFY(touch(shots + u"/day2/x.jpg"_qs));
+    QVERIFY(touch(shots + u"/top.png"_qs));
+    const QString single = m_dir->filePath(u"single.jpg"_qs);
+    QVERIFY(touch(single));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({shots, single});
+    const QList<FilePtr> files = form->selectedFiles();
+    QCOMPARE(names(files),
+             (QStringList{u"Folder: Shots"_qs, u"x.jpg"_qs, u"top.png"_qs, u"single.jpg"_qs}));
+    QCOMPARE(files.at(1)->relativePath(), u"Shots/day2/x.jpg"_qs);
+    QCOMPARE(files.at(2)->relativePath(), u"Shots/top.png"_qs);
+    QVERIFY(files.at(3)->relativePath().isEmpty());
+    QVERIFY(files.at(0)->isFolderEntry());
+    QCOMPARE(files.at(0)->size(), 0.0);
+    QCOMPARE(files.at(1)->size(), 1.0);
+    // The row shows the relative path under the name.
+    FileCell *cell = form->filesTableView()->cellForRow(1);
+    QVERIFY(cell);
+    QCOMPARE(cell->relPathLabel()->text(), u"Shots/day2/x.jpg"_qs);
+}
+
+void TestFileForm::missingDroppedPathIsSkipped()
+{
+    SessionFixture session;
+    const QString real = m_dir->filePath(u"here.jpg"_qs);
+    QVERIFY(touch(real));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({m_dir->filePath(u"gone.jpg"_qs), real});
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"here.jpg"_qs});
+    QVERIFY(!form->alert());
+}
+
+void TestFileForm::realDropOfLocalFiles()
+{
+    SessionFixture session;
+    const QString real = m_dir->filePath(u"dropped.png"_qs);
+    QVERIFY(touch(real));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    DragAndDropDestinationView *area = form->dragAndDropDestinationView();
+    QMimeData mime;
+    mime.setUrls({QUrl(u"https://example.org/page.png"_qs), QUrl::fromLocalFile(real)});
+    const QPoint at = area->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QVERIFY(area->isHighlighted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(!area->isHighlighted());
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_qs});
+
+    // Over the list itself the drag reaches the area all the same.
+    const QString second = m_dir->filePath(u"second.pdf"_qs);
+    QVERIFY(touch(second));
+    QWidget *viewport = form->filesTableView()->viewport();
+    QVERIFY(viewport->isVisible());
+    QMimeData more;
+    more.setUrls({QUrl::fromLocalFile(second)});
+    QDragEnterEvent enterList(QPoint(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enterList);
+    QVERIFY(enterList.isAccepted());
+    QVERIFY(area->isHighlighted());
+    QDropEvent dropList(QPointF(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &dropList);
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
+}
+
+void TestFileForm::thousandsOfFilesInOneUpdate()
+{
+    SessionFixture session;
+    const QString big = m_dir->filePath(u"Big"_qs);
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(touch(big + u"/sub%1/pic%2.jpg"_qs.arg(i % 10).arg(i, 4, 10, QLatin1Char('0'))));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    QSignalSpy inserted(form->filesTableView()->fileListModel(), &QAbstractItemModel::rowsInserted);
+    form->dragAndDropFiles({big});
+    QCOMPARE(form->selectedFiles().size(), kFiles + 1);
+    // The folder entry, then the whole batch at once.
+    QCOMPARE(inserted.size(), 2);
+    // Only the rows in view have cells.
+    QVERIFY(form->filesTableView()->visibleCells().size() < 40);
+    form->filesTableView()->scrollToBottom();
+    QVERIFY(form->filesTableView()->cellForRow(kFiles));
+}
+
+void TestFileForm::filesFromOutsideWaitForAnOpenBatch()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString b = m_dir->filePath(u"b.jpg"_qs);
+    QVERIFY(touch(a));
+    QVERIFY(touch(b));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->dragAndDropFiles({a});
+    form->addFilesFromPaths({b}); // comes while a.mov is being probed
+    QVERIFY(form->selectedFiles().isEmpty());
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(
+        session.encoder->backgroundProbes.constFirst());
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
+}
+
+void TestFileForm::titleBarButtons()
+{
+    SessionFixture session;
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(false);
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    QWidget *bar = m_window->titleBarView();
+    const struct
+    {
+        ButtonWithImage *button;
+        QRect frame;
+    } expected[] = {{form->mediaLibButton(), {500, 5, 135, 28}},
+                    {form->projectButton(), {635, 5, 125, 28}},
+                    {form->localButton(), {760, 5, 120, 28}}};
+    for (const auto &e : expected) {
+        QVERIFY(e.button);
+        QCOMPARE(e.button->parentWidget(), bar);
+        QCOMPARE(e.button->geometry(), e.frame);
+        QVERIFY(e.button->disableAfterSelected());
+        QVERIFY(!e.button->accessibleName().isEmpty());
+    }
+    QVERIFY(form->userButton());
+    // Its own button and the one of a destination without access are inert.
+    QVERIFY(form->mediaLibButton()->isSelected());
+    QVERIFY(form->projectButton()->isSelected());
+    QVERIFY(!form->localButton()->isSelected());
+    QTest::mouseClick(form->mediaLibButton(), Qt::LeftButton);
+    QTest::mouseClick(form->projectButton(), Qt::LeftButton);
+    QCOMPARE(form->mediaLibTouches, 0);
+    QCOMPARE(form->projectTouches, 0);
+    QTest::mouseClick(form->localButton(), Qt::LeftButton);
+    QCOMPARE(form->localTouches, 1);
+
+    // Activated again: fresh buttons, "Upload files" enabled again.
+    form->uploadButton()->setEnabled(false);
+    form->activateView();
+    QVERIFY(form->uploadButton()->isEnabled());
+    QCOMPARE(bar->findChildren<ButtonWithImage *>(Qt::FindDirectChildrenOnly).size(), 3);
+}
+
+QTEST_MAIN(TestFileForm)
+#include "tst_fileform.moc"

@@ -1,0 +1,312 @@
+// Renders the file selection form into PNG files under the build folder (tests/gallery), at
+// 1x and 2x: the empty list with its placeholder, the drop area while a drag hovers, a dropped
+// folder (folder entry, files with relative paths, videos with their size menus, audio with
+// the preserve-original check box), a long list scrolled half way, and the tag and credit
+// editors with several rows, also at the window's minimum size. The checks are only that
+// each picture was drawn; the pictures are for people.
+
+#include "MainWindow.h"
+#include "SessionFixture.h"
+
+#include "model/Credit.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "navigation/M3NavigationView.h"
+#include "upload/UploadBaseViewController.h"
+#include "views/ButtonWithImage.h"
+#include "views/Color.h"
+#include "views/CreditsView.h"
+#include "views/DragAndDropDestinationView.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/InputView.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedView.h"
+#include "views/TagsView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+// A form with the left column of the media library form: a category pop-up, the credits of
+// the category and the tags.
+class GalleryForm : public UploadBaseViewController
+{
+public:
+    using UploadBaseViewController::UploadBaseViewController;
+
+    CreditsView *credits = nullptr;
+
+protected:
+    void initializeView() override
+    {
+        UploadBaseViewController::initializeView();
+        filesTableView()->setHasDoNotEncode(true);
+        filesTableView()->setHasPreserveOriginal(true);
+
+        auto *categoryLabel = new QLabel(u"Category"_qs, leftColumn());
+        categoryLabel->setFont(Fonts::helveticaNeueBold(13));
+        TextFieldGeometry::setTextColor(categoryLabel, Color::colorWithHexString(u"#444444"_qs));
+        categoryLabel->setGeometry(24, 0, 306, 20);
+        auto *background = new RoundedView(14, leftColumn());
+        background->setGeometry(24, 24, 306, 28);
+        auto *category = new PopUpButton(background);
+        category->setGeometry(background->rect());
+        category->addItems({QString(), u"Documentaries"_qs, u"News"_qs});
+        category->setCurrentIndex(1);
+
+        credits = new CreditsView(leftColumn());
+        credits->setGeometry(24, 72, 306, 40);
+        credits->clearView();
+        place();
+    }
+
+    void updateScrollViewFrame() override
+    {
+        place();
+        const int content = tagsView()->geometry().bottom() + 24;
+        leftColumn()->resize(leftScrollView()->viewport()->width(),
+                             qMax(content, leftScrollView()->viewport()->height()));
+    }
+
+public:
+    void place() { moveTagsViewTo(credits->geometry().bottom() + 1 + 40); }
+    void refresh() { updateScrollViewFrame(); }
+};
+
+FilePtr makeFile(const QString &path, const QString &relativePath = {})
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(1000);
+    file->setRelativePath(relativePath);
+    return file;
+}
+
+FilePtr makeVideo(const QString &path, QSize size, const QString &relativePath = {})
+{
+    FilePtr file = makeFile(path, relativePath);
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(size.width());
+    detail->setHeight(size.height());
+    detail->setDuration(12000);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeAudio(const QString &path, const QString &relativePath = {})
+{
+    FilePtr file = makeFile(path, relativePath);
+    file->setIsAudio(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(64000);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeFolderEntry(const QString &path)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setIsFolderEntry(true);
+    return file;
+}
+
+QList<CreditPtr> makeCredits(const QStringList &names)
+{
+    QList<CreditPtr> credits;
+    for (const QString &name : names) {
+        auto credit = std::make_shared<Credit>();
+        credit->setName(name);
+        credits.append(credit);
+    }
+    return credits;
+}
+
+} // namespace
+
+class TestGalleryFileForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void emptyList();
+    void dropHighlight();
+    void droppedFolder();
+    void longList();
+    void minimumSize();
+
+private:
+    void save(QWidget *widget, const QString &name);
+    void fillFolder();
+    void fillEditors();
+
+    QDir m_out;
+    std::unique_ptr<SessionFixture> m_session;
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<GalleryForm> m_form;
+};
+
+void TestGalleryFileForm::initTestCase()
+{
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
+    m_out.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/gallery"));
+    QVERIFY(m_out.mkpath(QStringLiteral(".")));
+    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+}
+
+void TestGalleryFileForm::init()
+{
+    m_session = std::make_unique<SessionFixture>();
+    m_session->manager->loadProfilesFromBundle();
+    m_session->manager->setHasMediaLibAccess(true);
+    m_session->manager->setHasProjectsAccess(true);
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(900, 638);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ScreenContext context;
+    context.dataManager = m_session->manager.get();
+    context.shell = m_window.get();
+    context.userNameProvider = [] { return u"alice@example.org"_qs; };
+    m_form = BaseViewController::create<GalleryForm>(context);
+    m_window->navigationView()->setViewController(m_form);
+    m_form->activateView();
+    m_form->mediaLibButton()->setSelected(true);
+    m_form->refresh();
+}
+
+void TestGalleryFileForm::cleanup()
+{
+    m_window->navigationView()->setViewController(nullptr);
+    m_form.reset();
+    m_window.reset();
+    m_session.reset();
+}
+
+void TestGalleryFileForm::save(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    for (int scale : {1, 2}) {
+        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        widget->render(&image);
+        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_qs : u".png"_qs));
+        QVERIFY2(image.save(file), qPrintable(file));
+    }
+}
+
+void TestGalleryFileForm::fillFolder()
+{
+    const QString trip = u"/home/alice/Videos/Festival 2026"_qs;
+    QList<FilePtr> files{
+        makeFolderEntry(trip),
+        makeVideo(trip + u"/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_qs,
+                  {1920, 1080},
+                  u"Festival 2026/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_qs),
+        makeVideo(trip + u"/day1/interview-director.mp4"_qs,
+                  {1280, 720},
+                  u"Festival 2026/day1/interview-director.mp4"_qs),
+        makeAudio(trip + u"/day1/crowd-ambience.wav"_qs,
+                  u"Festival 2026/day1/crowd-ambience.wav"_qs),
+        makeVideo(trip + u"/day2/drone-overview.mov"_qs,
+                  {3840, 2160},
+                  u"Festival 2026/day2/drone-overview.mov"_qs),
+        makeFile(trip + u"/day2/poster.jpg"_qs, u"Festival 2026/day2/poster.jpg"_qs),
+        makeFile(trip + u"/programme.pdf"_qs, u"Festival 2026/programme.pdf"_qs),
+        makeFile(trip + u"/theme-song.mp3"_qs, u"Festival 2026/theme-song.mp3"_qs),
+        makeVideo(u"/home/alice/Desktop/teaser.mov"_qs, {1000, 700}),
+    };
+    files.at(3)->videoDetail()->setPreserveOriginal(true);
+    m_form->filesTableView()->addFiles(files);
+    m_form->reloadTableView();
+}
+
+void TestGalleryFileForm::fillEditors()
+{
+    m_form->credits->setCredits(makeCredits({u"Director"_qs, u"Camera"_qs, u"Editor"_qs}));
+    m_form->credits->creditInputViews().at(0)->setStringValue(u"Jo Marlow"_qs);
+    m_form->credits->creditInputViews().at(1)->setStringValue(u"Ana Petrova"_qs);
+    TagsView *tags = m_form->tagsView();
+    for (const QString &tag : {u"festival"_qs,
+                               u"2026"_qs,
+                               u"interviews"_qs,
+                               u"main stage"_qs,
+                               u"drone"_qs,
+                               u"behind the scenes"_qs,
+                               u"music"_qs}) {
+        tags->tagTextField()->setText(tag);
+        tags->addTagsButtonDidTouch();
+    }
+    tags->tagTextField()->setText(u"crowd"_qs);
+    m_form->refresh();
+}
+
+void TestGalleryFileForm::emptyList()
+{
+    save(m_window.get(), u"fileform_empty"_qs);
+}
+
+void TestGalleryFileForm::dropHighlight()
+{
+    DragAndDropDestinationView *area = m_form->dragAndDropDestinationView();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(u"/tmp/clip.mov"_qs)});
+    QDragEnterEvent enter(area->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &enter);
+    QVERIFY(area->isHighlighted());
+    save(m_window.get(), u"fileform_drop_highlight"_qs);
+    fillFolder();
+    save(m_window.get(), u"fileform_drop_highlight_list"_qs);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(area, &leave);
+}
+
+void TestGalleryFileForm::droppedFolder()
+{
+    fillFolder();
+    fillEditors();
+    m_form->filesTableView()->selectRow(2);
+    save(m_window.get(), u"fileform_folder"_qs);
+    save(m_form->leftScrollView(), u"fileform_editors"_qs);
+}
+
+void TestGalleryFileForm::longList()
+{
+    QList<FilePtr> files;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = u"/media/card/DCIM/clip_%1.mov"_qs.arg(i, 4, 10, QLatin1Char('0'));
+        files.append(i % 3 == 0 ? makeAudio(name.chopped(4) + u".wav"_qs, u"DCIM/"_qs)
+                                : makeVideo(name, {1920, 1080}, u"DCIM/"_qs));
+    }
+    m_form->filesTableView()->addFiles(files);
+    m_form->reloadTableView();
+    QScrollBar *bar = m_form->filesTableView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2 + 17);
+    save(m_window.get(), u"fileform_long_list"_qs);
+}
+
+void TestGalleryFileForm::minimumSize()
+{
+    m_window->resize(m_window->minimumSize());
+    fillFolder();
+    fillEditors();
+    save(m_window.get(), u"fileform_minimum_size"_qs);
+}
+
+QTEST_MAIN(TestGalleryFileForm)
+#include "tst_gallery_fileform.moc"
