@@ -1,6 +1,7 @@
 #include "CliApp.h"
 
 #include "ExitStatus.h"
+#include "Printable.h"
 #include "RetryPolicy.h"
 #include "SessionParts.h"
 #include "Terminal.h"
@@ -10,6 +11,8 @@
 #include "encoding/EncoderInterface.h"
 #include "encoding/FFmpegUtilities.h"
 #include "encoding/ProfileStore.h"
+#include "intake/FolderWalk.h"
+#include "intake/UploadPreparation.h"
 #include "model/Credit.h"
 #include "model/ErrorResponse.h"
 #include "model/File.h"
@@ -28,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSslCertificate>
@@ -75,7 +79,7 @@ const auto statusRowJson = [](const auto &item) {
                        {u"status"_s, item->status()}};
 };
 const auto statusRowLine = [](const auto &item) {
-    return u"%1\t%2\t%3"_s.arg(item->ID()).arg(item->name(), item->status());
+    return u"%1\t%2\t%3"_s.arg(item->ID()).arg(printable(item->name()), printable(item->status()));
 };
 
 QJsonObject probeJson(const FilePtr &file)
@@ -239,7 +243,7 @@ Ptr CliApp::findByName(const QList<Ptr> &items, const QString &name, const QStri
 
 void CliApp::fail(int status, const QString &message)
 {
-    m_terminal.message(message);
+    m_terminal.message(printable(message));
     if (m_inv.json) {
         QJsonObject o = m_inv.isRun() ? runFiles() : QJsonObject();
         o[u"error"_s] = message;
@@ -299,6 +303,10 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
+    // The session's per-step upload lines are log lines: on standard error with --verbose
+    // only, never on standard output, which carries the result alone.
+    static std::FILE *const discard = std::fopen("/dev/null", "we");
+    m_session->setUploadProgressStream(m_inv.verbose || !discard ? stderr : discard);
     m_server->setQuotaListener([this] {
         if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
             waiter();
@@ -373,16 +381,38 @@ void CliApp::start()
 void CliApp::runLogin()
 {
     const UserPtr user = m_session->loggedinUser();
+    bool remembered = false;
+    if (m_inv.remember) {
+        // The secret service fails without a word (no keyring, a locked one, no D-Bus
+        // session): read the item back to know whether a later command will find it.
+        const UserPtr stored = SessionParts::rememberedAccount()->rememberedUser();
+        remembered = stored && stored->username() == user->username()
+                     && stored->apiToken() == user->apiToken()
+                     && stored->pavlexUrl() == user->pavlexUrl();
+    }
     QJsonObject o;
     o[u"ID"_s] = user->ID();
     o[u"username"_s] = user->username();
     o[u"pavlexUrl"_s] = user->pavlexUrl();
-    o[u"remembered"_s] = m_inv.remember;
+    o[u"remembered"_s] = remembered;
     o[u"isUsingV2"_s] = m_session->isUsingV2();
-    printResult(o,
-                u"Signed in to %1 as %2%3"_s.arg(user->pavlexUrl(),
-                                                 user->username(),
-                                                 m_inv.remember ? u" (remembered)"_s : QString()));
+    const QString signedIn = u"Signed in to %1 as %2"_s.arg(printable(user->pavlexUrl()),
+                                                            printable(user->username()));
+    if (m_inv.remember && !remembered) {
+        const QString message
+            = u"The account was not remembered: the secret service could not store it."_s;
+        o[u"error"_s] = message;
+        printResult(o, signedIn + u" (not remembered)"_s);
+        m_terminal.message(message);
+        m_terminal.message(
+            u"Either sign in for each command with --server %1 --user %2 --password-stdin, "
+            "or start a keyring (for example gnome-keyring-daemon --unlock "
+            "--components=secrets in your D-Bus session) and run login --remember again."_s
+                .arg(printable(user->pavlexUrl()), printable(user->username())));
+        finish(ExitStatus::NotSignedIn);
+        return;
+    }
+    printResult(o, signedIn + (remembered ? u" (remembered)"_s : QString()));
     finish(ExitStatus::Done);
 }
 
@@ -461,7 +491,10 @@ void CliApp::runCreditsOrTags(bool credits)
                   kNotificationDidFailLoadingTagsForCategory,
                   [this](const QVariant &object) {
                       const QStringList tags = object.toStringList();
-                      printResult(QJsonArray::fromStringList(tags), tags.join(u'\n'));
+                      QStringList lines;
+                      for (const QString &tag : tags)
+                          lines << printable(tag);
+                      printResult(QJsonArray::fromStringList(tags), lines.join(u'\n'));
                       finish(ExitStatus::Done);
                   });
             m_session->loadTagsForCategory(cat);
@@ -479,7 +512,9 @@ void CliApp::runProjects()
                   [](const ProjectPtr &p) {
                       return QJsonObject{{u"ID"_s, p->ID()}, {u"name"_s, p->name()}};
                   },
-                  [](const ProjectPtr &p) { return u"%1\t%2"_s.arg(p->ID()).arg(p->name()); });
+                  [](const ProjectPtr &p) {
+                      return u"%1\t%2"_s.arg(p->ID()).arg(printable(p->name()));
+                  });
               finish(ExitStatus::Done);
           });
     m_session->loadProjectList();
@@ -513,7 +548,7 @@ void CliApp::runFolders()
                                              {u"depthIndex"_s, f->depthIndex()}};
                       },
                       [](const FolderPtr &f) -> QString {
-                          return QString(2 * qMax(0, f->depthIndex()), u' ') + f->name()
+                          return QString(2 * qMax(0, f->depthIndex()), u' ') + printable(f->name())
                                  + u"  (%1)"_s.arg(f->ID());
                       });
                   finish(ExitStatus::Done);
@@ -563,90 +598,61 @@ void CliApp::runQuota()
 
 void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
 {
-    m_destination = destination;
-    // Probing is what the forms do for every file not taken as it is; `probe` and `options`
-    // probe everything they are given.
+    // The same intake as the forms'. Probing is what the forms do for every file not taken
+    // as it is; `probe` and `options` probe everything they are given.
     const bool probeAll = m_inv.command == "probe"_L1 || m_inv.command == "options"_L1;
-    QList<FilePtr> toProbe;
-    QStringList seen;
-
-    const auto addOne = [&](const QString &path, const QString &relativePath) {
-        if (seen.contains(path))
-            return; // already in the list: no effect, no message
-        seen << path;
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(path));
-        if (!relativePath.isEmpty())
-            file->setRelativePath(relativePath);
-        if (probeAll || !FileAcceptance::isFileSupported(path)) {
-            toProbe << file;
-        } else if (FileAcceptance::isAccepted(destination, path, false, false, false)) {
-            m_files << file;
-        } else {
-            refuse(path);
+    m_intake = new FileIntake(m_session, destination, this);
+    // One command line is one selection batch; a path given twice (or a file given beside
+    // its folder) is taken once.
+    m_intake->setSkipDuplicatesInBatch(true);
+    m_intake->setProbeEverything(probeAll);
+    connect(m_intake, &FileIntake::batchReady, this, [this, next](const IntakeBatch &batch) {
+        m_batch = batch;
+        m_files = FileIntake::withoutFolderEntries(batch.files);
+        for (const IntakeRefusal &refusal : batch.refused) {
+            m_refused << refusal.path;
+            m_reasons.insert(refusal.path, refusal.reason);
+            switch (refusal.kind) {
+            case IntakeRefusal::Kind::Missing:
+                // The screens skip such a path quietly; a script should hear of its typo.
+                m_terminal.message(u"No such file or folder: %1"_s.arg(printable(refusal.path)));
+                break;
+            case IntakeRefusal::Kind::Unreadable:
+                m_terminal.message(
+                    u"%1: %2"_s.arg(printable(refusal.path), printable(refusal.reason)));
+                break;
+            case IntakeRefusal::Kind::NotSupported:
+                break;
+            }
         }
-    };
-
-    for (const QString &argument : std::as_const(m_inv.arguments)) {
-        const QFileInfo info(argument);
-        const QString path = QDir::cleanPath(info.absoluteFilePath());
-        if (!info.exists()) {
-            // The screens skip such a path quietly; a script should hear of its typo.
-            m_terminal.message(u"No such file or folder: %1"_s.arg(argument));
-            m_refused << path;
-            continue;
-        }
-        if (info.isDir()) {
-            for (const auto &entry : FileAcceptance::filesInDroppedFolder(path))
-                addOne(entry.path, entry.relativePath);
-        } else {
-            addOne(path, {});
-        }
-    }
-
-    m_waitingForProbe = toProbe;
-    m_probeOrder = toProbe;
-    const auto allProbed = [this, next] {
-        const QString message = FileAcceptance::notSupportedMessage(m_refusedNames);
+        const QString message = batch.notSupportedMessage();
         if (!message.isEmpty() && m_inv.isRun())
-            m_terminal.message(message);
+            m_terminal.message(printable(message));
         next();
-    };
-    if (toProbe.isEmpty()) {
-        allProbed();
-        return;
-    }
-    observe(kNotificationDidFinishLoadingDetailsForFile,
-            [this, allProbed, probeAll](const QVariant &object) {
-                const auto file = object.value<FilePtr>();
-                const auto it = std::find(m_waitingForProbe.begin(), m_waitingForProbe.end(), file);
-                if (it == m_waitingForProbe.end())
-                    return;
-                m_waitingForProbe.erase(it);
-                m_probed << file;
-                const QString path = pathOf(file);
-                if (!probeAll) {
-                    if (FileAcceptance::isAccepted(m_destination,
-                                                   path,
-                                                   true,
-                                                   file->isVideo(),
-                                                   file->isAudio())) {
-                        m_files << file;
-                    } else {
-                        refuse(path);
-                    }
-                }
-                if (m_waitingForProbe.isEmpty())
-                    allProbed();
-            });
-    for (const FilePtr &file : std::as_const(toProbe))
-        m_session->addVideoDetailsToFileIfNeeded(file);
+    });
+    m_intake->addNativePaths(nativeArguments());
 }
 
-void CliApp::refuse(const QString &path)
+QList<QByteArray> CliApp::nativeArguments() const
 {
-    m_refused << path;
-    m_refusedNames << QFileInfo(path).fileName().toLower();
+    // QCoreApplication decodes argv as UTF-8 and turns bytes that are not into U+FFFD; the
+    // raw argument it came from names the real file.
+    QList<QByteArray> unused = m_rawArguments;
+    QList<QByteArray> out;
+    for (const QString &argument : std::as_const(m_inv.arguments)) {
+        QByteArray native = QFile::encodeName(argument);
+        if (argument.contains(QChar::ReplacementCharacter)) {
+            for (qsizetype k = 0; k < unused.size(); ++k) {
+                if (!FolderWalk::isValidUtf8(unused.at(k))
+                    && QString::fromUtf8(unused.at(k)) == argument) {
+                    native = unused.takeAt(k);
+                    break;
+                }
+            }
+        }
+        out << native;
+    }
+    return out;
 }
 
 void CliApp::runProbe()
@@ -655,10 +661,9 @@ void CliApp::runProbe()
         // In the order given, not in the order the probes answered.
         QJsonArray array;
         QString text;
-        const QList<FilePtr> ordered = m_probeOrder;
-        for (const FilePtr &file : std::as_const(ordered)) {
+        for (const FilePtr &file : std::as_const(m_batch.probed)) {
             array.append(probeJson(file));
-            text += probeText(file) + u'\n';
+            text += printable(probeText(file)) + u'\n';
         }
         printResult(array, text);
         finish(m_refused.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed);
@@ -668,16 +673,13 @@ void CliApp::runProbe()
 void CliApp::runOptions()
 {
     addFiles(FileAcceptance::Destination::Projects, [this] {
-        if (m_probed.isEmpty()) {
+        if (m_batch.probed.isEmpty()) {
             fail(ExitStatus::SomeFailed, u"Nothing to probe."_s);
             return;
         }
-        const FilePtr file = m_probed.first();
-        const auto detail = file->videoDetail();
-        QList<EncodingOption> options;
-        if (file->isVideo() && detail)
-            options = FFmpegUtilities::resolutionsBySize(QSizeF(detail->width(), detail->height()),
-                                                         m_inv.withDoNotEncode);
+        const FilePtr file = m_batch.probed.first();
+        const QList<EncodingOption> options = UploadPreparation::sizeOptions(file,
+                                                                             m_inv.withDoNotEncode);
         QJsonArray array;
         QString text;
         for (const EncodingOption &option : options) {
@@ -688,7 +690,8 @@ void CliApp::runOptions()
                                                                     option.maxBitrate);
         }
         if (!file->isVideo())
-            m_terminal.message(u"%1 is not a video: no sizes to choose."_s.arg(pathOf(file)));
+            m_terminal.message(
+                u"%1 is not a video: no sizes to choose."_s.arg(printable(pathOf(file))));
         printResult(array, text);
         finish(ExitStatus::Done);
     });
@@ -749,51 +752,28 @@ void CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
     const bool preserve = m_inv.preserveOriginal
                           || (applyPreservePreference && m_session->alwaysPreserveOriginal());
     for (const FilePtr &file : std::as_const(m_files)) {
-        const auto detail = file->videoDetail();
-        if (!detail)
-            continue;
-        if ((file->isVideo() || file->isAudio()) && preserve)
-            detail->setPreserveOriginal(true);
-        if (!file->isVideo())
-            continue;
-        const QList<EncodingOption>
-            options = FFmpegUtilities::resolutionsBySize(QSizeF(detail->width(), detail->height()),
-                                                         hasDoNotEncode);
-        if (options.isEmpty())
-            continue;
+        if (preserve)
+            UploadPreparation::applyPreserveOriginal(file, true);
         // As the row's size menu: the first option unless another is asked for.
-        EncodingOption chosen = options.first();
-        if (m_inv.doNotEncode) {
-            chosen = options.last(); // "Do Not Encode" is last where it is offered
-        } else if (m_inv.size > 0) {
-            for (const EncodingOption &option : options) {
-                if (option.width == m_inv.size) {
-                    chosen = option;
-                    break;
-                }
-            }
-            if (chosen.width != m_inv.size)
-                m_terminal.message(u"%1: no %2 wide option, encoding at %3"_s
-                                       .arg(QFileInfo(pathOf(file)).fileName(),
-                                            QString::number(m_inv.size),
-                                            chosen.sizeDescription));
-        }
-        detail->setWidthToEncode(chosen.width);
-        detail->setMinBitrate(chosen.minBitrate);
-        detail->setMaxBitrate(chosen.maxBitrate);
-        detail->setDoNotEncode(chosen.width == 0);
+        const auto choice = UploadPreparation::chooseSize(
+            UploadPreparation::sizeOptions(file, hasDoNotEncode), m_inv.size, m_inv.doNotEncode);
+        if (!choice)
+            continue;
+        if (!choice->exact && m_inv.size > 0)
+            m_terminal.message(u"%1: no %2 wide option, encoding at %3"_s
+                                   .arg(printable(QFileInfo(pathOf(file)).fileName()),
+                                        QString::number(m_inv.size),
+                                        choice->option.sizeDescription));
+        UploadPreparation::applySize(file, choice->option);
     }
 }
 
 bool CliApp::checkQuota()
 {
-    double total = 0;
-    for (const FilePtr &file : std::as_const(m_files))
-        total += file->size();
-    const double freeSpace = m_session->storageQuota() - m_session->storageUsed();
-    if (freeSpace < total) {
-        fail(ExitStatus::RunFailed,
-             u"Storage limit exceeded. Please contact System Administrator."_s);
+    if (!UploadPreparation::fitsInQuota(m_files,
+                                        m_session->storageQuota(),
+                                        m_session->storageUsed())) {
+        fail(ExitStatus::RunFailed, QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
         return false;
     }
     return true;
@@ -821,13 +801,12 @@ void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next
               kNotificationDidFailLoadingTagsForCategory,
               [this, next](const QVariant &object) {
                   const QStringList offered = object.toStringList();
-                  for (const QString &tag : std::as_const(m_inv.tags)) {
-                      if (!offered.contains(tag)) {
-                          fail(ExitStatus::Usage,
-                               u"The server manages tags and the category has no tag \"%1\". "
-                               "Tags: %2"_s.arg(tag, offered.join(u", "_s)));
-                          return;
-                      }
+                  if (const auto missing = UploadPreparation::firstTagNotOffered(m_inv.tags,
+                                                                                 offered)) {
+                      fail(ExitStatus::Usage,
+                           u"The server manages tags and the category has no tag \"%1\". "
+                           "Tags: %2"_s.arg(*missing, offered.join(u", "_s)));
+                      return;
                   }
                   next();
               });
@@ -839,13 +818,28 @@ void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next
 void CliApp::runUpload()
 {
     const bool toMediaLibrary = m_inv.mediaLibrary;
-    auto params = std::make_shared<QVariantMap>();
-    (*params)[u"username"_s] = m_session->loggedinUser()->username();
-    if (!m_inv.tags.isEmpty())
-        (*params)[u"tags"_s] = m_inv.tags;
+    // What the form's fields would hold once the user has chosen; the parameters are built
+    // from it as the form builds them when the upload button is pressed.
+    struct Choice
+    {
+        MediaLibraryCategoryPtr category;
+        QList<CreditPtr> credits;
+        ProjectPtr project;
+        FolderPtr folder;
+    };
+    auto choice = std::make_shared<Choice>();
 
-    const auto addAndGo = [this, toMediaLibrary, params] {
-        m_parameters = *params;
+    const auto addAndGo = [this, toMediaLibrary, choice] {
+        const QString username = m_session->loggedinUser()->username();
+        m_parameters = toMediaLibrary ? UploadPreparation::mediaLibraryParameters(choice->category,
+                                                                                  m_inv.tags,
+                                                                                  choice->credits,
+                                                                                  username)
+                                      : UploadPreparation::projectParameters(choice->project,
+                                                                             choice->folder,
+                                                                             m_inv.tags,
+                                                                             m_inv.description,
+                                                                             username);
         addFiles(toMediaLibrary ? FileAcceptance::Destination::MediaLibrary
                                 : FileAcceptance::Destination::Projects,
                  [this, toMediaLibrary] {
@@ -861,7 +855,7 @@ void CliApp::runUpload()
                  });
     };
 
-    const auto withPermission = [this, toMediaLibrary, params, addAndGo] {
+    const auto withPermission = [this, toMediaLibrary, choice, addAndGo] {
         if (toMediaLibrary) {
             if (!m_session->hasMediaLibAccess()) {
                 fail(ExitStatus::RunFailed, u"This account has no access to the Media Library."_s);
@@ -871,8 +865,8 @@ void CliApp::runUpload()
                 checkManagedTags(nullptr, addAndGo);
                 return;
             }
-            findCategory(m_inv.category, [this, params, addAndGo](const MediaLibraryCategoryPtr &cat) {
-                (*params)[u"category"_s] = cat->ID();
+            findCategory(m_inv.category, [this, choice, addAndGo](const MediaLibraryCategoryPtr &cat) {
+                choice->category = cat;
                 m_session->setPreviousCategory(cat->name());
                 if (m_inv.credits.isEmpty()) {
                     checkManagedTags(cat, addAndGo);
@@ -880,7 +874,7 @@ void CliApp::runUpload()
                 }
                 await(kNotificationDidFinishLoadngCreditsForCategory,
                       kNotificationDidFailLoadngCreditsForCategory,
-                      [this, cat, params, addAndGo](const QVariant &object) {
+                      [this, cat, choice, addAndGo](const QVariant &object) {
                           const auto credits = object.value<QList<CreditPtr>>();
                           for (const auto &[name, value] : std::as_const(m_inv.credits)) {
                               const auto credit = findByName(credits,
@@ -891,13 +885,8 @@ void CliApp::runUpload()
                                   return;
                               credit->setStringValue(value);
                           }
-                          // Credits in the category's order; empty ones are not sent.
-                          QList<CreditPtr> filled;
-                          for (const auto &c : credits)
-                              if (!c->stringValue().isEmpty())
-                                  filled << c;
-                          if (!filled.isEmpty())
-                              (*params)[u"credits"_s] = QVariant::fromValue(filled);
+                          // In the category's order; empty ones are not sent.
+                          choice->credits = credits;
                           checkManagedTags(cat, addAndGo);
                       });
                 m_session->loadCreditsForCategory(cat);
@@ -909,20 +898,18 @@ void CliApp::runUpload()
             fail(ExitStatus::RunFailed, u"This account has no access to Projects."_s);
             return;
         }
-        findProject(m_inv.project, [this, params, addAndGo](const ProjectPtr &proj) {
+        findProject(m_inv.project, [this, choice, addAndGo](const ProjectPtr &proj) {
             await(kNotificationDidFinishLoadingFoldersForProject,
                   kNotificationDidFailLoadingFoldersForProject,
-                  [this, proj, params, addAndGo](const QVariant &object) {
+                  [this, proj, choice, addAndGo](const QVariant &object) {
                       const auto folder = findByName(
                           object.value<QList<FolderPtr>>(),
                           m_inv.folder,
                           u"The project has no folder \"%1\". Folders: %2"_s);
                       if (!folder)
                           return;
-                      (*params)[u"project"_s] = proj->ID();
-                      (*params)[u"folder"_s] = folder->ID();
-                      if (!m_inv.description.isEmpty())
-                          (*params)[u"description"_s] = m_inv.description;
+                      choice->project = proj;
+                      choice->folder = folder;
                       m_session->setPreviousProject(proj->name());
                       m_session->setPreviousFolder(folder->name());
                       addAndGo();
@@ -985,9 +972,11 @@ void CliApp::startRun()
     });
     observe(kNotificationDidOccureProblemWhileEncoding, [this](const QVariant &object) {
         const auto file = object.value<FilePtr>();
+        if (file)
+            m_encodeProblems.insert(file.get(), u"Something went wrong while encoding"_s);
         m_terminal.message(
             u"Ooops! Something went wrong while encoding video: %1. Video will be skipped."_s.arg(
-                file ? QFileInfo(pathOf(file)).fileName() : QString()));
+                file ? printable(QFileInfo(pathOf(file)).fileName()) : QString()));
     });
     observe(kNotificationDidRanOutOfSpaceOnDisk, [this](const QVariant &) {
         const QString message = u"No space left on device. Upload will be aborted."_s;
@@ -1011,7 +1000,7 @@ void CliApp::startRun()
         }
         const auto error = object.value<ErrorResponsePtr>();
         const QString message = error ? error->message() : u"The upload failed."_s;
-        m_terminal.message(message);
+        m_terminal.message(printable(message));
         onRunEnded(message);
     });
 
@@ -1054,6 +1043,8 @@ void CliApp::onRunEnded(const QString &error)
         if (!m_uploaded.contains(path))
             m_uploaded << path;
     }
+    for (const QString &path : std::as_const(m_failed))
+        m_reasons.remove(path);
     m_failed.clear();
     QList<FilePtr> failed = m_session->failedFiles();
     if (m_cancelled) {
@@ -1064,8 +1055,10 @@ void CliApp::onRunEnded(const QString &error)
             if (!done.contains(file))
                 failed << file;
     }
-    for (const FilePtr &file : std::as_const(failed))
+    for (const FilePtr &file : std::as_const(failed)) {
         m_failed << pathOf(file);
+        m_reasons.insert(pathOf(file), failureReason(file));
+    }
 
     if (!failed.isEmpty() && !m_diskFull && m_attempt < m_inv.retry) {
         ++m_attempt;
@@ -1077,6 +1070,8 @@ void CliApp::onRunEnded(const QString &error)
                                     QString::number(m_inv.retry)));
         QTimer::singleShot(delay, this, [this] {
             m_runError.clear();
+            m_encodeProblems.clear();
+            m_server->clearRefusals();
             m_runActive = true;
             m_bars = ProgressBars(m_inv.command != "encode"_L1);
             m_session->retryUploadForFailedFiles();
@@ -1110,7 +1105,24 @@ QJsonObject CliApp::runFiles() const
     o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
     o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
     o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
+    // Why each failed or refused file was not done, by path.
+    QJsonObject reasons;
+    for (const QString &path : m_failed + m_refused)
+        reasons[path] = m_reasons.value(path);
+    o[u"reasons"_s] = reasons;
     return o;
+}
+
+QString CliApp::failureReason(const FilePtr &file) const
+{
+    if (const QString refused = m_server ? m_server->refusalMessage(file) : QString();
+        !refused.isEmpty())
+        return refused;
+    if (const QString problem = m_encodeProblems.value(file.get()); !problem.isEmpty())
+        return problem;
+    if (!m_runError.isEmpty())
+        return m_runError;
+    return u"not uploaded"_s;
 }
 
 void CliApp::finishRun()
@@ -1121,17 +1133,18 @@ void CliApp::finishRun()
 
     QString text;
     const QString done = local ? u"encoded"_s : u"uploaded"_s;
+    // One line per file: what became of it, the path, and the reason when it was not done.
     for (const QString &path : std::as_const(m_uploaded))
-        text += done + u'\t' + path + u'\n';
+        text += done + u'\t' + printable(path) + u'\n';
     for (const QString &path : std::as_const(m_failed))
-        text += u"failed\t"_s + path + u'\n';
+        text += u"failed\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
     for (const QString &path : std::as_const(m_refused))
-        text += u"refused\t"_s + path + u'\n';
+        text += u"refused\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
     printResult(o, text);
 
     QString summary = u"%1 file(s) %2"_s.arg(m_uploaded.size()).arg(done);
     if (local)
-        summary += u" into "_s + m_session->localEncodeOutputDirUrl().toLocalFile();
+        summary += u" into "_s + printable(m_session->localEncodeOutputDirUrl().toLocalFile());
     if (!m_failed.isEmpty())
         summary += u", %1 failed"_s.arg(m_failed.size());
     if (!m_refused.isEmpty())

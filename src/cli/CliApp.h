@@ -2,9 +2,12 @@
 
 #include "CommandLine.h"
 #include "ProgressBars.h"
+#include "intake/FileIntake.h"
 #include "session/FileAcceptance.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -17,13 +20,17 @@
 
 class DataManager;
 class ErrorResponse;
+class Credit;
 class File;
+class Folder;
 class MediaLibraryCategory;
 class Project;
 class Terminal;
 class WatchedServer;
 using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
+using CreditPtr = std::shared_ptr<Credit>;
 using FilePtr = std::shared_ptr<File>;
+using FolderPtr = std::shared_ptr<Folder>;
 using MediaLibraryCategoryPtr = std::shared_ptr<MediaLibraryCategory>;
 using ProjectPtr = std::shared_ptr<Project>;
 
@@ -38,6 +45,10 @@ class CliApp final : public QObject
 public:
     CliApp(Invocation invocation, Terminal &terminal, QObject *parent = nullptr);
     ~CliApp() override;
+
+    // The program's arguments as the file system's bytes (argv without the program name), so
+    // that a path whose name is not UTF-8 is found and reported by its real name.
+    void setRawArguments(const QList<QByteArray> &arguments) { m_rawArguments = arguments; }
 
     // Call once the event loop runs.
     void start();
@@ -97,7 +108,7 @@ private:
 
     // Adding files as a drop on the form would, then probing what needs it.
     void addFiles(FileAcceptance::Destination destination, Next next);
-    void refuse(const QString &path);
+    QList<QByteArray> nativeArguments() const;
     void configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
     bool checkQuota();
     void startRun();
@@ -107,6 +118,8 @@ private:
     QJsonObject runFiles() const;
     void updateBars();
     void progressLine(const QString &line);
+    // Why a file of the run failed: what the server or the encoder said, else the run's error.
+    QString failureReason(const FilePtr &file) const;
 
     Invocation m_inv;
     Terminal &m_terminal;
@@ -115,16 +128,16 @@ private:
     std::function<void()> m_quotaWaiter;
 
     // The upload or encode.
-    FileAcceptance::Destination m_destination = FileAcceptance::Destination::Local;
     QVariantMap m_parameters;
-    QList<FilePtr> m_files; // accepted, in the order they were added
-    QList<FilePtr> m_waitingForProbe;
-    QList<FilePtr> m_probed;     // probe answers, in the order they came
-    QList<FilePtr> m_probeOrder; // the files sent to the probe, in the order given
-    QStringList m_refused;       // paths
-    QStringList m_refusedNames;  // for the message
-    QStringList m_uploaded;      // paths, over every run
-    QStringList m_failed;        // paths, of the last run
+    QList<QByteArray> m_rawArguments;
+    FileIntake *m_intake = nullptr;
+    IntakeBatch m_batch;
+    QList<FilePtr> m_files;            // accepted, in the order they were added
+    QStringList m_refused;             // paths
+    QStringList m_uploaded;            // paths, over every run
+    QStringList m_failed;              // paths, of the last run
+    QHash<QString, QString> m_reasons; // path -> why it was refused or failed
+    QHash<const File *, QString> m_encodeProblems;
     QString m_runError;
     bool m_runActive = false;
     bool m_diskFull = false;

@@ -29,6 +29,8 @@ const OptionTable &globalOptions()
          {Arity::Value, [](Invocation &i, const QString &v) { i.caFile = v; }}},
         {QStringLiteral("json"),
          {Arity::Flag, [](Invocation &i, const QString &) { i.json = true; }}},
+        {QStringLiteral("verbose"),
+         {Arity::Flag, [](Invocation &i, const QString &) { i.verbose = true; }}},
     };
     return table;
 }
@@ -193,6 +195,26 @@ QString validate(const Invocation &i)
 
 } // namespace
 
+QString serverHost(const QString &text, QString *host)
+{
+    // The client speaks HTTPS only and adds the scheme itself: "https://" is the same host,
+    // "http://" asks for something the client will never do.
+    QString rest = text.trimmed();
+    if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return QStringLiteral("--server %1: the Pavlex client speaks HTTPS only; give the host "
+                              "name (or https://HOST)")
+            .arg(text);
+    if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        rest = rest.mid(8);
+    while (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    if (rest.isEmpty() || rest.contains(QLatin1String("://")))
+        return QStringLiteral("--server takes a host name, not \"%1\"").arg(text);
+    if (host)
+        *host = rest;
+    return {};
+}
+
 bool Invocation::needsSignIn() const
 {
     static const QStringList local{QStringLiteral("probe"),
@@ -290,6 +312,11 @@ ParseResult parseCommandLine(const QStringList &arguments)
         } else if (rule->arity == Arity::Value && value.isEmpty()
                    && name != QLatin1String("description")) {
             return usageError(QStringLiteral("--%1 needs a value").arg(name));
+        } else if (name == QLatin1String("server")) {
+            QString host;
+            if (const QString problem = serverHost(value, &host); !problem.isEmpty())
+                return usageError(problem);
+            inv.server = host;
         } else {
             rule->apply(inv, value);
         }
@@ -321,6 +348,7 @@ QString usageText()
         "                       standard input); the remembered account is left alone\n"
         "  --ca-file PEM        also trust the CA certificates in PEM for this command\n"
         "  --json               print the result as one JSON document on standard output\n"
+        "  --verbose            also show the session's log lines on standard error\n"
         "  --help, --version\n"
         "\n"
         "Account and catalogue:\n"

@@ -17,6 +17,7 @@ struct Invocation
     bool passwordStdin = false;
     QString caFile;
     bool json = false;
+    bool verbose = false; // the session's log lines on standard error
 
     // Command options.
     bool remember = false;                  // login
@@ -52,6 +53,10 @@ struct ParseResult
     Invocation invocation;
     QString message; // the usage error
 };
+
+// The host of --server: "https://HOST" gives HOST (the client speaks HTTPS only and adds the
+// scheme itself); "http://HOST" is refused. Returns the usage error, empty when fine.
+QString serverHost(const QString &text, QString *host);
 
 // Parses the arguments that follow the program name.
 ParseResult parseCommandLine(const QStringList &arguments);

@@ -1,8 +1,7 @@
 #include "Terminal.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -10,18 +9,20 @@
 
 namespace {
 
-void writeAll(int fd, const char *data, qsizetype size)
+// The error of the first write that failed, 0 when everything was written.
+int writeAll(int fd, const char *data, qsizetype size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return errno;
         }
         data += n;
         size -= n;
     }
+    return 0;
 }
 
 } // namespace
@@ -29,97 +30,29 @@ void writeAll(int fd, const char *data, qsizetype size)
 Terminal::Terminal()
 {
     m_interactive = ::isatty(STDERR_FILENO) == 1;
-}
-
-Terminal::~Terminal()
-{
-    release();
-}
-
-void Terminal::captureStandardOutput()
-{
-    if (m_captured)
-        return;
-    std::fflush(stdout);
-    const int saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    int fds[2];
-    if (saved < 0 || ::pipe2(fds, O_CLOEXEC) != 0) {
-        // Without a pipe, at least keep the result apart: strays go straight to stderr.
-        if (saved >= 0) {
-            m_resultFd = saved;
-            ::dup2(STDERR_FILENO, STDOUT_FILENO);
-            m_captured = true;
+    if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        // Started with standard output closed: the next file opened would take descriptor 1
+        // and receive the result. Hold it with /dev/null, and fail the result.
+        const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (fd >= 0 && fd != STDOUT_FILENO) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::close(fd);
         }
-        return;
+        m_resultFailed = true;
+        m_resultError = QString::fromLocal8Bit(std::strerror(EBADF));
     }
-    m_resultFd = saved;
-    ::dup2(fds[1], STDOUT_FILENO); // the copy on descriptor 1 is inherited without CLOEXEC
-    ::close(fds[1]);
-    m_pipeRead = fds[0];
-    m_captured = true;
-    m_readerFinished = false;
-    m_reader = std::thread([this, fd = fds[0]] { readLoop(fd); });
 }
 
-void Terminal::readLoop(int fd)
+bool Terminal::writeResult(const QByteArray &data)
 {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        std::lock_guard lock(m_mutex);
-        m_partialLine.append(buffer, n);
-        const qsizetype end = m_partialLine.lastIndexOf('\n');
-        if (end < 0 && m_partialLine.size() < 4096)
-            continue;
-        const qsizetype cut = end < 0 ? m_partialLine.size() : end + 1;
-        eraseBars();
-        writeErr(m_partialLine.left(cut));
-        m_partialLine.remove(0, cut);
-        drawBars();
+    if (m_resultFailed)
+        return false;
+    if (const int error = writeAll(STDOUT_FILENO, data.constData(), data.size())) {
+        m_resultFailed = true;
+        m_resultError = QString::fromLocal8Bit(std::strerror(error));
+        return false;
     }
-    std::lock_guard lock(m_mutex);
-    if (!m_partialLine.isEmpty()) {
-        eraseBars();
-        writeErr(m_partialLine + '\n');
-        m_partialLine.clear();
-        drawBars();
-    }
-    m_readerFinished = true;
-    m_readerDone.notify_all();
-}
-
-void Terminal::release()
-{
-    if (!m_captured)
-        return;
-    std::fflush(stdout);
-    // Pointing descriptor 1 at stderr closes the pipe's last write end we hold, so the
-    // reader sees the end of its input once every child that inherited it has gone too.
-    ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    if (m_reader.joinable()) {
-        std::unique_lock lock(m_mutex);
-        const bool done = m_readerDone.wait_for(lock, std::chrono::seconds(2), [this] {
-            return m_readerFinished;
-        });
-        lock.unlock();
-        if (done)
-            m_reader.join();
-        else
-            m_reader.detach(); // a stray child still holds the pipe; do not hang on it
-    }
-    if (m_resultFd != STDOUT_FILENO)
-        ::close(m_resultFd);
-    m_resultFd = STDOUT_FILENO;
-    m_captured = false;
-}
-
-void Terminal::writeResult(const QByteArray &data)
-{
-    writeAll(m_resultFd, data.constData(), data.size());
+    return true;
 }
 
 void Terminal::writeErr(const QByteArray &data)
@@ -129,9 +62,17 @@ void Terminal::writeErr(const QByteArray &data)
 
 void Terminal::message(const QString &line)
 {
+    const QByteArray utf8 = line.toUtf8();
+    message(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void Terminal::message(std::string_view line)
+{
     std::lock_guard lock(m_mutex);
     eraseBars();
-    writeErr(line.toUtf8() + '\n');
+    QByteArray text(line.data(), qsizetype(line.size()));
+    text += '\n';
+    writeErr(text);
     drawBars();
 }
 

@@ -4,31 +4,29 @@
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <string_view>
 
-// Keeps standard output for the command's result alone. Whatever else writes to file
-// descriptor 1 (the session core prints one line per upload step there) is taken through a
-// pipe and passed on to standard error, between redraws of the progress bars, so that
-// `pavlex-cli --json ... | jq` always reads exactly one document.
+// Standard output carries the command's result alone, so that `pavlex-cli --json ... | jq`
+// always reads exactly one document; messages, the progress bars and (with --verbose) the
+// session's log lines go to standard error.
 class Terminal final
 {
 public:
     Terminal();
-    ~Terminal();
     Terminal(const Terminal &) = delete;
     Terminal &operator=(const Terminal &) = delete;
 
-    // Moves file descriptor 1 to the pipe. Call once, early.
-    void captureStandardOutput();
-    // Flushes and ends the capture; later writes to descriptor 1 go to standard error.
-    void release();
+    // The command's result, on standard output. False once any part of the result could not
+    // be written (standard output closed, a full disk, a closed pipe).
+    bool writeResult(const QByteArray &data);
+    bool resultFailed() const { return m_resultFailed; }
+    // The reason of the first failed write, for the message.
+    QString resultError() const { return m_resultError; }
 
-    // The command's result, on the real standard output.
-    void writeResult(const QByteArray &data);
-    // One message line on standard error (a line feed is added).
+    // One message line on standard error (a line feed is added). Safe from any thread.
     void message(const QString &line);
+    void message(std::string_view line);
 
     bool isInteractive() const { return m_interactive; }
     int columns() const;
@@ -39,20 +37,14 @@ public:
     void finishBars();
 
 private:
-    void readLoop(int fd);
-    void writeErr(const QByteArray &data); // without locking
+    void writeErr(const QByteArray &data); // with m_mutex held
     void eraseBars();                      // with m_mutex held
     void drawBars();                       // with m_mutex held
 
-    int m_resultFd = 1;
-    int m_pipeRead = -1;
-    bool m_captured = false;
     bool m_interactive = false;
-    std::thread m_reader;
+    bool m_resultFailed = false;
+    QString m_resultError;
     std::mutex m_mutex;
-    std::condition_variable m_readerDone;
-    bool m_readerFinished = false;
     QStringList m_bars;
     int m_barsShown = 0;
-    QByteArray m_partialLine;
 };

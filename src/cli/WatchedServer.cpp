@@ -77,8 +77,17 @@ void WatchedServer::didWriteBytes(quint64 bytes)
         m_delegate->didWriteBytes(bytes);
 }
 
+void WatchedServer::didRefuseUploadingFile(const FilePtr &file, const QString &message)
+{
+    m_refusals.insert(file.get(), message);
+    if (m_delegate)
+        m_delegate->didRefuseUploadingFile(file, message);
+}
+
 void WatchedServer::didFinishUploadingFile(const FilePtr &file, bool success)
 {
+    if (success)
+        m_refusals.remove(file.get());
     if (m_delegate)
         m_delegate->didFinishUploadingFile(file, success);
 }

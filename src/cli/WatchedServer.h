@@ -3,6 +3,9 @@
 #include "server/ServerDelegate.h"
 #include "server/ServerInterface.h"
 
+#include <QHash>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -24,6 +27,11 @@ public:
     {
         m_taggingListener = std::move(listener);
     }
+
+    // What the server said when it last refused the file; empty when it did not refuse it.
+    QString refusalMessage(const FilePtr &file) const { return m_refusals.value(file.get()); }
+    // Forgets them, before a new run of the same files.
+    void clearRefusals() { m_refusals.clear(); }
 
     // ServerInterface
     void setDelegate(ServerDelegate *delegate) override { m_delegate = delegate; }
@@ -87,6 +95,7 @@ public:
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didWriteBytes(quint64 bytes) override;
     void didFinishUploadingFile(const FilePtr &file, bool success) override;
+    void didRefuseUploadingFile(const FilePtr &file, const QString &message) override;
     void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override;
     QString restoreSession() const override;
     void setRestoreSession(const QString &restoreSession) override;
@@ -96,4 +105,6 @@ private:
     ServerDelegate *m_delegate = nullptr;
     std::function<void()> m_quotaListener;
     std::function<void(bool)> m_taggingListener;
+    // Keyed by the record; the file list holds the records for the whole command.
+    QHash<const File *, QString> m_refusals;
 };

@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
+#include <QPointer>
 #include <QTimer>
 
 #include "CliApp.h"
@@ -10,34 +10,38 @@
 #include "Terminal.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
+#include "platform/TerminationSignals.h"
 
 #include <csignal>
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+Terminal *g_terminal = nullptr;
 
-void onSignal(int)
+// --verbose: every log line also on standard error, between redraws of the bars.
+void echoLogLine(std::string_view line)
 {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-    // A second Ctrl-C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    if (g_terminal)
+        g_terminal->message(line);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Created before anything can print, and never destroyed: its reader thread may outlive
-    // main() by a moment when a child process still holds the pipe.
+    // A closed pipe on standard output is a failed write (reported, exit 1), not a silent
+    // death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Created before anything can print, and never destroyed: a log line from a worker may
+    // arrive while main() returns.
     static Terminal *terminal = new Terminal;
-    terminal->captureStandardOutput();
+    g_terminal = terminal;
+
+    // The arguments as the file system's bytes: a path whose name is not UTF-8 is reported
+    // by its real name instead of a mangled one that does not exist.
+    QList<QByteArray> rawArguments;
+    for (int k = 1; k < argc; ++k)
+        rawArguments << QByteArray(argv[k]);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orrindale"));
@@ -68,30 +72,35 @@ int main(int argc, char *argv[])
         status = ExitStatus::Usage;
         break;
     case ParseResult::Kind::Run: {
-        // The session's debug messages go to the application's rolling log, not to the
-        // terminal.
+        // The session's debug messages go to the application's rolling log; with --verbose
+        // also to standard error.
         Logging::start();
+        if (parsed.invocation.verbose)
+            Logging::setEcho(echoLogLine);
         CliApp cli(parsed.invocation, *terminal);
-        // Signals arrive through a socket pair, so that the stop happens on the main thread.
-        std::unique_ptr<QSocketNotifier> signalNotifier;
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-            signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0],
-                                                               QSocketNotifier::Read);
-            QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &cli, [&cli] {
-                char byte;
-                [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-                cli.cancel();
-            });
-            std::signal(SIGINT, onSignal);
-            std::signal(SIGTERM, onSignal);
-        }
+        cli.setRawArguments(rawArguments);
+        // The same signal path as the application's; the first signal stops the run as the
+        // progress screen's Cancel does, a second one ends the program at once.
+        QPointer<CliApp> target(&cli);
+        TerminationSignals::Options onSignal;
+        onSignal.handler = [target](int) {
+            if (target)
+                target->cancel();
+        };
+        onSignal.secondSignalEndsAtOnce = true;
+        TerminationSignals::install(std::move(onSignal));
         QTimer::singleShot(0, &cli, &CliApp::start);
         status = QCoreApplication::exec();
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        Logging::setEcho(nullptr);
         break;
     }
     }
-    terminal->release();
+    // Whatever the command did, a result that did not reach its reader is a failure.
+    if (terminal->resultFailed()) {
+        terminal->message(QStringLiteral("pavlex-cli: the result could not be written: %1")
+                              .arg(terminal->resultError()));
+        if (status == ExitStatus::Done)
+            status = ExitStatus::SomeFailed;
+    }
     return status;
 }

@@ -161,7 +161,8 @@ private slots:
     void mediaLibraryUploadWithCreditsAndTags()
     {
         const qsizetype before = m_server.storedUploads().size();
-        const CliRun r = run({u"upload"_s,
+        const CliRun r = run({u"--verbose"_s,
+                              u"upload"_s,
                               u"--media-library"_s,
                               u"--category"_s,
                               u"News"_s,
@@ -185,8 +186,10 @@ private slots:
         QCOMPARE(result.value(u"failed"_s).toArray(), QJsonArray());
         QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 2);
         QVERIFY(result.value(u"error"_s).isNull());
-        // The per-step upload lines went to standard error.
+        // With --verbose the per-step upload lines went to standard error.
         QVERIFY(r.err.contains("bytesWritten: "));
+        QCOMPARE(result.value(u"reasons"_s).toObject().value(media(u"notes.txt"_s)).toString(),
+                 u"file type not supported by the Media Library"_s);
 
         const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
         QCOMPARE(uploads.size(), 2);
@@ -219,6 +222,8 @@ private slots:
             {u"upload"_s, u"--media-library"_s, u"--tag"_s, u"gossip"_s, media(u"one.jpg"_s)});
         verifyJsonOnly(r);
         QVERIFY2(r.exitCode == 0, r.err.constData());
+        // Without --verbose the session's log lines stay in the log.
+        QVERIFY2(!r.err.contains("bytesWritten: "), r.err.constData());
         const QList<QJsonObject> uploads = m_server.storedUploads().mid(before);
         QCOMPARE(uploads.size(), 1);
         QVERIFY(fieldValues(uploads.first(), u"media_type_id"_s).isEmpty());
@@ -337,6 +342,9 @@ private slots:
         QVERIFY(!error.isEmpty());
         if (!message.isEmpty())
             QCOMPARE(error, message);
+        // Each failed file carries the words that ended its run.
+        for (const QJsonValue &path : result.value(u"failed"_s).toArray())
+            QCOMPARE(result.value(u"reasons"_s).toObject().value(path.toString()).toString(), error);
     }
 
     void quotaRefusal()

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "FileAccess.h"
 #include "session/FileAcceptance.h"
 
 using FileAcceptance::Destination;
@@ -159,22 +160,32 @@ private slots:
                               QStringLiteral("Trip/day1/clip.mov")}));
     }
 
-    void walkStopsAtUnreadableFolder()
+    // One folder that cannot be read does not cost the rest of the drop (FolderWalk names it).
+    void walkGoesOnPastUnreadableFolder()
     {
-        if (geteuid() == 0)
-            QSKIP("root reads every folder, so an unreadable folder cannot be made");
         QTemporaryDir tmp;
         const QString root = tmp.filePath(QStringLiteral("R"));
         touch(root + QStringLiteral("/a/one.mov"));
         touch(root + QStringLiteral("/b/two.mov"));
         touch(root + QStringLiteral("/c/three.mov"));
         QFile::setPermissions(root + QStringLiteral("/b"), QFileDevice::Permissions());
-        const auto entries = FileAcceptance::filesInDroppedFolder(root);
+        QList<FileAcceptance::FolderEntry> entries;
+        bool modesBind = false;
+        {
+            FileAccess::WithoutAccessOverride asOrdinaryUser;
+            modesBind = asOrdinaryUser.active();
+            entries = FileAcceptance::filesInDroppedFolder(root);
+        }
         QFile::setPermissions(root + QStringLiteral("/b"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner);
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().relativePath, QStringLiteral("R/a/one.mov"));
+        QStringList relative;
+        for (const auto &entry : std::as_const(entries))
+            relative << entry.relativePath;
+        QStringList expected{QStringLiteral("R/a/one.mov"), QStringLiteral("R/c/three.mov")};
+        if (!modesBind)
+            expected.insert(1, QStringLiteral("R/b/two.mov"));
+        QCOMPARE(relative, expected);
     }
 };
 

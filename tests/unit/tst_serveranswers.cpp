@@ -28,6 +28,8 @@ private slots:
     void listingRecords();
     void taggingOption_data();
     void taggingOption();
+    void refusal_data();
+    void refusal();
 };
 
 static QJsonObject parse(const char *json)
@@ -242,6 +244,28 @@ void TestServerAnswers::taggingOption()
     QFETCH(QByteArray, root);
     QFETCH(bool, managed);
     QCOMPARE(isManagedTagging(QJsonDocument::fromJson(root).object()), managed);
+}
+
+void TestServerAnswers::refusal_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("message") << R"({"root":{"status":"error","message":"Too large"}})"_ba
+                             << u"Too large"_s;
+    QTest::newRow("status only") << R"({"root":{"status":"rejected"}})"_ba << u"rejected"_s;
+    QTest::newRow("blank message")
+        << R"({"root":{"status":"error","message":"  "}})"_ba << u"error"_s;
+    QTest::newRow("not JSON") << "<html>\n Bad\tgateway </html>"_ba
+                              << u"<html> Bad gateway </html>"_s;
+    QTest::newRow("long text") << QByteArray(300, 'x') << QString(200, u'x') + u"..."_s;
+    QTest::newRow("nothing") << ""_ba << u"The server refused the file."_s;
+}
+
+void TestServerAnswers::refusal()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    QCOMPARE(refusalMessage(rootOfText(answer), answer), message);
 }
 
 QTEST_APPLESS_MAIN(TestServerAnswers)

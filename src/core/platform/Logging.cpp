@@ -22,6 +22,9 @@ QMutex startMutex;
 std::shared_ptr<spdlog::logger> fileLogger;
 std::shared_ptr<RollingFileSink> fileSink;
 QtMessageHandler previousHandler = nullptr;
+std::atomic<Logging::Echo> echoFunction{nullptr};
+
+void writeLine(const char *file, int line, const char *function, std::string_view message, bool echo);
 
 std::string_view levelPrefix(QtMsgType type)
 {
@@ -47,7 +50,11 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         text += ": ";
     }
     text += message.toStdString();
-    Logging::write(context.file, context.line, context.function, std::string_view(text));
+    writeLine(context.file,
+              context.line,
+              context.function,
+              std::string_view(text),
+              type == QtDebugMsg || type == QtInfoMsg);
 
     // Warnings still reach the terminal through Qt's own handler, so that a developer and
     // the test runner see them; ordinary messages go to the log file only.
@@ -60,6 +67,20 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 void shutdownAtExit()
 {
     Logging::shutdown();
+}
+
+void writeLine(const char *file, int line, const char *function, std::string_view message, bool echo)
+{
+    if (!started)
+        return;
+    if (echo) {
+        if (const Logging::Echo echoTo = echoFunction.load())
+            echoTo(message);
+    }
+    std::shared_ptr<spdlog::logger> logger = spdlog::get(kLoggerName);
+    if (!logger)
+        return;
+    logger->log(spdlog::source_loc{file, line, function}, spdlog::level::debug, message);
 }
 
 } // namespace
@@ -132,12 +153,12 @@ QString currentFileName()
 
 void write(const char *file, int line, const char *function, std::string_view message)
 {
-    if (!started)
-        return;
-    std::shared_ptr<spdlog::logger> logger = spdlog::get(kLoggerName);
-    if (!logger)
-        return;
-    logger->log(spdlog::source_loc{file, line, function}, spdlog::level::debug, message);
+    writeLine(file, line, function, message, true);
+}
+
+void setEcho(Echo echo)
+{
+    echoFunction = echo;
 }
 
 void write(const char *file, int line, const char *function, const QString &message)

@@ -52,6 +52,12 @@ QString currentFileName();
 void write(const char *file, int line, const char *function, std::string_view message);
 void write(const char *file, int line, const char *function, const QString &message);
 
+// Also hands every message (without its time stamp) to echo, on the thread that writes it,
+// for a front end that shows the log as it goes (pavlex-cli --verbose). Qt's warnings are
+// left out: they reach standard error by themselves. An empty function turns it off.
+using Echo = void (*)(std::string_view message);
+void setEcho(Echo echo);
+
 template<typename... Args>
 void log(const char *file,
          int line,

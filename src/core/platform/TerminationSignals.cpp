@@ -15,11 +15,18 @@ namespace {
 // The self-pipe: the handler only writes the signal number, which is async-signal-safe;
 // the main thread reads it through the event loop.
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t resetAfterFirst = 0;
 
 void onSignal(int number)
 {
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    if (resetAfterFirst) {
+        // signal() is async-signal-safe; the next signal takes the default action.
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+    }
 }
 
 } // namespace
@@ -28,6 +35,11 @@ namespace TerminationSignals {
 
 bool install()
 {
+    return install(Options());
+}
+
+bool install(Options options)
+{
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || signalPipe[0] >= 0)
         return false;
@@ -35,12 +47,24 @@ bool install()
         return false;
 
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, []() {
-        unsigned char byte = 0;
-        while (::read(signalPipe[0], &byte, 1) == 1)
-            qCDebug(lcSignals) << "Received signal" << int(byte) << "- quitting";
-        QCoreApplication::quit();
-    });
+    QObject::connect(notifier,
+                     &QSocketNotifier::activated,
+                     app,
+                     [handler = std::move(options.handler)]() {
+                         unsigned char byte = 0;
+                         int last = 0;
+                         while (::read(signalPipe[0], &byte, 1) == 1) {
+                             qCDebug(lcSignals) << "Received signal" << int(byte);
+                             last = byte;
+                         }
+                         if (last == 0)
+                             return;
+                         if (handler)
+                             handler(last);
+                         else
+                             QCoreApplication::quit();
+                     });
+    resetAfterFirst = options.secondSignalEndsAtOnce ? 1 : 0;
 
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -190,4 +190,17 @@ bool isManagedTagging(const QJsonObject &root)
                   == QLatin1String("true");
 }
 
+QString refusalMessage(const QJsonObject &root, const QByteArray &answer)
+{
+    for (const char *key : {"message", "status"}) {
+        const QJsonValue value = root.value(QLatin1StringView(key));
+        if (value.isString() && !value.toString().trimmed().isEmpty())
+            return value.toString();
+    }
+    const QString text = QString::fromUtf8(answer).simplified();
+    if (!text.isEmpty())
+        return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+    return QStringLiteral("The server refused the file.");
+}
+
 } // namespace ServerAnswers

@@ -64,4 +64,8 @@ qint32 parentIDFromValue(const QJsonObject &row);
 // managed_tags is the string "true".
 bool isManagedTagging(const QJsonObject &root);
 
+// Why the server refused an uploaded file, in its own words: the root's "message", else its
+// "status", else the answer's text (shortened), else "The server refused the file.".
+QString refusalMessage(const QJsonObject &root, const QByteArray &answer);
+
 } // namespace ServerAnswers

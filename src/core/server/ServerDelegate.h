@@ -78,6 +78,10 @@ public:
 
     // The server answered for one file of an upload batch: accepted (true) or refused (false).
     virtual void didFinishUploadingFile(const FilePtr & /*file*/, bool /*success*/) {}
+    // Sent just before didFinishUploadingFile(file, false) with what the server said about
+    // the refusal (its "message", else its "status", else the answer's text), so that a
+    // front end can show the reason beside the file.
+    virtual void didRefuseUploadingFile(const FilePtr & /*file*/, const QString & /*message*/) {}
 
     // The end of an upload batch, sent once per batch at most. success true (result null):
     // the batch ran to its end, whatever the single files' answers. success false: the batch

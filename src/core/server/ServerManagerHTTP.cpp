@@ -701,8 +701,10 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         }
         return;
     }
-    if (m_delegate)
+    if (m_delegate) {
+        m_delegate->didRefuseUploadingFile(file, ServerAnswers::refusalMessage(root, answer));
         m_delegate->didFinishUploadingFile(file, false);
+    }
 }
 
 void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,

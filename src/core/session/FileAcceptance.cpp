@@ -1,8 +1,9 @@
 #include "session/FileAcceptance.h"
 
-#include <QDir>
+#include "intake/FolderWalk.h"
+
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace FileAcceptance {
 
@@ -116,48 +117,12 @@ QString relativePathForFile(const QString &filePath, const QString &droppedFolde
     return rest;
 }
 
-namespace {
-
-// Returns false when the walk has to stop.
-bool walk(const QString &dirPath,
-          const QString &droppedFolder,
-          QSet<QString> &visited,
-          QList<FolderEntry> &out)
-{
-    const QFileInfo dirInfo(dirPath);
-    const QString canonical = dirInfo.canonicalFilePath();
-    if (canonical.isEmpty() || visited.contains(canonical))
-        return true;
-    visited.insert(canonical);
-    if (!dirInfo.isReadable() || !dirInfo.isExecutable())
-        return false;
-
-    // Without QDir::Hidden, entries whose names begin with a dot are left out; without
-    // QDir::System, sockets, pipes and devices are.
-    const QDir dir(dirPath);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                    QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            if (!walk(entry.filePath(), droppedFolder, visited, out))
-                return false;
-        } else if (entry.isFile()) {
-            const QString path = entry.absoluteFilePath();
-            out.append({path, relativePathForFile(path, droppedFolder)});
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 QList<FolderEntry> filesInDroppedFolder(const QString &folderPath)
 {
-    const QString folder = withoutTrailingSlash(
-        QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath()));
     QList<FolderEntry> out;
-    QSet<QString> visited;
-    walk(folder, folder, visited, out);
+    for (const FolderWalk::FoundFile &found :
+         FolderWalk::walkDroppedFolder(QFile::encodeName(folderPath)).files)
+        out.append({found.path, found.relativePath});
     return out;
 }
 

@@ -48,9 +48,10 @@ struct FolderEntry
 };
 
 // Every file inside a dropped folder, walking it recursively with no depth limit, in name
-// order, depth first. Hidden files and folders are skipped, and so is everything that is not
-// a regular file. The walk stops at the first folder it cannot read, keeping what it found
-// before, and never enters a folder twice (so a link back to a parent cannot loop).
+// order, depth first. Hidden files and folders are skipped. The walk goes on past what it
+// cannot take (an unreadable folder, a link to a folder, a link leading outside the folder,
+// anything not a regular readable file, a name that is not UTF-8); FolderWalk reports those
+// with their reasons, which this list leaves out.
 QList<FolderEntry> filesInDroppedFolder(const QString &folderPath);
 
 } // namespace FileAcceptance

@@ -1,0 +1,34 @@
+#include "Printable.h"
+
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f) && u != 0x2028 && u != 0x2029) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case u'\n':
+            out += QLatin1StringView("\\n");
+            break;
+        case u'\t':
+            out += QLatin1StringView("\\t");
+            break;
+        case u'\r':
+            out += QLatin1StringView("\\r");
+            break;
+        case 0x1b:
+            out += QLatin1StringView("\\e");
+            break;
+        default:
+            if (u < 0x100)
+                out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+            else
+                out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}

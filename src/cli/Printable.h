@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Text of outside origin (file names, server names, messages) made safe for a line of the
+// command's text output: control characters are written as escapes (\n, \t, \r, \e, \xNN,
+// \uNNNN), so a name can neither start a line of its own nor send the terminal a command.
+// The JSON output needs none of this: the JSON writer escapes them itself.
+QString printable(const QString &text);
