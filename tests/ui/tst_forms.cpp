@@ -610,6 +610,8 @@ void TestForms::mediaLibraryRefusals_data()
 
     QTest::newRow("empty list") << QList<double>{} << 10 * kGiB << 9 * kGiB
                                 << u"Please Select a File"_s;
+    QTest::newRow("only a folder entry")
+        << QList<double>{-1} << 10 * kGiB << 9 * kGiB << u"Please Select a File"_s;
     QTest::newRow("two of 600 MiB in 1 GiB")
         << QList<double>{600 * kMiB, 600 * kMiB} << 10 * kGiB << 9 * kGiB
         << QString::fromLatin1("Storage limit exceeded. Please contact System Administrator.");
@@ -636,8 +638,10 @@ void TestForms::mediaLibraryRefusals()
     showForm(UploadBaseViewController::kMediaLibraryFormIndex);
     UploadToMediaLibraryViewController *form = m_media.get();
     QList<FilePtr> files;
-    for (qsizetype i = 0; i < sizes.size(); ++i)
-        files << sized(m_dir.filePath(u"f%1.jpg"_s.arg(i)), sizes.at(i));
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        files << sized(m_dir.filePath(u"f%1.jpg"_s.arg(i)), qMax(0.0, sizes.at(i)));
+        files.constLast()->setIsFolderEntry(sizes.at(i) < 0); // -1: a folder entry
+    }
     form->filesTableView()->addFiles(files);
     form->reloadTableView();
 

@@ -182,7 +182,10 @@ void LocalEncodeViewController::uploadButtonDidTouch(QObject *sender)
     auto *button = qobject_cast<RoundedButton *>(sender);
     if (button)
         button->setEnabled(false);
-    if (selectedFiles().isEmpty()) {
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to encode.
+    const QList<FilePtr> files = FileIntake::withoutFolderEntries(selectedFiles());
+    if (files.isEmpty()) {
         showAlertWithMessage(u"Please Select a File"_qs);
         if (button)
             button->setEnabled(true);
@@ -195,7 +198,6 @@ void LocalEncodeViewController::uploadButtonDidTouch(QObject *sender)
         return;
     }
     // A dropped folder's entry only shows what was dropped: its files are encoded, it is not.
-    const QList<FilePtr> files = FileIntake::withoutFolderEntries(selectedFiles());
 
     // On the stack before the run starts: the run's first notice tells it the run is local.
     pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);

@@ -2,6 +2,7 @@
 
 #include "ui_UploadToMediaLibraryViewController.h"
 
+#include "intake/FileIntake.h"
 #include "intake/UploadPreparation.h"
 #include "model/Credit.h"
 #include "model/File.h"
@@ -105,9 +106,9 @@ void UploadToMediaLibraryViewController::initializeView()
         popupButtonSelectionChanged(ui->selectCategoryPopupButton);
     });
 
-    // The managed tags' arrows: the right cap of the pop-up background, over the tag
-    // editor's drop-down, shown once the server manages tags.
-    ui->tagPopupArrows->setImageName(u"background_combobox_gray_right.png"_qs);
+    // The managed tags' arrows. The tag editor's drop-down sits on a pop-up background whose
+    // right cap already draws them, so this marks their place (over the drop-down's right
+    // end, shown once the server manages tags) without a second picture of its own.
     ui->tagPopupArrows->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->tagPopupArrows->hide();
 
@@ -318,7 +319,9 @@ void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
     };
     DataManager *session = dataManager();
     const QList<FilePtr> files = selectedFiles();
-    if (files.isEmpty()) {
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to send.
+    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
         refuse(u"Please Select a File"_qs);
         return;
     }

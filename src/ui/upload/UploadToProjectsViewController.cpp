@@ -2,6 +2,7 @@
 
 #include "ui_UploadToProjectsViewController.h"
 
+#include "intake/FileIntake.h"
 #include "intake/UploadPreparation.h"
 #include "model/File.h"
 #include "model/Folder.h"
@@ -299,7 +300,9 @@ void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
     };
     DataManager *session = dataManager();
     const QList<FilePtr> files = selectedFiles();
-    if (files.isEmpty()) {
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to send.
+    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
         refuse(u"Please Select a File"_qs);
         return;
     }
