@@ -1,43 +1,183 @@
 #!/usr/bin/env bash
-# Uploads one 1 GiB file to pavlex-devserver with pavlex-cli and with `curl -F`, and prints
-# the client's throughput as a ratio of curl's and the client's peak memory.
-#   bench/bench_upload.sh            (PAVLEX_BENCH_SIZE_MIB=1024 by default)
+# Upload speed of pavlex-cli against curl, to two receivers in the same run:
+#   - pavlex-devserver (--discard-files), the server the tests use;
+#   - bench/fast_sink.py, an independent standard-library TLS receiver that reads and
+#     discards bodies in 1 MiB pieces, so that the receiver is not the limit.
+# Work: one big file (1 GiB), and 200 small files of 64 KiB. Small files are priced per
+# file: a 200-file run minus a 1-file run, so that sign-in and listings drop out; curl sends
+# its 200 files over one kept-alive connection (--next). Each round runs everything once,
+# curl and pavlex-cli in alternating order; figures are min/median/max over the rounds of
+# the paired ratios. Also pavlex-cli's peak memory, and how closely the devserver's rate
+# limit holds its rate.
+#   bench/bench_upload.sh   (PAVLEX_BENCH_ROUNDS=5, PAVLEX_BENCH_SIZE_MIB=1024,
+#                            PAVLEX_BENCH_SMALL=200, PAVLEX_BENCH_SMALL_KIB=64)
 source "$(dirname "$0")/common.sh"
 bench_build
 bench_setup
+ROUNDS=${PAVLEX_BENCH_ROUNDS:-5}
 SIZE_MIB=${PAVLEX_BENCH_SIZE_MIB:-1024}
+SMALL=${PAVLEX_BENCH_SMALL:-200}
+SMALL_KIB=${PAVLEX_BENCH_SMALL_KIB:-64}
 
-# A PDF is taken as it is, without probing or encoding: only the upload is measured.
-FILE=$WORK/big.pdf
-head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom >"$FILE"
+# PDFs are taken as they are, without probing or encoding: only the upload is measured.
+BIG=$WORK/big.pdf
+head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom >"$BIG"
+mkdir -p "$WORK/small" "$WORK/one"
+for i in $(seq -w 1 "$SMALL"); do
+    head -c "$((SMALL_KIB * 1024))" /dev/urandom >"$WORK/small/s$i.pdf"
+done
+cp "$WORK/small/s$(seq -w 1 "$SMALL" | head -1).pdf" "$WORK/one/"
+SMALL_FILES=("$WORK"/small/*.pdf)
+ONE_FILE=("$WORK"/one/*.pdf)
 
 bench_server --discard-files
-TOKEN=$(bench_token)
+DEV_HOST=$HOST
+python3 "$BENCH_SOURCE_DIR/bench/fast_sink.py" --cert "$WORK/server/server.pem" \
+    --key "$WORK/server/server-key.pem" >"$WORK/sink.out" 2>"$WORK/sink.err" &
+SINK_PID=$!
+trap 'kill $SINK_PID 2>/dev/null || true; bench_cleanup' EXIT
+for _ in $(seq 1 200); do
+    grep -q '^fast-sink listening=' "$WORK/sink.out" 2>/dev/null && break
+    sleep 0.05
+done
+SINK_HOST=$(sed -n 's/^fast-sink listening=//p' "$WORK/sink.out")
+[ -n "$SINK_HOST" ] || { cat "$WORK/sink.err" >&2; echo "fast sink did not start" >&2; exit 1; }
 
-best_curl=
-best_cli=
-peak_kib=0
-for round in 1 2; do
-    t0=$(now)
-    curl_upload "$FILE"
-    t1=$(now)
-    t_curl=$(elapsed "$t0" "$t1")
+HOST=$DEV_HOST
+DEV_TOKEN=$(bench_token)
 
+# curl_many HOST TOKEN FILES...: one curl, one kept-alive connection, one request per file.
+curl_many() {
+    local host=$1 token=$2
+    shift 2
+    local args=() first=1
+    for f in "$@"; do
+        [ $first -eq 1 ] || args+=(--next)
+        first=0
+        args+=(-sS -o /dev/null --cacert "$CA" -F "auth_token=$token" -F folder_id=201
+            -F output_format=json -F project_id=12 -F "media_file=@$f"
+            "https://$host/api/pavlex/put_project_file/")
+    done
+    curl "${args[@]}"
+}
+
+# cli_upload NAME HOST RSSFILE FILES...: one pavlex-cli project upload, its time as NAME
+# in the results (only the command itself: the check of its answer comes after), its peak
+# RSS into RSSFILE.
+cli_upload() {
+    local name=$1 host=$2 rss=$3
+    shift 3
+    local t0 t1
     t0=$(now)
-    /usr/bin/time -f '%M' -o "$WORK/rss" \
-        bash -c 'echo demo | "$0" --server "$1" --user demo --password-stdin --ca-file "$2" --json \
-                 upload --project "Harbour Lights (feature)" --folder Footage "$3" >"$4" 2>"$5"' \
-        "$CLI" "$HOST" "$CA" "$FILE" "$WORK/cli.json" "$WORK/cli.err"
+    /usr/bin/time -f '%M' -o "$rss" \
+        bash -c 'echo demo | "$0" --server "$1" --user demo --password-stdin --ca-file "$2" \
+                 --json upload --project "Harbour Lights (feature)" --folder Footage "${@:5}" \
+                 >"$3" 2>"$4"' \
+        "$CLI" "$host" "$CA" "$WORK/cli.json" "$WORK/cli.err" "$@"
     t1=$(now)
-    t_cli=$(elapsed "$t0" "$t1")
-    grep -q '"uploaded"' "$WORK/cli.json" || { cat "$WORK/cli.err" >&2; exit 1; }
-    rss=$(tail -1 "$WORK/rss")
-    [ "$rss" -gt "$peak_kib" ] && peak_kib=$rss
-    echo "round $round: curl ${t_curl}s, pavlex-cli ${t_cli}s, peak RSS ${rss} KiB" >&2
-    if [ -z "$best_curl" ] || python3 -c "import sys; sys.exit(not $t_curl < $best_curl)"; then best_curl=$t_curl; fi
-    if [ -z "$best_cli" ] || python3 -c "import sys; sys.exit(not $t_cli < $best_cli)"; then best_cli=$t_cli; fi
+    echo "$name $(elapsed "$t0" "$t1")" >>"$RESULTS"
+    python3 - "$WORK/cli.json" "$#" <<'PY' || { cat "$WORK/cli.err" >&2; exit 1; }
+import json, sys
+r = json.load(open(sys.argv[1]))
+sys.exit(0 if len(r["uploaded"]) == int(sys.argv[2]) and not r["failed"] else 1)
+PY
+}
+
+RESULTS=$WORK/results.txt
+: >"$RESULTS"
+# timed NAME COMMAND...: runs the command and appends "NAME seconds" to the results.
+timed() {
+    local name=$1
+    shift
+    local t0 t1
+    t0=$(now)
+    "$@"
+    t1=$(now)
+    echo "$name $(elapsed "$t0" "$t1")" >>"$RESULTS"
+}
+
+for round in $(seq 1 "$ROUNDS"); do
+    for receiver in dev sink; do
+        if [ $receiver = dev ]; then host=$DEV_HOST token=$DEV_TOKEN; else host=$SINK_HOST token=sink-token; fi
+        run_curl() {
+            timed "$receiver.big.curl.$round" curl_many "$host" "$token" "$BIG"
+            timed "$receiver.small.curl.$round" curl_many "$host" "$token" "${SMALL_FILES[@]}"
+            timed "$receiver.one.curl.$round" curl_many "$host" "$token" "${ONE_FILE[@]}"
+        }
+        run_cli() {
+            cli_upload "$receiver.big.cli.$round" "$host" "$WORK/rss" "$BIG"
+            echo "$receiver.rss.cli.$round $(tail -1 "$WORK/rss")" >>"$RESULTS"
+            cli_upload "$receiver.small.cli.$round" "$host" "$WORK/rss.small" "${SMALL_FILES[@]}"
+            cli_upload "$receiver.one.cli.$round" "$host" "$WORK/rss.one" "${ONE_FILE[@]}"
+        }
+        # Alternate who goes first, so that neither always meets a warm or a cold cache.
+        if [ $((round % 2)) -eq 1 ]; then run_curl; run_cli; else run_cli; run_curl; fi
+        echo "round $round, $receiver: $(grep "^$receiver\..*\.$round " "$RESULTS" | tr '\n' ' ')" >&2
+    done
 done
 
-echo "upload of ${SIZE_MIB} MiB: curl ${best_curl} s, pavlex-cli ${best_cli} s (best of 2)"
-echo "throughput ratio pavlex-cli/curl: $(ratio "$best_curl" "$best_cli") (target >= 0.9)"
-echo "pavlex-cli peak memory: $(python3 -c "print(f'{$peak_kib/1024:.1f}')") MiB (target < 64)"
+# The devserver's rate limit: 32 MiB through curl at 8 MiB/s.
+RATE=$((8 * 1024 * 1024))
+head -c "$((32 * 1024 * 1024))" /dev/urandom >"$WORK/rate.pdf"
+curl -sS -o /dev/null --cacert "$CA" "https://$DEV_HOST/__control" -d "{\"rateLimit\": $RATE}"
+t0=$(now)
+curl_many "$DEV_HOST" "$DEV_TOKEN" "$WORK/rate.pdf"
+t1=$(now)
+curl -sS -o /dev/null --cacert "$CA" "https://$DEV_HOST/__control" -d '{"rateLimit": 0}'
+echo "rate $(elapsed "$t0" "$t1") $RATE $(stat -c %s "$WORK/rate.pdf")" >>"$RESULTS"
+
+python3 - "$RESULTS" "$SIZE_MIB" "$SMALL" "$SMALL_KIB" <<'PY'
+import statistics, sys
+results = {}
+rate = None
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if parts[0] == "rate":
+        rate = [float(x) for x in parts[1:]]
+        continue
+    results[parts[0]] = float(parts[1])
+size_mib, small, small_kib = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+rounds = sorted({int(k.rsplit(".", 1)[1]) for k in results})
+
+def spread(values, fmt="{:.3f}"):
+    values = sorted(values)
+    return (fmt.format(values[0]) + " / " + fmt.format(statistics.median(values)) + " / "
+            + fmt.format(values[-1]))
+
+names = {"dev": "pavlex-devserver", "sink": "fast sink"}
+print(f"{len(rounds)} rounds; figures are min / median / max")
+for receiver in ("sink", "dev"):
+    big_curl = [results[f"{receiver}.big.curl.{r}"] for r in rounds]
+    big_cli = [results[f"{receiver}.big.cli.{r}"] for r in rounds]
+    mb = size_mib * 1048576 / 1e6
+    print(f"{names[receiver]}: {size_mib} MiB, curl {spread([mb / t for t in big_curl], '{:.0f}')} MB/s, "
+          f"pavlex-cli {spread([mb / t for t in big_cli], '{:.0f}')} MB/s (whole command)")
+    print(f"  throughput ratio pavlex-cli/curl: "
+          f"{spread([c / p for c, p in zip(big_curl, big_cli)])} (target >= 0.9)")
+    # The same without each command's fixed start (start-up, sign-in, listings): the
+    # 1-file run of the same round taken off.
+    one_curl = [results[f"{receiver}.one.curl.{r}"] for r in rounds]
+    one_cli = [results[f"{receiver}.one.cli.{r}"] for r in rounds]
+    print(f"  transfer only (minus a 1-file run), ratio pavlex-cli/curl: "
+          f"{spread([(c - oc) / (p - op) for c, p, oc, op in zip(big_curl, big_cli, one_curl, one_cli)])}; "
+          f"1-file run: curl {spread(one_curl, '{:.2f}')} s, pavlex-cli {spread(one_cli, '{:.2f}')} s")
+    per_curl = [(results[f"{receiver}.small.curl.{r}"] - results[f"{receiver}.one.curl.{r}"])
+                / (small - 1) * 1000 for r in rounds]
+    per_cli = [(results[f"{receiver}.small.cli.{r}"] - results[f"{receiver}.one.cli.{r}"])
+               / (small - 1) * 1000 for r in rounds]
+    print(f"  {small} files of {small_kib} KiB, per file: curl kept-alive "
+          f"{spread(per_curl, '{:.2f}')} ms, pavlex-cli {spread(per_cli, '{:.2f}')} ms")
+    print(f"  per-file cost pavlex-cli/curl: "
+          f"{spread([p / c for c, p in zip(per_curl, per_cli)])} (target <= 1.5)")
+    whole_cli = [results[f"{receiver}.small.cli.{r}"] for r in rounds]
+    whole_curl = [results[f"{receiver}.small.curl.{r}"] for r in rounds]
+    print(f"  {small} files, whole command: curl {spread(whole_curl, '{:.2f}')} s, "
+          f"pavlex-cli {spread(whole_cli, '{:.2f}')} s")
+    rss = [results[f"{receiver}.rss.cli.{r}"] / 1024 for r in rounds]
+    print(f"  pavlex-cli peak memory, {size_mib} MiB upload: {max(rss):.1f} MiB (target < 64)")
+if rate:
+    seconds, limit, size = rate
+    measured = size / seconds
+    print(f"devserver rate limit {limit / 1048576:.0f} MiB/s: measured {measured / 1048576:.2f} MiB/s "
+          f"({(measured / limit - 1) * 100:+.1f} %, target within 2 %)")
+PY

@@ -10,7 +10,7 @@ bench_build() {
         cmake -S "$BENCH_SOURCE_DIR" -B "$BENCH_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DPAVLEX_WITH_UI=OFF -DPAVLEX_WITH_TESTS=OFF >&2
     fi
-    cmake --build "$BENCH_BUILD_DIR" --target pavlex-cli pavlex-devserver >&2
+    cmake --build "$BENCH_BUILD_DIR" --parallel "${PAVLEX_BENCH_JOBS:-4}" --target pavlex-cli pavlex-devserver >&2
     CLI=$BENCH_BUILD_DIR/src/cli/pavlex-cli
     DEVSERVER=$BENCH_BUILD_DIR/tools/devserver/pavlex-devserver
 }

@@ -1,14 +1,10 @@
 #include <QApplication>
-#include <QDir>
 
-#include "MainWindow.h"
+#include "AppDelegate.h"
 #include "diagnostics/CrashHandler.h"
-#include "diagnostics/CrashReportCheck.h"
 #include "platform/BuildInfo.h"
-#include "platform/LaunchArguments.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
-#include "views/Fonts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,31 +64,23 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pavlex"));
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
     // Ties the windows to the desktop entry and its icon (the Wayland app id).
     QGuiApplication::setDesktopFileName(BuildInfo::applicationId());
-    // The log file comes first, so that everything after it is recorded. Without a usable
-    // log folder the program runs without a log file.
-    Logging::start();
-    // Before anything is announced, so that a termination request is never fatal.
+    // Before anything else, so that a termination request is never fatal: it ends the
+    // program through its normal exit, where the delegate cleans up.
     TerminationSignals::install();
-    PAVLEX_LOG("Pavlex started");
 
-    // Kept for the upload form that shows once signed in.
-    const QStringList files = LaunchArguments::filesFromArguments(QApplication::arguments().mid(1),
-                                                                  QDir::currentPath());
-    if (!files.isEmpty())
-        PAVLEX_LOG("Started with {} file(s) to add", files.size());
-
-    // Crash logs of earlier runs go out in the background; nothing waits for them.
-    CrashReportCheck::start(&app);
-
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
-
-    MainWindow window;
-    window.show();
-    const int status = app.exec();
+    int status = 0;
+    {
+        // The delegate starts the log, the session, the crash-report check and the window,
+        // in that order, unless a copy of the program runs already: then it hands that copy
+        // its files and the program ends here.
+        AppDelegate delegate;
+        delegate.start(QCoreApplication::arguments());
+        status = app.exec();
+    }
     Logging::shutdown();
     return status;
 }

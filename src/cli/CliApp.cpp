@@ -22,7 +22,9 @@
 #include "model/User.h"
 #include "model/VideoDetail.h"
 #include "platform/Paths.h"
+#include "platform/RunFolder.h"
 #include "server/ServerSettings.h"
+#include "session/AccountStore.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
@@ -153,6 +155,41 @@ QString readPassword(Terminal &terminal)
     return QString::fromStdString(line);
 }
 
+// The account store of `login --remember`, which also keeps whether the account could be
+// stored: the session itself goes on either way, as the screens do.
+class StoreOutcome final : public AccountStore
+{
+public:
+    StoreOutcome(std::shared_ptr<AccountStore> inner, std::shared_ptr<std::optional<bool>> outcome)
+        : m_inner(std::move(inner))
+        , m_outcome(std::move(outcome))
+    {}
+
+    UserPtr rememberedUser() override { return m_inner->rememberedUser(); }
+    void saveUserInfoForUser(const UserPtr &user) override { m_inner->saveUserInfoForUser(user); }
+    void deleteDataSavedInKeychain() override { m_inner->deleteDataSavedInKeychain(); }
+    void loadRememberedUser(UserHandler done) override
+    {
+        m_inner->loadRememberedUser(std::move(done));
+    }
+    void storeUserInfoForUser(const UserPtr &user, StoreHandler done) override
+    {
+        m_inner->storeUserInfoForUser(user, [outcome = m_outcome, done](bool stored) {
+            *outcome = stored;
+            if (done)
+                done(stored);
+        });
+    }
+    void forgetRememberedUser(StoreHandler done) override
+    {
+        m_inner->forgetRememberedUser(std::move(done));
+    }
+
+private:
+    std::shared_ptr<AccountStore> m_inner;
+    std::shared_ptr<std::optional<bool>> m_outcome;
+};
+
 } // namespace
 
 CliApp::CliApp(Invocation invocation, Terminal &terminal, QObject *parent)
@@ -276,7 +313,7 @@ void CliApp::createSession()
         // Listing certificates turns off the on-demand loading of the system store, so the
         // system's certificates are listed beside the extra ones.
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+        config.setCaCertificates(ServerSettings::systemCaCertificates() + certificates);
         QSslConfiguration::setDefaultConfiguration(config);
     }
 
@@ -286,7 +323,7 @@ void CliApp::createSession()
     parts.serverManager = std::move(server);
     parts.encoder = std::make_unique<Encoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
-    parts.workFolder = Paths::workFolder();
+    parts.workFolder = RunFolder::forThisProcess();
     const bool isolated = m_inv.hasSignInOptions()
                           && !(m_inv.command == "login"_L1 && m_inv.remember);
     if (isolated) {
@@ -300,17 +337,14 @@ void CliApp::createSession()
         const bool usesAccount = m_inv.needsSignIn() || m_inv.command == "logout"_L1;
         parts.keychainManager = usesAccount ? SessionParts::rememberedAccount()
                                             : std::make_shared<MemoryAccountStore>();
+        if (m_inv.command == "login"_L1 && m_inv.remember)
+            parts.keychainManager = std::make_shared<StoreOutcome>(parts.keychainManager,
+                                                                   m_remembered);
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
-    // The session's per-step upload lines are log lines: on standard error with --verbose
-    // only, never on standard output, which carries the result alone.
-    static std::FILE *const discard = std::fopen("/dev/null", "we");
-    m_session->setUploadProgressStream(m_inv.verbose || !discard ? stderr : discard);
-    m_server->setQuotaListener([this] {
-        if (auto waiter = std::exchange(m_quotaWaiter, nullptr))
-            waiter();
-    });
+    // The session's per-step upload lines are log lines: shown on standard error with
+    // --verbose only (the log's echo), never on standard output, which carries the result.
     m_session->loadProfilesFromBundle();
 }
 
@@ -332,13 +366,16 @@ void CliApp::signIn(Next next)
                                       m_inv.command == "login"_L1 && m_inv.remember);
         return;
     }
-    if (!m_session->shouldAutoLogin()) {
-        fail(ExitStatus::NotSignedIn,
-             u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
-             "--password-stdin login --remember (or give those options to this command)."_s);
-        return;
-    }
-    next();
+    // The remembered account arrives from the keychain through the event loop.
+    m_session->whenAccountRestored(this, [this, next] {
+        if (!m_session->shouldAutoLogin()) {
+            fail(ExitStatus::NotSignedIn,
+                 u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
+                 "--password-stdin login --remember (or give those options to this command)."_s);
+            return;
+        }
+        next();
+    });
 }
 
 void CliApp::start()
@@ -381,15 +418,9 @@ void CliApp::start()
 void CliApp::runLogin()
 {
     const UserPtr user = m_session->loggedinUser();
-    bool remembered = false;
-    if (m_inv.remember) {
-        // The secret service fails without a word (no keyring, a locked one, no D-Bus
-        // session): read the item back to know whether a later command will find it.
-        const UserPtr stored = SessionParts::rememberedAccount()->rememberedUser();
-        remembered = stored && stored->username() == user->username()
-                     && stored->apiToken() == user->apiToken()
-                     && stored->pavlexUrl() == user->pavlexUrl();
-    }
+    // The sign-in is announced once the account store has answered; the secret service
+    // fails without a word otherwise (no keyring, a locked one, no D-Bus session).
+    const bool remembered = m_inv.remember && m_remembered->value_or(false);
     QJsonObject o;
     o[u"ID"_s] = user->ID();
     o[u"username"_s] = user->username();
@@ -418,12 +449,17 @@ void CliApp::runLogin()
 
 void CliApp::runLogout()
 {
-    const bool wasSignedIn = m_session->shouldAutoLogin();
-    m_session->logout();
-    QJsonObject o;
-    o[u"signedOut"_s] = wasSignedIn;
-    printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
-    finish(ExitStatus::Done);
+    // Waits for the keychain twice: to read the account, then to forget it.
+    m_session->whenAccountRestored(this, [this] {
+        const bool wasSignedIn = m_session->shouldAutoLogin();
+        observe(kNotificationDidFinishLoggingOut, [this, wasSignedIn](const QVariant &) {
+            QJsonObject o;
+            o[u"signedOut"_s] = wasSignedIn;
+            printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
+            finish(ExitStatus::Done);
+        });
+        m_session->logout();
+    });
 }
 
 void CliApp::runPermissions()
@@ -559,19 +595,16 @@ void CliApp::runFolders()
 
 void CliApp::refreshQuota(Next next)
 {
-    // The server client reports only quota answers that arrived; a request that fails is
-    // logged and never answered, so the wait is bounded by the client's own time-out.
-    auto answered = std::make_shared<bool>(false);
-    m_quotaWaiter = [answered, next] {
-        *answered = true;
-        next();
-    };
-    const int limitMs = (ServerSettings::requestTimeoutSeconds() + 5) * 1000;
-    QTimer::singleShot(limitMs, this, [this, answered] {
-        if (*answered)
+    // Every quota request ends, answered or failed (the client's inactivity time-out
+    // included), with the session's quotaRequestFinished().
+    auto *context = new QObject(this);
+    connect(m_session, &DataManager::quotaRequestFinished, context, [this, context, next](bool ok) {
+        context->deleteLater();
+        if (!ok) {
+            fail(ExitStatus::RunFailed, u"The storage quota could not be loaded from the server."_s);
             return;
-        m_quotaWaiter = nullptr;
-        fail(ExitStatus::RunFailed, u"The server did not answer the storage quota request."_s);
+        }
+        next();
     });
     m_session->getQuota();
 }
@@ -624,6 +657,11 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
             case IntakeRefusal::Kind::NotSupported:
                 break;
             }
+        }
+        // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
+        if (!m_session->toolFailure().isEmpty()) {
+            fail(ExitStatus::RunFailed, m_session->toolFailure());
+            return;
         }
         const QString message = batch.notSupportedMessage();
         if (!message.isEmpty() && m_inv.isRun())
@@ -1033,6 +1071,13 @@ void CliApp::onRunEnded(const QString &error)
         return;
     m_runActive = false;
     m_runError = error;
+    // A tool that could not run (a missing ffmpeg) fails every file alike: said once, and
+    // no retry can mend it.
+    if (m_runError.isEmpty() && !m_session->toolFailure().isEmpty()) {
+        m_runError = m_session->toolFailure();
+        m_terminal.message(m_runError);
+        m_inv.retry = m_attempt;
+    }
     if (m_terminal.isInteractive()) {
         updateBars();
         m_terminal.finishBars();

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataManager;
 class ErrorResponse;
@@ -125,7 +126,8 @@ private:
     Terminal &m_terminal;
     DataManager *m_session = nullptr;  // owned through the QObject tree
     WatchedServer *m_server = nullptr; // owned by the session
-    std::function<void()> m_quotaWaiter;
+    // login --remember: whether the account store could keep the account (unset: not asked).
+    std::shared_ptr<std::optional<bool>> m_remembered = std::make_shared<std::optional<bool>>();
 
     // The upload or encode.
     QVariantMap m_parameters;

@@ -1,5 +1,7 @@
 #include "ProgressBars.h"
 
+#include "session/ByteCountFormatter.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -49,20 +51,12 @@ void ProgressBars::setUploaded(double percent,
 
 QString ProgressBars::formatBytes(double bytes)
 {
-    static const char *const units[] = {"bytes", "KB", "MB", "GB", "TB"};
-    int unit = 0;
-    while (bytes >= 1000.0 && unit < 4) {
-        bytes /= 1000.0;
-        ++unit;
-    }
-    if (unit == 0)
-        return QStringLiteral("%1 bytes").arg(qint64(bytes));
-    // One decimal below 100 of a unit, none above: "12.5 MB", "250 MB".
-    const int decimals = bytes < 100.0 ? 1 : 0;
-    QString number = QString::number(bytes, 'f', decimals);
-    if (number.endsWith(QLatin1String(".0")))
-        number.chop(2);
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    // The session's own formatter, in its compact style and with the C locale's point, so
+    // that the bars and the session's texts agree on units and rounding.
+    const ByteCountFormatter formatter(QLocale::c(), ByteCountFormatter::Style::Compact);
+    if (bytes < 0)
+        return QLatin1Char('-') + formatter.stringFromByteCount(quint64(-bytes));
+    return formatter.stringFromByteCount(quint64(bytes));
 }
 
 QString ProgressBars::formatDuration(double milliseconds)

@@ -98,6 +98,41 @@ void WatchedServer::didFinishUploadingWithResult(const ErrorResponsePtr &result,
         m_delegate->didFinishUploadingWithResult(result, success);
 }
 
+void WatchedServer::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)
+{
+    // The session now hears the failure itself (DataManager::quotaRequestFinished); the
+    // listener keeps its meaning of "an answer arrived".
+    if (m_delegate)
+        m_delegate->didFailLoadingQuotaInfo(error);
+}
+
+quint64 WatchedServer::currentUploadBatchId() const
+{
+    return m_delegate ? m_delegate->currentUploadBatchId() : 0;
+}
+
+void WatchedServer::didWriteBytesInBatch(quint64 batchId, quint64 bytes)
+{
+    if (m_delegate)
+        m_delegate->didWriteBytesInBatch(batchId, bytes);
+}
+
+void WatchedServer::didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success)
+{
+    if (success)
+        m_refusals.remove(file.get());
+    if (m_delegate)
+        m_delegate->didFinishUploadingFileInBatch(batchId, file, success);
+}
+
+void WatchedServer::didFinishUploadingBatch(quint64 batchId,
+                                            const ErrorResponsePtr &result,
+                                            bool success)
+{
+    if (m_delegate)
+        m_delegate->didFinishUploadingBatch(batchId, result, success);
+}
+
 QString WatchedServer::restoreSession() const
 {
     return m_delegate ? m_delegate->restoreSession() : QString();

@@ -17,6 +17,8 @@ public:
         QList<FilePtr> files;
         QVariantMap parameters;
         bool toMediaLibrary = false;
+        // The delegate's identity for the batch, taken as the batch starts.
+        quint64 id = 0;
     };
     struct Login
     {
@@ -49,12 +51,12 @@ public:
     void loadFoldersForProject(const ProjectPtr &) override { ++folderRequests; }
     void uploadFilesToProjects(const QList<FilePtr> &files, const QVariantMap &parameters) override
     {
-        batches.append({files, parameters, false});
+        batches.append({files, parameters, false, batchId()});
     }
     void uploadFilesToMediaLibrary(const QList<FilePtr> &files,
                                    const QVariantMap &parameters) override
     {
-        batches.append({files, parameters, true});
+        batches.append({files, parameters, true, batchId()});
     }
     void stopUploading() override { ++stopRequests; }
     void getTaggingOption() override { ++taggingRequests; }
@@ -76,6 +78,8 @@ public:
     int quotaRequests = 0;
 
 private:
+    quint64 batchId() const { return m_delegate ? m_delegate->currentUploadBatchId() : 0; }
+
     ServerDelegate *m_delegate = nullptr;
     QString m_baseUrl;
     QString m_authToken;

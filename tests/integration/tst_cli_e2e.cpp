@@ -557,6 +557,55 @@ private slots:
         QVERIFY(qAbs(probe.value(u"duration"_s).toDouble() - 2000.0) < 100.0);
         QCOMPARE(probe.value(u"audioStreamCount"_s).toInt(), 1);
     }
+
+    // A file cut short while it is sent is reported as failed, not uploaded, and the
+    // server keeps nothing of it; the run goes on with the next file.
+    void fileShrunkWhileUploading()
+    {
+        const QString shrinking = media(u"shrinking.pdf"_s);
+        writeFile(shrinking, QByteArray(16 << 20, 's'));
+        writeFile(media(u"after.pdf"_s), QByteArray(1000, 'a'));
+        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 2 << 20}}));
+        const qsizetype before = m_server.storedUploads().size();
+
+        QProcess cli;
+        cli.start(QStringLiteral(PAVLEX_CLI),
+                  {u"--server"_s,
+                   m_server.host(),
+                   u"--user"_s,
+                   u"demo"_s,
+                   u"--password-stdin"_s,
+                   u"--ca-file"_s,
+                   m_server.caPath(),
+                   u"--json"_s,
+                   u"upload"_s,
+                   u"--project"_s,
+                   u"Harbour Lights (feature)"_s,
+                   u"--folder"_s,
+                   u"Footage"_s,
+                   shrinking,
+                   media(u"after.pdf"_s)});
+        QVERIFY(cli.waitForStarted(30000));
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        // The first progress line: the body is on its way.
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += cli.readAllStandardError()).contains("bytesWritten: "),
+                                 60000);
+        QVERIFY(QFile::resize(shrinking, 1000));
+        QVERIFY(cli.waitForFinished(120000));
+        err += cli.readAllStandardError();
+        const CliRun r{cli.exitCode(), cli.readAllStandardOutput(), err};
+
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("shrinking.pdf changed while uploading"), r.err.constData());
+        const QJsonObject result = r.json();
+        QCOMPARE(result.value(u"failed"_s).toArray().size(), 1);
+        QVERIFY(result.value(u"failed"_s).toArray().first().toString().endsWith(u"shrinking.pdf"_s));
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 1);
+        QCOMPARE(fileNames(m_server.storedUploads().mid(before)), QStringList{u"after.pdf"_s});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliEndToEnd)

@@ -357,6 +357,20 @@ private slots:
             QVERIFY(QJsonDocument::fromJson(r.out).array().size() > 1);
     }
 
+    // A quota request that fails ends the upload at once with a message, instead of waiting
+    // out a time-out; nothing is sent.
+    void quotaThatCannotLoad()
+    {
+        writeFile(media(u"pic.jpg"_s));
+        QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_quota"_s}}));
+        CliRun r;
+        const QStringList sent = upload({media(u"pic.jpg"_s)}, {}, &r);
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(sent, QStringList());
+        QCOMPARE(r.json().value(u"error"_s).toString(),
+                 u"The storage quota could not be loaded from the server."_s);
+    }
+
     // Without a secret service the account cannot be remembered: say so, and fail, so that
     // a script does not go on to commands that will find nobody signed in.
     void rememberWithoutKeyring()

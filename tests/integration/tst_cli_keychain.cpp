@@ -74,6 +74,7 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(!r.out.contains("api_token")); // the token is never printed
         QCOMPARE(QJsonDocument::fromJson(r.out).object().value(u"isUsingV2"_s).toBool(), true);
+        QCOMPARE(QJsonDocument::fromJson(r.out).object().value(u"remembered"_s).toBool(), true);
         QCOMPARE(storedPreference("shouldUseV2").toBool(), true);
 
         // A sign-in for this command only, elsewhere, on the plain address.

@@ -41,6 +41,7 @@ private slots:
     void failedSubmissionIsSentAtALaterStart();
     void turnedOffReportsSendNothing();
     void oldAndForeignLogsAreNeverSent();
+    void simultaneousCrashesLeaveOneWholeLog();
     void cleanupTestCase();
 
 private:
@@ -365,6 +366,23 @@ void TestCrashReports::oldAndForeignLogsAreNeverSent()
         const QString name = fileNameOfReport(report);
         QVERIFY2(name != QFileInfo(m_oldLog).fileName(), qPrintable(name));
         QVERIFY2(name != QFileInfo(m_foreignLog).fileName(), qPrintable(name));
+    }
+}
+
+void TestCrashReports::simultaneousCrashesLeaveOneWholeLog()
+{
+    // Eight threads fault at the same moment. The first one writes the log; the others
+    // must not end the process before it is complete. Several rounds, because which thread
+    // wins is up to the scheduler.
+    for (int round = 0; round < 5; ++round) {
+        const QString log = crash(u"threads"_s);
+        QVERIFY2(!log.isEmpty(), "not exactly one crash log was written");
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("Signal:         11 SIGSEGV"), text.constData());
+        QVERIFY2(text.contains("Backtrace:\n"), text.constData());
+        QVERIFY2(text.contains("pavlex-crashhelper("), text.constData());
     }
 }
 

@@ -3,9 +3,11 @@
 // outputs and tools that cannot start.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
@@ -14,7 +16,27 @@
 #include "model/VideoDetail.h"
 #include "tst_encoderjobs_recorder.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
+
+// The live children of this process, read from /proc (zombies included until reaped).
+QList<qint64> childProcesses()
+{
+    QList<qint64> pids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (!pid.trimmed().isEmpty())
+                pids.append(pid.trimmed().toLongLong());
+        }
+    }
+    return pids;
+}
 
 const QByteArrayList kVariables{"FAKEFFMPEG_MODE",
                                 "FAKEFFMPEG_STEPS",
@@ -212,6 +234,129 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
     }
 
+    // The main thread's event loop goes on while a probe and the duration check after an
+    // encode wait for a tool that never answers: a timer keeps firing all the while.
+    void timersKeepFiringWhileToolsHang()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setProbeTimeout(1500);
+        qputenv("FAKEFFPROBE_MODE", "hang");
+
+        const FilePtr probed = makeSource(QStringLiteral("probed.mov"));
+        const FilePtr encoded = makeSource(QStringLiteral("encoded.mov"));
+        const QString output = workPath(QStringLiteral("encoded.mp4"));
+        int ticksWhileProbing = 0;
+        int ticksWhileChecking = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (delegate.ofKind(QStringLiteral("details")).isEmpty())
+                ++ticksWhileProbing;
+            // The tool has written its output and ended; the job waits for its check.
+            if (QFileInfo::exists(output) && delegate.ends().isEmpty()
+                && !encoder.encodeQueue().isEmpty())
+                ++ticksWhileChecking;
+        });
+        timer.start();
+
+        encoder.loadVideoDetailsForFileInBackground(probed);
+        encoder.encodeFiles({encoded});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("details")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        timer.stop();
+
+        // Each wait lasted the 1.5 s watchdog; a blocked loop would have ticked once at most.
+        QVERIFY2(ticksWhileProbing >= 10, qPrintable(QString::number(ticksWhileProbing)));
+        QVERIFY2(ticksWhileChecking >= 10, qPrintable(QString::number(ticksWhileChecking)));
+        QVERIFY(!probed->isVideo());
+        // The output is there, so a check that could not measure it lets it pass.
+        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+        QVERIFY(!delegate.offMainThread);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
+    void probeFailuresCarryTheirReason_data()
+    {
+        QTest::addColumn<QByteArray>("probeMode");
+        QTest::addColumn<bool>("missingTool");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("hung tool") << QByteArray("hang") << false
+                                   << "ffprobe did not answer within 0.5 s while reading "
+                                      "any.mov and was stopped";
+        QTest::newRow("crashing tool")
+            << QByteArray("crash") << false << "ffprobe crashed while reading any.mov";
+        QTest::newRow("tool that cannot start")
+            << QByteArray("json") << true << "ffprobe could not be started: ";
+        // The tool ran: a report it cannot make is the file's doing, not the tool's.
+        QTest::newRow("not a report") << QByteArray("garbage") << false << QString();
+    }
+
+    void probeFailuresCarryTheirReason()
+    {
+        QFETCH(QByteArray, probeMode);
+        QFETCH(bool, missingTool);
+        QFETCH(QString, reason);
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setProbeTimeout(500);
+        if (missingTool)
+            encoder.setFFprobePath(m_dir.filePath(QStringLiteral("no/such/ffprobe")));
+        qputenv("FAKEFFPROBE_MODE", probeMode);
+
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/any.mov"))));
+        encoder.loadVideoDetailsForFileInBackground(file);
+        QCOMPARE(encoder.pendingProbeCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
+        QCOMPARE(encoder.pendingProbeCount(), 0);
+        if (reason.isEmpty()) {
+            QVERIFY(delegate.toolFailures.isEmpty());
+        } else {
+            QCOMPARE(delegate.toolFailures.size(), 1);
+            QCOMPARE(delegate.toolFailures.first().first, file);
+            QVERIFY2(delegate.toolFailures.first().second.startsWith(reason),
+                     qPrintable(delegate.toolFailures.first().second));
+            if (missingTool) // the system's own reason follows
+                QVERIFY(delegate.toolFailures.first().second.size() > reason.size());
+        }
+        QVERIFY(!file->isVideo());
+        QVERIFY(!file->isAudio());
+    }
+
+    // Destroying the encoder waits for no child: a hung probe, a hung encoder tool that
+    // ignores SIGTERM and its duration check are all left to end on their own, and do.
+    void destructionNeverWaitsForAChild()
+    {
+        const QList<qint64> before = childProcesses();
+        qputenv("FAKEFFMPEG_MODE", "hang-hard");
+        qputenv("FAKEFFPROBE_MODE", "hang-hard");
+        QElapsedTimer clock;
+        {
+            auto encoder = std::make_unique<Encoder>();
+            RecordingDelegate delegate;
+            configure(*encoder, delegate);
+            for (int i = 0; i < 3; ++i) {
+                auto file = std::make_shared<File>();
+                file->setUrl(
+                    QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/%1.mov").arg(i))));
+                encoder->loadVideoDetailsForFileInBackground(file);
+            }
+            encoder->encodeFiles({makeSource(QStringLiteral("a.mov"))});
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(childProcesses().size() >= before.size() + 2, kWait);
+            clock.start();
+            encoder.reset();
+            // The probes' watchdog is a minute: waiting for one would show here.
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(delegate.ends().isEmpty());
+            QVERIFY(delegate.ofKind(QStringLiteral("details")).isEmpty());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), before, kWait);
+    }
+
     void toolThatCannotStartFailsEachFile()
     {
         Encoder encoder;
@@ -232,6 +377,32 @@ private slots:
         QCOMPARE(delegate.ends()[1].isLast, true);
         QVERIFY(!files[0]->videoDetail()->encodeSuccess());
         QVERIFY(encoder.encodeQueue().isEmpty());
+        // Each file heard why, before its end.
+        QCOMPARE(delegate.toolFailures.size(), 2);
+        QCOMPARE(delegate.toolFailures[0].first, files[0]);
+        QVERIFY2(delegate.toolFailures[0].second.startsWith(u"ffmpeg could not be started: "),
+                 qPrintable(delegate.toolFailures[0].second));
+    }
+
+    // Stopping a run while its last job's output is being checked drops the check: no
+    // callback follows and the queue stays as it was.
+    void stopDuringTheDurationCheck()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        qputenv("FAKEFFPROBE_MODE", "hang");
+        const FilePtr file = makeSource(QStringLiteral("a.mov"));
+        const QString output = workPath(QStringLiteral("a.mp4"));
+        encoder.encodeFiles({file});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(output), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 1, kWait);
+        QVERIFY(encoder.isEncoderRunning());
+        encoder.stopEncoding();
+        QVERIFY(!encoder.isEncoderRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+        QVERIFY(delegate.ends().isEmpty());
+        QCOMPARE(encoder.encodeQueue(), QList<FilePtr>{file});
     }
 
     void fullDiskStopsTheRun()

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <functional>
+#include <utility>
 
 // Records every encoder callback in order, and on which thread it arrived.
 class RecordingDelegate final : public EncoderDelegate
@@ -41,6 +42,12 @@ public:
     {
         record({QStringLiteral("nospace"), nullptr, false, 0});
     }
+    void didFailToRunTool(const FilePtr &file, const QString &reason) override
+    {
+        // Kept apart from the events, whose order and count the job tests look at.
+        offMainThread = offMainThread || QThread::currentThread() != qApp->thread();
+        toolFailures.append({file, reason});
+    }
     bool shouldEncodeAudioFilesAsMP3() const override { return audioAsMP3; }
 
     QList<Event> ofKind(const QString &kind) const
@@ -64,6 +71,7 @@ public:
     }
 
     QList<Event> events;
+    QList<std::pair<FilePtr, QString>> toolFailures;
     bool audioAsMP3 = false;
     bool offMainThread = false;
     std::function<void(const Event &)> onEvent;

@@ -7,6 +7,7 @@
 #include "model/MediaLibraryCategory.h"
 #include "model/Project.h"
 #include "model/VideoDetail.h"
+#include "server/RequestEncoding.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/NotificationCenter.h"
@@ -64,10 +65,13 @@ private slots:
     void catalogueFailure();
     void taggingOptionNotification();
     void quota();
+    void quotaFailureIsReported();
     void updateCheck_data();
     void updateCheck();
+    void updateCheckFailureIsReported();
 
     void batchSendsOneAfterAnother();
+    void reportsCarryTheBatchIdentity();
     void nextBatchFromCompletion();
     void preserveOriginalSendsTwoParts();
     void originalIsNeverDeleted();
@@ -79,6 +83,14 @@ private slots:
     void stopDuringTransfer();
     void stopWithoutBatchDoesNothing();
     void largeUploadStreamsFromDisk();
+    void fileChangedWhileUploading_data();
+    void fileChangedWhileUploading();
+    void uploadRefusesUntrustedCertificate();
+    void redirects_data();
+    void redirects();
+    void hugeAnswerIsRefused();
+    void uploadCarriesClientHeaders();
+    void uploadInactivityEndsBatch();
 
 private:
     bool signInDemo();
@@ -408,6 +420,17 @@ void TestServerClient::quota()
     QCOMPARE(m_recorder->quotas.size(), 1);
 }
 
+void TestServerClient::quotaFailureIsReported()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_quota"_s}}));
+    m_client->loadQuotaInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->quotaFailures.size(), 1, kWait);
+    QVERIFY(m_recorder->quotaFailures.first());
+    QVERIFY(!m_recorder->quotaFailures.first()->message().isEmpty());
+    QVERIFY(m_recorder->quotas.isEmpty());
+}
+
 void TestServerClient::updateCheck_data()
 {
     QTest::addColumn<QJsonObject>("switches");
@@ -434,6 +457,22 @@ void TestServerClient::updateCheck()
     QTRY_VERIFY_WITH_TIMEOUT(hasRequest(u"version.json"_s, 200), kWait);
     waitForRoundTrip();
     QCOMPARE(m_notifications.contains(kNotificationNewVersionAvailable), announced);
+    // The delegate hears every check's end, with the same answer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, announced);
+    if (announced)
+        QVERIFY(!m_recorder->updateChecks.first().second);
+}
+
+void TestServerClient::updateCheckFailureIsReported()
+{
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"version.json"_s}}));
+    ServerSettings::setWebsiteAddress(m_server.baseUrl());
+    m_client->getUpdateVersionInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->updateChecks.size(), 1, kWait);
+    QCOMPARE(m_recorder->updateChecks.first().first, false);
+    QVERIFY(m_recorder->updateChecks.first().second);
+    QVERIFY(!m_notifications.contains(kNotificationNewVersionAvailable));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -505,6 +544,20 @@ void TestServerClient::batchSendsOneAfterAnother()
     // Framing included, so at least the files' bytes were reported.
     QVERIFY(m_recorder->bytesWritten >= 600000);
     QVERIFY(m_recorder->bytesWritten < 700000);
+}
+
+void TestServerClient::reportsCarryTheBatchIdentity()
+{
+    QVERIFY(signInDemo());
+    m_recorder->batchIdToGive = 41;
+    m_client->uploadFilesToMediaLibrary({makeFile(u"one.mov"_s, 1000), makeFile(u"two.mov"_s, 1000)},
+                                        {});
+    // Taken when the batch starts: a later change does not reach this batch's reports.
+    m_recorder->batchIdToGive = 42;
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QCOMPARE(m_recorder->reportedBatchIds, (QList<quint64>{41, 41, 41}));
+    // And the plain reports still arrive, for delegates that keep no identities.
+    QCOMPARE(m_recorder->files.size(), 2);
 }
 
 void TestServerClient::nextBatchFromCompletion()
@@ -726,6 +779,163 @@ void TestServerClient::largeUploadStreamsFromDisk()
 #endif
     QVERIFY2(peak - before < qint64(128) << 20,
              qPrintable(u"resident memory grew by %1 MiB"_s.arg((peak - before) >> 20)));
+}
+
+void TestServerClient::fileChangedWhileUploading_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("shrunk") << u"shrink"_s;
+    QTest::newRow("rewritten in place") << u"rewrite"_s;
+    QTest::newRow("grown") << u"grow"_s;
+}
+
+// A file that changes under its upload is not uploaded: the server never receives a
+// complete request with a body shorter than announced, or mixing old and new content.
+void TestServerClient::fileChangedWhileUploading()
+{
+    QFETCH(QString, change);
+    QVERIFY(signInDemo());
+    // Slow enough that the change lands while the body is still being read.
+    QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 4 << 20}}));
+    const FilePtr changing = makeFile(u"changing.mov"_s, 16 << 20);
+    const FilePtr next = makeFile(u"next.mov"_s, 1000);
+    const QString path = changing->url().toLocalFile();
+    bool changed = false;
+    m_recorder->onBytesWritten = [&]() {
+        if (changed || m_recorder->bytesWritten < 512 * 1024)
+            return;
+        changed = true;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (change == u"shrink") {
+            QVERIFY(file.resize(1000));
+        } else if (change == u"rewrite") {
+            QVERIFY(file.write(QByteArray(64 * 1024, 'y')) == 64 * 1024);
+        } else {
+            QVERIFY(file.seek(file.size()));
+            QVERIFY(file.write(QByteArray(1 << 20, 'z')) == 1 << 20);
+        }
+    };
+    m_client->uploadFilesToMediaLibrary({changing, next}, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, 60000));
+    // The file fails on its own; the batch goes on with the next one.
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->files.size(), 2);
+    QCOMPARE(m_recorder->files.at(0).first, changing);
+    QVERIFY(!m_recorder->files.at(0).second);
+    QVERIFY(m_recorder->files.at(1).second);
+    const QList<QJsonObject> stored = storedUploads();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value(u"files"_s).toArray().first().toObject().value(u"filename"_s),
+             u"next.mov"_s);
+}
+
+void TestServerClient::uploadRefusesUntrustedCertificate()
+{
+    QVERIFY(signInDemo());
+    ServerSettings::setTrustedCAFile(QString());
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"certificate"_s), qPrintable(message));
+    QVERIFY(m_recorder->files.isEmpty());
+    // Nothing got through: no request was answered (an aborted one of an earlier test may
+    // still be logged).
+    QVERIFY(!hasRequest(u"put_media_library"_s, 200));
+    QVERIFY(storedUploads().isEmpty());
+}
+
+void TestServerClient::redirects_data()
+{
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::newRow("same origin") << true;
+    QTest::newRow("another host") << false;
+}
+
+// A 307 keeps the method and the body: followed to another host it would hand over the
+// password or the token. Only the same scheme, host and port are followed.
+void TestServerClient::redirects()
+{
+    QFETCH(bool, sameOrigin);
+    const QString origin = sameOrigin ? m_server.baseUrl()
+                                      : u"https://localhost:%1"_s.arg(m_server.port());
+    QVERIFY(m_server.setSwitches({{u"redirectTo"_s, origin}}));
+    const auto followed = [this](const QString &endpoint) {
+        const QJsonArray requests = m_server.requests();
+        return std::count_if(requests.begin(), requests.end(), [&](const QJsonValue &value) {
+            return value.toObject().value(u"path"_s).toString() == u"/v2/api/"_s + endpoint;
+        });
+    };
+
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    QCOMPARE(m_recorder->logins.first().success, sameOrigin);
+    QCOMPARE(followed(u"pavlex/get_token/"_s), sameOrigin ? 1 : 0);
+
+    if (!sameOrigin) {
+        // Sign in where nothing redirects, then meet the redirect with an upload.
+        QVERIFY(m_server.setSwitches({{u"redirectTo"_s, QString()}}));
+        m_recorder->logins.clear();
+        QVERIFY(signInDemo());
+        QVERIFY(m_server.setSwitches({{u"redirectTo"_s, origin}}));
+    }
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 100000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QCOMPARE(m_recorder->batches.first().second, sameOrigin);
+    QCOMPARE(followed(u"pavlex/put_media_library/"_s), sameOrigin ? 1 : 0);
+    QCOMPARE(storedUploads().size(), sameOrigin ? 1 : 0);
+    if (sameOrigin) {
+        QCOMPARE(m_recorder->files.size(), 1);
+        QVERIFY(m_recorder->files.first().second);
+    }
+}
+
+void TestServerClient::hugeAnswerIsRefused()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"answerPaddingBytes"_s, 70 << 20}}));
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 1, kWait);
+    QVERIFY(!m_recorder->projects.first().success);
+    const QString listing = errorOf(m_recorder->projects.first())->message();
+    QVERIFY2(listing.contains(u"larger than 64 MiB"_s), qPrintable(listing));
+
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString upload = m_recorder->batches.first().first->message();
+    QVERIFY2(upload.contains(u"larger than 64 MiB"_s), qPrintable(upload));
+}
+
+void TestServerClient::uploadCarriesClientHeaders()
+{
+    QVERIFY(signInDemo());
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    const QList<QJsonObject> uploads = uploadRequests();
+    QCOMPARE(uploads.size(), 1);
+    const QJsonObject headers = uploads.first().value(u"headers"_s).toObject();
+    QCOMPARE(headers.value(u"User-Agent"_s).toString(), RequestEncoding::userAgent());
+    QCOMPARE(headers.value(u"Accept-Language"_s).toString(), RequestEncoding::acceptLanguage());
+    QVERIFY(
+        headers.value(u"Content-Type"_s).toString().startsWith(u"multipart/form-data; boundary="_s));
+    // The length is announced: the body is sent as it is, not in chunks.
+    QVERIFY(headers.value(u"Content-Length"_s).toString().toLongLong() > 1000);
+}
+
+void TestServerClient::uploadInactivityEndsBatch()
+{
+    QVERIFY(signInDemo());
+    ServerSettings::setRequestTimeoutSeconds(1);
+    QVERIFY(m_server.setSwitches({{u"slowMs"_s, 5000}, {u"faultOnly"_s, u"put_"_s}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"did not respond for 1 second"_s), qPrintable(message));
+    QVERIFY(m_recorder->files.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestServerClient)

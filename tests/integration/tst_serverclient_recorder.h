@@ -32,6 +32,12 @@ public:
     QList<Call<QStringList>> tags;
     QList<Call<QList<FolderPtr>>> folders;
     QList<QJsonObject> quotas;
+    QList<ErrorResponsePtr> quotaFailures;
+    QList<std::pair<bool, ErrorResponsePtr>> updateChecks;
+    // The identity handed to the client for each batch it starts, and the identities its
+    // reports carried back.
+    quint64 batchIdToGive = 0;
+    QList<quint64> reportedBatchIds;
     QList<bool> taggingOptions;
     QList<std::pair<FilePtr, bool>> files;
     QList<std::pair<ErrorResponsePtr, bool>> batches;
@@ -114,6 +120,29 @@ public:
     {
         quotas.append(result);
         emit called();
+    }
+    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override
+    {
+        quotaFailures.append(error);
+        emit called();
+    }
+    void didCheckForUpdates(bool newerAvailable, const ErrorResponsePtr &error) override
+    {
+        updateChecks.append({newerAvailable, error});
+        emit called();
+    }
+    quint64 currentUploadBatchId() const override { return batchIdToGive; }
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override
+    {
+        reportedBatchIds.append(batchId);
+        ServerDelegate::didFinishUploadingFileInBatch(batchId, file, success);
+    }
+    void didFinishUploadingBatch(quint64 batchId,
+                                 const ErrorResponsePtr &result,
+                                 bool success) override
+    {
+        reportedBatchIds.append(batchId);
+        ServerDelegate::didFinishUploadingBatch(batchId, result, success);
     }
     void didWriteBytes(quint64 bytes) override
     {

@@ -19,6 +19,7 @@ class TestAppStartup : public QObject
 private slots:
     void init();
     void windowOpensAndClosesCleanly();
+    void secondStartActivatesTheFirst();
     void cliPrintsVersion();
 
 private:
@@ -91,8 +92,61 @@ void TestAppStartup::windowOpensAndClosesCleanly()
     }
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
-    const QString errors = QString::fromUtf8(app.readAllStandardError());
-    QVERIFY2(errors.trimmed().isEmpty(), qPrintable(errors));
+    // Without a session bus there is no Secret Service to read a remembered account from:
+    // the session says so (and starts without one). Nothing else may be reported.
+    QStringList errors = QString::fromUtf8(app.readAllStandardError()).split(u'\n');
+    errors.removeIf([](const QString &line) {
+        return line.trimmed().isEmpty() || line.startsWith(u"pavlex.keychain: "_s);
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+#endif
+}
+
+void TestAppStartup::secondStartActivatesTheFirst()
+{
+#ifndef PAVLEX_APP
+    QSKIP("the application is not built");
+#else
+    QVERIFY(QDir().mkpath(m_home.filePath(u"run"_s)));
+    QVERIFY(QFile::setPermissions(m_home.filePath(u"run"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto starts = [this] { return logText().count(u"  Pavlex started"_s); };
+    const qsizetype startsBefore = starts();
+    QProcess first;
+    first.setProcessEnvironment(isolatedEnvironment());
+    first.start(QStringLiteral(PAVLEX_APP), {});
+    QVERIFY2(first.waitForStarted(30000), qPrintable(first.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(starts(), startsBefore + 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home.filePath(u"run/com.orrindale.Pavlex.instance"_s)),
+                             30000);
+
+    // A second start, as a file manager's "Open with" makes it: it hands its file over to
+    // the running copy and ends at once, without a window or a log of its own.
+    const QString clip = m_home.filePath(u"clip.mov"_s);
+    QProcess second;
+    second.setProcessEnvironment(isolatedEnvironment());
+    second.start(QStringLiteral(PAVLEX_APP), {clip});
+    QVERIFY(second.waitForStarted(30000));
+    QSignalSpy secondFinished(&second, &QProcess::finished);
+    QVERIFY(second.state() == QProcess::NotRunning || secondFinished.wait(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"  applicationShouldHandleReopen"_s), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"Received 1 paths to add"_s), 30000);
+    QCOMPARE(starts(), startsBefore + 1);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.terminate();
+    QSignalSpy finished(&first, &QProcess::finished);
+    if (first.state() != QProcess::NotRunning && !finished.wait(30000)) {
+        first.kill();
+        first.waitForFinished();
+        QFAIL("the application did not quit on SIGTERM");
+    }
+    QCOMPARE(first.exitCode(), 0);
+    // Every way out runs the clean-up, a termination request included.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"  applicationWillTerminate"_s), 30000);
 #endif
 }
 

@@ -33,6 +33,28 @@ private slots:
         QCOMPARE(formatter.stringFromByteCount(bytes), text);
     }
 
+    // The command line's bars use the compact style of the same formatter.
+    void compactStyle_data()
+    {
+        QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << quint64(1) << QStringLiteral("1 byte");
+        QTest::newRow("below a kilobyte") << quint64(999) << QStringLiteral("999 bytes");
+        QTest::newRow("kilobytes with a decimal") << quint64(1'500) << QStringLiteral("1.5 KB");
+        QTest::newRow("no trailing zero") << quint64(12'000) << QStringLiteral("12 KB");
+        QTest::newRow("hundreds whole") << quint64(250'400'000) << QStringLiteral("250 MB");
+        QTest::newRow("rounds up into the next unit") << quint64(999'960) << QStringLiteral("1 MB");
+        QTest::newRow("a gibibyte") << quint64(1'073'741'824) << QStringLiteral("1.1 GB");
+    }
+
+    void compactStyle()
+    {
+        QFETCH(quint64, bytes);
+        QFETCH(QString, text);
+        const ByteCountFormatter formatter(QLocale::c(), ByteCountFormatter::Style::Compact);
+        QCOMPARE(formatter.stringFromByteCount(bytes), text);
+    }
+
     void followsTheLocale()
     {
         const ByteCountFormatter formatter(QLocale(QLocale::German, QLocale::Germany));

@@ -4,6 +4,7 @@
 #include "settings/BCCKeychain.h"
 #include "settings/KeychainManager.h"
 
+#include "KeychainWait.h"
 #include "TestSupport.h"
 
 #include <QDBusArgument>
@@ -77,6 +78,7 @@ private slots:
     void forgetLeavesEmptyItem();
     void textThatIsNotJson();
     void bccKeychainErrors();
+    void operationsAnswerFromTheEventLoopInOrder();
 
 private:
     // Reads the remembered account in a new process of this test program.
@@ -120,9 +122,9 @@ void TestKeychain::roundTripAcrossProcesses()
 {
     KeychainManager &keychain = KeychainManager::sharedInstance();
     QCOMPARE(keychain.serviceName(), u"Pavlex"_s);
-    keychain.saveUserInfoForUser(makeUser(17, kToken));
+    KeychainWait::saveUserInfoForUser(keychain, makeUser(17, kToken));
 
-    const UserPtr user = keychain.rememberedUser();
+    const UserPtr user = KeychainWait::rememberedUser(keychain);
     QVERIFY(user);
     QCOMPARE(user->ID(), 17);
     QCOMPARE(user->pavlexUrl(), u"media.example.org"_s);
@@ -133,7 +135,8 @@ void TestKeychain::roundTripAcrossProcesses()
     QCOMPARE(rememberedUserInFreshProcess(), u"17|media.example.org|ada|"_s + kToken);
 
     // The stored text is the JSON object of the four fields.
-    const QJsonObject stored = QJsonDocument::fromJson(keychain.itemForKey(u"userInfo"_s).toUtf8())
+    const QJsonObject stored = QJsonDocument::fromJson(
+                                   KeychainWait::itemForKey(keychain, u"userInfo"_s).toUtf8())
                                    .object();
     QCOMPARE(stored.value(u"userID"_s).toInt(), 17);
     QCOMPARE(stored.value(u"apiToken"_s).toString(), kToken);
@@ -143,27 +146,27 @@ void TestKeychain::roundTripAcrossProcesses()
 void TestKeychain::updateKeepsOneItem()
 {
     KeychainManager &keychain = KeychainManager::sharedInstance();
-    keychain.saveUserInfoForUser(makeUser(1, u"first-token"_s));
-    keychain.saveUserInfoForUser(makeUser(2, u"second-token"_s));
+    KeychainWait::saveUserInfoForUser(keychain, makeUser(1, u"first-token"_s));
+    KeychainWait::saveUserInfoForUser(keychain, makeUser(2, u"second-token"_s));
     QCOMPARE(secretServiceItemCount(u"Pavlex"_s, u"userInfo"_s), 1);
-    QCOMPARE(keychain.rememberedUser()->ID(), 2);
-    QCOMPARE(keychain.rememberedUser()->apiToken(), u"second-token"_s);
+    QCOMPARE(KeychainWait::rememberedUser(keychain)->ID(), 2);
+    QCOMPARE(KeychainWait::rememberedUser(keychain)->apiToken(), u"second-token"_s);
 }
 
 void TestKeychain::forgetLeavesEmptyItem()
 {
     KeychainManager &keychain = KeychainManager::sharedInstance();
-    keychain.saveUserInfoForUser(makeUser(3, kToken));
-    keychain.deleteDataSavedInKeychain();
+    KeychainWait::saveUserInfoForUser(keychain, makeUser(3, kToken));
+    KeychainWait::deleteDataSavedInKeychain(keychain);
 
-    QVERIFY(!keychain.rememberedUser());
+    QVERIFY(!KeychainWait::rememberedUser(keychain));
     QCOMPARE(rememberedUserInFreshProcess(), u"none"_s);
     // The item stays, with empty data.
     QCOMPARE(secretServiceItemCount(u"Pavlex"_s, u"userInfo"_s), 1);
     BCCKeychainError error;
-    const std::optional<QByteArray> data = BCCKeychain::getPasswordDataForUsername(u"userInfo"_s,
-                                                                                   u"Pavlex"_s,
-                                                                                   &error);
+    const std::optional<QByteArray> data = KeychainWait::passwordData(u"userInfo"_s,
+                                                                      u"Pavlex"_s,
+                                                                      &error);
     QVERIFY(data.has_value());
     QVERIFY(data->isEmpty());
     QCOMPARE(error.code, 0);
@@ -172,9 +175,9 @@ void TestKeychain::forgetLeavesEmptyItem()
 void TestKeychain::textThatIsNotJson()
 {
     KeychainManager keychain(u"Pavlex test"_s);
-    keychain.saveItem(u"not { json"_s, u"userInfo"_s);
+    KeychainWait::saveItem(keychain, u"not { json"_s, u"userInfo"_s);
     // A damaged item still yields an account, with every field empty.
-    const UserPtr user = keychain.rememberedUser();
+    const UserPtr user = KeychainWait::rememberedUser(keychain);
     QVERIFY(user);
     QCOMPARE(user->ID(), 0);
     QVERIFY(user->pavlexUrl().isEmpty());
@@ -182,38 +185,37 @@ void TestKeychain::textThatIsNotJson()
     QVERIFY(user->apiToken().isEmpty());
 
     // Tolerant reads: a user id stored as text still reads.
-    keychain.saveItem(uR"({"userID":"42","username":"bob"})"_s, u"userInfo"_s);
-    QCOMPARE(keychain.rememberedUser()->ID(), 42);
-    QCOMPARE(keychain.rememberedUser()->username(), u"bob"_s);
-    QVERIFY(keychain.rememberedUser()->apiToken().isNull());
+    KeychainWait::saveItem(keychain, uR"({"userID":"42","username":"bob"})"_s, u"userInfo"_s);
+    QCOMPARE(KeychainWait::rememberedUser(keychain)->ID(), 42);
+    QCOMPARE(KeychainWait::rememberedUser(keychain)->username(), u"bob"_s);
+    QVERIFY(KeychainWait::rememberedUser(keychain)->apiToken().isNull());
 }
 
 void TestKeychain::bccKeychainErrors()
 {
     BCCKeychainError error;
     // A missing item is no error.
-    QVERIFY(!BCCKeychain::getKeychainItemReferenceForUsername(u"nobody"_s, u"Pavlex"_s, &error));
+    QVERIFY(!KeychainWait::item(u"nobody"_s, u"Pavlex"_s, &error));
     QCOMPARE(error.code, 0);
 
-    QVERIFY(!BCCKeychain::storeUsername(QString(), u"x"_s, u"Pavlex"_s, true, &error));
+    QVERIFY(!KeychainWait::store(QString(), u"x"_s, u"Pavlex"_s, true, &error));
     QCOMPARE(error.domain, u"BCCKeychainErrorDomain"_s);
     QCOMPARE(error.code, -2000);
     error = {};
-    QVERIFY(!BCCKeychain::storeUsername(u"a"_s, QString(), u"Pavlex"_s, true, &error));
+    QVERIFY(!KeychainWait::store(u"a"_s, QString(), u"Pavlex"_s, true, &error));
     QCOMPARE(error.code, -2000);
     error = {};
-    QVERIFY(!BCCKeychain::storeUsername(u"a"_s, QByteArray(), u"Pavlex"_s, false, &error));
+    QVERIFY(!KeychainWait::store(u"a"_s, QByteArray(), u"Pavlex"_s, false, &error));
     QCOMPARE(error.code, -2000);
     error = {};
-    QVERIFY(!BCCKeychain::getPasswordStringForUsername(u"a"_s, QString(), &error));
+    QVERIFY(!KeychainWait::passwordString(u"a"_s, QString(), &error));
     QCOMPARE(error.code, -2000);
 
     // Binary secrets come back byte for byte; the update flag does not stop an update.
     const QByteArray bytes("\x00\xff\x10secret", 9);
-    QVERIFY(BCCKeychain::storeUsername(u"binary"_s, bytes, u"Pavlex test"_s, false));
-    QVERIFY(BCCKeychain::storeUsername(u"binary"_s, bytes + "2", u"Pavlex test"_s, false));
-    const std::optional<BCCKeychainItem>
-        item = BCCKeychain::getKeychainItemReferenceForUsername(u"binary"_s, u"Pavlex test"_s);
+    QVERIFY(KeychainWait::store(u"binary"_s, bytes, u"Pavlex test"_s, false));
+    QVERIFY(KeychainWait::store(u"binary"_s, bytes + "2", u"Pavlex test"_s, false));
+    const std::optional<BCCKeychainItem> item = KeychainWait::item(u"binary"_s, u"Pavlex test"_s);
     QVERIFY(item);
     QCOMPARE(item->passwordData, bytes + "2");
     QCOMPARE(item->username, u"binary"_s);
@@ -221,11 +223,45 @@ void TestKeychain::bccKeychainErrors()
     QCOMPARE(secretServiceItemCount(u"Pavlex test"_s, u"binary"_s), 1);
 }
 
+// Nothing waits inside a call: each returns at once and its handler runs later from the
+// event loop, one operation after the other in the order they were asked for.
+void TestKeychain::operationsAnswerFromTheEventLoopInOrder()
+{
+    KeychainManager keychain(u"Pavlex order"_s);
+    bool returned = false;
+    QStringList order;
+    keychain.saveItem(u"one"_s, u"userInfo"_s, [&](bool stored) {
+        QVERIFY(returned);
+        QVERIFY(stored);
+        order << u"saved one"_s;
+    });
+    QObject context;
+    keychain.itemForKey(u"userInfo"_s, &context, [&](const QString &text) {
+        order << u"read "_s + text;
+    });
+    keychain.saveItem(u"two"_s, u"userInfo"_s, [&](bool) { order << u"saved two"_s; });
+    keychain.itemForKey(u"userInfo"_s, &context, [&](const QString &text) {
+        order << u"read "_s + text;
+    });
+    // A handler whose context is gone is dropped; the operations after it still run.
+    {
+        QObject gone;
+        keychain.itemForKey(u"userInfo"_s, &gone, [&](const QString &) { order << u"dropped"_s; });
+    }
+    keychain.deleteItemForKey(u"userInfo"_s, [&](bool) { order << u"forgot"_s; });
+    returned = true;
+    QVERIFY(order.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, 30000);
+    QCOMPARE(order,
+             QStringList(
+                 {u"saved one"_s, u"read one"_s, u"saved two"_s, u"read two"_s, u"forgot"_s}));
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--print-remembered-user") == 0) {
-        const UserPtr user = KeychainManager::sharedInstance().rememberedUser();
+        const UserPtr user = KeychainWait::rememberedUser(KeychainManager::sharedInstance());
         const QString line = user ? u"%1|%2|%3|%4"_s.arg(user->ID())
                                         .arg(user->pavlexUrl(), user->username(), user->apiToken())
                                   : u"none"_s;

@@ -5,6 +5,7 @@
 #include "settings/BCCKeychain.h"
 #include "settings/KeychainManager.h"
 
+#include "KeychainWait.h"
 #include "TestSupport.h"
 
 #include <QDBusConnection>
@@ -42,13 +43,13 @@ int runChild()
     BCCKeychain::setTimeout(std::chrono::milliseconds(1500));
     KeychainManager &keychain = KeychainManager::sharedInstance();
     QStringList results;
-    results << (keychain.rememberedUser() ? u"user"_s : u"none"_s);
+    results << (KeychainWait::rememberedUser(keychain) ? u"user"_s : u"none"_s);
     auto user = std::make_shared<User>();
     user->setUsername(u"ada"_s);
     user->setApiToken(kToken);
-    keychain.saveUserInfoForUser(user);
-    results << (keychain.rememberedUser() ? u"user"_s : u"none"_s);
-    keychain.deleteDataSavedInKeychain();
+    KeychainWait::saveUserInfoForUser(keychain, user);
+    results << (KeychainWait::rememberedUser(keychain) ? u"user"_s : u"none"_s);
+    KeychainWait::deleteDataSavedInKeychain(keychain);
     std::fputs(qPrintable(results.join(u' ') + u'\n'), stdout);
     return 0;
 }

@@ -8,6 +8,10 @@
 #include "session/DataManager.h"
 #include "settings/KeychainManager.h"
 
+#include "KeychainWait.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+
 class TestSharedSession final : public QObject
 {
     Q_OBJECT
@@ -20,10 +24,15 @@ private slots:
         user->setUsername(QStringLiteral("demo"));
         user->setID(5);
         user->setApiToken(QStringLiteral("token"));
-        KeychainManager::sharedInstance().saveUserInfoForUser(user);
+        QVERIFY(KeychainWait::saveUserInfoForUser(KeychainManager::sharedInstance(), user));
 
         DataManager *session = DataManager::sharedInstance();
         QVERIFY(session);
+        // The keychain answers from the event loop: start-up waits for it without blocking.
+        bool restored = false;
+        session->whenAccountRestored(this, [&] { restored = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(restored, 30000);
+        QVERIFY(!session->isRestoringAccount());
         QCOMPARE(DataManager::sharedInstance(), session);
         QCOMPARE(session->parent(), QCoreApplication::instance());
         QCOMPARE(session->profileStore(), &ProfileStore::sharedInstance());
@@ -31,8 +40,14 @@ private slots:
         QCOMPARE(session->loggedinUser()->username(), QStringLiteral("demo"));
         QCOMPARE(session->serverManager()->authToken(), QStringLiteral("token"));
 
+        bool loggedOut = false;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer,
+                                                        kNotificationDidFinishLoggingOut,
+                                                        [&](const QVariant &) { loggedOut = true; });
         session->logout();
-        QVERIFY(!KeychainManager::sharedInstance().rememberedUser());
+        QTRY_VERIFY_WITH_TIMEOUT(loggedOut, 30000);
+        QVERIFY(!KeychainWait::rememberedUser(KeychainManager::sharedInstance()));
     }
 };
 

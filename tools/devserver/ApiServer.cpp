@@ -2,15 +2,14 @@
 
 #include "Switches.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <cstdio>
 #include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
@@ -161,14 +161,51 @@ QString randomHex(int bytes)
     return QString::fromLatin1(data.toHex());
 }
 
+// Written beside and renamed into place, so that a reader never sees half a record; not
+// synced to disk, which would cost each small upload milliseconds and protects nothing a
+// test server needs.
 bool writeJson(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString partial = path + u".partial"_s;
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    const bool written = file.write(text) == text.size();
+    file.close();
+    if (!written
+        || ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData())
+               != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
+
+// SHA-256 with OpenSSL, which keeps up with a fast client where a portable one would not.
+class Sha256
+{
+public:
+    Sha256()
+        : m_context(EVP_MD_CTX_new())
+    {
+        EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Q_DISABLE_COPY_MOVE(Sha256)
+
+    void addData(const char *data, size_t length) { EVP_DigestUpdate(m_context, data, length); }
+    QByteArray result()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context, digest, &length);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(length));
+    }
+
+private:
+    EVP_MD_CTX *m_context;
+};
 
 // One part of a multipart body as it streams in: text parts are kept, file parts go to disk.
 struct Part
@@ -181,7 +218,7 @@ struct Part
     qint64 size = 0;
     QString tempPath;
     std::unique_ptr<QFile> file;
-    std::unique_ptr<QCryptographicHash> hash;
+    std::unique_ptr<Sha256> hash;
 };
 
 const char kHtmlPage[] = "<!DOCTYPE html>\n<html><head><title>Pavlex</title></head>"
@@ -248,8 +285,52 @@ public:
             entry.insert(u"fault"_s, u"notJson"_s);
             response.set_content(kNotJson, "application/json");
         } else {
-            response.set_content(toStd(document), "application/json");
+            const std::string text = toStd(document);
+            const qint64 padding = sw.value(u"answerPaddingBytes"_s).toInteger();
+            if (padding > 0 && document.value(u"root"_s).isObject() && text.size() > 2) {
+                padAnswer(text, size_t(padding), !document.value(u"root"_s).toObject().isEmpty());
+            } else {
+                response.set_content(text, "application/json");
+            }
         }
+    }
+    // The document with a "padding" member of that many bytes in root, streamed with its
+    // length announced: random hex from a repeated block, so that it is quick to produce
+    // and does not compress away.
+    void padAnswer(const std::string &text, size_t padding, bool rootHasMembers)
+    {
+        auto prefix = std::make_shared<std::string>(
+            text.substr(0, text.size() - 2) + (rootHasMembers ? "," : "") + "\"padding\":\"");
+        auto suffix = std::make_shared<std::string>("\"}}");
+        auto block = std::make_shared<std::string>(randomHex(512 * 1024).toStdString());
+        const size_t total = prefix->size() + padding + suffix->size();
+        response.set_content_provider(
+            total,
+            "application/json",
+            [prefix, suffix, block, padding](size_t offset, size_t length, httplib::DataSink &sink) {
+                std::string piece;
+                const size_t end = offset + std::min<size_t>(length, 1 << 20);
+                for (size_t at = offset; at < end;) {
+                    if (at < prefix->size()) {
+                        const size_t n = std::min(end, prefix->size()) - at;
+                        piece.append(*prefix, at, n);
+                        at += n;
+                    } else if (at < prefix->size() + padding) {
+                        const size_t inPadding = at - prefix->size();
+                        const size_t inBlock = inPadding % block->size();
+                        const size_t n = std::min(
+                            {end - at, padding - inPadding, block->size() - inBlock});
+                        piece.append(*block, inBlock, n);
+                        at += n;
+                    } else {
+                        const size_t inSuffix = at - prefix->size() - padding;
+                        const size_t n = std::min(end - at, suffix->size() - inSuffix);
+                        piece.append(*suffix, inSuffix, n);
+                        at += n;
+                    }
+                }
+                return sink.write(piece.data(), piece.size());
+            });
     }
     void answer(const QJsonObject &root, int status = 200)
     {
@@ -351,6 +432,8 @@ bool ApiServer::start(const std::string &certificate,
         return false;
     }
     m_server->set_keep_alive_max_count(1000);
+    // Answers go out at once instead of waiting for the client's delayed ACK.
+    m_server->set_tcp_nodelay(true);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
     registerRoutes();
@@ -408,13 +491,16 @@ void ApiServer::record(const QJsonObject &entry)
 
 bool ApiServer::pause(qint64 ms) const
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    return pauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool ApiServer::pauseUntil(std::chrono::steady_clock::time_point until) const
+{
     while (std::chrono::steady_clock::now() < until) {
         if (m_stopping)
             return false;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(20),
-                                                          until - std::chrono::steady_clock::now()));
+        std::this_thread::sleep_until(
+            std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
     }
     return !m_stopping;
 }
@@ -429,18 +515,19 @@ bool ApiServer::throttle(size_t bytes)
         const qint64 rate = m_switches.value(u"rateLimit"_s).toInteger();
         if (rate <= 0)
             return true;
-        // One link shared by every connection, like a real uplink.
+        // A token bucket for one link shared by every connection, like a real uplink. The
+        // schedule is kept rather than restarted from the present, so time lost to a sleep
+        // that ran long is made up by the next pieces; an idle link saves up only a short
+        // burst.
         const auto now = std::chrono::steady_clock::now();
-        const auto start = std::max(now, m_linkFree);
-        m_linkFree = start
-                     + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(double(bytes) / double(rate)));
+        const auto burst = std::chrono::milliseconds(20);
+        if (m_linkFree < now - burst)
+            m_linkFree = now - burst;
+        m_linkFree += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(double(bytes) / double(rate)));
         until = m_linkFree;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (until <= now)
-        return true;
-    return pause(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1);
+    return pauseUntil(until);
 }
 
 void ApiServer::registerRoutes()
@@ -528,6 +615,16 @@ void ApiServer::handleApi(const httplib::Request &request,
                                       u"pavlex/get_quota/"_s,
                                       u"pavlex/put_media_library/"_s,
                                       u"pavlex/put_project_file/"_s};
+    if (const QString origin = switches().value(u"redirectTo"_s).toString();
+        !v2 && !origin.isEmpty()) {
+        exchange.drain(reader);
+        exchange.entry.insert(u"fault"_s, u"redirect"_s);
+        response.status = 307;
+        response.set_header("Location",
+                            QString(origin + u"/v2"_s + fromStd(request.path)).toStdString());
+        response.set_content("Moved\n", "text/plain");
+        return;
+    }
     if ((!v2 && switches().value(u"v2Only"_s).toBool()) || !known.contains(endpoint)) {
         exchange.drain(reader);
         exchange.answerPlain(404, "Not Found\n");
@@ -692,7 +789,7 @@ void ApiServer::handleUpload(Exchange &exchange,
             part.contentType = fromStd(header.content_type);
             part.isFile = !header.filename.empty();
             if (part.isFile) {
-                part.hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+                part.hash = std::make_unique<Sha256>();
                 if (!discard) {
                     part.tempPath = m_store.incomingFolder()
                                     + u"/%1-%2"_s.arg(number).arg(parts.size());
@@ -719,7 +816,7 @@ void ApiServer::handleUpload(Exchange &exchange,
                 part.value.append(data, qsizetype(length));
                 return true;
             }
-            part.hash->addData(QByteArrayView(data, qsizetype(length)));
+            part.hash->addData(data, length);
             if (part.file && part.file->write(data, qint64(length)) != qint64(length)) {
                 diskError = true;
                 return false;

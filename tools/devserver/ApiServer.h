@@ -59,6 +59,7 @@ private:
 
     // Waits `ms`, in small steps so that a stop does not hang on it. False when stopping.
     bool pause(qint64 ms) const;
+    bool pauseUntil(std::chrono::steady_clock::time_point until) const;
     // Holds a reader back so that bodies arrive no faster than the configured link.
     bool throttle(size_t bytes);
 

@@ -33,7 +33,9 @@ constexpr size_t kAltStackSize = 256 * 1024;
 alignas(16) char g_altStack[kAltStackSize];
 char g_path[PATH_MAX + 256];
 char g_line[512];
-std::atomic<bool> g_handling{false};
+// The thread that is writing the log, 0 while none is.
+std::atomic<pid_t> g_writer{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 bool g_installed = false;
 
 // A tiny bounded string builder over a fixed buffer; it silently truncates.
@@ -189,9 +191,18 @@ void resetToDefault(int number)
 void onFatalSignal(int number, siginfo_t *info, void *)
 {
     const int savedErrno = errno;
-    // Only the first fatal signal is recorded; any other thread that crashes meanwhile dies
-    // with the default action.
-    if (!g_handling.exchange(true)) {
+    // Only the first fatal signal is recorded. A corrupted heap often brings down several
+    // threads at once: those that come later wait here, so that the log is written whole
+    // before the first thread ends the process; a fault inside the handler itself ends it
+    // at once, and a writer that is stuck for long does not keep the process alive.
+    const pid_t self = pid_t(::syscall(SYS_gettid));
+    pid_t writer = 0;
+    if (!g_writer.compare_exchange_strong(writer, self)) {
+        if (writer != self) {
+            for (int second = 0; second < 10; ++second)
+                ::sleep(1);
+        }
+    } else {
         struct timespec now = {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const CivilTime time = civilFromSeconds(now.tv_sec);
@@ -203,7 +214,7 @@ void onFatalSignal(int number, siginfo_t *info, void *)
             line.add("Process ID:     ");
             line.addNumber((unsigned long long) ::getpid());
             line.add("\nCrashed thread: ");
-            line.addNumber((unsigned long long) ::syscall(SYS_gettid));
+            line.addNumber((unsigned long long) self);
             line.add("\nDate/Time:      ");
             line.addNumber((unsigned long long) time.year, 4);
             line.add("-");
@@ -316,7 +327,9 @@ bool install(const QString &folder)
     struct sigaction action = {};
     action.sa_sigaction = onFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // No SA_RESETHAND: a second thread that faults while the log is written must reach the
+    // handler too, and wait there, rather than end the process at once.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (int number : kFatalSignals) {
         if (::sigaction(number, &action, nullptr) != 0)
             return false;

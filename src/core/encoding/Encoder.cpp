@@ -7,14 +7,18 @@
 #include "encoding/ProbeReport.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "platform/ChildProcess.h"
 #include "platform/Paths.h"
+#include "platform/RunFolder.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -32,19 +36,54 @@ QString fixed(double value)
     return QString::number(value, 'f', 6);
 }
 
+const QString kProbeTool = QStringLiteral("ffprobe");
+const QString kEncoderTool = QStringLiteral("ffmpeg");
+
+// One pool for every encoder of the process, never destroyed: its destructor would wait for
+// the probes still running, and an encoder must be able to go without waiting. A probe of an
+// encoder that is gone is cancelled and ends within moments.
+QThreadPool &probePool()
+{
+    static QThreadPool *const pool = [] {
+        auto *created = new QThreadPool;
+        // One probe per core keeps the machine busy while a folder of hundreds of clips is
+        // added, without ever starting one process per clip at once.
+        created->setMaxThreadCount(std::max(QThread::idealThreadCount(), 2));
+        return created;
+    }();
+    return *pool;
+}
+
+// Takes over child processes of an encoder that is being destroyed, so that none is
+// destroyed while it runs: each is deleted once it has ended. Never destroyed itself.
+QObject &orphanage()
+{
+    static QObject *const keeper = new QObject;
+    return *keeper;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 Encoder::Encoder(QObject *parent)
     : QObject(parent)
+    , m_probeShared(std::make_shared<ProbeShared>())
 {
-    // One probe per core keeps the machine busy while a folder of hundreds of clips is added,
-    // without ever starting one process per clip at once.
-    m_probePool.setMaxThreadCount(std::max(QThread::idealThreadCount(), 2));
+    m_probeShared->encoder = this;
 
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
     m_stallTimer->setInterval(m_stallTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, &Encoder::handleStall);
+
+    m_verifyTimer = new QTimer(this);
+    m_verifyTimer->setSingleShot(true);
+    connect(m_verifyTimer, &QTimer::timeout, this, &Encoder::handleVerificationTimeout);
 }
 
 void Encoder::setStallTimeout(int milliseconds)
@@ -55,19 +94,29 @@ void Encoder::setStallTimeout(int milliseconds)
 
 Encoder::~Encoder()
 {
-    // Probes that have not started yet are dropped; running ones end within their watchdog.
-    m_probePool.clear();
-    m_probePool.waitForDone();
+    {
+        // Probes still queued or running are dropped; none posts to this encoder after this.
+        const std::lock_guard<std::mutex> guard(m_probeShared->lock);
+        m_probeShared->cancelled = true;
+        m_probeShared->encoder = nullptr;
+    }
 
+    // Nothing waits here: the children are told to end and handed to a keeper that deletes
+    // each once it has ended.
     QList<QProcess *> processes = m_stoppingTasks;
     if (m_encoderTask)
         processes.append(m_encoderTask);
+    if (m_verifyTask)
+        processes.append(m_verifyTask);
     for (QProcess *process : std::as_const(processes)) {
         disconnect(process, nullptr, this, nullptr);
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
+        if (process->state() == QProcess::NotRunning) {
+            delete process;
+            continue;
         }
+        process->setParent(&orphanage());
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
     }
 }
 
@@ -97,7 +146,8 @@ QString Encoder::workFolder() const
 {
     if (!m_workFolder.isEmpty())
         return m_workFolder;
-    return Paths::workFolder();
+    // This process's own sub-folder, so that another process never writes the same file.
+    return RunFolder::forThisProcess();
 }
 
 int Encoder::runningProcessCount() const
@@ -107,78 +157,172 @@ int Encoder::runningProcessCount() const
         count += process->state() != QProcess::NotRunning ? 1 : 0;
     if (m_encoderTask && m_encoderTask->state() != QProcess::NotRunning)
         ++count;
+    if (m_verifyTask && m_verifyTask->state() != QProcess::NotRunning)
+        ++count;
     return count;
+}
+
+ToolRun Encoder::runTool(const QString &program,
+                         const QStringList &arguments,
+                         int timeoutMilliseconds,
+                         const std::atomic<bool> *cancelled)
+{
+    ToolRun run;
+    run.timeoutMilliseconds = timeoutMilliseconds;
+    QProcess process;
+    ChildProcess::bindToParent(process);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const auto stop = [&process](ToolRun::Outcome outcome, ToolRun &result) {
+        // Killed, then waited for: a QProcess is never destroyed while its child runs.
+        process.kill();
+        process.waitForFinished(-1);
+        result.outcome = outcome;
+        result.output.clear();
+    };
+
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(timeoutMilliseconds)) {
+        run.outcome = ToolRun::Outcome::FailedToStart;
+        run.error = process.errorString();
+        qCDebug(lcEncoding).noquote() << "Cannot start" << program << "-" << run.error;
+        if (process.state() != QProcess::NotRunning)
+            stop(ToolRun::Outcome::FailedToStart, run);
+        return run;
+    }
+    // Waits in short slices, so that a cancelled probe ends within moments; the wait itself
+    // returns as soon as the tool ends.
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (!process.waitForFinished(50)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        run.output += process.readAllStandardOutput();
+        if (cancelled && cancelled->load()) {
+            stop(ToolRun::Outcome::Stopped, run);
+            return run;
+        }
+        if (deadline.hasExpired()) {
+            qCDebug(lcEncoding).noquote()
+                << program << "did not end within" << timeoutMilliseconds << "ms, stopping it";
+            stop(ToolRun::Outcome::TimedOut, run);
+            return run;
+        }
+    }
+    run.output += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit) {
+        qCDebug(lcEncoding).noquote() << program << "crashed";
+        run.outcome = ToolRun::Outcome::Crashed;
+        run.output.clear();
+    }
+    return run;
 }
 
 std::optional<QByteArray> Encoder::runToEnd(const QString &program,
                                             const QStringList &arguments,
                                             int timeoutMilliseconds)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMilliseconds)) {
-        qCDebug(lcEncoding).noquote() << "Cannot start" << program << "-" << process.errorString();
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1);
-        }
+    ToolRun run = runTool(program, arguments, timeoutMilliseconds);
+    if (!run.finished())
         return std::nullopt;
-    }
-    if (!process.waitForFinished(timeoutMilliseconds)) {
-        qCDebug(lcEncoding).noquote()
-            << program << "did not end within" << timeoutMilliseconds << "ms, stopping it";
-        process.kill();
-        process.waitForFinished(-1);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        qCDebug(lcEncoding).noquote() << program << "crashed";
-        return std::nullopt;
-    }
-    return process.readAllStandardOutput();
+    return std::move(run.output);
 }
 
 void Encoder::loadVideoDetailsForFile(const FilePtr &file)
 {
     if (!file)
         return;
-    const std::optional<QByteArray> report = runToEnd(ffprobePath(),
-                                                      ProbeReport::arguments(
-                                                          file->url().toLocalFile()),
-                                                      m_probeTimeout);
-    // A tool that could not run leaves the file neither video nor audio, as an unreadable
-    // file does; the callback below still tells the caller that the probe is over.
-    if (report) {
-        ProbeReport::applyToFile(*file, *report);
-    } else {
-        file->setIsVideo(false);
-        file->setIsAudio(false);
-    }
-
-    QMetaObject::invokeMethod(
-        this,
-        [this, file] {
-            if (m_delegate)
+    const ToolRun run = runTool(ffprobePath(),
+                                ProbeReport::arguments(file->url().toLocalFile()),
+                                m_probeTimeout);
+    const ProbeReport::Parsed parsed = run.finished() ? ProbeReport::parse(run.output)
+                                                      : ProbeReport::Parsed();
+    if (onMainThread()) {
+        // The records are filled before this returns; the delegate hears of it from the
+        // event loop, as from a probe on the pool.
+        applyProbe(file, run, parsed);
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, run] {
+                if (!m_delegate)
+                    return;
+                const QString failure = run.failureMessage(kProbeTool, fileName(*file));
+                if (!failure.isEmpty())
+                    m_delegate->didFailToRunTool(file, failure);
                 m_delegate->didFinishLoadingDetailsForFile(file);
-        },
-        Qt::QueuedConnection);
-
-    qCDebug(lcEncoding).noquote().nospace()
-        << "File: " << fileName(*file) << ", Size: " << fixed(file->size())
-        << ", IsVideo: " << int(file->isVideo()) << ", IsAudio: " << int(file->isAudio());
-    qCDebug(lcEncoding).noquote() << "FFprobe response:"
-                                  << QString::fromUtf8(report.value_or(QByteArray()));
-    qCDebug(lcEncoding).noquote().nospace()
-        << file->audioStreamCount() << " audio stream(s): " << file->audioStreams();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Off the main thread only the value is made; the main thread applies it.
+    QMetaObject::invokeMethod(
+        this, [this, file, run, parsed] { deliverProbe(file, run, parsed); }, Qt::QueuedConnection);
 }
 
 void Encoder::loadVideoDetailsForFileInBackground(const FilePtr &file)
 {
     if (!file)
         return;
-    m_probePool.start([this, file] { loadVideoDetailsForFile(file); });
+    // What the worker needs of the file is taken here, on the main thread: the worker never
+    // reads or writes the records, it only carries the record's pointer back with its
+    // result. The tool is looked up on the worker, as a PATH search per file would add up
+    // on the main thread when hundreds are added at once.
+    const QString chosenProgram = m_ffprobePath;
+    const QStringList arguments = ProbeReport::arguments(file->url().toLocalFile());
+    const int timeout = m_probeTimeout;
+    const std::shared_ptr<ProbeShared> shared = m_probeShared;
+    ++m_pendingProbes;
+    probePool().start([shared, chosenProgram, arguments, timeout, file] {
+        if (shared->cancelled)
+            return;
+        const QString program = chosenProgram.isEmpty() ? findTool(kProbeTool) : chosenProgram;
+        const ToolRun run = runTool(program, arguments, timeout, &shared->cancelled);
+        const ProbeReport::Parsed parsed = run.finished() ? ProbeReport::parse(run.output)
+                                                          : ProbeReport::Parsed();
+        const std::lock_guard<std::mutex> guard(shared->lock);
+        if (Encoder *encoder = shared->encoder) {
+            QMetaObject::invokeMethod(
+                encoder,
+                [encoder, file, run, parsed] { encoder->finishProbe(file, run, parsed); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void Encoder::applyProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed)
+{
+    // A tool that could not run leaves the file neither video nor audio, as an unreadable
+    // file does; the delegate still hears that the probe is over.
+    if (run.finished()) {
+        ProbeReport::apply(*file, parsed);
+    } else {
+        file->setIsVideo(false);
+        file->setIsAudio(false);
+    }
+    qCDebug(lcEncoding).noquote().nospace()
+        << "File: " << fileName(*file) << ", Size: " << fixed(file->size())
+        << ", IsVideo: " << int(file->isVideo()) << ", IsAudio: " << int(file->isAudio());
+    qCDebug(lcEncoding).noquote() << "FFprobe response:" << QString::fromUtf8(run.output);
+    qCDebug(lcEncoding).noquote().nospace()
+        << file->audioStreamCount() << " audio stream(s): " << file->audioStreams();
+}
+
+void Encoder::finishProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed)
+{
+    --m_pendingProbes;
+    deliverProbe(file, run, parsed);
+}
+
+void Encoder::deliverProbe(const FilePtr &file,
+                           const ToolRun &run,
+                           const ProbeReport::Parsed &parsed)
+{
+    applyProbe(file, run, parsed);
+    if (!m_delegate)
+        return;
+    const QString failure = run.failureMessage(kProbeTool, fileName(*file));
+    if (!failure.isEmpty())
+        m_delegate->didFailToRunTool(file, failure);
+    m_delegate->didFinishLoadingDetailsForFile(file);
 }
 
 void Encoder::encodeFiles(const QList<FilePtr> &files)
@@ -195,8 +339,8 @@ void Encoder::encodeFile(const FilePtr &file)
 {
     if (!file)
         return;
-    // Only one encoder tool runs at a time: a job started over a running one replaces it.
-    if (m_encoderTask)
+    // Only one job runs at a time: a job started over a running one replaces it.
+    if (isEncoderRunning())
         stopEncoding();
     m_stopRequested = false;
     m_currentFile = file;
@@ -236,6 +380,7 @@ void Encoder::encodeFile(const FilePtr &file)
     qCDebug(lcEncoding).noquote() << "FFMPEG params:" << arguments.join(QLatin1Char(' '));
 
     auto *process = new QProcess(this);
+    ChildProcess::bindToParent(*process);
     process->setProcessChannelMode(QProcess::MergedChannels);
     // ffmpeg reads commands from its standard input; it gets none.
     process->setStandardInputFile(QProcess::nullDevice());
@@ -265,6 +410,15 @@ void Encoder::encodeFile(const FilePtr &file)
 void Encoder::stopEncoding()
 {
     m_stopRequested = true;
+    if (m_verifyTask) {
+        // The job's tool has ended and its output is being checked: the check is dropped
+        // and, as for a running tool, nothing of the job follows.
+        QProcess *probe = std::exchange(m_verifyTask, nullptr);
+        m_verifyTimer->stop();
+        m_verifyFile.reset();
+        disconnect(probe, nullptr, this, nullptr);
+        retire(probe);
+    }
     if (!m_encoderTask)
         return;
     QProcess *process = m_encoderTask;
@@ -358,15 +512,133 @@ void Encoder::handleFailedStart(QProcess *process)
         return;
     qCDebug(lcEncoding).noquote() << "Cannot start the encoder tool" << process->program() << "-"
                                   << process->errorString();
+    ToolRun run;
+    run.outcome = ToolRun::Outcome::FailedToStart;
+    run.error = process->errorString();
     disconnect(process, nullptr, this, nullptr);
     m_encoderTask = nullptr;
     m_stallTimer->stop();
     process->deleteLater();
     const FilePtr file = std::exchange(m_currentFile, nullptr);
+    if (m_delegate)
+        m_delegate->didFailToRunTool(file, run.failureMessage(kEncoderTool, fileName(*file)));
+    // The delegate may have stopped the run or started another from its callback.
+    if (m_encoderTask || m_verifyTask || m_stopRequested)
+        return;
     endJob(file, false);
 }
 
 void Encoder::endJob(const FilePtr &file, bool started)
+{
+    const VideoDetailPtr detail = file->videoDetail();
+    const double duration = detail->duration();
+    qCDebug(lcEncoding).noquote() << "DURATION VALUE:" << fixed(duration * 90 / 100);
+    qCDebug(lcEncoding).noquote() << "DURATION VALUE 2:" << fixed(duration);
+    if (!started) {
+        reportJob(file, false);
+        return;
+    }
+    startVerification(file);
+}
+
+void Encoder::startVerification(const FilePtr &file)
+{
+    // The output's length is measured by an ffprobe of its own, asynchronously, with the
+    // probes' watchdog; the job ends when it has answered.
+    const QString outputPath = file->videoDetail()->encodedVideoUrl().toLocalFile();
+    auto *probe = new QProcess(this);
+    ChildProcess::bindToParent(*probe);
+    probe->setStandardInputFile(QProcess::nullDevice());
+    probe->setStandardErrorFile(QProcess::nullDevice());
+    probe->setProgram(ffprobePath());
+    probe->setArguments(ProbeReport::arguments(outputPath));
+    connect(probe, &QProcess::finished, this, [this, probe](int, QProcess::ExitStatus status) {
+        ToolRun run;
+        run.outcome = status == QProcess::NormalExit ? ToolRun::Outcome::Finished
+                                                     : ToolRun::Outcome::Crashed;
+        if (run.finished())
+            run.output = probe->readAllStandardOutput();
+        endVerification(probe, run);
+    });
+    connect(probe, &QProcess::errorOccurred, this, [this, probe](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        ToolRun run;
+        run.outcome = ToolRun::Outcome::FailedToStart;
+        run.error = probe->errorString();
+        // Handled from the event loop, never from inside start().
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard = QPointer<QProcess>(probe), run] {
+                if (guard)
+                    endVerification(guard, run);
+            },
+            Qt::QueuedConnection);
+    });
+    m_verifyTask = probe;
+    m_verifyFile = file;
+    m_verifyTimer->start(m_probeTimeout);
+    probe->start(QIODevice::ReadOnly);
+}
+
+void Encoder::handleVerificationTimeout()
+{
+    if (!m_verifyTask)
+        return;
+    qCDebug(lcEncoding).noquote() << "The duration check did not end within" << m_probeTimeout
+                                  << "ms, stopping it";
+    ToolRun run;
+    run.outcome = ToolRun::Outcome::TimedOut;
+    run.timeoutMilliseconds = m_probeTimeout;
+    endVerification(m_verifyTask, run);
+}
+
+void Encoder::endVerification(QProcess *process, const ToolRun &run)
+{
+    if (process != m_verifyTask)
+        return;
+    disconnect(process, nullptr, this, nullptr);
+    m_verifyTask = nullptr;
+    m_verifyTimer->stop();
+    // A probe stopped by its watchdog still runs: it is killed and deleted once it ends.
+    retire(process);
+    const FilePtr file = std::exchange(m_verifyFile, nullptr);
+
+    const VideoDetailPtr detail = file->videoDetail();
+    const double duration = detail->duration();
+    const QString outputPath = detail->encodedVideoUrl().toLocalFile();
+    const std::optional<double> encodedDuration = run.finished()
+                                                      ? ProbeReport::formatDuration(run.output)
+                                                      : std::nullopt;
+    bool success = false;
+    if (encodedDuration) {
+        qCDebug(lcEncoding).noquote() << "Encoded duration:" << fixed(*encodedDuration);
+        success = !(duration * 90 / 100 > *encodedDuration);
+        if (!success) {
+            qCDebug(lcEncoding).noquote().nospace()
+                << "Ooops: file: " << fileName(*file) << ", duration: " << fixed(duration)
+                << ", encodedDuration: " << fixed(*encodedDuration);
+        }
+    } else {
+        // Without a report the length cannot be checked; an output that is there is taken
+        // as it is, but a missing or empty one is no success.
+        const QFileInfo output(outputPath);
+        success = output.isFile() && output.size() > 0;
+        qCDebug(lcEncoding).noquote() << "Encoded duration: no report for" << outputPath
+                                      << (success ? "- taking the output as it is" : "- no output");
+    }
+
+    const QString failure = run.failureMessage(kProbeTool, QFileInfo(outputPath).fileName());
+    if (!failure.isEmpty() && m_delegate) {
+        m_delegate->didFailToRunTool(file, failure);
+        // The delegate may have stopped the run or started another from its callback.
+        if (m_encoderTask || m_verifyTask || m_stopRequested)
+            return;
+    }
+    reportJob(file, success);
+}
+
+void Encoder::reportJob(const FilePtr &file, bool success)
 {
     if (!m_encodeQueue.isEmpty() && m_encodeQueue.first() == file)
         m_encodeQueue.removeFirst();
@@ -375,37 +647,6 @@ void Encoder::endJob(const FilePtr &file, bool started)
     const bool isLast = m_encodeQueue.isEmpty();
 
     const VideoDetailPtr detail = file->videoDetail();
-    const double duration = detail->duration();
-    qCDebug(lcEncoding).noquote() << "DURATION VALUE:" << fixed(duration * 90 / 100);
-    qCDebug(lcEncoding).noquote() << "DURATION VALUE 2:" << fixed(duration);
-
-    bool success = false;
-    if (started) {
-        const QString outputPath = detail->encodedVideoUrl().toLocalFile();
-        const std::optional<QByteArray> report = runToEnd(ffprobePath(),
-                                                          ProbeReport::arguments(outputPath),
-                                                          m_probeTimeout);
-        const std::optional<double> encodedDuration = report ? ProbeReport::formatDuration(*report)
-                                                             : std::nullopt;
-        if (encodedDuration) {
-            qCDebug(lcEncoding).noquote() << "Encoded duration:" << fixed(*encodedDuration);
-            success = !(duration * 90 / 100 > *encodedDuration);
-            if (!success) {
-                qCDebug(lcEncoding).noquote().nospace()
-                    << "Ooops: file: " << fileName(*file) << ", duration: " << fixed(duration)
-                    << ", encodedDuration: " << fixed(*encodedDuration);
-            }
-        } else {
-            // Without a report the length cannot be checked; an output that is there is
-            // taken as it is, but a missing or empty one is no success.
-            const QFileInfo output(outputPath);
-            success = output.isFile() && output.size() > 0;
-            qCDebug(lcEncoding).noquote()
-                << "Encoded duration: no report for" << outputPath
-                << (success ? "- taking the output as it is" : "- no output");
-        }
-    }
-
     if (success) {
         detail->setEncodedSize(double(QFileInfo(detail->encodedVideoUrl().toLocalFile()).size()));
         detail->setEncodeSuccess(true);
@@ -422,7 +663,7 @@ void Encoder::endJob(const FilePtr &file, bool started)
 void Encoder::startNextIfAny()
 {
     // The delegate may have started a new run or stopped this one from its callback.
-    if (m_encoderTask || m_stopRequested || m_encodeQueue.isEmpty())
+    if (isEncoderRunning() || m_stopRequested || m_encodeQueue.isEmpty())
         return;
     encodeFile(m_encodeQueue.first());
 }

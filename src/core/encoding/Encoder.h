@@ -2,15 +2,18 @@
 
 #include "encoding/EncoderInterface.h"
 #include "encoding/EncoderOutputReader.h"
+#include "encoding/ProbeReport.h"
+#include "encoding/ToolRun.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QProcess>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class VideoDetail;
@@ -22,12 +25,16 @@ class VideoDetail;
 // setFFmpegPath() and setFFprobePath(); set them before the first probe or job.
 //
 // Lives on the main thread: jobs, their output and their end are handled there and every
-// callback is sent there. Probes run on a small pool of worker threads (or on the caller's
-// thread for loadVideoDetailsForFile()) and hand their callback back to the main thread.
+// callback is sent there. Nothing here blocks the main thread. Probes run on a bounded pool
+// of worker threads, which only produce a value (the tool's outcome and the parsed report);
+// the value is applied to the File and VideoDetail records on the main thread, right before
+// the delegate hears of it. The duration check after each encode runs its ffprobe as an
+// asynchronous child of the main thread.
 //
 // Every child process has a watchdog: a probe that takes longer than probeTimeout() is
 // killed and ends as a failed probe. A stopped encoder tool is asked to terminate and killed
-// after stopGracePeriod(); the QProcess is destroyed only once it has ended.
+// after stopGracePeriod(); the QProcess is destroyed only once it has ended, also when the
+// encoder goes first. Every child gets the parent-death signal, so none outlives the program.
 class Encoder final : public QObject, public EncoderInterface
 {
     Q_OBJECT
@@ -72,22 +79,48 @@ public:
     QList<FilePtr> encodeQueue() const { return m_encodeQueue; }
     // The last position the tool reported for the current file, in milliseconds.
     double currentState() const { return m_currentState; }
-    // Whether a job's tool is running now.
-    bool isEncoderRunning() const { return m_encoderTask != nullptr; }
-    // Encoder tools that have not ended yet, stopped ones included.
+    // Whether a job is under way: its tool runs, or its output is being checked.
+    bool isEncoderRunning() const { return m_encoderTask != nullptr || m_verifyTask != nullptr; }
+    // Child processes of jobs that have not ended yet (encoder tools, stopped ones included,
+    // and duration checks).
     int runningProcessCount() const;
+    // Probes handed to the pool whose result has not been applied yet.
+    int pendingProbeCount() const { return m_pendingProbes; }
 
-    // Runs a tool to its end, with a watchdog, and returns its standard output; nothing when
-    // it could not start, crashed or had to be killed. Blocking; any thread.
+    // Runs a tool to its end, with a watchdog, and tells how it ended. Blocking, for worker
+    // threads: never call it on the main thread. `cancelled` (optional) stops it early.
+    static ToolRun runTool(const QString &program,
+                           const QStringList &arguments,
+                           int timeoutMilliseconds,
+                           const std::atomic<bool> *cancelled = nullptr);
+    // runTool()'s standard output; nothing when the tool did not finish by itself.
     static std::optional<QByteArray> runToEnd(const QString &program,
                                               const QStringList &arguments,
                                               int timeoutMilliseconds);
 
 private:
+    // What the probe workers share with the encoder; outlives it. The lock is held while a
+    // worker posts its result, so that it never posts to an encoder being destroyed.
+    struct ProbeShared
+    {
+        std::mutex lock;
+        std::atomic<bool> cancelled{false};
+        Encoder *encoder = nullptr;
+    };
+
     void handleOutput(QProcess *process);
     void handleFinished(QProcess *process);
     void handleFailedStart(QProcess *process);
     void endJob(const FilePtr &file, bool started);
+    void startVerification(const FilePtr &file);
+    void endVerification(QProcess *process, const ToolRun &run);
+    void handleVerificationTimeout();
+    void reportJob(const FilePtr &file, bool success);
+    void applyProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
+    // A probe of the pool ends: counted off, then delivered.
+    void finishProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
+    // Applies the result to the records, then tells the delegate.
+    void deliverProbe(const FilePtr &file, const ToolRun &run, const ProbeReport::Parsed &parsed);
     void startNextIfAny();
     void retire(QProcess *process);
     void endProcess(QProcess *process);
@@ -99,6 +132,10 @@ private:
     QList<FilePtr> m_encodeQueue;
     QProcess *m_encoderTask = nullptr;
     FilePtr m_currentFile;
+    // The duration check of the job that just ended.
+    QProcess *m_verifyTask = nullptr;
+    FilePtr m_verifyFile;
+    QTimer *m_verifyTimer = nullptr;
     double m_currentState = 0;
     bool m_stopRequested = false;
     EncoderOutputReader m_reader;
@@ -113,5 +150,6 @@ private:
     int m_stopGracePeriod = 5000;
     int m_stallTimeout = 10 * 60 * 1000;
     QTimer *m_stallTimer = nullptr;
-    QThreadPool m_probePool;
+    std::shared_ptr<ProbeShared> m_probeShared;
+    int m_pendingProbes = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QString;
+
 class File;
 using FilePtr = std::shared_ptr<File>;
 
@@ -32,6 +34,12 @@ public:
     // The tool reported "No space left on device"; the run is stopped right after this call
     // and no further callback of the stopped job follows.
     virtual void didRanOutOfSpaceOnDisk() {}
+
+    // A tool could not do its work for the file: it could not be started, crashed, or hung
+    // and was stopped. reason is a sentence for the user ("ffprobe could not be started:
+    // …"). Sent right before the probe's or the job's own end is reported, which follows as
+    // usual (the file is then neither video nor audio, or the job failed).
+    virtual void didFailToRunTool(const FilePtr & /*file*/, const QString & /*reason*/) {}
 
     // Asked when a job for an audio file starts: convert it to MP3 (true) or M4A (false).
     // The session manager's field getter of the same name answers it.

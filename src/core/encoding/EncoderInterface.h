@@ -12,7 +12,7 @@ using FilePtr = std::shared_ptr<File>;
 // jobs one after the other. Tests put a fake in place of the real Encoder.
 //
 // All members are called on the main thread, except loadVideoDetailsForFile(), which blocks
-// and is meant for a worker thread.
+// (tests and tools only; the session probes with loadVideoDetailsForFileInBackground()).
 class EncoderInterface
 {
 public:
@@ -22,13 +22,16 @@ public:
     virtual void setDelegate(EncoderDelegate *delegate) = 0;
     virtual EncoderDelegate *delegate() const = 0;
 
-    // Probes one file with ffprobe and fills its File and VideoDetail records. Blocks until
-    // the tool has ended (or its watchdog stopped it), then queues didFinishLoadingDetailsForFile
-    // onto the main thread. Safe to call from any thread.
+    // Probes one file with ffprobe. Blocks until the tool has ended (or its watchdog stopped
+    // it). Called on the main thread, it fills the File and VideoDetail records before it
+    // returns; called elsewhere, the records are filled on the main thread. Either way
+    // didFinishLoadingDetailsForFile follows from the main thread's event loop.
     virtual void loadVideoDetailsForFile(const FilePtr &file) = 0;
 
-    // Runs loadVideoDetailsForFile() on the encoder's bounded worker pool and returns at once,
-    // so that adding a folder of many clips never starts one process per clip at the same time.
+    // Probes the file on a bounded worker pool and returns at once, so that adding a folder
+    // of many clips never starts one process per clip at the same time. The worker only
+    // produces the parsed report; the records are filled on the main thread right before
+    // didFinishLoadingDetailsForFile.
     virtual void loadVideoDetailsForFileInBackground(const FilePtr &file) = 0;
 
     // Replaces the queue with a copy of the list and starts the job for its first file;

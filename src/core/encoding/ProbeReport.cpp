@@ -41,58 +41,74 @@ double millisecondsFromSeconds(double seconds)
     return std::round(seconds * 100) / 100 * 1000;
 }
 
-bool applyToFile(File &file, const QByteArray &report)
+Parsed parse(const QByteArray &report)
 {
+    Parsed parsed;
     const QJsonDocument document = QJsonDocument::fromJson(report);
-    if (!document.isObject()) {
-        file.setIsVideo(false);
-        return false;
-    }
+    if (!document.isObject())
+        return parsed;
+    parsed.isObject = true;
     const QJsonObject root = document.object();
 
-    VideoDetailPtr videoDetail;
-    int audioStreamCount = file.audioStreamCount();
-    QString audioStreams = file.audioStreams();
     const QJsonArray streams = ValidObjects::arrayForKey(root, QStringLiteral("streams"))
                                    .value_or(QJsonArray());
     for (const QJsonValue &entry : streams) {
         const QJsonObject stream = entry.toObject();
         const QString codecType = ValidObjects::stringForKey(stream, QStringLiteral("codec_type"));
         if (codecType == QLatin1String("video")) {
-            // With several video streams the last one wins.
-            videoDetail = std::make_shared<VideoDetail>();
-            videoDetail->setDuration(millisecondsFromSeconds(
-                ValidObjects::doubleForKey(stream, QStringLiteral("duration"))));
-            videoDetail->setWidth(ValidObjects::intForKey(stream, QStringLiteral("width")));
-            videoDetail->setHeight(ValidObjects::intForKey(stream, QStringLiteral("height")));
-            videoDetail->setOriginalBitrate(
-                ValidObjects::intForKey(stream, QStringLiteral("bit_rate")));
-            videoDetail->setColorRange(
-                ValidObjects::stringForKey(stream, QStringLiteral("color_range")));
-            videoDetail->setColorSpace(
-                ValidObjects::stringForKey(stream, QStringLiteral("color_space")));
-            videoDetail->setColorTransfer(
-                ValidObjects::stringForKey(stream, QStringLiteral("color_transfer")));
-            videoDetail->setColorPrimaries(
-                ValidObjects::stringForKey(stream, QStringLiteral("color_primaries")));
-            file.setVideoDetail(videoDetail);
+            // With several video streams the last one wins. Its own duration is replaced by
+            // the container's below, so it is not kept.
+            parsed.hasVideo = true;
+            parsed.videoWidth = ValidObjects::intForKey(stream, QStringLiteral("width"));
+            parsed.videoHeight = ValidObjects::intForKey(stream, QStringLiteral("height"));
+            parsed.videoBitrate = ValidObjects::intForKey(stream, QStringLiteral("bit_rate"));
+            parsed.colorRange = ValidObjects::stringForKey(stream, QStringLiteral("color_range"));
+            parsed.colorSpace = ValidObjects::stringForKey(stream, QStringLiteral("color_space"));
+            parsed.colorTransfer = ValidObjects::stringForKey(stream,
+                                                              QStringLiteral("color_transfer"));
+            parsed.colorPrimaries = ValidObjects::stringForKey(stream,
+                                                               QStringLiteral("color_primaries"));
         } else if (codecType == QLatin1String("audio")) {
-            ++audioStreamCount;
-            audioStreams += QLatin1String("[0:")
-                            + QString::number(
-                                ValidObjects::intForKey(stream, QStringLiteral("index")))
-                            + QLatin1Char(']');
+            parsed.audioStreamIndexes.append(
+                ValidObjects::intForKey(stream, QStringLiteral("index")));
         }
+    }
+    parsed.duration = millisecondsFromSeconds(formatSeconds(root));
+    return parsed;
+}
+
+bool apply(File &file, const Parsed &parsed)
+{
+    if (!parsed.isObject) {
+        file.setIsVideo(false);
+        return false;
+    }
+
+    // A second probe of the same record adds to what the first found, as the count and the
+    // selectors have always been kept.
+    int audioStreamCount = file.audioStreamCount();
+    QString audioStreams = file.audioStreams();
+    for (const int index : parsed.audioStreamIndexes) {
+        ++audioStreamCount;
+        audioStreams += QLatin1String("[0:") + QString::number(index) + QLatin1Char(']');
     }
     file.setAudioStreamCount(audioStreamCount);
     file.setAudioStreams(audioStreams);
 
-    const double duration = millisecondsFromSeconds(formatSeconds(root));
-    if (videoDetail) {
-        videoDetail->setDuration(duration);
+    if (parsed.hasVideo) {
+        auto videoDetail = std::make_shared<VideoDetail>();
+        videoDetail->setDuration(parsed.duration);
+        videoDetail->setWidth(parsed.videoWidth);
+        videoDetail->setHeight(parsed.videoHeight);
+        videoDetail->setOriginalBitrate(parsed.videoBitrate);
+        videoDetail->setColorRange(parsed.colorRange);
+        videoDetail->setColorSpace(parsed.colorSpace);
+        videoDetail->setColorTransfer(parsed.colorTransfer);
+        videoDetail->setColorPrimaries(parsed.colorPrimaries);
+        file.setVideoDetail(videoDetail);
         // A cover picture in an audio file is a "video" stream too; a still that short is
         // not taken for a video.
-        file.setIsVideo(duration > 500);
+        file.setIsVideo(parsed.duration > 500);
         file.setIsAudio(false);
     } else {
         file.setIsVideo(false);
@@ -100,10 +116,15 @@ bool applyToFile(File &file, const QByteArray &report)
     }
     if (file.isAudio()) {
         auto audioDetail = std::make_shared<VideoDetail>();
-        audioDetail->setDuration(duration);
+        audioDetail->setDuration(parsed.duration);
         file.setVideoDetail(audioDetail);
     }
     return true;
+}
+
+bool applyToFile(File &file, const QByteArray &report)
+{
+    return apply(file, parse(report));
 }
 
 std::optional<double> formatDuration(const QByteArray &report)

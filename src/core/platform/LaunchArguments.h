@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The files and folders handed to the program on its command line: by a file manager
-// ("Open With", which passes file:// URLs for the desktop entry's %U) or typed by the user.
+// ("Open With": local paths for the desktop entry's %F), by other launchers (which may pass
+// file:// URLs) or typed by the user.
 namespace LaunchArguments {
 
 // The arguments after the program name, turned into absolute local paths: plain paths are

@@ -69,9 +69,18 @@ public:
     // know when the question has been settled either way before it checks its tags.
     virtual void didCheckTaggingOption(bool /*isManaged*/) {}
 
-    // The quota answer's whole "root" object. Only successes are reported (success is true);
-    // a failed quota request is only logged.
+    // Every update check's end: whether a newer version is announced (the screens follow
+    // kNotificationNewVersionAvailable instead), and the failure when the version document
+    // could not be read (null otherwise).
+    virtual void didCheckForUpdates(bool /*newerAvailable*/, const ErrorResponsePtr & /*error*/) {}
+
+    // The quota answer's whole "root" object (success is true). A failed request is reported
+    // through didFailLoadingQuotaInfo() instead, so that every quota request ends with exactly
+    // one of the two.
     virtual void didFinishLoadingQuotaInfo(const QJsonObject & /*result*/, bool /*success*/) {}
+    // The quota request failed (transport, HTTP status, an answer that is not JSON); the
+    // figures held stay as they were.
+    virtual void didFailLoadingQuotaInfo(const ErrorResponsePtr & /*error*/) {}
 
     // Bytes of request body sent since the previous call (multipart framing included).
     virtual void didWriteBytes(quint64 /*bytes*/) {}
@@ -88,6 +97,27 @@ public:
     // was stopped (transport failure, storage quota, cancellation) and result says why.
     virtual void didFinishUploadingWithResult(const ErrorResponsePtr & /*result*/, bool /*success*/)
     {}
+
+    // Upload batches carry an identity, so that the late answer of a batch the delegate no
+    // longer runs (a cancelled run followed at once by a new one) cannot be taken for the
+    // answer of the batch that replaced it. The client asks for the id when a batch starts
+    // and hands it back with every report of that batch through the ...InBatch() calls
+    // below. 0 means "no identity": a delegate that gives none gets every report through
+    // the plain calls, which the default bodies of the ...InBatch() calls forward to.
+    virtual quint64 currentUploadBatchId() const { return 0; }
+    virtual void didWriteBytesInBatch(quint64 /*batchId*/, quint64 bytes) { didWriteBytes(bytes); }
+    virtual void didFinishUploadingFileInBatch(quint64 /*batchId*/,
+                                               const FilePtr &file,
+                                               bool success)
+    {
+        didFinishUploadingFile(file, success);
+    }
+    virtual void didFinishUploadingBatch(quint64 /*batchId*/,
+                                         const ErrorResponsePtr &result,
+                                         bool success)
+    {
+        didFinishUploadingWithResult(result, success);
+    }
 
     // The upload session id of the current run lives with the delegate (the session manager),
     // not with the client: the client reads it for every file it sends (restore_session) and

@@ -58,6 +58,8 @@ public:
     // One upload batch: the files are sent one after the other, each as one multipart POST.
     // Reports didWriteBytes(), didFinishUploadingFile() per answered file and, once,
     // didFinishUploadingWithResult(). Start a batch only when the previous one has ended.
+    // The batch takes the delegate's currentUploadBatchId() at this call and reports through
+    // the delegate's ...InBatch() calls with it.
     //
     // Parameter keys and value types (keys missing when not set):
     //   media library: "category" (int), "credits" (QList<CreditPtr>), "tags" (QStringList),
@@ -73,10 +75,12 @@ public:
     // then ends as failed (reported once). Does nothing when no batch runs.
     virtual void stopUploading() = 0;
 
-    // Posts kNotificationIsManagedTagging when the server manages tags; failures are logged.
+    // Posts kNotificationIsManagedTagging when the server manages tags; every end, failures
+    // included, -> didCheckTaggingOption(isManaged).
     virtual void getTaggingOption() = 0;
-    // Posts kNotificationNewVersionAvailable when a newer release exists; failures are logged.
+    // Posts kNotificationNewVersionAvailable when a newer release exists; then, and on
+    // failure, -> didCheckForUpdates(newerAvailable, error).
     virtual void getUpdateVersionInfo() = 0;
-    // -> didFinishLoadingQuotaInfo(root, true); failures are only logged.
+    // -> didFinishLoadingQuotaInfo(root, true), or didFailLoadingQuotaInfo(error).
     virtual void loadQuotaInfo() = 0;
 };

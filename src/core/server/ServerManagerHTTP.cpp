@@ -12,16 +12,18 @@
 #include "server/ServerDelegate.h"
 #include "server/ServerLog.h"
 #include "server/ServerSettings.h"
+#include "server/UploadBody.h"
 #include "server/UploadRequest.h"
+#include "server/UploadTransport.h"
 #include "server/VersionComparison.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -37,6 +39,7 @@ namespace {
 // Properties a reply carries for the failure description.
 constexpr char kTimedOutProperty[] = "pavlexTimedOut";
 constexpr char kSslErrorsProperty[] = "pavlexSslErrors";
+constexpr char kTooLargeProperty[] = "pavlexAnswerTooLarge";
 
 ErrorResponsePtr makeError(const QString &message, bool isServerError = false)
 {
@@ -52,22 +55,66 @@ int statusCodeOf(const QNetworkReply *reply)
 
 // The text the user sees for a failed reply: our own words for a time-out and for a
 // certificate that could not be verified, Qt's description otherwise.
+QString timedOutDescription()
+{
+    const int seconds = ServerSettings::requestTimeoutSeconds();
+    return seconds == 1 ? QStringLiteral("The server did not respond for 1 second.")
+                        : QStringLiteral("The server did not respond for %1 seconds.").arg(seconds);
+}
+
+QString certificateDescription(const QString &errors)
+{
+    return QStringLiteral("The server's certificate could not be verified (%1). If the "
+                          "server uses a private certificate authority, name its "
+                          "certificate file in the trusted CA setting.")
+        .arg(errors);
+}
+
+QString tooLargeDescription()
+{
+    return QStringLiteral("The server's answer is larger than %1 MiB.")
+        .arg(UploadTransport::kMaximumAnswerBytes >> 20);
+}
+
 QString failureDescription(const QNetworkReply *reply)
 {
-    if (reply->property(kTimedOutProperty).toBool()) {
-        const int seconds = ServerSettings::requestTimeoutSeconds();
-        return seconds == 1
-                   ? QStringLiteral("The server did not respond for 1 second.")
-                   : QStringLiteral("The server did not respond for %1 seconds.").arg(seconds);
-    }
+    if (reply->property(kTimedOutProperty).toBool())
+        return timedOutDescription();
+    if (reply->property(kTooLargeProperty).toBool())
+        return tooLargeDescription();
     const QString sslErrors = reply->property(kSslErrorsProperty).toString();
-    if (!sslErrors.isEmpty()) {
-        return QStringLiteral("The server's certificate could not be verified (%1). If the "
-                              "server uses a private certificate authority, name its "
-                              "certificate file in the trusted CA setting.")
-            .arg(sslErrors);
-    }
+    if (!sslErrors.isEmpty())
+        return certificateDescription(sslErrors);
     return reply->errorString();
+}
+
+// libcurl's proxy address for the one Qt's proxy settings choose for the URL; empty for a
+// direct connection.
+QByteArray proxyFor(const QUrl &url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(
+        QNetworkProxyQuery(url));
+    if (proxies.isEmpty())
+        return {};
+    const QNetworkProxy &proxy = proxies.constFirst();
+    QByteArray scheme;
+    switch (proxy.type()) {
+    case QNetworkProxy::HttpProxy:
+        scheme = "http";
+        break;
+    case QNetworkProxy::Socks5Proxy:
+        scheme = "socks5h";
+        break;
+    default:
+        return {};
+    }
+    QUrl address;
+    address.setScheme(QString::fromLatin1(scheme));
+    address.setHost(proxy.hostName());
+    address.setPort(proxy.port());
+    address.setUserName(proxy.user());
+    address.setPassword(proxy.password());
+    return address.toEncoded();
 }
 
 void postNotification(const QString &name, QObject *object)
@@ -82,22 +129,39 @@ struct ServerManagerHTTP::UploadBatch
     QList<FilePtr> files;
     FormFields fields;
     QString endpoint;
+    // The delegate's identity for this batch, handed back with each of its reports.
+    quint64 id = 0;
     qsizetype nextIndex = 0;
     qsizetype finishedCount = 0;
     // Set by the first failure that stops the batch; from then on failures are only logged
     // and the batch's completion is not reported.
     bool error = false;
     bool stopped = false;
-    QPointer<QNetworkReply> reply;
-    qint64 bytesReported = 0;
+    // The transfer under way (0: none).
+    quint64 transfer = 0;
+    // Connection settings, read once for the batch: reading the settings file for each of
+    // hundreds of small files would cost more than sending them.
+    QList<QSslCertificate> caCertificates;
+    QByteArray proxy;
+    int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
 };
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
+    , m_uploadTransport(new UploadTransport(this))
     , m_runningVersion(BuildInfo::shortVersion())
 {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // A redirect to another host must not receive the form again, with its password or
+    // token: only same-origin redirects are followed.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_uploadTransport->onBytesSent = [this](quint64 transfer, quint64 bytes) {
+        uploadBytesSent(transfer, bytes);
+    };
+    m_uploadTransport->onFinished = [this](quint64 transfer, const UploadTransport::Result &result) {
+        uploadTransferFinished(transfer, result);
+    };
 }
 
 ServerManagerHTTP::~ServerManagerHTTP()
@@ -108,6 +172,10 @@ ServerManagerHTTP::~ServerManagerHTTP()
         m_httpClient->error = true;
         m_httpClient->stopped = true;
     }
+    m_uploadTransport->onBytesSent = nullptr;
+    m_uploadTransport->onFinished = nullptr;
+    delete m_uploadTransport;
+    m_uploadTransport = nullptr;
     m_network->disconnect(this);
     const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies) {
@@ -175,8 +243,8 @@ ServerManagerHTTP::Request ServerManagerHTTP::requestWithURL(
 
 void ServerManagerHTTP::prepareRequest(QNetworkRequest &request) const
 {
-    request.setHeader(QNetworkRequest::UserAgentHeader, RequestEncoding::userAgent());
-    request.setRawHeader("Accept-Language", RequestEncoding::acceptLanguage().toUtf8());
+    request.setRawHeader("User-Agent", userAgentHeader());
+    request.setRawHeader("Accept-Language", acceptLanguageHeader());
     request.setSslConfiguration(sslConfiguration());
 }
 
@@ -201,7 +269,7 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
             // the process trusts already (a CA given for one command) are kept as well.
             QList<QSslCertificate> trusted = configuration.caCertificates();
             if (trusted.isEmpty())
-                trusted = QSslConfiguration::systemCaCertificates();
+                trusted = ServerSettings::systemCaCertificates();
             configuration.setCaCertificates(trusted + extra);
         }
     }
@@ -210,6 +278,20 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
     m_sslConfigurationCAFileTime = caFileTime;
     m_hasSslConfiguration = true;
     return configuration;
+}
+
+const QByteArray &ServerManagerHTTP::userAgentHeader() const
+{
+    if (m_userAgentHeader.isEmpty())
+        m_userAgentHeader = RequestEncoding::userAgent().toUtf8();
+    return m_userAgentHeader;
+}
+
+const QByteArray &ServerManagerHTTP::acceptLanguageHeader() const
+{
+    if (m_acceptLanguageHeader.isEmpty())
+        m_acceptLanguageHeader = RequestEncoding::acceptLanguage().toUtf8();
+    return m_acceptLanguageHeader;
 }
 
 void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
@@ -232,6 +314,24 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
     auto restart = [timer]() { timer->start(); };
     connect(reply, &QNetworkReply::uploadProgress, timer, restart);
     connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+    // An answer is held whole in memory until it is decoded: a huge one is refused instead.
+    // Both the bytes on the wire and what they decompress to are counted.
+    const auto refuseWhenTooLarge = [reply](qint64 received) {
+        if (received > UploadTransport::kMaximumAnswerBytes
+            || reply->bytesAvailable() > UploadTransport::kMaximumAnswerBytes) {
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        }
+    };
+    connect(reply,
+            &QNetworkReply::downloadProgress,
+            reply,
+            [refuseWhenTooLarge](qint64 received, qint64 total) {
+                refuseWhenTooLarge(std::max(received, total));
+            });
+    connect(reply, &QNetworkReply::readyRead, reply, [refuseWhenTooLarge]() {
+        refuseWhenTooLarge(0);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
     connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     timer->start();
@@ -530,6 +630,8 @@ void ServerManagerHTTP::didFailLoadingQuotaInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingQuotaInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didFailLoadingQuotaInfo(makeError(error));
 }
 
 // ---- Update check ------------------------------------------------------------------------
@@ -548,16 +650,22 @@ void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
     PAVLEX_LOG("didFinishLoadingUpdateInfo");
     const QString version = ValidObjects::stringForKey(answer.toObject(),
                                                        QStringLiteral("version_mac"));
-    if (!version.isEmpty() && VersionComparison::isNewerThanVersion(version, m_runningVersion)) {
+    const bool newer = !version.isEmpty()
+                       && VersionComparison::isNewerThanVersion(version, m_runningVersion);
+    if (newer) {
         PAVLEX_LOG("newVersionAvailable");
         postNotification(kNotificationNewVersionAvailable, this);
     }
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(newer, nullptr);
 }
 
 void ServerManagerHTTP::didFailLoadingUpdateInfo(const QString &error)
 {
     PAVLEX_LOG("didFailLoadingUpdateInfo");
     PAVLEX_LOG("{}", error);
+    if (m_delegate)
+        m_delegate->didCheckForUpdates(false, makeError(error));
 }
 
 // ---- Uploads -----------------------------------------------------------------------------
@@ -594,6 +702,10 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->files = files;
     batch->fields = parameters;
     batch->endpoint = baseURL;
+    batch->id = m_delegate ? m_delegate->currentUploadBatchId() : 0;
+    batch->caCertificates = sslConfiguration().caCertificates();
+    batch->proxy = proxyFor(QUrl(baseURL));
+    batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });
@@ -606,7 +718,7 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     if (batch->nextIndex >= batch->files.size()) {
         if (!batch->error) {
             if (m_delegate)
-                m_delegate->didFinishUploadingWithResult(nullptr, true);
+                m_delegate->didFinishUploadingBatch(batch->id, nullptr, true);
         }
         return;
     }
@@ -615,42 +727,62 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     const QList<UploadRequest::Part> parts = UploadRequest::partsForFile(file,
                                                                          batch->fields,
                                                                          restoreSession);
-    QNetworkRequest request(QUrl(batch->endpoint, QUrl::StrictMode));
-    prepareRequest(request);
-    QHttpMultiPart *multiPart = UploadRequest::multiPartFromParts(parts);
-    QNetworkReply *reply = m_network->post(request, multiPart);
-    multiPart->setParent(reply);
-    batch->reply = reply;
-    batch->bytesReported = 0;
-    watchReply(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this, [this, batch, reply](qint64 sent, qint64) {
-        // Qt closes an upload with a report of 0 of 0; only growth is new data.
-        if (batch->reply != reply || sent <= batch->bytesReported)
-            return;
-        const quint64 delta = quint64(sent - batch->bytesReported);
-        batch->bytesReported = sent;
-        if (m_delegate)
-            m_delegate->didWriteBytes(delta);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, batch, reply]() {
-        uploadFinished(batch, reply);
-    });
+    UploadTransport::Request request;
+    const QUrl url(batch->endpoint, QUrl::StrictMode);
+    request.url = url.toEncoded();
+    request.body = std::make_unique<UploadBody>(parts);
+    request.headers = {"Content-Type: " + request.body->contentType(),
+                       "User-Agent: " + userAgentHeader(),
+                       "Accept-Language: " + acceptLanguageHeader()};
+    request.caCertificates = batch->caCertificates;
+    request.proxy = batch->proxy;
+    request.inactivitySeconds = batch->timeoutSeconds;
+    batch->transfer = m_uploadTransport->start(std::move(request));
 }
 
-void ServerManagerHTTP::uploadFinished(const std::shared_ptr<UploadBatch> &batch,
-                                       QNetworkReply *reply)
+void ServerManagerHTTP::uploadBytesSent(quint64 transfer, quint64 bytes)
 {
-    reply->deleteLater();
-    if (batch->reply == reply)
-        batch->reply = nullptr;
+    if (!m_httpClient || m_httpClient->transfer != transfer || bytes == 0)
+        return;
+    if (m_delegate)
+        m_delegate->didWriteBytesInBatch(m_httpClient->id, bytes);
+}
+
+void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
+                                               const UploadTransport::Result &result)
+{
+    const std::shared_ptr<UploadBatch> batch = m_httpClient;
+    if (!batch || batch->transfer != transfer)
+        return;
+    batch->transfer = 0;
     const qsizetype index = batch->nextIndex - 1;
-    const int status = statusCodeOf(reply);
-    const bool answered = reply->error() == QNetworkReply::NoError && status >= 200
-                          && status <= 299;
-    if (answered && index >= 0 && index < batch->files.size())
-        uploadAnswered(batch, batch->files.at(index), reply->readAll());
-    else
-        uploadFailed(batch, failureDescription(reply));
+    const FilePtr file = index >= 0 && index < batch->files.size() ? batch->files.at(index)
+                                                                   : FilePtr();
+    using Outcome = UploadTransport::Result::Outcome;
+    if (result.outcome == Outcome::FileFailed && file) {
+        // The file itself, not the connection, failed: it is not uploaded, and the server
+        // never received a complete request for it; the batch goes on.
+        PAVLEX_LOG("Error while uploading: {}", result.errorString);
+        qCWarning(lcServer).noquote() << result.errorString;
+        if (m_delegate)
+            m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
+    } else if (result.outcome == Outcome::Answered && result.status >= 200 && result.status <= 299
+               && file) {
+        uploadAnswered(batch, file, result.body);
+    } else if (result.outcome == Outcome::Answered) {
+        uploadFailed(batch,
+                     QStringLiteral("Error transferring %1 - server replied: %2")
+                         .arg(batch->endpoint,
+                              result.reasonPhrase.isEmpty()
+                                  ? QString::number(result.status)
+                                  : QString::fromUtf8(result.reasonPhrase)));
+    } else if (result.timedOut) {
+        uploadFailed(batch, timedOutDescription());
+    } else if (result.certificateRefused) {
+        uploadFailed(batch, certificateDescription(result.errorString));
+    } else {
+        uploadFailed(batch, result.errorString);
+    }
     batchStepFinished(batch);
 }
 
@@ -683,7 +815,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                 m_delegate->setRestoreSession(id);
         }
         if (m_delegate)
-            m_delegate->didFinishUploadingFile(file, true);
+            m_delegate->didFinishUploadingFileInBatch(batch->id, file, true);
         return;
     }
     const QJsonValue message = root.value(QStringLiteral("message"));
@@ -694,7 +826,8 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         stopBatch(batch);
         PAVLEX_LOG("Error while uploading: Quota exceeded");
         if (!alreadyReported && m_delegate) {
-            m_delegate->didFinishUploadingWithResult(
+            m_delegate->didFinishUploadingBatch(
+                batch->id,
                 makeError(
                     QStringLiteral("Storage limit exceeded. Please contact System Administrator.")),
                 false);
@@ -703,7 +836,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
     }
     if (m_delegate) {
         m_delegate->didRefuseUploadingFile(file, ServerAnswers::refusalMessage(root, answer));
-        m_delegate->didFinishUploadingFile(file, false);
+        m_delegate->didFinishUploadingFileInBatch(batch->id, file, false);
     }
 }
 
@@ -715,7 +848,8 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
     stopBatch(batch);
     PAVLEX_LOG("Error while uploading: {}", description);
     if (!alreadyReported && m_delegate) {
-        m_delegate->didFinishUploadingWithResult(
+        m_delegate->didFinishUploadingBatch(
+            batch->id,
             makeError(QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
                           .arg(description)),
             false);
@@ -744,8 +878,13 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
     batch->stopped = true;
     // The transfer under way ends as a cancelled request and goes through the failure
     // steps; reported only when nothing reported the batch's end before.
-    if (QNetworkReply *reply = batch->reply) {
-        reply->abort();
+    if (const quint64 transfer = std::exchange(batch->transfer, 0)) {
+        m_uploadTransport->cancel(transfer);
+        uploadFailed(batch, QStringLiteral("Operation canceled"));
+        ++batch->finishedCount;
+        PAVLEX_LOG("numberOfFinishedOperations/totalNumberOfOperations: {}/{}",
+                   qint64(batch->finishedCount),
+                   qint64(batch->files.size()));
     }
     // Requests not yet sent never reach the server. Each ends as a cancelled request as
     // well; the first of them reports the stop when no transfer was under way.

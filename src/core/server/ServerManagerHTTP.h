@@ -2,6 +2,7 @@
 
 #include "server/RequestEncoding.h"
 #include "server/ServerInterface.h"
+#include "server/UploadTransport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,14 +19,17 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class UploadTransport;
 
-// The client of the Pavlex server's HTTP API over QNetworkAccessManager: form-encoded POSTs
-// with JSON answers, one multipart POST per uploaded file, and the update check.
+// The client of the Pavlex server's HTTP API: form-encoded POSTs with JSON answers and the
+// update check over QNetworkAccessManager, one multipart POST per uploaded file over
+// UploadTransport (libcurl on a worker thread, for throughput).
 //
 // Certificates are always verified: the system's CA store, plus the extra CA file named by
 // ServerSettings::trustedCAFile() for servers with a private CA. The system proxy settings
 // apply. A request that makes no progress for ServerSettings::requestTimeoutSeconds() ends
-// as a transport failure.
+// as a transport failure. Redirects are followed only within the same origin, and answers
+// larger than 64 MiB are refused.
 class ServerManagerHTTP final : public QObject, public ServerInterface
 {
     Q_OBJECT
@@ -112,6 +116,10 @@ private:
     void prepareRequest(QNetworkRequest &request) const;
     void watchReply(QNetworkReply *reply) const;
     QSslConfiguration sslConfiguration() const;
+    // The User-Agent and Accept-Language values, worked out once: the system's name comes
+    // from a file, which is too slow to read for every small upload.
+    const QByteArray &userAgentHeader() const;
+    const QByteArray &acceptLanguageHeader() const;
 
     void didFinishLoggingInWithResult(const QJsonValue &answer);
     void didFailLoggingInWithError(const QString &error);
@@ -135,7 +143,8 @@ private:
     void didFailLoadingUpdateInfo(const QString &error);
 
     void startNextUpload(const std::shared_ptr<UploadBatch> &batch);
-    void uploadFinished(const std::shared_ptr<UploadBatch> &batch, QNetworkReply *reply);
+    void uploadBytesSent(quint64 transfer, quint64 bytes);
+    void uploadTransferFinished(quint64 transfer, const UploadTransport::Result &result);
     void uploadAnswered(const std::shared_ptr<UploadBatch> &batch,
                         const FilePtr &file,
                         const QByteArray &answer);
@@ -159,6 +168,7 @@ private:
     std::shared_ptr<UploadBatch> m_httpClient;
 
     QNetworkAccessManager *m_network = nullptr;
+    UploadTransport *m_uploadTransport = nullptr;
     QString m_runningVersion;
 
     // The TLS configuration is rebuilt only when the trusted-CA file changes.
@@ -166,4 +176,6 @@ private:
     mutable QString m_sslConfigurationCAFile;
     mutable QDateTime m_sslConfigurationCAFileTime;
     mutable bool m_hasSslConfiguration = false;
+    mutable QByteArray m_userAgentHeader;
+    mutable QByteArray m_acceptLanguageHeader;
 };

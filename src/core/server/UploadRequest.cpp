@@ -5,10 +5,7 @@
 #include "model/VideoDetail.h"
 #include "platform/Logging.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QHttpPart>
 #include <QUrl>
 
 namespace UploadRequest {
@@ -65,11 +62,6 @@ Part filePart(const QString &name, const QUrl &url)
     part.fileName = RequestEncoding::partFileName(url.fileName());
     part.contentType = RequestEncoding::getMIMETypeFromFileName(part.fileName);
     return part;
-}
-
-QByteArray quoted(const QString &text)
-{
-    return '"' + text.toUtf8() + '"';
 }
 
 } // namespace
@@ -153,32 +145,6 @@ QList<Part> partsForFile(const FilePtr &file,
         parts.append(Part{QStringLiteral("restore_session"), restoreSession, {}, {}, {}});
     }
     return parts;
-}
-
-QHttpMultiPart *multiPartFromParts(const QList<Part> &parts, QObject *parent)
-{
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
-    for (const Part &part : parts) {
-        QHttpPart httpPart;
-        QByteArray disposition = "form-data; name=" + quoted(part.name);
-        if (part.isFile()) {
-            auto *device = new QFile(part.filePath, multiPart);
-            if (!device->open(QIODevice::ReadOnly)) {
-                delete device;
-                continue;
-            }
-            // Set as raw bytes: the typed header would squeeze the name into Latin-1.
-            disposition += "; filename=" + quoted(part.fileName);
-            httpPart.setRawHeader("Content-Disposition", disposition);
-            httpPart.setRawHeader("Content-Type", part.contentType.toUtf8());
-            httpPart.setBodyDevice(device);
-        } else {
-            httpPart.setRawHeader("Content-Disposition", disposition);
-            httpPart.setBody(part.text.toUtf8());
-        }
-        multiPart->append(httpPart);
-    }
-    return multiPart;
 }
 
 } // namespace UploadRequest

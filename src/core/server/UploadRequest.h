@@ -9,8 +9,6 @@
 #include <memory>
 
 class File;
-class QHttpMultiPart;
-class QObject;
 using FilePtr = std::shared_ptr<File>;
 
 // What one upload request carries: the form fields of the destination and the parts of the
@@ -42,8 +40,6 @@ QList<Part> partsForFile(const FilePtr &file,
                          const RequestEncoding::FormFields &fields,
                          const QString &restoreSession);
 
-// The multipart/form-data body for the parts, with every file part reading from its file as
-// the body is sent. A file that cannot be opened any more is left out like a missing one.
-QHttpMultiPart *multiPartFromParts(const QList<Part> &parts, QObject *parent = nullptr);
+// The body itself is an UploadBody (server/UploadBody.h), read from the files as it is sent.
 
 } // namespace UploadRequest

@@ -9,13 +9,19 @@
 #include "model/User.h"
 #include "model/ValidObjects.h"
 #include "model/VideoDetail.h"
+#include "platform/Logging.h"
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
 #include "session/ByteCountFormatter.h"
+#include "session/Catalogue.h"
+#include "session/IdleSleepGuard.h"
+#include "session/LocalEncodeRun.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 #include "session/PreferencesStore.h"
 #include "session/SessionLog.h"
+#include "session/SignIn.h"
+#include "session/UploadRun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,60 +30,28 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Progress posts are throttled to one per this many bytes sent.
-constexpr quint64 kUIByteUpdateStep = 2'500'000;
-
-// Adds a double to an unsigned 64-bit sum the way the counters are kept: in double, then
-// truncated back, never below zero.
-quint64 addBytes(quint64 sum, double bytes)
-{
-    const double value = double(sum) + bytes;
-    return value <= 0 ? 0 : quint64(value);
-}
-
-// A file URL as a local path. The encoder writes "file://localhost/..." URLs, which
-// QUrl::toLocalFile() would turn into a network path.
-QString localPath(const QUrl &url)
-{
-    if (!url.isValid() || url.isEmpty())
-        return {};
-    if (url.isLocalFile() && url.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
-        return url.path();
-    return url.isLocalFile() ? url.toLocalFile() : url.path();
-}
-
-QString encodedPath(const FilePtr &file)
-{
-    const auto detail = file->videoDetail();
-    return detail ? localPath(detail->encodedVideoUrl()) : QString();
-}
-
-bool contains(const QList<FilePtr> &list, const FilePtr &file)
-{
-    return std::find(list.cbegin(), list.cend(), file) != list.cend();
-}
-
-void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove)
-{
-    list.removeIf([&](const FilePtr &f) { return contains(toRemove, f); });
-}
 
 void post(QLatin1StringView name, const QVariant &object = {})
 {
     NotificationCenter::defaultCenter().post(name, object);
 }
 
-// The percent numbers travel as single-precision values, as the progress screen expects.
-QVariant percentObject(float percent)
+// Whether two paths name the same file; also for paths of which one no longer exists.
+bool samePath(const QString &a, const QString &b)
 {
-    return QVariant::fromValue(percent);
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    return (!ca.isEmpty() && ca == cb)
+           || QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
+
+const QList<FilePtr> kNoFiles;
 
 } // namespace
 
@@ -96,15 +70,25 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
 
     // 2. The account store and the remembered account: signed in without asking the server.
     m_keychainManager = std::move(dependencies.keychainManager);
-    m_loggedinUser = m_keychainManager->rememberedUser();
-    if (m_loggedinUser) {
-        m_shouldRememberUser = true;
-        m_serverManager->setKBaseUrl(m_loggedinUser->pavlexUrl());
-        m_serverManager->setAuthToken(m_loggedinUser->apiToken());
-    }
+    m_userDefaultsManager = std::move(dependencies.userDefaultsManager);
+    m_signIn = std::make_unique<SignIn>(m_serverManager.get(),
+                                        m_keychainManager.get(),
+                                        m_userDefaultsManager.get());
+    // A store in memory answers at once, so the account is there before step 3; the
+    // keychain answers later, from the event loop.
+    m_restoringAccount = true;
+    m_signIn->restoreRememberedAccount([guard = QPointer<DataManager>(this)] {
+        if (!guard)
+            return;
+        guard->m_restoringAccount = false;
+        const auto waiters = std::exchange(guard->m_accountWaiters, {});
+        for (const auto &[context, done] : waiters) {
+            if (context)
+                done();
+        }
+    });
 
     // 3. The preferences, in the order that re-addresses the client before anything else.
-    m_userDefaultsManager = std::move(dependencies.userDefaultsManager);
     m_profileStore = dependencies.profileStore;
     setIsUsingV2(m_userDefaultsManager->shouldUseV2());
     m_shouldEncodeAudioFilesAsMP3 = m_userDefaultsManager->audioMP3();
@@ -126,7 +110,11 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
 DataManager::~DataManager()
 {
     m_formatPool->waitForDone();
-    releaseIdleSleep();
+    // The run ends with the session (and releases what it holds) before the parts it uses go.
+    m_run.reset();
+    m_idleSleep.reset();
+    // The copies this session's runs made are of no use to anyone after it.
+    deleteEncodedCopiesExcept({});
     if (m_encoder)
         m_encoder->setDelegate(nullptr);
     if (m_serverManager)
@@ -138,17 +126,61 @@ DataManager::~DataManager()
 
 bool DataManager::shouldAutoLogin() const
 {
-    return m_loggedinUser != nullptr;
+    return m_signIn->shouldAutoLogin();
+}
+
+void DataManager::whenAccountRestored(QObject *context, std::function<void()> done)
+{
+    if (!m_restoringAccount) {
+        done();
+        return;
+    }
+    m_accountWaiters.append({QPointer<QObject>(context), std::move(done)});
+}
+
+UserPtr DataManager::loggedinUser() const
+{
+    return m_signIn->loggedinUser();
+}
+
+void DataManager::setLoggedinUser(const UserPtr &user)
+{
+    m_signIn->setLoggedinUser(user);
+}
+
+UserPtr DataManager::tempUser() const
+{
+    return m_signIn->tempUser();
+}
+
+QString DataManager::tempPwd() const
+{
+    return m_signIn->tempPwd();
+}
+
+bool DataManager::hasTempPwd() const
+{
+    return m_signIn->hasTempPwd();
+}
+
+bool DataManager::shouldRememberUser() const
+{
+    return m_signIn->shouldRememberUser();
+}
+
+void DataManager::setShouldRememberUser(bool remember)
+{
+    m_signIn->setShouldRememberUser(remember);
+}
+
+bool DataManager::isUsingV2() const
+{
+    return m_signIn->isUsingV2();
 }
 
 void DataManager::setIsUsingV2(bool isUsingV2)
 {
-    m_isUsingV2 = isUsingV2;
-    if (!isUsingV2)
-        return;
-    const UserPtr user = m_tempUser ? m_tempUser : m_loggedinUser;
-    if (user)
-        m_serverManager->setKBaseUrl(user->pavlexUrl() + u"/v2"_s);
+    m_signIn->setIsUsingV2(isUsingV2);
 }
 
 void DataManager::loginWithPavlexUrl(const QString &pavlexUrl,
@@ -156,58 +188,37 @@ void DataManager::loginWithPavlexUrl(const QString &pavlexUrl,
                                      const QString &password,
                                      bool shouldRememberUser)
 {
-    m_shouldRememberUser = shouldRememberUser;
-    m_tempUser = std::make_shared<User>();
-    m_tempUser->setUsername(username);
-    m_tempUser->setPavlexUrl(pavlexUrl);
-    m_serverManager->setKBaseUrl(pavlexUrl);
-    m_tempPwd = password;
-    setIsUsingV2(false);
-    m_serverManager->loginWithUsername(username, password);
+    m_signIn->login(pavlexUrl, username, password, shouldRememberUser);
 }
 
 void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result, bool success)
 {
-    const QJsonObject *root = std::get_if<QJsonObject>(&result);
-    if (success && root && m_tempUser) {
-        m_tempPwd.reset();
-        m_tempUser->setID(ValidObjects::intForKey(*root, u"userid"_s));
-        m_tempUser->setApiToken(ValidObjects::stringForKey(*root, u"api_token"_s));
-        m_loggedinUser = m_tempUser;
-        if (m_shouldRememberUser) {
-            m_keychainManager->saveUserInfoForUser(m_loggedinUser);
-            m_userDefaultsManager->setShouldUseV2(m_isUsingV2);
-        } else {
-            m_keychainManager->deleteDataSavedInKeychain();
-            m_userDefaultsManager->setShouldUseV2(false);
-        }
-        post(kNotificationDidFinishLoggingIn, QVariant::fromValue(*root));
+    ErrorResponsePtr error;
+    // The sign-in is announced once the account store has answered, so that whoever hears of
+    // it (a command that ends there) finds the account stored or forgotten.
+    const auto announce = [guard = QPointer<DataManager>(this), result] {
+        if (guard)
+            post(kNotificationDidFinishLoggingIn,
+                 QVariant::fromValue(std::get<QJsonObject>(result)));
+    };
+    switch (m_signIn->loginAnswered(result, success, &error, announce)) {
+    case SignIn::Outcome::SignedIn:
+        return;
+    case SignIn::Outcome::Retrying:
+        return;
+    case SignIn::Outcome::Failed:
+        post(kNotificationDidFailLoggingIn, QVariant::fromValue(error));
         return;
     }
-
-    const ErrorResponsePtr error = std::holds_alternative<ErrorResponsePtr>(result)
-                                       ? std::get<ErrorResponsePtr>(result)
-                                       : nullptr;
-    // The plain address failed as a request: the server may only answer on the second
-    // version of the API. Try that once, silently.
-    if (error && error->isServerError() && !m_isUsingV2 && m_tempUser) {
-        setIsUsingV2(true);
-        m_serverManager->loginWithUsername(m_tempUser->username(), m_tempPwd.value_or(QString()));
-        return;
-    }
-    m_tempPwd.reset();
-    m_tempUser.reset();
-    post(kNotificationDidFailLoggingIn, QVariant::fromValue(error));
 }
 
 void DataManager::logout()
 {
-    m_shouldRememberUser = false;
-    m_keychainManager->deleteDataSavedInKeychain();
-    setIsUsingV2(false);
-    m_userDefaultsManager->setShouldUseV2(false);
-    m_loggedinUser.reset();
-    post(kNotificationDidFinishLoggingOut);
+    // Announced once the account store has forgotten the account.
+    m_signIn->logout([guard = QPointer<DataManager>(this)] {
+        if (guard)
+            post(kNotificationDidFinishLoggingOut);
+    });
 }
 
 // -------------------------------------------------------------------------------------------
@@ -215,7 +226,8 @@ void DataManager::logout()
 
 void DataManager::loadPermissions()
 {
-    m_serverManager->loadPermissionsWithUserId(m_loggedinUser ? m_loggedinUser->ID() : 0);
+    const UserPtr user = loggedinUser();
+    m_serverManager->loadPermissionsWithUserId(user ? user->ID() : 0);
 }
 
 void DataManager::didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
@@ -340,56 +352,17 @@ void DataManager::didFinishLoadingFoldersForProject(const ServerResult<QList<Fol
 
 QList<ProjectPtr> DataManager::projectsSortedByName(const QList<ProjectPtr> &projects)
 {
-    QList<ProjectPtr> sorted = projects;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ProjectPtr &a, const ProjectPtr &b) {
-        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
-    });
-    return sorted;
+    return Catalogue::projectsSortedByName(projects);
 }
 
 qint32 DataManager::indexOfParentFolder(qint32 parentID, const QList<FolderPtr> &folders)
 {
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (folders.at(i)->ID() == parentID)
-            return qint32(i);
-    }
-    return -1;
+    return Catalogue::indexOfParentFolder(parentID, folders);
 }
 
 QList<FolderPtr> DataManager::foldersInTreeOrder(const QList<FolderPtr> &folders)
 {
-    QList<FolderPtr> remaining;
-    QList<FolderPtr> ordered;
-    for (const FolderPtr &folder : folders) {
-        if (folder->parentID() < 0) {
-            folder->setDepthIndex(0);
-            ordered.append(folder);
-        } else {
-            remaining.append(folder);
-        }
-    }
-
-    // Each pass places every folder whose parent is placed already (also a parent placed
-    // earlier in the same pass). A folder whose parent never turns up is given up on after
-    // 1001 passes, so an unknown parent or a cycle cannot hang the form.
-    int passes = 0;
-    while (!remaining.isEmpty()) {
-        QList<FolderPtr> left;
-        for (const FolderPtr &folder : std::as_const(remaining)) {
-            const qint32 parent = indexOfParentFolder(folder->parentID(), ordered);
-            if (parent < 0) {
-                left.append(folder);
-                continue;
-            }
-            folder->setDepthIndex(ordered.at(parent)->depthIndex() + 1);
-            ordered.insert(parent + 1, folder);
-        }
-        remaining = left;
-        if (passes >= 1000)
-            break;
-        ++passes;
-    }
-    return ordered;
+    return Catalogue::foldersInTreeOrder(folders);
 }
 
 // -------------------------------------------------------------------------------------------
@@ -407,8 +380,10 @@ void DataManager::checkForNorvUpdates()
 
 void DataManager::didFinishLoadingQuotaInfo(const QJsonObject &result, bool success)
 {
-    if (!success)
+    if (!success) {
+        emit quotaRequestFinished(false);
         return;
+    }
     qCDebug(lcSession).noquote() << u"Quota values: %1 / %2"_s
                                         .arg(result.value(u"used"_s).toVariant().toString(),
                                              result.value(u"total"_s).toVariant().toString());
@@ -418,16 +393,47 @@ void DataManager::didFinishLoadingQuotaInfo(const QJsonObject &result, bool succ
     qCDebug(lcSession).noquote() << QString::asprintf("Byte values: %f / %f",
                                                       m_storageUsed,
                                                       m_storageQuota);
+    emit quotaRequestFinished(true);
+}
+
+void DataManager::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)
+{
+    // The figures held stay as they were.
+    PAVLEX_LOG("The quota request failed: {}", error ? error->message() : QString());
+    emit quotaRequestFinished(false);
+}
+
+void DataManager::didCheckTaggingOption(bool isManaged)
+{
+    emit taggingOptionChecked(isManaged);
 }
 
 void DataManager::addVideoDetailsToFileIfNeeded(const FilePtr &file)
 {
+    // A probe started while none waits begins a new batch, which reports its own tool
+    // failure.
+    if (m_probesWaiting == 0 && !isRunInProgress())
+        m_toolFailure.clear();
+    ++m_probesWaiting;
     m_encoder->loadVideoDetailsForFileInBackground(file);
 }
 
 void DataManager::didFinishLoadingDetailsForFile(const FilePtr &file)
 {
+    m_probesWaiting = std::max(0, m_probesWaiting - 1);
     post(kNotificationDidFinishLoadingDetailsForFile, QVariant::fromValue(file));
+}
+
+void DataManager::didFailToRunTool(const FilePtr &file, const QString &reason)
+{
+    qCDebug(lcSession).noquote() << u"Tool failure for %1: %2"_s.arg(file ? file->url().fileName()
+                                                                          : QString(),
+                                                                     reason);
+    // One message per batch: a missing tool fails every file of it the same way.
+    if (!m_toolFailure.isEmpty())
+        return;
+    m_toolFailure = reason;
+    post(kNotificationDidFailToRunTool, QVariant::fromValue(reason));
 }
 
 // -------------------------------------------------------------------------------------------
@@ -448,7 +454,7 @@ void DataManager::setAudioFormat(const QString &format)
 
 void DataManager::setLastPrefsPane(const QString &pane)
 {
-    m_lastPrefsPane = pane;
+    m_memory.lastPrefsPane = pane;
     m_userDefaultsManager->setLastPrefsPane(pane);
 }
 
@@ -501,134 +507,72 @@ QString DataManager::getSummaryForProfileWithName(const QString &name) const
 }
 
 // -------------------------------------------------------------------------------------------
-// Runs: start
+// Runs
 
-void DataManager::ensureWorkFolder() const
+RunContext DataManager::runContext()
 {
-    QDir().mkpath(m_workFolder);
+    RunContext context;
+    context.server = m_serverManager.get();
+    context.encoder = m_encoder.get();
+    context.workFolder = m_workFolder;
+    context.lastUIByteUpdate = &m_lastUIByteUpdate;
+    context.nextBatchId = [this] { return ++m_lastBatchId; };
+    context.postUploadProgress = [this](quint64 written, quint64 total, float percent) {
+        postUploadProgress(written, total, percent);
+    };
+    context.runEnded = [this] { m_restoreSession.clear(); };
+    context.encodedCopyMade = [this](const FilePtr &file) { encodedCopyMade(file); };
+    context.encodedCopyDone = [this](const FilePtr &file) { encodedCopyDone(file); };
+    context.uploadStepLogged = [this](const QString &line) { emit uploadStepLogged(line); };
+    return context;
 }
 
-void DataManager::resetRunState(const QList<FilePtr> &files)
+void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
 {
+    // A run still under way gives way at once; whatever its batch still reports carries an
+    // identity the new run does not know, and is dropped.
+    if (m_run) {
+        m_run->abandon();
+        // Deleted later: the new run may be started from a handler of the old one's end.
+        PipelineRun *old = m_run.release();
+        old->setParent(this);
+        old->deleteLater();
+    }
+    deleteEncodedCopiesExcept(run->files());
     ++m_runNumber;
-    m_runInProgress = true;
-    m_files = files;
-    m_filesQueue = files;
-    m_encodedVideosDuration = 0;
-    m_bytesWritten = 0;
-    m_totalDuration = 0;
-    m_currentUploadPercent = 0;
-    m_uploadMultiplier = 1.0f;
-    m_totalBytesToWrite = 0;
-    m_uploadQueue.clear();
-    m_encodeFailedFiles.clear();
-    m_uploadFailedFiles.clear();
-    m_uploadedFiles.clear();
-    m_encodeList.clear();
-    m_endedEncodes = 0;
+    m_restoreSession.clear();
+    // Each run says once what a tool did wrong in it.
+    m_toolFailure.clear();
+    m_run = std::move(run);
+    connect(m_run.get(), &Job::finished, this, [](const JobResult &result) {
+        PAVLEX_LOG("The run ended: {}",
+                   result.isSuccess()
+                       ? u"success"_s
+                       : (result.wasStopped() ? u"stopped: "_s : u"failed: "_s) + result.message());
+    });
+    m_run->start();
 }
 
 void DataManager::startUploadProcessForFiles(const QList<FilePtr> &files,
                                              const QVariantMap &parameters,
                                              bool uploadToMediaLibrary)
 {
-    // The computer stays awake while a run uploads. Taken only when not held already, so a
-    // second start in a row cannot release it by toggling.
-    holdIdleSleep();
-    qCDebug(lcSession) << "startUploadProcess";
-    m_isEncoding = false;
-    m_isUploading = false;
-    m_isLocalEncode = false;
-    post(kNotificationDidStartProcessing);
-    ensureWorkFolder();
     m_isUploadingToMediaLibrary = uploadToMediaLibrary;
-    if (uploadToMediaLibrary)
-        post(kNotificationIsMediaLibraryUpload);
-    resetRunState(files);
     m_uploadParameters = parameters;
-    m_restoreSession.clear();
-
-    for (const FilePtr &file : files) {
-        qCDebug(lcSession).noquote()
-            << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
-                                 file->size());
-        m_totalBytesToWrite = addBytes(m_totalBytesToWrite, file->size());
-        const auto detail = file->videoDetail();
-        bool encode = false;
-        if (file->isVideo() && detail && !detail->doNotEncode() && !detail->encodeSuccess()) {
-            encode = true;
-        } else if (file->isAudio() && detail) {
-            // Audio is always converted, also when an earlier run converted it.
-            qCDebug(lcSession) << ":: audio file detected";
-            encode = true;
-        }
-        if (encode) {
-            m_encodeList.append(file);
-            m_totalDuration += detail->duration();
-        } else {
-            m_uploadQueue.append(file);
-        }
-    }
-
-    if (!m_encodeList.isEmpty()) {
-        // The flag goes up before the call: an encoder that fails a file at once reports
-        // before encodeFiles() returns.
-        m_isEncoding = true;
-        m_encoder->encodeFiles(m_encodeList);
-    }
-    if (!m_uploadQueue.isEmpty()) {
-        // The first batch goes out as it is, without the size correction of later ones.
-        const QList<FilePtr> batch = m_uploadQueue;
-        removeAll(m_filesQueue, batch);
-        m_uploadQueue.clear();
-        sendBatch(batch);
-    } else if (m_encodeList.isEmpty() && m_runInProgress) {
-        // Nothing to encode and nothing to send: the run is over before it began.
-        post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
-        post(kNotificationDidFinishUploading);
-        endRun();
-    }
+    startNewRun(std::make_unique<UploadRun>(runContext(), files, parameters, uploadToMediaLibrary));
 }
 
 void DataManager::startLocalEncodeForFiles(const QList<FilePtr> &files, const QUrl &outputDirectory)
 {
-    qCDebug(lcSession) << "startLocalEncode";
-    m_isEncoding = false;
-    m_isUploading = false;
-    m_isLocalEncode = true;
-    post(kNotificationIsLocalEncode);
-    post(kNotificationDidStartProcessing);
-    ensureWorkFolder();
-    m_localEncodeOutputDirUrl = QUrl::fromLocalFile(localPath(outputDirectory));
-    QDir().mkpath(m_localEncodeOutputDirUrl.toLocalFile());
-    resetRunState(files);
-
-    for (const FilePtr &file : files) {
-        m_totalBytesToWrite = addBytes(m_totalBytesToWrite, file->size());
-        const auto detail = file->videoDetail();
-        if ((file->isVideo() || file->isAudio()) && detail && !detail->doNotEncode()
-            && !detail->encodeSuccess()) {
-            m_encodeList.append(file);
-            m_totalDuration += detail->duration();
-        } else {
-            m_uploadQueue.append(file);
-        }
-    }
-
-    if (!m_encodeList.isEmpty()) {
-        m_isEncoding = true;
-        m_encoder->encodeFiles(m_encodeList);
-    }
-    // What needs no encoding is moved (or passed over) at once; this also ends a run in
-    // which nothing needed encoding.
-    if (!m_uploadQueue.isEmpty() || m_encodeList.isEmpty())
-        uploadFilesFromQueue();
+    auto run = std::make_unique<LocalEncodeRun>(runContext(), files, outputDirectory);
+    m_localEncodeOutputDirUrl = run->localEncodeOutputDirUrl();
+    startNewRun(std::move(run));
 }
 
 void DataManager::retryUploadForFailedFiles()
 {
     const QList<FilePtr> failed = failedFiles();
-    if (m_isLocalEncode)
+    if (isLocalEncode())
         startLocalEncodeForFiles(failed, m_localEncodeOutputDirUrl);
     else
         startUploadProcessForFiles(failed, m_uploadParameters, m_isUploadingToMediaLibrary);
@@ -636,253 +580,196 @@ void DataManager::retryUploadForFailedFiles()
 
 QList<FilePtr> DataManager::failedFiles() const
 {
-    return m_encodeFailedFiles + m_uploadFailedFiles;
+    return encodeFailedFiles() + uploadFailedFiles();
 }
 
-// -------------------------------------------------------------------------------------------
-// Runs: the hand-off between encoder and server client
+QList<FilePtr> DataManager::files() const
+{
+    return m_run ? m_run->files() : kNoFiles;
+}
+
+QList<FilePtr> DataManager::filesQueue() const
+{
+    return m_run ? m_run->filesQueue() : kNoFiles;
+}
+
+QList<FilePtr> DataManager::uploadQueue() const
+{
+    return m_run ? m_run->uploadQueue() : kNoFiles;
+}
+
+QList<FilePtr> DataManager::encodeFailedFiles() const
+{
+    return m_run ? m_run->encodeFailedFiles() : kNoFiles;
+}
+
+QList<FilePtr> DataManager::uploadFailedFiles() const
+{
+    return m_run ? m_run->uploadFailedFiles() : kNoFiles;
+}
+
+QList<FilePtr> DataManager::uploadedFiles() const
+{
+    return m_run ? m_run->uploadedFiles() : kNoFiles;
+}
+
+bool DataManager::isLocalEncode() const
+{
+    return m_run && m_run->isLocalEncode();
+}
+
+bool DataManager::isEncoding() const
+{
+    return m_run && m_run->isEncoding();
+}
+
+bool DataManager::isUploading() const
+{
+    return m_run && m_run->isUploading();
+}
+
+double DataManager::totalDuration() const
+{
+    return m_run ? m_run->progress().totalDuration() : 0.0;
+}
+
+double DataManager::encodedVideosDuration() const
+{
+    return m_run ? m_run->progress().encodedVideosDuration() : 0.0;
+}
+
+quint64 DataManager::totalBytesToWrite() const
+{
+    return m_run ? m_run->progress().totalBytesToWrite() : 0;
+}
+
+quint64 DataManager::bytesWritten() const
+{
+    return m_run ? m_run->progress().bytesWritten() : 0;
+}
+
+float DataManager::currentUploadPercent() const
+{
+    return m_run ? m_run->progress().currentUploadPercent() : 0.0f;
+}
+
+float DataManager::uploadMultiplier() const
+{
+    return m_run ? m_run->progress().uploadMultiplier() : 1.0f;
+}
+
+bool DataManager::isRunInProgress() const
+{
+    return m_run && m_run->isRunning();
+}
+
+PowerAssertion::AssertionID DataManager::idleSleepAssertionID() const
+{
+    if (const auto *run = qobject_cast<const UploadRun *>(m_run.get());
+        run && run->holdsIdleSleepAssertion())
+        return run->idleSleepAssertionID();
+    return m_idleSleep ? m_idleSleep->assertionID() : 0;
+}
+
+bool DataManager::holdsIdleSleepAssertion() const
+{
+    const auto *run = qobject_cast<const UploadRun *>(m_run.get());
+    return (run && run->holdsIdleSleepAssertion()) || m_idleSleep != nullptr;
+}
+
+void DataManager::disableEnableIdleSleep()
+{
+    // The running upload run holds the assertion for as long as it runs; the toggle moves
+    // that one. Outside a run it takes or releases one of the session's own.
+    if (auto *run = qobject_cast<UploadRun *>(m_run.get()); run && run->isRunning()) {
+        run->toggleIdleSleep();
+        return;
+    }
+    if (m_idleSleep)
+        m_idleSleep.reset();
+    else
+        m_idleSleep = std::make_unique<IdleSleepGuard>();
+}
 
 void DataManager::uploadFilesFromQueue()
 {
-    qCDebug(lcSession).noquote() << QString::asprintf("upload files from queue, count: %ld",
-                                                      long(m_uploadQueue.size()));
-    // Encoded files are usually smaller than their sources: rescale the progress steps so
-    // that the bar still reaches the end of the run, and count the sizes really sent.
-    quint64 sourceSum = 0;
-    quint64 uploadSum = 0;
-    for (const FilePtr &file : std::as_const(m_filesQueue)) {
-        const auto detail = file->videoDetail();
-        if (contains(m_uploadQueue, file)) {
-            const double encodedSize = detail ? detail->encodedSize() : 0.0;
-            if (detail && detail->preserveOriginal()) {
-                qCDebug(lcSession) << "Preserve original: Using both original and proxy files "
-                                      "for size";
-                qCDebug(lcSession).noquote()
-                    << QString::asprintf("[uploadFilesFromQueue] Original file size: %f bytes",
-                                         file->size());
-                qCDebug(lcSession).noquote() << QString::asprintf(
-                    "[uploadFilesFromQueue] Encoded file: Adding %f bytes to totalBytesToWrite",
-                    encodedSize);
-                uploadSum = addBytes(uploadSum, file->size());
-                uploadSum = addBytes(uploadSum, encodedSize);
-                m_totalBytesToWrite = addBytes(m_totalBytesToWrite, encodedSize);
-            } else {
-                qCDebug(lcSession).noquote() << QString::asprintf(
-                    "[uploadFilesFromQueue] Original file: Removing %f bytes from "
-                    "totalBytesToWrite",
-                    file->size());
-                qCDebug(lcSession).noquote() << QString::asprintf(
-                    "[uploadFilesFromQueue] Encoded file: Adding %f bytes to totalBytesToWrite",
-                    encodedSize);
-                m_totalBytesToWrite = addBytes(m_totalBytesToWrite, -file->size());
-                m_totalBytesToWrite = addBytes(m_totalBytesToWrite, encodedSize);
-                uploadSum = addBytes(uploadSum, encodedSize);
-            }
-        } else {
-            uploadSum = addBytes(uploadSum, file->size());
-        }
-        sourceSum = addBytes(sourceSum, file->size());
-    }
-    m_uploadMultiplier = uploadSum > 0 ? float(double(sourceSum) / double(uploadSum)) : 1.0f;
-
-    if (m_isLocalEncode) {
-        moveQueueToOutputFolder();
-        return;
-    }
-    const QList<FilePtr> batch = m_uploadQueue;
-    removeAll(m_filesQueue, batch);
-    m_uploadQueue.clear();
-    sendBatch(batch);
-}
-
-void DataManager::sendBatch(const QList<FilePtr> &batch)
-{
-    // The flag goes up before the call, so a batch end reported at once is not undone.
-    m_isUploading = true;
-    if (m_isUploadingToMediaLibrary)
-        m_serverManager->uploadFilesToMediaLibrary(batch, m_uploadParameters);
-    else
-        m_serverManager->uploadFilesToProjects(batch, m_uploadParameters);
+    if (m_run && m_run->isRunning())
+        m_run->uploadFilesFromQueue();
 }
 
 QString DataManager::datedFileName(const QString &fileName, const QDateTime &when)
 {
-    const QFileInfo info(fileName);
-    const QString date = QLocale::system().toString(when, u"MM-dd-yyyy h.mm.ss AP"_s);
-    QString name = info.completeBaseName() + u' ' + date;
-    if (!info.suffix().isEmpty())
-        name += u'.' + info.suffix();
-    return name;
-}
-
-void DataManager::moveQueueToOutputFolder()
-{
-    const QString outputFolder = m_localEncodeOutputDirUrl.toLocalFile();
-    const QList<FilePtr> queue = m_uploadQueue;
-    m_uploadQueue.clear();
-    for (const FilePtr &file : queue) {
-        const QString source = encodedPath(file);
-        // A file that was never encoded (marked not to encode, not a media file) has
-        // nothing to move.
-        if (source.isEmpty() || !QFileInfo::exists(source))
-            continue;
-        const QString encodedName = QFileInfo(source).fileName();
-        QString destination = QDir(outputFolder).filePath(encodedName);
-        if (QFileInfo::exists(destination)) {
-            const QString dated = datedFileName(encodedName, QDateTime::currentDateTime());
-            // Should the dated name be taken too (a second move within the same second),
-            // the move below fails and leaves the file in the work folder for a retry.
-            destination = QDir(outputFolder).filePath(dated);
-            qCDebug(lcSession) << "File exists, changing output path";
-        }
-        qCDebug(lcSession).noquote() << u"moving file at [%1] to [%2]"_s
-                                            .arg(file->videoDetail()->encodedVideoUrl().toString(),
-                                                 QUrl::fromLocalFile(destination).toString());
-        // QFile::rename copies and removes when the output folder is on another disk; it
-        // never replaces a file that is there already.
-        const bool moved = QFile::rename(source, destination);
-        if (!moved) {
-            // The encoded file stays in the work folder; listing it as failed lets a retry
-            // move it without encoding it again.
-            qCDebug(lcSession).noquote()
-                << u"could not move [%1] to [%2]"_s.arg(source, destination);
-        }
-        didFinishUploadingFile(file, moved);
-    }
-    removeAll(m_filesQueue, queue);
-    m_isUploading = false;
-    endLocalRunIfDone();
-}
-
-void DataManager::endLocalRunIfDone()
-{
-    if (!m_isLocalEncode || !m_runInProgress)
-        return;
-    // Over once every file is moved, passed over or failed: what is left in filesQueue can
-    // only be files still to encode or files whose encode failed.
-    for (const FilePtr &file : std::as_const(m_filesQueue)) {
-        if (!contains(m_encodeFailedFiles, file))
-            return;
-    }
-    if (!m_uploadQueue.isEmpty())
-        return;
-    post(kNotificationDidFinishUploading);
-    endRun();
-}
-
-void DataManager::endRun()
-{
-    m_runInProgress = false;
-    m_restoreSession.clear();
-    releaseIdleSleep();
+    return LocalEncodeRun::datedFileName(fileName, when);
 }
 
 // -------------------------------------------------------------------------------------------
-// Encoder callbacks
+// Encoder callbacks: to the run, which takes only its own files
 
 void DataManager::didChangeEncodedState(double milliseconds)
 {
-    float percent = float((m_encodedVideosDuration + milliseconds) * 100.0 / m_totalDuration);
-    if (percent > 100.0f)
-        percent = 100.0f;
-    if (percent > 0.0f)
-        post(kNotificationDidChangeEncodedPercent, percentObject(percent));
+    if (m_run)
+        m_run->encodedState(milliseconds);
 }
 
 void DataManager::didFinishEncodingVideo(const FilePtr &file, bool isLastVideo)
 {
-    qCDebug(lcSession) << "didFinishEncodingVideo";
-    ++m_endedEncodes;
-    if (const auto detail = file->videoDetail())
-        m_encodedVideosDuration += detail->duration();
-    m_uploadQueue.append(file);
-    if (!m_isUploading)
-        uploadFilesFromQueue();
-    if (isLastVideo) {
-        m_isEncoding = false;
-        post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
-    }
+    if (m_run)
+        m_run->encodeFinished(file, isLastVideo);
 }
 
 void DataManager::didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo)
 {
-    qCDebug(lcSession).noquote() << u"didOccureProblemWhileEncodingFile: %1"_s.arg(
-        file->url().fileName());
-    ++m_endedEncodes;
-    const QString partial = encodedPath(file);
-    if (!partial.isEmpty() && QFileInfo::exists(partial))
-        QFile::remove(partial);
-    if (const auto detail = file->videoDetail())
-        m_encodedVideosDuration += detail->duration();
-    m_encodeFailedFiles.append(file);
-    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(file));
-
-    if (isLastVideo) {
-        m_isEncoding = false;
-        post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
-    }
-    if (m_isLocalEncode) {
-        // A local run also ends when a file other than the last fails after the others
-        // were moved.
-        endLocalRunIfDone();
-        return;
-    }
-    if (isLastVideo && !m_isUploading && m_uploadQueue.isEmpty() && m_runInProgress) {
-        post(kNotificationDidFinishUploading);
-        endRun();
-    }
+    if (m_run)
+        m_run->encodeFailed(file, isLastVideo);
 }
 
 void DataManager::didRanOutOfSpaceOnDisk()
 {
-    m_isEncoding = false;
-    // The encoder stops after this call: the file under way and those still waiting will
-    // not be encoded in this run. Count them as failed encodes so that the results show
-    // them and a retry takes them again, and free the space the partial output takes.
-    for (qsizetype i = m_endedEncodes; i < m_encodeList.size(); ++i) {
-        const FilePtr &file = m_encodeList.at(i);
-        if (i == m_endedEncodes) {
-            const QString partial = encodedPath(file);
-            if (!partial.isEmpty() && QFileInfo::exists(partial))
-                QFile::remove(partial);
-        }
-        if (!contains(m_encodeFailedFiles, file))
-            m_encodeFailedFiles.append(file);
-    }
-    m_endedEncodes = m_encodeList.size();
-    post(kNotificationDidRanOutOfSpaceOnDisk);
-    // A batch still out carries on and ends the run itself; otherwise the run ends here
-    // (the progress screen moves on to the results after its alert).
-    if (!m_isUploading) {
-        m_runInProgress = false;
-        m_restoreSession.clear();
-        releaseIdleSleep();
-    }
+    if (m_run)
+        m_run->ranOutOfSpaceOnDisk();
 }
 
 // -------------------------------------------------------------------------------------------
-// Server client callbacks
+// Server client callbacks: to the run, which takes only its own batch
+
+quint64 DataManager::currentUploadBatchId() const
+{
+    return m_run ? m_run->currentBatchId() : 0;
+}
 
 void DataManager::didWriteBytes(quint64 bytes)
 {
-    m_bytesWritten += bytes;
-    const float step = m_totalBytesToWrite > 0
-                           ? float(double(bytes) * 100.0 / double(m_totalBytesToWrite)
-                                   * double(m_uploadMultiplier))
-                           : 0.0f;
-    m_currentUploadPercent += step;
-    std::fprintf(m_uploadProgressStream,
-                 "bytesWritten: %f, totalBytesToWrite: %f\n",
-                 double(m_bytesWritten),
-                 double(m_totalBytesToWrite));
-    std::fflush(m_uploadProgressStream);
+    didWriteBytesInBatch(0, bytes);
+}
 
-    // Unsigned on purpose: a mark left above bytesWritten by an earlier run wraps around
-    // and so lets the first step of the new run through.
-    if (m_bytesWritten - m_lastUIByteUpdate < kUIByteUpdateStep)
-        return;
-    m_lastUIByteUpdate = m_bytesWritten;
-    postUploadProgress(m_bytesWritten, m_totalBytesToWrite, m_currentUploadPercent);
+void DataManager::didWriteBytesInBatch(quint64 batchId, quint64 bytes)
+{
+    if (m_run)
+        m_run->bytesWritten(batchId, bytes);
+}
+
+void DataManager::didFinishUploadingFile(const FilePtr &file, bool success)
+{
+    didFinishUploadingFileInBatch(0, file, success);
+}
+
+void DataManager::didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success)
+{
+    if (m_run)
+        m_run->fileAnswered(batchId, file, success);
+}
+
+void DataManager::didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success)
+{
+    didFinishUploadingBatch(0, result, success);
+}
+
+void DataManager::didFinishUploadingBatch(quint64 batchId,
+                                          const ErrorResponsePtr &result,
+                                          bool success)
+{
+    if (m_run)
+        m_run->batchEnded(batchId, result, success);
 }
 
 void DataManager::postUploadProgress(quint64 written, quint64 total, float percent)
@@ -900,7 +787,7 @@ void DataManager::postUploadProgress(quint64 written, quint64 total, float perce
             this,
             [this, uploaded, totalText, both, percent, run] {
                 // A text made for a run that has ended would move the bars backwards.
-                if (m_runNumber != run || !m_runInProgress)
+                if (m_runNumber != run || !isRunInProgress())
                     return;
                 m_uploadedFileSize = uploaded;
                 m_totalFileSize = totalText;
@@ -910,48 +797,6 @@ void DataManager::postUploadProgress(quint64 written, quint64 total, float perce
             },
             Qt::QueuedConnection);
     });
-}
-
-void DataManager::didFinishUploadingFile(const FilePtr &file, bool success)
-{
-    if (success)
-        m_uploadedFiles.append(file);
-    else
-        m_uploadFailedFiles.append(file);
-}
-
-void DataManager::didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success)
-{
-    qCDebug(lcSession).noquote() << QString::asprintf("didFinishUploadingWithSuccess: %d",
-                                                      success ? 1 : 0);
-    m_isUploading = false;
-    if (success) {
-        if (!m_uploadQueue.isEmpty()) {
-            uploadFilesFromQueue();
-            return;
-        }
-        if (m_isEncoding)
-            return;
-        getQuota();
-        post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
-        post(kNotificationDidFinishUploading);
-    } else {
-        if (m_isEncoding) {
-            m_encoder->stopEncoding();
-            m_isEncoding = false;
-        }
-        for (const FilePtr &file : std::as_const(m_files)) {
-            if (!contains(m_uploadedFiles, file) && !contains(m_encodeFailedFiles, file)
-                && !contains(m_uploadFailedFiles, file))
-                m_uploadFailedFiles.append(file);
-        }
-        m_uploadQueue.clear();
-        getQuota();
-        post(kNotificationDidFailUploading, QVariant::fromValue(result));
-    }
-    m_bytesWritten = 0;
-    m_totalBytesToWrite = 0;
-    endRun();
 }
 
 // -------------------------------------------------------------------------------------------
@@ -971,55 +816,56 @@ void DataManager::stopUploading()
 
 void DataManager::clearQueues()
 {
-    m_filesQueue.clear();
-    m_uploadQueue.clear();
-    // A run cancelled while it only encoded gets no batch end: it is over now. One with a
-    // batch out ends when the stopped batch reports.
-    if (!m_isUploading && m_runInProgress) {
-        m_isEncoding = false;
-        m_runInProgress = false;
-        m_restoreSession.clear();
-        releaseIdleSleep();
+    if (m_run)
+        m_run->clearQueues();
+}
+
+void DataManager::encodedCopyMade(const FilePtr &file)
+{
+    const QString path = RunFiles::encodedPath(file);
+    if (path.isEmpty() || samePath(path, file->url().toLocalFile()))
+        return;
+    for (const EncodedCopy &copy : std::as_const(m_encodedCopies)) {
+        if (copy.file == file && copy.path == path)
+            return;
     }
+    m_encodedCopies.append({file, path});
+}
+
+void DataManager::encodedCopyDone(const FilePtr &file)
+{
+    // Uploaded (or moved away): the copy in the work folder has served its purpose.
+    m_encodedCopies.removeIf([&](const EncodedCopy &copy) {
+        if (copy.file != file)
+            return false;
+        if (QFileInfo::exists(copy.path) && !samePath(copy.path, file->url().toLocalFile()))
+            QFile::remove(copy.path);
+        return true;
+    });
+}
+
+void DataManager::deleteEncodedCopiesExcept(const QList<FilePtr> &keep)
+{
+    // A new run that does not take a file again will not retry it: its copy goes.
+    m_encodedCopies.removeIf([&](const EncodedCopy &copy) {
+        if (RunFiles::contains(keep, copy.file))
+            return false;
+        if (QFileInfo::exists(copy.path) && !samePath(copy.path, copy.file->url().toLocalFile()))
+            QFile::remove(copy.path);
+        return true;
+    });
 }
 
 void DataManager::deleteEncodedFilesIfNecessary()
 {
-    for (const FilePtr &file : std::as_const(m_filesQueue)) {
+    for (const FilePtr &file : filesQueue()) {
         if (!file->isVideo())
             continue;
-        const QString path = encodedPath(file);
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        const QString path = RunFiles::encodedPath(file);
+        if (!path.isEmpty() && QFileInfo::exists(path) && !samePath(path, file->url().toLocalFile()))
             QFile::remove(path);
     }
-}
-
-// -------------------------------------------------------------------------------------------
-// Idle sleep
-
-void DataManager::disableEnableIdleSleep()
-{
-    if (!m_holdsIdleSleepAssertion) {
-        qCDebug(lcSession) << "disable sleep";
-        m_idleSleepAssertionID = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                                        u"Upload"_s);
-        m_holdsIdleSleepAssertion = true;
-    } else {
-        qCDebug(lcSession) << "enable sleep";
-        PowerAssertion::release(m_idleSleepAssertionID);
-        m_idleSleepAssertionID = 0;
-        m_holdsIdleSleepAssertion = false;
-    }
-}
-
-void DataManager::holdIdleSleep()
-{
-    if (!m_holdsIdleSleepAssertion)
-        disableEnableIdleSleep();
-}
-
-void DataManager::releaseIdleSleep()
-{
-    if (m_holdsIdleSleepAssertion)
-        disableEnableIdleSleep();
+    // And every other copy a run of this session made, audio encodes and the copies of
+    // failed or refused files included: at exit nothing will retry them.
+    deleteEncodedCopiesExcept({});
 }

@@ -6,23 +6,32 @@
 #include "server/ServerDelegate.h"
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
+#include "session/PipelineRun.h"
 #include "session/PreferencesStore.h"
+#include "session/SessionMemory.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class IdleSleepGuard;
+class LocalEncodeRun;
+class PipelineRun;
 class ProfileStore;
 class QThreadPool;
+class SignIn;
+class UploadRun;
 class User;
 using UserPtr = std::shared_ptr<User>;
 
@@ -32,6 +41,11 @@ using UserPtr = std::shared_ptr<User>;
 // Screens and the command-line front end call it directly and follow it through the
 // notifications of NotificationCenter. It is the delegate of the server client and of the
 // encoder; it owns both. Everything runs on the main thread.
+//
+// Beneath the facade the work is done by small units: SignIn (who is signed in), Catalogue
+// (the orders of folders and projects), the runs (UploadRun, LocalEncodeRun, each a Job that
+// ends exactly once, with UploadBatch jobs that carry an identity), UploadProgress (the
+// counts), IdleSleepGuard and SessionMemory (the screens' choices).
 //
 // The application uses sharedInstance(). Tests and the command-line front end may build a
 // session of their own around other parts (fakes of the server client and the encoder, an
@@ -75,6 +89,13 @@ public:
     // True when an account is signed in (restored from the account store at creation or
     // signed in since).
     bool shouldAutoLogin() const;
+    // The account store is still reading the remembered account (the keychain answers from
+    // the event loop; a store in memory answers during creation). Until then
+    // shouldAutoLogin() is false.
+    bool isRestoringAccount() const { return m_restoringAccount; }
+    // Runs `done` once the remembered account has been read (at once when it has), unless
+    // `context` is destroyed first. Start-up asks shouldAutoLogin() from there.
+    void whenAccountRestored(QObject *context, std::function<void()> done);
     // Signs in on the plain address and, when that request fails at the transport or HTTP
     // level, once more on the "/v2" address. Ends with kNotificationDidFinishLoggingIn or
     // kNotificationDidFailLoggingIn.
@@ -84,15 +105,15 @@ public:
                             bool shouldRememberUser);
     void logout();
 
-    UserPtr loggedinUser() const { return m_loggedinUser; }
-    void setLoggedinUser(const UserPtr &user) { m_loggedinUser = user; }
-    UserPtr tempUser() const { return m_tempUser; }
+    UserPtr loggedinUser() const;
+    void setLoggedinUser(const UserPtr &user);
+    UserPtr tempUser() const;
     // The password of a sign-in in progress; empty otherwise. Memory only.
-    QString tempPwd() const { return m_tempPwd.value_or(QString()); }
-    bool hasTempPwd() const { return m_tempPwd.has_value(); }
-    bool shouldRememberUser() const { return m_shouldRememberUser; }
-    void setShouldRememberUser(bool remember) { m_shouldRememberUser = remember; }
-    bool isUsingV2() const { return m_isUsingV2; }
+    QString tempPwd() const;
+    bool hasTempPwd() const;
+    bool shouldRememberUser() const;
+    void setShouldRememberUser(bool remember);
+    bool isUsingV2() const;
     // True re-addresses the server client to the host followed by "/v2".
     void setIsUsingV2(bool isUsingV2);
 
@@ -104,16 +125,17 @@ public:
     void setHasMediaLibAccess(bool value) { m_hasMediaLibAccess = value; }
     bool hasProjectsAccess() const { return m_hasProjectsAccess; }
     void setHasProjectsAccess(bool value) { m_hasProjectsAccess = value; }
-    bool isPreviousViewMediaLib() const { return m_isPreviousViewMediaLib; }
-    void setIsPreviousViewMediaLib(bool value) { m_isPreviousViewMediaLib = value; }
-    bool isPreviousViewProjects() const { return m_isPreviousViewProjects; }
-    void setIsPreviousViewProjects(bool value) { m_isPreviousViewProjects = value; }
-    QString previousCategory() const { return m_previousCategory; }
-    void setPreviousCategory(const QString &name) { m_previousCategory = name; }
-    QString previousProject() const { return m_previousProject; }
-    void setPreviousProject(const QString &name) { m_previousProject = name; }
-    QString previousFolder() const { return m_previousFolder; }
-    void setPreviousFolder(const QString &name) { m_previousFolder = name; }
+    bool isPreviousViewMediaLib() const { return m_memory.isPreviousViewMediaLib; }
+    void setIsPreviousViewMediaLib(bool value) { m_memory.isPreviousViewMediaLib = value; }
+    bool isPreviousViewProjects() const { return m_memory.isPreviousViewProjects; }
+    void setIsPreviousViewProjects(bool value) { m_memory.isPreviousViewProjects = value; }
+    QString previousCategory() const { return m_memory.previousCategory; }
+    void setPreviousCategory(const QString &name) { m_memory.previousCategory = name; }
+    QString previousProject() const { return m_memory.previousProject; }
+    void setPreviousProject(const QString &name) { m_memory.previousProject = name; }
+    QString previousFolder() const { return m_memory.previousFolder; }
+    void setPreviousFolder(const QString &name) { m_memory.previousFolder = name; }
+    const SessionMemory &memory() const { return m_memory; }
 
     // --- catalogue -------------------------------------------------------------------------
     void loadMediaLibraryCategories();
@@ -144,6 +166,11 @@ public:
     // Probes the file on the encoder's worker pool; kNotificationDidFinishLoadingDetailsForFile
     // follows on the main thread.
     void addVideoDetailsToFileIfNeeded(const FilePtr &file);
+    // What went wrong with a tool in the current batch of probes (those started since no
+    // probe was waiting) or the current run: "ffprobe could not be started: …" and the like.
+    // Empty while the tools do their work. Announced once per batch and once per run with
+    // kNotificationDidFailToRunTool.
+    QString toolFailure() const { return m_toolFailure; }
 
     // --- preferences -----------------------------------------------------------------------
     bool shouldEncodeAudioFilesAsMP3() const override { return m_shouldEncodeAudioFilesAsMP3; }
@@ -152,7 +179,7 @@ public:
     void setAlwaysPreserveOriginal(bool preserve);
     // "mp3" (exactly) selects MP3, anything else M4A.
     void setAudioFormat(const QString &format);
-    QString lastPrefsPane() const { return m_lastPrefsPane; }
+    QString lastPrefsPane() const { return m_memory.lastPrefsPane; }
     void setLastPrefsPane(const QString &pane);
 
     // --- encoding profiles (kept by the profile store) -------------------------------------
@@ -184,7 +211,7 @@ public:
 
     // Encode failures, then upload failures, of the last run.
     QList<FilePtr> failedFiles() const;
-    qsizetype uploadedFilesCount() const { return m_uploadedFiles.size(); }
+    qsizetype uploadedFilesCount() const { return uploadedFiles().size(); }
 
     void stopEncoding();
     void stopUploading();
@@ -196,42 +223,48 @@ public:
     // Takes the idle-sleep assertion when none is held, else releases it.
     void disableEnableIdleSleep();
 
-    QList<FilePtr> files() const { return m_files; }
-    QList<FilePtr> filesQueue() const { return m_filesQueue; }
-    QList<FilePtr> uploadQueue() const { return m_uploadQueue; }
-    QList<FilePtr> encodeFailedFiles() const { return m_encodeFailedFiles; }
-    QList<FilePtr> uploadFailedFiles() const { return m_uploadFailedFiles; }
-    QList<FilePtr> uploadedFiles() const { return m_uploadedFiles; }
+    QList<FilePtr> files() const;
+    QList<FilePtr> filesQueue() const;
+    QList<FilePtr> uploadQueue() const;
+    QList<FilePtr> encodeFailedFiles() const;
+    QList<FilePtr> uploadFailedFiles() const;
+    QList<FilePtr> uploadedFiles() const;
     QVariantMap uploadParameters() const { return m_uploadParameters; }
     bool isUploadingToMediaLibrary() const { return m_isUploadingToMediaLibrary; }
-    bool isLocalEncode() const { return m_isLocalEncode; }
-    bool isEncoding() const { return m_isEncoding; }
-    bool isUploading() const { return m_isUploading; }
-    double totalDuration() const { return m_totalDuration; }
-    double encodedVideosDuration() const { return m_encodedVideosDuration; }
-    quint64 totalBytesToWrite() const { return m_totalBytesToWrite; }
-    quint64 bytesWritten() const { return m_bytesWritten; }
+    bool isLocalEncode() const;
+    bool isEncoding() const;
+    bool isUploading() const;
+    double totalDuration() const;
+    double encodedVideosDuration() const;
+    quint64 totalBytesToWrite() const;
+    // Held at totalBytesToWrite: the multipart framing the server client counts is not part
+    // of the total.
+    quint64 bytesWritten() const;
     quint64 lastUIByteUpdate() const { return m_lastUIByteUpdate; }
     void setLastUIByteUpdate(quint64 bytes) { m_lastUIByteUpdate = bytes; }
-    float currentUploadPercent() const { return m_currentUploadPercent; }
-    float uploadMultiplier() const { return m_uploadMultiplier; }
+    // At most 100 until the run's closing 100 % post.
+    float currentUploadPercent() const;
+    float uploadMultiplier() const;
     QString uploadedFileSize() const { return m_uploadedFileSize; }
     QString totalFileSize() const { return m_totalFileSize; }
     QString uploadFsString() const { return m_uploadFsString; }
     QUrl localEncodeOutputDirUrl() const { return m_localEncodeOutputDirUrl; }
-    PowerAssertion::AssertionID idleSleepAssertionID() const { return m_idleSleepAssertionID; }
+    PowerAssertion::AssertionID idleSleepAssertionID() const;
     // Whether the run's idle-sleep assertion is taken (also where logind gave no lock).
-    bool holdsIdleSleepAssertion() const { return m_holdsIdleSleepAssertion; }
+    bool holdsIdleSleepAssertion() const;
     // A run is under way: started and not yet ended (by its end notification, a full disk
     // with no batch out, or clearQueues() with no batch out).
-    bool isRunInProgress() const { return m_runInProgress; }
+    bool isRunInProgress() const;
+    // The current (or last) run; null before the first. Each run is a Job: its finished()
+    // tells how it ended.
+    PipelineRun *currentRun() const { return m_run.get(); }
 
     // The folder encoded files are written to.
     QString workFolder() const { return m_workFolder; }
 
-    // Where the per-step upload line goes; standard output by default. The command-line
-    // front end keeps standard output for results and sends it to standard error.
-    void setUploadProgressStream(std::FILE *stream) { m_uploadProgressStream = stream; }
+    // The session no longer prints: the per-step upload line is a log line, and a front end
+    // that shows it listens to uploadStepLogged(). Kept so that callers still build.
+    void setUploadProgressStream(std::FILE *) {}
 
     // The dated form of an output name that is taken: "clip.mp4" becomes
     // "clip 03-03-2024 2.05.09 PM.mp4".
@@ -253,9 +286,17 @@ public:
     void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
                                            bool success) override;
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
+    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;
+    void didCheckTaggingOption(bool isManaged) override;
     void didWriteBytes(quint64 bytes) override;
     void didFinishUploadingFile(const FilePtr &file, bool success) override;
     void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override;
+    quint64 currentUploadBatchId() const override;
+    void didWriteBytesInBatch(quint64 batchId, quint64 bytes) override;
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override;
+    void didFinishUploadingBatch(quint64 batchId,
+                                 const ErrorResponsePtr &result,
+                                 bool success) override;
     QString restoreSession() const override { return m_restoreSession; }
     void setRestoreSession(const QString &restoreSession) override
     {
@@ -268,18 +309,25 @@ public:
     void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override;
     void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override;
     void didRanOutOfSpaceOnDisk() override;
+    void didFailToRunTool(const FilePtr &file, const QString &reason) override;
+
+signals:
+    // Every quota request ends with one of the two: true when the figures were refreshed.
+    void quotaRequestFinished(bool success);
+    // Every tagging-option request's end (false also when it failed); the screens follow
+    // kNotificationIsManagedTagging instead.
+    void taggingOptionChecked(bool isManaged);
+    // The per-step upload line ("bytesWritten: ..., totalBytesToWrite: ..."), also logged.
+    void uploadStepLogged(const QString &line);
 
 private:
-    void startRun();
-    void resetRunState(const QList<FilePtr> &files);
-    void ensureWorkFolder() const;
-    void sendBatch(const QList<FilePtr> &batch);
-    void moveQueueToOutputFolder();
-    void endLocalRunIfDone();
-    void endRun();
-    void holdIdleSleep();
-    void releaseIdleSleep();
+    RunContext runContext();
+    void startNewRun(std::unique_ptr<PipelineRun> run);
     void postUploadProgress(quint64 written, quint64 total, float percent);
+    void encodedCopyMade(const FilePtr &file);
+    void encodedCopyDone(const FilePtr &file);
+    // Deletes the encoded copies this session made for files other than these.
+    void deleteEncodedCopiesExcept(const QList<FilePtr> &keep);
 
     std::unique_ptr<ServerInterface> m_serverManager;
     std::shared_ptr<AccountStore> m_keychainManager;
@@ -288,56 +336,41 @@ private:
     ProfileStore *m_profileStore = nullptr;
     QString m_workFolder;
 
-    UserPtr m_loggedinUser;
-    UserPtr m_tempUser;
-    std::optional<QString> m_tempPwd;
-    bool m_shouldRememberUser = false;
-    bool m_isUsingV2 = false;
+    std::unique_ptr<SignIn> m_signIn;
+    SessionMemory m_memory;
     bool m_needsToLoadPermissions = false;
     bool m_hasMediaLibAccess = false;
     bool m_hasProjectsAccess = false;
-    bool m_isPreviousViewMediaLib = false;
-    bool m_isPreviousViewProjects = false;
-    QString m_previousCategory;
-    QString m_previousProject;
-    QString m_previousFolder;
     double m_storageQuota = 0;
     double m_storageUsed = 0;
     bool m_shouldEncodeAudioFilesAsMP3 = false;
     bool m_alwaysPreserveOriginal = false;
-    QString m_lastPrefsPane;
 
-    // The current (or last) run.
-    QList<FilePtr> m_files;
-    QList<FilePtr> m_filesQueue;
-    QList<FilePtr> m_uploadQueue;
-    QList<FilePtr> m_encodeList;
-    QList<FilePtr> m_encodeFailedFiles;
-    QList<FilePtr> m_uploadFailedFiles;
-    QList<FilePtr> m_uploadedFiles;
+    // The current (or last) run, kept after its end for the results and a retry.
+    std::unique_ptr<PipelineRun> m_run;
     QVariantMap m_uploadParameters;
     bool m_isUploadingToMediaLibrary = false;
-    bool m_isLocalEncode = false;
-    bool m_isEncoding = false;
-    bool m_isUploading = false;
-    bool m_runInProgress = false;
+    QUrl m_localEncodeOutputDirUrl;
     // Counts runs, so that progress texts formatted for an earlier run are dropped.
     quint64 m_runNumber = 0;
-    qsizetype m_endedEncodes = 0;
-    double m_totalDuration = 0;
-    double m_encodedVideosDuration = 0;
-    quint64 m_totalBytesToWrite = 0;
-    quint64 m_bytesWritten = 0;
+    quint64 m_lastBatchId = 0;
     quint64 m_lastUIByteUpdate = 0;
-    float m_currentUploadPercent = 0;
-    float m_uploadMultiplier = 1.0f;
     QString m_uploadedFileSize;
     QString m_totalFileSize;
     QString m_uploadFsString;
     QString m_restoreSession;
-    QUrl m_localEncodeOutputDirUrl;
-    PowerAssertion::AssertionID m_idleSleepAssertionID = 0;
-    bool m_holdsIdleSleepAssertion = false;
-    std::FILE *m_uploadProgressStream = stdout;
+    // The assertion disableEnableIdleSleep() takes when no upload run holds one.
+    std::unique_ptr<IdleSleepGuard> m_idleSleep;
+    // Encoded copies this session's runs made in the work folder and still hold there.
+    struct EncodedCopy
+    {
+        FilePtr file;
+        QString path;
+    };
+    QList<EncodedCopy> m_encodedCopies;
     std::unique_ptr<QThreadPool> m_formatPool;
+    QString m_toolFailure;
+    int m_probesWaiting = 0;
+    bool m_restoringAccount = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_accountWaiters;
 };

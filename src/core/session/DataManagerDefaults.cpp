@@ -5,6 +5,7 @@
 #include "encoding/Encoder.h"
 #include "encoding/ProfileStore.h"
 #include "platform/Paths.h"
+#include "platform/RunFolder.h"
 #include "server/ServerManagerHTTP.h"
 #include "session/KeychainAccountStore.h"
 #include "session/UserDefaultsPreferencesStore.h"
@@ -22,7 +23,9 @@ DataManager::Dependencies DataManager::defaultDependencies()
     parts.userDefaultsManager = std::make_shared<UserDefaultsPreferencesStore>();
     parts.encoder = std::make_unique<Encoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
-    parts.workFolder = Paths::workFolder();
+    // A sub-folder of the work folder of this process's own, so that a pavlex-cli running
+    // beside the application never writes the same encoded file.
+    parts.workFolder = RunFolder::forThisProcess();
     return parts;
 }
 

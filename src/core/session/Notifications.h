@@ -38,6 +38,11 @@ PAVLEX_NOTIFICATION_NAME(kNotificationDidFinishUploading)
 PAVLEX_NOTIFICATION_NAME(kNotificationDidFailUploading)
 PAVLEX_NOTIFICATION_NAME(kNotificationDidFinishProcessing)
 
+// A tool (ffprobe, ffmpeg) could not do its work: it could not be started, crashed or hung.
+// Posted once per batch of probes and once per run, with the reason as a QString
+// ("ffprobe could not be started: …"); DataManager::toolFailure() holds it as well.
+PAVLEX_NOTIFICATION_NAME(kNotificationDidFailToRunTool)
+
 #undef PAVLEX_NOTIFICATION_NAME
 
 // Posted by the crash-report sender when its upload finished.

@@ -3,12 +3,13 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcKeychain, "pavlex.keychain")
 
@@ -17,170 +18,240 @@ namespace {
 std::atomic<qint64> timeoutMilliseconds{5000};
 std::atomic<bool> serviceUnresponsive{false};
 
-void setError(BCCKeychainError *error, int code, const QString &message)
+BCCKeychainError makeError(int code, const QString &message)
 {
-    if (!error)
+    BCCKeychainError error;
+    error.code = code;
+    error.message = message;
+    return error;
+}
+
+// Holds the jobs: one the service never answers stays here rather than leaking, and one
+// that answers late deletes itself.
+QObject &jobKeeper()
+{
+    static QObject *const keeper = new QObject;
+    return *keeper;
+}
+
+// Runs `done` from the event loop, unless the context goes first.
+void later(QObject *context, std::function<void()> done)
+{
+    QObject *target = context ? context : QCoreApplication::instance();
+    if (!target) {
+        done();
         return;
-    error->domain = BCCKeychainError::kDomain;
-    error->code = code;
-    error->message = message;
+    }
+    QMetaObject::invokeMethod(target, std::move(done), Qt::QueuedConnection);
 }
 
-// Runs the job to its end within the time limit. Returns false on a timeout, leaving the
-// job to delete itself if the service ever answers.
-bool runJob(QKeychain::Job *job, BCCKeychainError *error)
+bool onMainThread()
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Starts the job and calls `finished` once: with true when the job ended (its error() says
+// how), with false and an error when it could not run or the service did not answer in time.
+void runJob(QKeychain::Job *job,
+            QObject *context,
+            std::function<void(bool ended, const BCCKeychainError &error)> finished)
+{
+    if (!onMainThread()) {
+        delete job;
+        finished(false,
+                 makeError(QKeychain::OtherError,
+                           QStringLiteral("the secret service is only used from the main thread")));
+        return;
+    }
     if (serviceUnresponsive) {
-        job->deleteLater();
-        setError(error,
-                 QKeychain::OtherError,
-                 QStringLiteral("the secret service did not answer earlier in this run"));
-        return false;
-    }
-    if (!QCoreApplication::instance()
-        || QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        job->deleteLater();
-        setError(error,
-                 QKeychain::OtherError,
-                 QStringLiteral("the secret service is only used from the main thread"));
-        return false;
+        delete job;
+        later(context, [finished] {
+            finished(false,
+                     makeError(QKeychain::OtherError,
+                               QStringLiteral(
+                                   "the secret service did not answer earlier in this run")));
+        });
+        return;
     }
 
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&]() {
-        finished = true;
-        loop.quit();
+    job->setParent(&jobKeeper());
+    job->setAutoDelete(true);
+    auto answered = std::make_shared<bool>(false);
+    const QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    const auto alive = [guard, hasContext] { return !hasContext || guard; };
+
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, answered, alive, finished] {
+        if (std::exchange(*answered, true) || !alive())
+            return;
+        finished(true, {});
+        Q_UNUSED(job)
     });
-    QTimer::singleShot(std::chrono::milliseconds(timeoutMilliseconds.load()),
-                       &loop,
-                       &QEventLoop::quit);
-    job->setAutoDelete(false);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (!finished) {
+    auto *timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, job, [answered, alive, finished] {
+        if (std::exchange(*answered, true))
+            return;
         serviceUnresponsive = true;
-        job->setAutoDelete(true);
-        setError(error,
-                 QKeychain::OtherError,
-                 QStringLiteral("the secret service did not answer within %1 ms")
-                     .arg(timeoutMilliseconds.load()));
-        qCWarning(lcKeychain) << "The secret service did not answer in time; the remembered"
-                                 " account is not used in this run";
-        return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readSecret(const QString &username,
-                                     const QString &serviceName,
-                                     BCCKeychainError *error)
-{
-    if (username.isEmpty() || serviceName.isEmpty()) {
-        setError(error,
-                 BCCKeychainError::kMissingArgumentCode,
-                 QStringLiteral("missing account or service name"));
-        return std::nullopt;
-    }
-    auto *job = new QKeychain::ReadPasswordJob(serviceName);
-    job->setKey(username);
-    job->setInsecureFallback(false);
-    if (!runJob(job, error))
-        return std::nullopt;
-
-    std::optional<QByteArray> secret;
-    const QKeychain::Error code = job->error();
-    if (code == QKeychain::NoError) {
-        secret = job->binaryData();
-    } else if (code != QKeychain::EntryNotFound) {
-        setError(error, code, job->errorString());
-        qCWarning(lcKeychain).nospace()
-            << "Could not read the keychain item " << username << " of " << serviceName << ": "
-            << job->errorString() << " (" << int(code) << ")";
-    }
-    delete job;
-    return secret;
+        qCWarning(lcKeychain) << "The secret service did not answer in time; the keychain is"
+                                 " not used for the rest of this run";
+        if (!alive())
+            return;
+        finished(false,
+                 makeError(QKeychain::OtherError,
+                           QStringLiteral("the secret service did not answer within %1 ms")
+                               .arg(timeoutMilliseconds.load())));
+    });
+    timer->start(std::chrono::milliseconds(timeoutMilliseconds.load()));
+    // QtKeychain starts its work from the event loop; its finished signal never comes from
+    // inside start().
+    job->start();
 }
 
 } // namespace
 
-std::optional<BCCKeychainItem> BCCKeychain::getKeychainItemReferenceForUsername(
-    const QString &username, const QString &serviceName, BCCKeychainError *error)
+void BCCKeychain::getPasswordDataForUsername(const QString &username,
+                                             const QString &serviceName,
+                                             QObject *context,
+                                             ReadHandler done)
 {
-    std::optional<QByteArray> secret = readSecret(username, serviceName, error);
-    if (!secret)
-        return std::nullopt;
-    return BCCKeychainItem{username, serviceName, *secret};
+    if (username.isEmpty() || serviceName.isEmpty()) {
+        later(context, [done] {
+            done(std::nullopt,
+                 makeError(BCCKeychainError::kMissingArgumentCode,
+                           QStringLiteral("missing account or service name")));
+        });
+        return;
+    }
+    auto *job = new QKeychain::ReadPasswordJob(serviceName);
+    job->setKey(username);
+    job->setInsecureFallback(false);
+    runJob(job,
+           context,
+           [job, username, serviceName, done](bool ended, const BCCKeychainError &error) {
+               if (!ended) {
+                   qCWarning(lcKeychain).nospace()
+                       << "Could not read the keychain item " << username << " of " << serviceName
+                       << ": " << error.message;
+                   done(std::nullopt, error);
+                   return;
+               }
+               const QKeychain::Error code = job->error();
+               if (code == QKeychain::NoError) {
+                   done(job->binaryData(), {});
+               } else if (code == QKeychain::EntryNotFound) {
+                   done(std::nullopt, {});
+               } else {
+                   qCWarning(lcKeychain).nospace()
+                       << "Could not read the keychain item " << username << " of " << serviceName
+                       << ": " << job->errorString() << " (" << int(code) << ")";
+                   done(std::nullopt, makeError(code, job->errorString()));
+               }
+           });
 }
 
-std::optional<QByteArray> BCCKeychain::getPasswordDataForUsername(const QString &username,
-                                                                  const QString &serviceName,
-                                                                  BCCKeychainError *error)
+void BCCKeychain::getKeychainItemReferenceForUsername(const QString &username,
+                                                      const QString &serviceName,
+                                                      QObject *context,
+                                                      ItemHandler done)
 {
-    return readSecret(username, serviceName, error);
+    getPasswordDataForUsername(username,
+                               serviceName,
+                               context,
+                               [username, serviceName, done](const std::optional<QByteArray> &secret,
+                                                             const BCCKeychainError &error) {
+                                   if (!secret) {
+                                       done(std::nullopt, error);
+                                       return;
+                                   }
+                                   done(BCCKeychainItem{username, serviceName, *secret}, error);
+                               });
 }
 
-std::optional<QString> BCCKeychain::getPasswordStringForUsername(const QString &username,
-                                                                 const QString &serviceName,
-                                                                 BCCKeychainError *error)
+void BCCKeychain::getPasswordStringForUsername(const QString &username,
+                                               const QString &serviceName,
+                                               QObject *context,
+                                               StringHandler done)
 {
-    const std::optional<QByteArray> secret = readSecret(username, serviceName, error);
-    if (!secret)
-        return std::nullopt;
-    return QString::fromUtf8(*secret);
+    getPasswordDataForUsername(username,
+                               serviceName,
+                               context,
+                               [done](const std::optional<QByteArray> &secret,
+                                      const BCCKeychainError &error) {
+                                   if (!secret) {
+                                       done(std::nullopt, error);
+                                       return;
+                                   }
+                                   done(QString::fromUtf8(*secret), error);
+                               });
 }
 
-bool BCCKeychain::storeUsername(const QString &username,
+void BCCKeychain::storeUsername(const QString &username,
                                 const QByteArray &passwordData,
                                 const QString &serviceName,
                                 bool updateExisting,
-                                BCCKeychainError *error)
+                                QObject *context,
+                                StoreHandler done)
 {
     // The Secret Service replaces the secret of an item with the same attributes, so an
     // existing item is updated in place and never duplicated.
     Q_UNUSED(updateExisting)
     if (username.isEmpty() || serviceName.isEmpty() || passwordData.isNull()) {
-        setError(error,
-                 BCCKeychainError::kMissingArgumentCode,
-                 QStringLiteral("missing account, service name or secret"));
-        return false;
+        later(context, [done] {
+            done(false,
+                 makeError(BCCKeychainError::kMissingArgumentCode,
+                           QStringLiteral("missing account, service name or secret")));
+        });
+        return;
     }
     auto *job = new QKeychain::WritePasswordJob(serviceName);
     job->setKey(username);
     job->setInsecureFallback(false);
     job->setBinaryData(passwordData);
-    if (!runJob(job, error))
-        return false;
-
-    const QKeychain::Error code = job->error();
-    if (code != QKeychain::NoError) {
-        setError(error, code, job->errorString());
-        qCWarning(lcKeychain).nospace()
-            << "Could not store the keychain item " << username << " of " << serviceName << ": "
-            << job->errorString() << " (" << int(code) << ")";
-    }
-    delete job;
-    return code == QKeychain::NoError;
+    runJob(job,
+           context,
+           [job, username, serviceName, done](bool ended, const BCCKeychainError &error) {
+               if (!ended) {
+                   qCWarning(lcKeychain).nospace()
+                       << "Could not store the keychain item " << username << " of " << serviceName
+                       << ": " << error.message;
+                   done(false, error);
+                   return;
+               }
+               const QKeychain::Error code = job->error();
+               if (code != QKeychain::NoError) {
+                   qCWarning(lcKeychain).nospace()
+                       << "Could not store the keychain item " << username << " of " << serviceName
+                       << ": " << job->errorString() << " (" << int(code) << ")";
+                   done(false, makeError(code, job->errorString()));
+                   return;
+               }
+               done(true, {});
+           });
 }
 
-bool BCCKeychain::storeUsername(const QString &username,
+void BCCKeychain::storeUsername(const QString &username,
                                 const QString &passwordString,
                                 const QString &serviceName,
                                 bool updateExisting,
-                                BCCKeychainError *error)
+                                QObject *context,
+                                StoreHandler done)
 {
     if (passwordString.isNull()) {
-        setError(error, BCCKeychainError::kMissingArgumentCode, QStringLiteral("missing secret"));
-        return false;
+        later(context, [done] {
+            done(false,
+                 makeError(BCCKeychainError::kMissingArgumentCode,
+                           QStringLiteral("missing secret")));
+        });
+        return;
     }
     // An empty text is a secret too (it is how an account is forgotten); keep it non-null
     // through the conversion.
     QByteArray data = passwordString.toUtf8();
     if (data.isNull())
         data = QByteArray("");
-    return storeUsername(username, data, serviceName, updateExisting, error);
+    storeUsername(username, data, serviceName, updateExisting, context, std::move(done));
 }
 
 std::chrono::milliseconds BCCKeychain::timeout()

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // A generic-password item of the Secret Service, named by account and service.
 struct BCCKeychainItem
@@ -22,45 +25,63 @@ struct BCCKeychainError
     static constexpr int kMissingArgumentCode = -2000;
 
     QString domain = kDomain;
-    // kMissingArgumentCode, or the secret store's own code (QKeychain::Error).
+    // 0 (no error), kMissingArgumentCode, or the secret store's own code (QKeychain::Error).
     int code = 0;
     // A description for the log; never contains the secret.
     QString message;
 };
 
-// Stateless operations on the Secret Service through QtKeychain. Each call waits for the
-// service, but never longer than timeout(): a missing, locked or hung service makes the
-// call fail instead of freezing the program. After one timeout the service is taken as
-// unresponsive and later calls of the run fail at once. There is no plain-text fallback.
+// Stateless operations on the Secret Service through QtKeychain's jobs, asynchronous: each
+// call returns at once and its handler runs exactly once, later, from the main thread's event
+// loop (never from inside the call), unless `context` is destroyed first. Nothing waits for
+// the service. An operation the service does not answer within timeout() fails; after one
+// such timeout the service is taken as unresponsive and later calls of the run fail at once,
+// so start-up waits for a hung service at most once. There is no plain-text fallback.
+//
+// Main thread only.
 class BCCKeychain final
 {
 public:
+    using ReadHandler = std::function<void(const std::optional<QByteArray> &secret,
+                                           const BCCKeychainError &error)>;
+    using StringHandler = std::function<void(const std::optional<QString> &secret,
+                                             const BCCKeychainError &error)>;
+    using ItemHandler = std::function<void(const std::optional<BCCKeychainItem> &item,
+                                           const BCCKeychainError &error)>;
+    using StoreHandler = std::function<void(bool stored, const BCCKeychainError &error)>;
+
     BCCKeychain() = delete;
 
     // Finds the item; a missing item yields nothing without an error, any other failure
     // nothing and an error.
-    static std::optional<BCCKeychainItem> getKeychainItemReferenceForUsername(
-        const QString &username, const QString &serviceName, BCCKeychainError *error = nullptr);
-    static std::optional<QByteArray> getPasswordDataForUsername(const QString &username,
-                                                                const QString &serviceName,
-                                                                BCCKeychainError *error = nullptr);
+    static void getKeychainItemReferenceForUsername(const QString &username,
+                                                    const QString &serviceName,
+                                                    QObject *context,
+                                                    ItemHandler done);
+    static void getPasswordDataForUsername(const QString &username,
+                                           const QString &serviceName,
+                                           QObject *context,
+                                           ReadHandler done);
     // The secret decoded as UTF-8.
-    static std::optional<QString> getPasswordStringForUsername(const QString &username,
-                                                               const QString &serviceName,
-                                                               BCCKeychainError *error = nullptr);
+    static void getPasswordStringForUsername(const QString &username,
+                                             const QString &serviceName,
+                                             QObject *context,
+                                             StringHandler done);
 
     // Replaces the secret of the item, or adds the item when there is none. An existing item
     // is always updated, whatever updateExisting says.
-    static bool storeUsername(const QString &username,
+    static void storeUsername(const QString &username,
                               const QByteArray &passwordData,
                               const QString &serviceName,
                               bool updateExisting,
-                              BCCKeychainError *error = nullptr);
-    static bool storeUsername(const QString &username,
+                              QObject *context,
+                              StoreHandler done);
+    static void storeUsername(const QString &username,
                               const QString &passwordString,
                               const QString &serviceName,
                               bool updateExisting,
-                              BCCKeychainError *error = nullptr);
+                              QObject *context,
+                              StoreHandler done);
 
     static std::chrono::milliseconds timeout();
     static void setTimeout(std::chrono::milliseconds timeout);

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 KeychainManager &KeychainManager::sharedInstance()
 {
@@ -15,11 +16,33 @@ KeychainManager &KeychainManager::sharedInstance()
 
 KeychainManager::KeychainManager(const QString &serviceName)
     : m_serviceName(serviceName)
+    , m_guard(std::make_unique<QObject>())
 {}
 
-UserPtr KeychainManager::rememberedUser() const
+KeychainManager::~KeychainManager() = default;
+
+void KeychainManager::enqueue(Operation operation)
 {
-    const QString text = itemForKey(kUserInfoKey);
+    m_operations.push_back(std::move(operation));
+    if (!m_running)
+        runNext();
+}
+
+void KeychainManager::runNext()
+{
+    if (m_operations.empty()) {
+        m_running = false;
+        return;
+    }
+    m_running = true;
+    Operation operation = std::move(m_operations.front());
+    m_operations.pop_front();
+    // Every operation's handler runs from the event loop, so this never recurses deeply.
+    operation([this] { runNext(); });
+}
+
+UserPtr KeychainManager::userFromText(const QString &text)
+{
     if (text.isEmpty())
         return nullptr;
     // Text that is not a JSON object reads as an empty object: every field stays empty.
@@ -32,6 +55,11 @@ UserPtr KeychainManager::rememberedUser() const
     return user;
 }
 
+void KeychainManager::rememberedUser(QObject *context, UserHandler done)
+{
+    itemForKey(kUserInfoKey, context, [done](const QString &text) { done(userFromText(text)); });
+}
+
 QByteArray KeychainManager::userInfoText(const User &user)
 {
     const QJsonObject info{{QStringLiteral("userID"), user.ID()},
@@ -41,29 +69,59 @@ QByteArray KeychainManager::userInfoText(const User &user)
     return QJsonDocument(info).toJson(QJsonDocument::Compact);
 }
 
-void KeychainManager::saveUserInfoForUser(const UserPtr &user)
+void KeychainManager::saveUserInfoForUser(const UserPtr &user, StoreHandler done)
 {
-    if (!user)
+    if (!user) {
+        if (done)
+            QMetaObject::invokeMethod(
+                m_guard.get(), [done] { done(false); }, Qt::QueuedConnection);
         return;
-    saveItem(QString::fromUtf8(userInfoText(*user)), kUserInfoKey);
+    }
+    saveItem(QString::fromUtf8(userInfoText(*user)), kUserInfoKey, std::move(done));
 }
 
-void KeychainManager::deleteDataSavedInKeychain()
+void KeychainManager::deleteDataSavedInKeychain(StoreHandler done)
 {
-    deleteItemForKey(kUserInfoKey);
+    deleteItemForKey(kUserInfoKey, std::move(done));
 }
 
-QString KeychainManager::itemForKey(const QString &key) const
+void KeychainManager::itemForKey(const QString &key, QObject *context, TextHandler done)
 {
-    return BCCKeychain::getPasswordStringForUsername(key, m_serviceName).value_or(QString());
+    const QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    enqueue([this, key, guard, hasContext, done](std::function<void()> next) {
+        BCCKeychain::getPasswordStringForUsername(key,
+                                                  m_serviceName,
+                                                  m_guard.get(),
+                                                  [guard,
+                                                   hasContext,
+                                                   done,
+                                                   next](const std::optional<QString> &text,
+                                                         const BCCKeychainError &) {
+                                                      if (!hasContext || guard)
+                                                          done(text.value_or(QString()));
+                                                      next();
+                                                  });
+    });
 }
 
-void KeychainManager::saveItem(const QString &text, const QString &key)
+void KeychainManager::saveItem(const QString &text, const QString &key, StoreHandler done)
 {
-    BCCKeychain::storeUsername(key, text, m_serviceName, true);
+    enqueue([this, text, key, done](std::function<void()> next) {
+        BCCKeychain::storeUsername(key,
+                                   text,
+                                   m_serviceName,
+                                   true,
+                                   m_guard.get(),
+                                   [done, next](bool stored, const BCCKeychainError &) {
+                                       if (done)
+                                           done(stored);
+                                       next();
+                                   });
+    });
 }
 
-void KeychainManager::deleteItemForKey(const QString &key)
+void KeychainManager::deleteItemForKey(const QString &key, StoreHandler done)
 {
-    BCCKeychain::storeUsername(key, QString::fromLatin1(""), m_serviceName, true);
+    saveItem(QString::fromLatin1(""), key, std::move(done));
 }

@@ -43,7 +43,7 @@ void setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
-    // A label inside a button draws with the button's foreground role, ButtonText.
+    // A label inside a button draws in the button's foreground role, ButtonText.
     palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }

@@ -1,0 +1,491 @@
+#include "AppDelegate.h"
+
+#include "SingleInstance.h"
+
+#include "MainWindow.h"
+#include "diagnostics/CrashReportCheck.h"
+#include "model/User.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "platform/BuildInfo.h"
+#include "platform/LaunchArguments.h"
+#include "platform/Logging.h"
+#include "platform/PowerAssertion.h"
+#include "platform/SleepNotice.h"
+#include "screens/LoginViewController.h"
+#include "screens/PreferencesWindowController.h"
+#include "screens/SelectionViewController.h"
+#include "server/WebsiteAddresses.h"
+#include "session/DataManager.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/UploadBaseViewController.h"
+#include "views/Fonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSettings>
+#include <QWindowStateChangeEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kWindowGeometryKey[] = "mainWindowGeometry";
+
+QSettings applicationSettings()
+{
+    return QSettings(u"Orrindale"_s, u"Pavlex"_s);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : AppDelegate(Options())
+{}
+
+AppDelegate::AppDelegate(Options options)
+    : m_options(options)
+    , m_quit([] {
+        // Queued, so that a quit decided before the event loop runs still ends it.
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    })
+{}
+
+AppDelegate::~AppDelegate()
+{
+    // The screens go before the window whose title bar and stack they use.
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_selectionViewController.reset();
+    m_loginViewController.reset();
+    if (ScreenContext::standard().shell == m_window.get())
+        ScreenContext::standard() = ScreenContext();
+    m_window.reset();
+}
+
+NavigationViewController *AppDelegate::navigationViewController() const
+{
+    return m_window ? m_window->navigationViewController() : nullptr;
+}
+
+// --- start-up ----------------------------------------------------------------------------
+
+void AppDelegate::start(const QStringList &arguments, const QString &instanceName)
+{
+    const QStringList paths = LaunchArguments::filesFromArguments(arguments.mid(1),
+                                                                  QDir::currentPath());
+    m_singleInstance = new SingleInstance(instanceName.isEmpty()
+                                              ? SingleInstance::defaultServerName()
+                                              : instanceName,
+                                          this);
+    connect(m_singleInstance, &SingleInstance::becamePrimary, this, [this, paths] {
+        m_pendingPaths = paths;
+        applicationDidFinishLaunching();
+    });
+    connect(m_singleInstance, &SingleInstance::handedOver, this, [this] { m_quit(); });
+    connect(m_singleInstance,
+            &SingleInstance::reopenRequested,
+            this,
+            [this](const QStringList &handedPaths) {
+                applicationShouldHandleReopen(m_window && m_window->isVisible()
+                                              && !m_window->isMinimized());
+                openPaths(handedPaths);
+            });
+    m_singleInstance->start(paths);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+
+    // 1. The log file first, so that everything after it is recorded. Without a usable log
+    //    folder the program runs without one.
+    if (m_options.startLogging)
+        Logging::start();
+    // 2.
+    PAVLEX_LOG("Pavlex started");
+    if (!m_pendingPaths.isEmpty())
+        PAVLEX_LOG("Started with {} file(s) to add", m_pendingPaths.size());
+    // 3. The session (made here, with the server client, the stores and the encoder).
+    m_dataManager = m_options.dataManager ? m_options.dataManager : DataManager::sharedInstance();
+    m_dataManager->loadProfilesFromBundle();
+    // 4. The crash logs of earlier runs are looked for and sent while start-up goes on.
+    NotificationCenter::defaultCenter().addObserver(this,
+                                                    kODCrashReportSenderFinished,
+                                                    [this](const QVariant &) {
+                                                        odCrashReportSenderFinished();
+                                                    });
+    if (m_options.checkCrashReports)
+        CrashReportCheck::start(this);
+    // 5.
+    registerObservers();
+    // 6.-8. The window, its title strip with the logo and the title-bar area.
+    dressWindow();
+    // 9. The remembered account comes from the keychain, which answers asynchronously (and
+    // within a few seconds even when it hangs): the first screen depends on it.
+    m_dataManager->whenAccountRestored(this, [this] { startApp(); });
+}
+
+void AppDelegate::registerObservers()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kNotificationDidFinishLoggingOut, [this](const QVariant &) {
+        didFinishLoggingOut();
+    });
+    if (m_options.watchSleep) {
+        m_sleepNotice = new SleepNotice(this);
+        connect(m_sleepNotice, &SleepNotice::aboutToSleep, this, [this] {
+            receiveSleepNote(u"PrepareForSleep"_s);
+        });
+    }
+    center.addObserver(this, kNotificationDidStartProcessing, [this](const QVariant &) {
+        didStartProcessing();
+    });
+    center.addObserver(this, kNotificationDidFinishProcessing, [this](const QVariant &) {
+        didFinishProcessing();
+    });
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+        connect(app, &QGuiApplication::commitDataRequest, this, &AppDelegate::commitDataRequest);
+    }
+}
+
+void AppDelegate::dressWindow()
+{
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
+    // The installed theme icon of the desktop entry, or the one built in.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(BuildInfo::applicationId(), QIcon(u":/images/pavlex-app-icon.png"_s)));
+
+    m_window = std::make_unique<MainWindow>();
+    m_window->installEventFilter(this);
+    buildMenus();
+    const int menuHeight = m_window->menuBar()->sizeHint().height();
+    const int titleHeight = TitleBar::kHeight;
+    m_window->setMinimumSize(kMinimumContentWidth, kMinimumContentHeight + titleHeight + menuHeight);
+    m_window->resize(940, 600 + titleHeight + menuHeight);
+    const QByteArray geometry = applicationSettings()
+                                    .value(QLatin1String(kWindowGeometryKey))
+                                    .toByteArray();
+    if (!geometry.isEmpty())
+        m_window->restoreGeometry(geometry);
+
+    // What the screens reach: this session, this window, the account screen.
+    m_context.dataManager = m_dataManager;
+    m_context.shell = m_window.get();
+    m_context.accountScreenFactory = [this]() -> ViewControllerPtr {
+        return BaseViewController::create<LoginViewController>(m_context, false);
+    };
+    ScreenContext::standard() = m_context;
+
+    // Paths waiting for a form are handed over as soon as one is the screen showing.
+    connect(m_window->navigationView(),
+            &M3NavigationView::slideFinished,
+            this,
+            &AppDelegate::deliverPendingPaths);
+    m_window->show();
+}
+
+void AppDelegate::buildMenus()
+{
+    QMenuBar *bar = m_window->menuBar();
+    QMenu *file = bar->addMenu(u"&File"_s);
+    m_quitAction = file->addAction(u"&Quit"_s);
+    // The platform's keys where it has them; Ctrl+Q where it names none.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (quitKeys.isEmpty())
+        quitKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    m_quitAction->setShortcuts(quitKeys);
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, &AppDelegate::requestQuit);
+
+    QMenu *edit = bar->addMenu(u"&Edit"_s);
+    m_preferencesAction = edit->addAction(u"&Preferences…"_s);
+    QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (preferencesKeys.isEmpty())
+        preferencesKeys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    m_preferencesAction->setShortcuts(preferencesKeys);
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    connect(m_preferencesAction, &QAction::triggered, this, &AppDelegate::openPreferences);
+
+    QMenu *helpMenu = bar->addMenu(u"&Help"_s);
+    m_helpAction = helpMenu->addAction(u"Pavlex &Help"_s);
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_helpAction, &QAction::triggered, this, &AppDelegate::help);
+    m_aboutAction = helpMenu->addAction(u"&About Pavlex"_s);
+    m_aboutAction->setMenuRole(QAction::AboutRole);
+    connect(m_aboutAction, &QAction::triggered, this, &AppDelegate::about);
+}
+
+void AppDelegate::startApp()
+{
+    NavigationViewController *nav = navigationViewController();
+    m_loginViewController = BaseViewController::create<LoginViewController>(m_context, true);
+    if (m_dataManager->shouldAutoLogin()) {
+        m_dataManager->setNeedsToLoadPermissions(true);
+        m_selectionViewController = BaseViewController::create<SelectionViewController>(m_context);
+        nav->setViewController(m_selectionViewController);
+        nav->insertViewControllerAtIndex(m_loginViewController, 0);
+        // The sign-in screen lies beneath and must not act on sign-ins of the account screen.
+        m_loginViewController->setIsVisible(false);
+        // Setting the stack shows a screen without activating it, and screens do nothing
+        // until they are activated: the first one is activated here.
+        m_selectionViewController->activateView();
+    } else {
+        nav->setViewController(m_loginViewController);
+        m_loginViewController->activateView();
+    }
+}
+
+// --- application events ------------------------------------------------------------------
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    PAVLEX_LOG("applicationShouldHandleReopen");
+    if (!m_window)
+        return true;
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    if (!hasVisibleWindows || !m_window->isActiveWindow())
+        m_window->activateWindow();
+    return true;
+}
+
+void AppDelegate::applicationWillHide()
+{
+    PAVLEX_LOG("applicationWillHide");
+}
+
+void AppDelegate::applicationWillUnhide()
+{
+    PAVLEX_LOG("applicationWillUnhide");
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    PAVLEX_LOG("applicationShouldTerminate");
+    if (m_applicationCanTerminate) {
+        PAVLEX_LOG("Pavlex terminated during encode/upload");
+        return TerminateReply::TerminateNow;
+    }
+    if (m_processingInProgress) {
+        showQuitAlert();
+        return TerminateReply::TerminateCancel;
+    }
+    PAVLEX_LOG("Pavlex terminated");
+    return TerminateReply::TerminateNow;
+}
+
+void AppDelegate::requestQuit()
+{
+    if (applicationShouldTerminate() == TerminateReply::TerminateNow)
+        m_quit();
+}
+
+void AppDelegate::showQuitAlert()
+{
+    if (m_quitAlert) {
+        m_quitAlert->raise();
+        return;
+    }
+    auto *alert = new QMessageBox(
+        QMessageBox::Warning,
+        u"Pavlex"_s,
+        u"You have encodes / uploads in progress.  Do you really want to exit?"_s,
+        QMessageBox::NoButton,
+        m_window.get());
+    QPushButton *yes = alert->addButton(u"Yes"_s, QMessageBox::AcceptRole);
+    QPushButton *no = alert->addButton(u"No"_s, QMessageBox::RejectRole);
+    alert->setDefaultButton(yes);
+    alert->setEscapeButton(no);
+    alert->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    connect(alert, &QDialog::finished, this, [this, alert, yes](int) {
+        const bool confirmed = alert->clickedButton() == yes;
+        alert->deleteLater();
+        if (!confirmed)
+            return;
+        m_applicationCanTerminate = true;
+        requestQuit();
+    });
+    m_quitAlert = alert;
+    alert->open();
+}
+
+void AppDelegate::commitDataRequest(QSessionManager &manager)
+{
+    // The desktop session is ending. A run in progress is only interrupted with the user's
+    // consent: the logout is cancelled and the same question asked as for any quit.
+    if (m_processingInProgress && !m_applicationCanTerminate && manager.allowsInteraction()) {
+        manager.cancel();
+        manager.release();
+        requestQuit();
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated || !m_launched)
+        return;
+    m_terminated = true;
+    PAVLEX_LOG("applicationWillTerminate");
+    saveWindowGeometry();
+    if (m_dataManager) {
+        m_dataManager->stopEncoding();
+        m_dataManager->deleteEncodedFilesIfNecessary();
+    }
+}
+
+void AppDelegate::saveWindowGeometry()
+{
+    if (!m_window)
+        return;
+    QSettings settings = applicationSettings();
+    settings.setValue(QLatin1String(kWindowGeometryKey), m_window->saveGeometry());
+    settings.sync();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_window && watched == m_window.get()) {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The window's close button is a quit like any other: it may have to ask first.
+            // Closes that the application sends itself, on its way out, pass.
+            if (!event->spontaneous())
+                break;
+            event->ignore();
+            requestQuit();
+            return true;
+        case QEvent::WindowStateChange: {
+            const bool minimised = m_window->isMinimized();
+            if (minimised && !m_minimised)
+                applicationWillHide();
+            else if (!minimised && m_minimised)
+                applicationWillUnhide();
+            m_minimised = minimised;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- menu actions ------------------------------------------------------------------------
+
+void AppDelegate::help()
+{
+    QDesktopServices::openUrl(WebsiteAddresses::helpArticleUrl());
+}
+
+void AppDelegate::openPreferences()
+{
+    // A new window each time; the one before goes.
+    m_pwc = std::make_unique<PreferencesWindow>(m_dataManager, nullptr);
+    m_pwc->showWindow();
+}
+
+void AppDelegate::about()
+{
+    if (m_aboutAlert) {
+        m_aboutAlert->raise();
+        return;
+    }
+    QString server = u"Not signed in"_s;
+    if (m_dataManager) {
+        if (const UserPtr user = m_dataManager->loggedinUser())
+            server = u"Server: %1"_s.arg(user->pavlexUrl().toHtmlEscaped());
+    }
+    auto *alert = new QMessageBox(m_window.get());
+    alert->setWindowTitle(u"About Pavlex"_s);
+    alert->setIconPixmap(QIcon(u":/images/pavlex-app-icon.png"_s).pixmap(64, 64));
+    alert->setTextFormat(Qt::RichText);
+    alert->setText(u"<b>Pavlex</b>"_s);
+    alert->setInformativeText(
+        u"v%1.%2<br>Uploads and encodes media for the Pavlex media asset server.<br><br>%3"_s
+            .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber(), server));
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->setWindowModality(Qt::WindowModal);
+    connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
+    m_aboutAlert = alert;
+    alert->open();
+}
+
+// --- notifications -----------------------------------------------------------------------
+
+void AppDelegate::didStartProcessing()
+{
+    PAVLEX_LOG("didStartProcessing");
+    m_processingInProgress = true;
+}
+
+void AppDelegate::didFinishProcessing()
+{
+    PAVLEX_LOG("didFinishProcessing");
+    m_processingInProgress = false;
+}
+
+void AppDelegate::didFinishLoggingOut()
+{
+    if (NavigationViewController *nav = navigationViewController())
+        nav->popToViewControllerWithIndex(0, true);
+    // The destination screen made at start belongs to the account that just left; kept, it
+    // would go on answering the next account's permissions.
+    m_selectionViewController.reset();
+}
+
+void AppDelegate::receiveSleepNote(const QString &name)
+{
+    PAVLEX_LOG("receiveSleepNote: {}", name);
+    const PowerAssertion::AssertionID id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
+                                                                  u"Describe Activity Type"_s);
+    if (id == 0)
+        return;
+    if (m_dataManager)
+        m_dataManager->stopUploading();
+    PowerAssertion::release(id);
+}
+
+void AppDelegate::odCrashReportSenderFinished() {}
+
+// --- paths from outside ------------------------------------------------------------------
+
+void AppDelegate::openPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    PAVLEX_LOG("Received {} paths to add", paths.size());
+    m_pendingPaths << paths;
+    deliverPendingPaths();
+}
+
+void AppDelegate::deliverPendingPaths()
+{
+    if (m_pendingPaths.isEmpty())
+        return;
+    NavigationViewController *nav = navigationViewController();
+    auto *form = nav ? qobject_cast<UploadBaseViewController *>(nav->currentViewController())
+                     : nullptr;
+    if (!form)
+        return;
+    const QStringList paths = std::exchange(m_pendingPaths, {});
+    PAVLEX_LOG("Adding {} paths to the form showing", paths.size());
+    form->addFilesFromPaths(paths);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The work sub-folder of one run of the program (the application or one pavlex-cli
+// command): "<work folder>/run-<pid>-<random>". Two processes encoding at the same time
+// (two CLIs, or the application and a CLI) never write the same encoded file.
+//
+// The folder holds a marker file, "run.lock", with the owner's process id, locked with
+// flock() for as long as the owner lives: the kernel drops the lock when the process ends,
+// however it ends, so a folder whose marker can be locked belongs to nobody. Claiming a
+// folder first removes every such stale run folder with what it holds (the partial output
+// of a run that was killed).
+class RunFolder final
+{
+public:
+    static constexpr const char *kMarkerName = "run.lock";
+
+    // Claims a new run folder under workFolder, after removing the stale ones. path() is
+    // empty when the folder could not be made.
+    explicit RunFolder(const QString &workFolder);
+    // Lets go of the lock; the folder stays until a later claim finds it stale.
+    ~RunFolder();
+    RunFolder(const RunFolder &) = delete;
+    RunFolder &operator=(const RunFolder &) = delete;
+
+    QString path() const { return m_path; }
+
+    // Removes the folder now when it holds nothing but its marker (a run that left no file
+    // behind), and lets go of it; otherwise it stays for a later claim to clean.
+    void releaseIfEmpty();
+
+    // Removes the run folders under workFolder whose owner is gone; returns how many.
+    static int removeStaleRunFolders(const QString &workFolder);
+
+    // The run folder of this process under Paths::workFolder(), claimed on first use and
+    // kept until the process ends; when the application object goes, it is removed if
+    // nothing is left in it.
+    static QString forThisProcess();
+
+private:
+    QString m_path;
+    int m_lockDescriptor = -1;
+};

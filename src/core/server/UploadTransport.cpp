@@ -1,0 +1,491 @@
+#include "UploadTransport.h"
+
+#include "server/UploadBody.h"
+
+#include <QMetaObject>
+#include <QSet>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace {
+
+// Bytes libcurl asks the body for at a time. Large reads keep the per-call cost small; TLS
+// cuts them into records of 16 KiB anyway. Also bounds what a transfer holds in memory.
+constexpr long kUploadBufferBytes = 512 * 1024;
+constexpr int kMaximumRedirects = 5;
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The system's folder of CA certificates, hashed by subject (OpenSSL looks up only the
+// issuers it needs there).
+const char *systemCertificateFolder()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->capath ? info->capath : X509_get_default_cert_dir();
+}
+
+bool isSameOrigin(const QByteArray &from, const QByteArray &to)
+{
+    const QUrl a(QString::fromUtf8(from));
+    const QUrl b(QString::fromUtf8(to));
+    return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
+}
+
+} // namespace
+
+class UploadTransport::Worker
+{
+public:
+    explicit Worker(UploadTransport *owner)
+        : m_owner(owner)
+    {
+        initialiseCurlOnce();
+        m_multi = curl_multi_init();
+        m_thread = std::thread([this]() { run(); });
+    }
+
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        curl_multi_wakeup(m_multi);
+        m_thread.join();
+        if (m_easy)
+            curl_easy_cleanup(m_easy);
+        curl_multi_cleanup(m_multi);
+    }
+
+    quint64 start(Request request)
+    {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = ++m_lastId;
+        transfer->request = std::move(request);
+        transfer->url = transfer->request.url;
+        const quint64 id = transfer->id;
+        {
+            std::lock_guard lock(m_mutex);
+            m_starts.push_back(std::move(transfer));
+        }
+        curl_multi_wakeup(m_multi);
+        return id;
+    }
+
+    void cancel(quint64 id)
+    {
+        m_cancelled.insert(id);
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancels.push_back(id);
+        }
+        curl_multi_wakeup(m_multi);
+    }
+
+private:
+    struct Transfer
+    {
+        quint64 id = 0;
+        Request request;
+        QByteArray url;       // where the body goes now (changes with a redirect)
+        CURL *easy = nullptr; // the worker's, lent while the transfer runs
+        curl_slist *headers = nullptr;
+        QByteArray answer;
+        QByteArray reasonPhrase;
+        bool answerTooLarge = false;
+        int redirects = 0;
+        curl_off_t reported = 0;
+        // The inactivity time-out: when bytes last moved in either direction.
+        curl_off_t uploadedSoFar = 0;
+        curl_off_t downloadedSoFar = 0;
+        std::chrono::steady_clock::time_point lastActivity;
+        bool timedOut = false;
+        char error[CURL_ERROR_SIZE] = {};
+        // Bytes sent but not yet reported, and whether a report is on its way.
+        std::shared_ptr<std::atomic<quint64>> unreported = std::make_shared<std::atomic<quint64>>(0);
+        std::shared_ptr<std::atomic<bool>> reportPosted = std::make_shared<std::atomic<bool>>(false);
+
+        ~Transfer()
+        {
+            if (headers)
+                curl_slist_free_all(headers);
+        }
+    };
+
+    // ---- Worker thread ----
+
+    void run()
+    {
+        // A peer that closes the connection must end the transfer, not the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> starts;
+            std::vector<quint64> cancels;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_quit)
+                    break;
+                starts.swap(m_starts);
+                cancels.swap(m_cancels);
+            }
+            for (auto &transfer : starts)
+                m_queue.push_back(std::move(transfer));
+            for (const quint64 id : cancels)
+                drop(id);
+            if (!m_active && !m_queue.empty())
+                activate();
+
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+                if (message->msg == CURLMSG_DONE && m_active
+                    && message->easy_handle == m_active->easy)
+                    completed(message->data.result);
+            }
+            discardPendingSigpipe();
+            if (!m_active && !m_queue.empty())
+                continue;
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+        if (m_active)
+            curl_multi_remove_handle(m_multi, m_active->easy);
+        m_active.reset();
+        m_queue.clear();
+    }
+
+    static void discardPendingSigpipe()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const struct timespec zero = {0, 0};
+        while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+        }
+    }
+
+    void drop(quint64 id)
+    {
+        if (m_active && m_active->id == id) {
+            curl_multi_remove_handle(m_multi, m_active->easy);
+            m_active.reset();
+            return;
+        }
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if ((*it)->id == id) {
+                m_queue.erase(it);
+                return;
+            }
+        }
+    }
+
+    void activate()
+    {
+        m_active = std::move(m_queue.front());
+        m_queue.pop_front();
+        Transfer &t = *m_active;
+        // One handle for every transfer keeps its buffers, instead of allocating and
+        // faulting in half a megabyte per small file; the connection cache is the multi
+        // handle's either way.
+        // Every option is set again below; the buffer size only once, as setting it drops
+        // the buffer.
+        if (!m_easy) {
+            m_easy = curl_easy_init();
+            curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+        }
+        t.easy = m_easy;
+        CURL *e = t.easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
+        // HTTP/1.1: a single large body gains nothing from HTTP/2's streams, and its flow
+        // control windows would only slow it down.
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        // No bundle file (parsing every system certificate would cost each connection tens
+        // of milliseconds): the system folder, plus the caller's certificates, handed to
+        // OpenSSL as they are.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, systemCertificateFolder());
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Worker::addCertificates);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        // Empty turns off libcurl's own reading of the proxy variables: the caller decides.
+        curl_easy_setopt(e, CURLOPT_PROXY, t.request.proxy.constData());
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        const long seconds = std::max(1, t.request.inactivitySeconds);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, seconds);
+        // The inactivity time-out itself is kept in progress(): libcurl's low-speed check
+        // averages over several seconds, so it would let a short time-out run long.
+        t.lastActivity = std::chrono::steady_clock::now();
+        t.uploadedSoFar = 0;
+        t.downloadedSoFar = 0;
+
+        for (const QByteArray &header : std::as_const(t.request.headers))
+            t.headers = curl_slist_append(t.headers, header.constData());
+        // No "Expect: 100-continue": it costs a round trip per request, and a server that
+        // does not answer it stalls every upload for a second.
+        t.headers = curl_slist_append(t.headers, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body->size()));
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &Worker::readBody);
+        curl_easy_setopt(e, CURLOPT_READDATA, &t);
+        curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Worker::seekBody);
+        curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::writeAnswer);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::readHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::progress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+        curl_multi_add_handle(m_multi, e);
+    }
+
+    void completed(CURLcode code)
+    {
+        Transfer &t = *m_active;
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        noteSent(t, uploaded);
+        curl_multi_remove_handle(m_multi, t.easy);
+
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        Result result;
+        if (code == CURLE_OK && (status == 307 || status == 308)
+            && t.redirects < kMaximumRedirects) {
+            // Only within the same origin: another host must never see the body, which
+            // carries the account's token.
+            char *location = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+            if (location && isSameOrigin(t.url, location) && t.request.body->rewind()) {
+                ++t.redirects;
+                t.url = location;
+                t.answer.clear();
+                t.reasonPhrase.clear();
+                t.reported = 0;
+                t.uploadedSoFar = 0;
+                t.downloadedSoFar = 0;
+                t.lastActivity = std::chrono::steady_clock::now();
+                curl_easy_setopt(t.easy, CURLOPT_URL, t.url.constData());
+                curl_multi_add_handle(m_multi, t.easy);
+                return;
+            }
+        }
+        if (t.timedOut) {
+            result.timedOut = true;
+            result.errorString = QStringLiteral("Operation timed out");
+        } else if (t.answerTooLarge) {
+            result.errorString = QStringLiteral("The server's answer is larger than %1 MiB.")
+                                     .arg(kMaximumAnswerBytes >> 20);
+        } else if (t.request.body->errorString().size() > 0) {
+            result.outcome = Result::Outcome::FileFailed;
+            result.errorString = t.request.body->errorString();
+        } else if (code == CURLE_OK) {
+            result.outcome = Result::Outcome::Answered;
+            result.status = int(status);
+            result.reasonPhrase = t.reasonPhrase;
+            char *contentType = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
+            result.contentType = contentType;
+            result.body = std::move(t.answer);
+        } else {
+            result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+            result.certificateRefused = code == CURLE_PEER_FAILED_VERIFICATION
+                                        || code == CURLE_SSL_CACERT_BADFILE
+                                        || code == CURLE_SSL_ISSUER_ERROR;
+            result.errorString = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(code));
+        }
+        post(t, std::move(result));
+        m_active.reset();
+    }
+
+    // Reports on the owner's thread, after any bytes still unreported.
+    void post(Transfer &t, Result result)
+    {
+        const quint64 id = t.id;
+        auto unreported = t.unreported;
+        // Runs only while the owner lives: its posted events go with it.
+        UploadTransport *owner = m_owner;
+        QMetaObject::invokeMethod(
+            m_owner,
+            [this, owner, id, unreported, result = std::move(result)]() {
+                if (m_cancelled.remove(id))
+                    return;
+                const quint64 bytes = unreported->exchange(0);
+                if (bytes && owner->onBytesSent)
+                    owner->onBytesSent(id, bytes);
+                // The report of those bytes may have stopped the transfer.
+                if (m_cancelled.remove(id))
+                    return;
+                if (owner->onFinished)
+                    owner->onFinished(id, result);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void noteSent(Transfer &t, curl_off_t total)
+    {
+        if (total <= t.reported)
+            return;
+        t.unreported->fetch_add(quint64(total - t.reported));
+        t.reported = total;
+        if (t.reportPosted->exchange(true))
+            return;
+        const quint64 id = t.id;
+        auto unreported = t.unreported;
+        auto posted = t.reportPosted;
+        UploadTransport *owner = m_owner;
+        QMetaObject::invokeMethod(
+            m_owner,
+            [this, owner, id, unreported, posted]() {
+                posted->store(false);
+                if (m_cancelled.contains(id))
+                    return;
+                const quint64 bytes = unreported->exchange(0);
+                if (bytes && owner->onBytesSent)
+                    owner->onBytesSent(id, bytes);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static CURLcode addCertificates(CURL *, void *context, void *data)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(context));
+        for (const QSslCertificate &certificate : std::as_const(t->request.caCertificates)) {
+            // Qt's certificates are OpenSSL's own; a duplicate is refused and harmless.
+            if (auto *x509 = static_cast<X509 *>(certificate.handle()))
+                X509_STORE_add_cert(store, x509);
+        }
+        ERR_clear_error();
+        return CURLE_OK;
+    }
+
+    static size_t readBody(char *buffer, size_t size, size_t count, void *data)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        const qint64 got = t->request.body->read(buffer, qint64(size * count));
+        return got < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(got);
+    }
+
+    static int seekBody(void *data, curl_off_t offset, int origin)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        if (origin != SEEK_SET || offset != 0)
+            return CURL_SEEKFUNC_CANTSEEK;
+        return t->request.body->rewind() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    }
+
+    static size_t writeAnswer(char *buffer, size_t size, size_t count, void *data)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        const size_t bytes = size * count;
+        if (qint64(t->answer.size()) + qint64(bytes) > kMaximumAnswerBytes) {
+            t->answerTooLarge = true;
+            return 0;
+        }
+        t->answer.append(buffer, qsizetype(bytes));
+        return bytes;
+    }
+
+    static size_t readHeader(char *buffer, size_t size, size_t count, void *data)
+    {
+        auto *t = static_cast<Transfer *>(data);
+        const size_t bytes = size * count;
+        const QByteArray line = QByteArray(buffer, qsizetype(bytes)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // "HTTP/1.1 500 Internal Server Error": the words after the code.
+            const qsizetype code = line.indexOf(' ');
+            const qsizetype reason = code < 0 ? -1 : line.indexOf(' ', code + 1);
+            t->reasonPhrase = reason < 0 ? QByteArray() : line.mid(reason + 1);
+            t->answer.clear();
+        }
+        return bytes;
+    }
+
+    static int progress(
+        void *data, curl_off_t, curl_off_t downloadNow, curl_off_t, curl_off_t uploadNow)
+    {
+        auto *worker = static_cast<Worker *>(data);
+        if (!worker->m_active)
+            return 0;
+        Transfer &t = *worker->m_active;
+        worker->noteSent(t, uploadNow);
+        const auto now = std::chrono::steady_clock::now();
+        if (uploadNow != t.uploadedSoFar || downloadNow != t.downloadedSoFar) {
+            t.uploadedSoFar = uploadNow;
+            t.downloadedSoFar = downloadNow;
+            t.lastActivity = now;
+        } else if (now - t.lastActivity
+                   > std::chrono::seconds(std::max(1, t.request.inactivitySeconds))) {
+            t.timedOut = true;
+            return 1; // ends the transfer
+        }
+        return 0;
+    }
+
+    UploadTransport *m_owner;
+    CURLM *m_multi = nullptr;
+    CURL *m_easy = nullptr; // worker thread
+    std::thread m_thread;
+    quint64 m_lastId = 0;      // owner's thread
+    QSet<quint64> m_cancelled; // owner's thread: results never to report
+
+    std::mutex m_mutex; // guards the three below
+    bool m_quit = false;
+    std::vector<std::unique_ptr<Transfer>> m_starts;
+    std::vector<quint64> m_cancels;
+
+    std::deque<std::unique_ptr<Transfer>> m_queue; // worker thread
+    std::unique_ptr<Transfer> m_active;            // worker thread
+};
+
+UploadTransport::UploadTransport(QObject *parent)
+    : QObject(parent)
+    , m_worker(std::make_unique<Worker>(this))
+{}
+
+UploadTransport::~UploadTransport()
+{
+    m_worker.reset();
+}
+
+quint64 UploadTransport::start(Request request)
+{
+    return m_worker->start(std::move(request));
+}
+
+void UploadTransport::cancel(quint64 id)
+{
+    m_worker->cancel(id);
+}

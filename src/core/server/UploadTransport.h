@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class UploadBody;
+
+// Sends upload requests with libcurl on a worker thread of its own and reports on the
+// thread that created it (the main thread).
+//
+// Why not QNetworkAccessManager for uploads: it hands the body from the thread of the
+// device to its network thread 16 KiB at a time, and its sockets never set TCP_NODELAY, so
+// every small request waits for a delayed ACK. libcurl writes the body from large buffers
+// on the thread that reads it, keeps the connection alive between requests and sets
+// TCP_NODELAY.
+//
+// Transfers run one after another in the order started. Certificates are always verified
+// (peer and host name) against the system store and the CA certificates the caller adds. Redirects are followed only to the same origin (scheme, host and port)
+// and only for 307 and 308, which keep the method and body.
+class UploadTransport final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UploadTransport)
+
+public:
+    struct Request
+    {
+        QByteArray url;
+        QList<QByteArray> headers; // "Name: value"
+        std::unique_ptr<UploadBody> body;
+        // Trusted beside the system store (which is looked up by subject, file by file, so
+        // that a connection does not parse every system certificate first).
+        QList<QSslCertificate> caCertificates;
+        QByteArray proxy; // a libcurl proxy address; empty: no proxy
+        int inactivitySeconds = 60;
+    };
+
+    struct Result
+    {
+        enum class Outcome {
+            Answered,  // the server answered; status and body are its answer
+            Failed,    // no answer: errorString says why
+            FileFailed // a file of the body changed or could not be read; no complete body was sent
+        };
+        Outcome outcome = Outcome::Failed;
+        int status = 0;
+        QByteArray reasonPhrase;
+        QByteArray contentType;
+        QByteArray body;
+        QString errorString;
+        bool timedOut = false;
+        bool certificateRefused = false;
+    };
+
+    // Answers larger than this are refused as a failure rather than held in memory.
+    static constexpr qint64 kMaximumAnswerBytes = qint64(64) << 20;
+
+    explicit UploadTransport(QObject *parent = nullptr);
+    ~UploadTransport() override;
+
+    // Called on this object's thread, in order, for the transfer of the given id.
+    std::function<void(quint64 id, quint64 bytes)> onBytesSent;
+    std::function<void(quint64 id, const Result &result)> onFinished;
+
+    // Queues the request; returns its id (never 0).
+    quint64 start(Request request);
+    // Ends the transfer at once; its result is never reported. Unknown ids are ignored.
+    void cancel(quint64 id);
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+};

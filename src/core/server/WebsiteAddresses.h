@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Pages of the maker's website that the application opens in the user's browser. Each is a
+// setting of its own (in the application's QSettings), so that a deployment can point them
+// at its own pages; when unset they lie on ServerSettings::websiteAddress().
+namespace WebsiteAddresses {
+
+// The help article that the Help menu opens. Nothing is sent with it.
+inline constexpr char kHelpArticleAddressKey[] = "helpArticleAddress";
+QUrl helpArticleUrl();
+void setHelpArticleAddress(const QString &address);
+
+// The page to download a newer version from, opened by the update notice.
+inline constexpr char kDownloadPageAddressKey[] = "downloadPageAddress";
+QUrl downloadPageUrl();
+void setDownloadPageAddress(const QString &address);
+
+} // namespace WebsiteAddresses

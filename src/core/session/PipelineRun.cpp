@@ -1,0 +1,307 @@
+#include "session/PipelineRun.h"
+
+#include "encoding/EncoderInterface.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "platform/Logging.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "session/SessionLog.h"
+#include "session/UploadBatch.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace RunFiles;
+
+namespace RunFiles {
+
+// A file URL as a local path. The encoder writes "file://localhost/..." URLs, which
+// QUrl::toLocalFile() would turn into a network path.
+QString localPath(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return {};
+    if (url.isLocalFile() && url.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return url.path();
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
+}
+
+QString encodedPath(const FilePtr &file)
+{
+    const auto detail = file->videoDetail();
+    return detail ? localPath(detail->encodedVideoUrl()) : QString();
+}
+
+bool contains(const QList<FilePtr> &list, const FilePtr &file)
+{
+    return std::find(list.cbegin(), list.cend(), file) != list.cend();
+}
+
+void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove)
+{
+    list.removeIf([&](const FilePtr &f) { return contains(toRemove, f); });
+}
+
+void post(QLatin1StringView name, const QVariant &object)
+{
+    NotificationCenter::defaultCenter().post(name, object);
+}
+
+// The percent numbers travel as single-precision values, as the progress screen expects.
+QVariant percentObject(float percent)
+{
+    return QVariant::fromValue(percent);
+}
+
+} // namespace RunFiles
+
+PipelineRun::PipelineRun(RunContext context, QList<FilePtr> files, QObject *parent)
+    : Job(parent)
+    , m_context(std::move(context))
+    , m_files(files)
+    , m_filesQueue(std::move(files))
+{}
+
+PipelineRun::~PipelineRun()
+{
+    // The batch ends with the run; nothing of the run is left to hear it.
+    if (m_batch)
+        m_batch->disconnect(this);
+}
+
+quint64 PipelineRun::currentBatchId() const
+{
+    return m_batch && m_batch->isRunning() ? m_batch->id() : 0;
+}
+
+bool PipelineRun::isOwnEncode(const FilePtr &file) const
+{
+    if (!isRunning())
+        return false;
+    if (contains(m_encodeList, file))
+        return true;
+    qCDebug(lcSession).noquote() << u"dropping an encoder report for a file of no run: %1"_s.arg(
+        file ? file->url().fileName() : QString());
+    return false;
+}
+
+bool PipelineRun::isOwnBatch(quint64 batchId) const
+{
+    if (!isRunning())
+        return false;
+    // Reports without an identity come from a client that keeps none: they are the batch
+    // out, as the client starts one batch at a time.
+    if (batchId == 0 || (m_batch && m_batch->isRunning() && m_batch->id() == batchId))
+        return true;
+    PAVLEX_LOG("dropping a report of upload batch {}, which is not this run's", batchId);
+    return false;
+}
+
+// -------------------------------------------------------------------------------------------
+// Encoder reports
+
+void PipelineRun::encodedState(double milliseconds)
+{
+    if (!isRunning())
+        return;
+    if (const auto percent = m_progress.encodedPercent(milliseconds))
+        post(kNotificationDidChangeEncodedPercent, percentObject(*percent));
+}
+
+void PipelineRun::encodeFinished(const FilePtr &file, bool isLastVideo)
+{
+    if (!isOwnEncode(file))
+        return;
+    qCDebug(lcSession) << "didFinishEncodingVideo";
+    ++m_endedEncodes;
+    if (const auto detail = file->videoDetail())
+        m_progress.encodeEnded(detail->duration());
+    if (m_context.encodedCopyMade)
+        m_context.encodedCopyMade(file);
+    m_uploadQueue.append(file);
+    if (!m_isUploading)
+        uploadFilesFromQueue();
+    if (isLastVideo) {
+        m_isEncoding = false;
+        post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
+    }
+}
+
+void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
+{
+    if (!isOwnEncode(file))
+        return;
+    qCDebug(lcSession).noquote() << u"didOccureProblemWhileEncodingFile: %1"_s.arg(
+        file->url().fileName());
+    ++m_endedEncodes;
+    const QString partial = encodedPath(file);
+    if (!partial.isEmpty() && QFileInfo::exists(partial) && partial != file->url().toLocalFile())
+        QFile::remove(partial);
+    if (const auto detail = file->videoDetail())
+        m_progress.encodeEnded(detail->duration());
+    m_encodeFailedFiles.append(file);
+    post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(file));
+
+    if (isLastVideo) {
+        m_isEncoding = false;
+        post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
+    }
+    encodeFailureEnds(isLastVideo);
+}
+
+void PipelineRun::ranOutOfSpaceOnDisk()
+{
+    if (!isRunning())
+        return;
+    m_isEncoding = false;
+    failRemainingEncodes();
+    post(kNotificationDidRanOutOfSpaceOnDisk);
+    diskFullEnds();
+}
+
+void PipelineRun::failRemainingEncodes()
+{
+    // The encoder stops: the file under way and those still waiting will not be encoded in
+    // this run. Count them as failed encodes so that the results show them and a retry takes
+    // them again, and free the space the partial output takes.
+    for (qsizetype i = m_endedEncodes; i < m_encodeList.size(); ++i) {
+        const FilePtr &file = m_encodeList.at(i);
+        if (i == m_endedEncodes) {
+            const QString partial = encodedPath(file);
+            if (!partial.isEmpty() && QFileInfo::exists(partial)
+                && partial != file->url().toLocalFile())
+                QFile::remove(partial);
+        }
+        if (!contains(m_encodeFailedFiles, file))
+            m_encodeFailedFiles.append(file);
+    }
+    m_endedEncodes = m_encodeList.size();
+}
+
+void PipelineRun::startEncoding()
+{
+    if (m_encodeList.isEmpty())
+        return;
+    // The flag goes up before the call: an encoder that fails a file at once reports before
+    // encodeFiles() returns.
+    m_isEncoding = true;
+    m_context.encoder->encodeFiles(m_encodeList);
+}
+
+// -------------------------------------------------------------------------------------------
+// Server client reports
+
+void PipelineRun::bytesWritten(quint64 batchId, quint64 bytes)
+{
+    if (!isOwnBatch(batchId))
+        return;
+    const bool due = m_progress.addWritten(bytes, *m_context.lastUIByteUpdate);
+    // One line per step, for the log only.
+    PAVLEX_LOG("bytesWritten: {:f}, totalBytesToWrite: {:f}",
+               double(m_progress.bytesWritten()),
+               double(m_progress.totalBytesToWrite()));
+    if (m_context.uploadStepLogged)
+        m_context.uploadStepLogged(QString::asprintf("bytesWritten: %f, totalBytesToWrite: %f",
+                                                     double(m_progress.bytesWritten()),
+                                                     double(m_progress.totalBytesToWrite())));
+    if (due && m_context.postUploadProgress)
+        m_context.postUploadProgress(m_progress.bytesWritten(),
+                                     m_progress.totalBytesToWrite(),
+                                     m_progress.currentUploadPercent());
+}
+
+void PipelineRun::fileAnswered(quint64 batchId, const FilePtr &file, bool success)
+{
+    if (!isOwnBatch(batchId))
+        return;
+    if (success) {
+        m_uploadedFiles.append(file);
+        if (m_context.encodedCopyDone)
+            m_context.encodedCopyDone(file);
+    } else {
+        m_uploadFailedFiles.append(file);
+    }
+}
+
+void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bool success)
+{
+    if (!isOwnBatch(batchId))
+        return;
+    qCDebug(lcSession).noquote() << QString::asprintf("didFinishUploadingWithSuccess: %d",
+                                                      success ? 1 : 0);
+    if (m_batch && m_batch->isRunning())
+        m_batch->batchEnded(result, success);
+    m_isUploading = false;
+    batchFinished(result, success);
+}
+
+void PipelineRun::sendBatch(const QList<FilePtr> &batch,
+                            const QVariantMap &parameters,
+                            bool toMediaLibrary)
+{
+    // The flag goes up before the call, so a batch end reported at once is not undone.
+    m_isUploading = true;
+    if (m_batch)
+        m_batch->disconnect(this);
+    m_batch = std::make_unique<UploadBatch>(m_context.nextBatchId ? m_context.nextBatchId() : 0,
+                                            m_context.server,
+                                            batch,
+                                            parameters,
+                                            toMediaLibrary);
+    m_batch->start();
+}
+
+// -------------------------------------------------------------------------------------------
+// Ending
+
+void PipelineRun::clearQueues()
+{
+    m_filesQueue.clear();
+    m_uploadQueue.clear();
+    // A run cancelled while it only encoded gets no batch end: it is over now. One with a
+    // batch out ends when the stopped batch reports.
+    if (!m_isUploading && isRunning()) {
+        m_isEncoding = false;
+        emitResult(JobResult::stopped());
+    }
+}
+
+bool PipelineRun::doStop()
+{
+    m_stopRequested = true;
+    if (m_isEncoding) {
+        m_context.encoder->stopEncoding();
+        m_isEncoding = false;
+    }
+    if (m_isUploading && m_batch && m_batch->isRunning()) {
+        // The client reports the cancellation as the batch's end, which ends the run.
+        m_batch->stop();
+        return false;
+    }
+    return true;
+}
+
+void PipelineRun::abandon()
+{
+    if (!isRunning())
+        return;
+    if (m_isEncoding) {
+        m_context.encoder->stopEncoding();
+        m_isEncoding = false;
+    }
+    if (m_batch && m_batch->isRunning())
+        m_batch->abandon();
+    m_isUploading = false;
+    emitResult(JobResult::stopped(u"Replaced by a new run"_s));
+}
+
+void PipelineRun::aboutToFinish(const JobResult &)
+{
+    if (m_context.runEnded)
+        m_context.runEnded();
+}

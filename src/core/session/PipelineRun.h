@@ -1,0 +1,141 @@
+#pragma once
+
+#include "session/Job.h"
+#include "session/LocalMove.h"
+#include "session/UploadProgress.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class EncoderInterface;
+class File;
+class ServerInterface;
+class UploadBatch;
+using FilePtr = std::shared_ptr<File>;
+
+// What a run needs from the session that starts it.
+struct RunContext
+{
+    ServerInterface *server = nullptr;
+    EncoderInterface *encoder = nullptr;
+    QString workFolder;
+    // The mark of the last upload progress post; it outlives the runs.
+    quint64 *lastUIByteUpdate = nullptr;
+    // A new identity for each upload batch of the session.
+    std::function<quint64()> nextBatchId;
+    // Formats and posts the upload progress texts (off the main thread, dropped once the
+    // run has ended).
+    std::function<void(quint64 written, quint64 total, float percent)> postUploadProgress;
+    // The run has ended: the upload session id is forgotten.
+    std::function<void()> runEnded;
+    // An encoded copy of the file was made in the work folder by this run.
+    std::function<void(const FilePtr &)> encodedCopyMade;
+    // The encoded copy of the file is no longer needed (uploaded, or moved away).
+    std::function<void(const FilePtr &)> encodedCopyDone;
+    // The per-step upload line, for a front end that shows it (it is logged either way).
+    std::function<void(const QString &)> uploadStepLogged;
+    // Moves an encoded file into a local run's output folder; LocalMove::moveFile() when
+    // not set.
+    std::function<LocalMove::Result(const QString &source, const QString &destination)> moveFile;
+};
+
+// What an upload run and a local-encode run share: the files and queues of the run, its
+// counts, and the hand-off from the encoder. A run is a Job: it starts with start(), ends
+// exactly once (success; the ErrorResponse of a failed batch; a full disk; a stop), and
+// answers only for itself: reports of encodes and batches that are not its own are dropped.
+//
+// The lists stay filled after the run has ended, for the results screen and for a retry.
+class PipelineRun : public Job
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PipelineRun)
+
+public:
+    PipelineRun(RunContext context, QList<FilePtr> files, QObject *parent = nullptr);
+    ~PipelineRun() override;
+
+    virtual bool isLocalEncode() const = 0;
+
+    // --- the encoder's reports -----------------------------------------------------------
+    void encodedState(double milliseconds);
+    void encodeFinished(const FilePtr &file, bool isLastVideo);
+    void encodeFailed(const FilePtr &file, bool isLastVideo);
+    void ranOutOfSpaceOnDisk();
+
+    // --- the server client's reports (batch id 0: whichever batch is out) ----------------
+    void bytesWritten(quint64 batchId, quint64 bytes);
+    void fileAnswered(quint64 batchId, const FilePtr &file, bool success);
+    void batchEnded(quint64 batchId, const ErrorResponsePtr &result, bool success);
+    // The identity of the batch out, 0 when none is.
+    quint64 currentBatchId() const;
+
+    // Sends (or, in a local run, moves) what waits in uploadQueue.
+    virtual void uploadFilesFromQueue() = 0;
+    // The progress screen's cancel: the queues are emptied. A run with nothing out is over.
+    void clearQueues();
+    // A new run takes this one's place at once: it ends now, quietly, as stopped; a batch
+    // still out is abandoned (its reports carry an identity the new run does not know).
+    void abandon();
+
+    QList<FilePtr> files() const { return m_files; }
+    QList<FilePtr> filesQueue() const { return m_filesQueue; }
+    QList<FilePtr> uploadQueue() const { return m_uploadQueue; }
+    QList<FilePtr> encodeList() const { return m_encodeList; }
+    QList<FilePtr> encodeFailedFiles() const { return m_encodeFailedFiles; }
+    QList<FilePtr> uploadFailedFiles() const { return m_uploadFailedFiles; }
+    QList<FilePtr> uploadedFiles() const { return m_uploadedFiles; }
+    bool isEncoding() const { return m_isEncoding; }
+    bool isUploading() const { return m_isUploading; }
+    const UploadProgress &progress() const { return m_progress; }
+
+protected:
+    bool doStop() override;
+    void aboutToFinish(const JobResult &result) override;
+
+    // Hands the encode list to the encoder.
+    void startEncoding();
+    // Counts the files of the stopped encoder as failed (the one under way and those still
+    // waiting), frees the partial output, and posts the full disk.
+    void failRemainingEncodes();
+    void sendBatch(const QList<FilePtr> &batch, const QVariantMap &parameters, bool toMediaLibrary);
+    // The end of the batch out, after the run's own reaction to it.
+    virtual void batchFinished(const ErrorResponsePtr &result, bool success) = 0;
+    // Hooks for the parts that differ.
+    virtual void encodeFailureEnds(bool isLastVideo) = 0;
+    virtual void diskFullEnds() = 0;
+
+    RunContext m_context;
+    QList<FilePtr> m_files;
+    QList<FilePtr> m_filesQueue;
+    QList<FilePtr> m_uploadQueue;
+    QList<FilePtr> m_encodeList;
+    QList<FilePtr> m_encodeFailedFiles;
+    QList<FilePtr> m_uploadFailedFiles;
+    QList<FilePtr> m_uploadedFiles;
+    bool m_isEncoding = false;
+    bool m_isUploading = false;
+    bool m_stopRequested = false;
+    qsizetype m_endedEncodes = 0;
+    UploadProgress m_progress;
+    std::unique_ptr<UploadBatch> m_batch;
+
+private:
+    bool isOwnEncode(const FilePtr &file) const;
+    bool isOwnBatch(quint64 batchId) const;
+};
+
+// Helpers shared by the runs.
+namespace RunFiles {
+QString localPath(const QUrl &url);
+QString encodedPath(const FilePtr &file);
+bool contains(const QList<FilePtr> &list, const FilePtr &file);
+void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove);
+void post(QLatin1StringView name, const QVariant &object = {});
+QVariant percentObject(float percent);
+} // namespace RunFiles

@@ -1,0 +1,146 @@
+#include "session/UploadRun.h"
+
+#include "encoding/EncoderInterface.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "server/ServerInterface.h"
+#include "session/Notifications.h"
+#include "session/SessionLog.h"
+
+#include <QDir>
+
+using namespace RunFiles;
+
+UploadRun::UploadRun(RunContext context,
+                     QList<FilePtr> files,
+                     QVariantMap parameters,
+                     bool toMediaLibrary,
+                     QObject *parent)
+    : PipelineRun(std::move(context), std::move(files), parent)
+    , m_parameters(std::move(parameters))
+    , m_toMediaLibrary(toMediaLibrary)
+{}
+
+UploadRun::~UploadRun() = default;
+
+void UploadRun::toggleIdleSleep()
+{
+    if (m_idleSleep)
+        m_idleSleep.reset();
+    else
+        m_idleSleep.emplace();
+}
+
+void UploadRun::doStart()
+{
+    // The computer stays awake while the run uploads.
+    m_idleSleep.emplace();
+    qCDebug(lcSession) << "startUploadProcess";
+    post(kNotificationDidStartProcessing);
+    QDir().mkpath(m_context.workFolder);
+    if (m_toMediaLibrary)
+        post(kNotificationIsMediaLibraryUpload);
+
+    for (const FilePtr &file : std::as_const(m_files)) {
+        qCDebug(lcSession).noquote()
+            << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
+                                 file->size());
+        m_progress.addSource(file->size());
+        const auto detail = file->videoDetail();
+        bool encode = false;
+        if (file->isVideo() && detail && !detail->doNotEncode() && !detail->encodeSuccess()) {
+            encode = true;
+        } else if (file->isAudio() && detail) {
+            // Audio is always converted, also when an earlier run converted it.
+            qCDebug(lcSession) << ":: audio file detected";
+            encode = true;
+        }
+        if (encode) {
+            m_encodeList.append(file);
+            m_progress.addDurationToEncode(detail->duration());
+        } else {
+            m_uploadQueue.append(file);
+        }
+    }
+
+    startEncoding();
+    if (!isRunning())
+        return;
+    if (!m_uploadQueue.isEmpty()) {
+        // The first batch goes out as it is, without the size correction of later ones.
+        const QList<FilePtr> batch = m_uploadQueue;
+        removeAll(m_filesQueue, batch);
+        m_uploadQueue.clear();
+        sendBatch(batch, m_parameters, m_toMediaLibrary);
+    } else if (m_encodeList.isEmpty()) {
+        // Nothing to encode and nothing to send: the run is over before it began.
+        post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
+        post(kNotificationDidFinishUploading);
+        emitResult(JobResult::success());
+    }
+}
+
+void UploadRun::uploadFilesFromQueue()
+{
+    qCDebug(lcSession).noquote() << QString::asprintf("upload files from queue, count: %ld",
+                                                      long(m_uploadQueue.size()));
+    m_progress.correctForBatch(m_filesQueue, m_uploadQueue);
+    const QList<FilePtr> batch = m_uploadQueue;
+    removeAll(m_filesQueue, batch);
+    m_uploadQueue.clear();
+    sendBatch(batch, m_parameters, m_toMediaLibrary);
+}
+
+void UploadRun::batchFinished(const ErrorResponsePtr &result, bool success)
+{
+    if (success) {
+        if (!m_uploadQueue.isEmpty()) {
+            uploadFilesFromQueue();
+            return;
+        }
+        if (m_isEncoding)
+            return;
+        m_context.server->loadQuotaInfo();
+        post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
+        post(kNotificationDidFinishUploading);
+        m_progress.clearByteCounts();
+        emitResult(JobResult::success());
+        return;
+    }
+    if (m_isEncoding) {
+        m_context.encoder->stopEncoding();
+        m_isEncoding = false;
+    }
+    for (const FilePtr &file : std::as_const(m_files)) {
+        if (!contains(m_uploadedFiles, file) && !contains(m_encodeFailedFiles, file)
+            && !contains(m_uploadFailedFiles, file))
+            m_uploadFailedFiles.append(file);
+    }
+    m_uploadQueue.clear();
+    m_context.server->loadQuotaInfo();
+    post(kNotificationDidFailUploading, QVariant::fromValue(result));
+    m_progress.clearByteCounts();
+    emitResult(m_stopRequested ? JobResult::stopped(result) : JobResult::failure(result));
+}
+
+void UploadRun::encodeFailureEnds(bool isLastVideo)
+{
+    if (isLastVideo && !m_isUploading && m_uploadQueue.isEmpty() && isRunning()) {
+        post(kNotificationDidFinishUploading);
+        emitResult(JobResult::success());
+    }
+}
+
+void UploadRun::diskFullEnds()
+{
+    // A batch still out carries on and ends the run itself; otherwise the run ends here
+    // (the progress screen moves on to the results after its alert).
+    if (!m_isUploading)
+        emitResult(JobResult::failure(QStringLiteral("No space left on device.")));
+}
+
+void UploadRun::aboutToFinish(const JobResult &result)
+{
+    m_idleSleep.reset();
+    PipelineRun::aboutToFinish(result);
+}

@@ -1,0 +1,70 @@
+#include "FilesLocalEncodedViewController.h"
+#include "ui_FilesLocalEncodedViewController.h"
+
+#include "platform/Logging.h"
+#include "session/DataManager.h"
+
+FilesLocalEncodedViewController::FilesLocalEncodedViewController(QObject *parent)
+    : ResultsViewController(parent)
+    , m_ui(std::make_unique<Ui::FilesLocalEncodedViewController>())
+{
+    setUp();
+}
+
+FilesLocalEncodedViewController::FilesLocalEncodedViewController(ScreenContext context,
+                                                                 QObject *parent)
+    : ResultsViewController(std::move(context), parent)
+    , m_ui(std::make_unique<Ui::FilesLocalEncodedViewController>())
+{
+    setUp();
+}
+
+FilesLocalEncodedViewController::~FilesLocalEncodedViewController() = default;
+
+void FilesLocalEncodedViewController::setUp()
+{
+    m_ui->setupUi(view());
+    setFields({m_ui->coloredView,
+               m_ui->componentsView,
+               m_ui->imageView,
+               m_ui->homeButton,
+               m_ui->accountButton,
+               m_ui->logView,
+               m_ui->scrollView,
+               m_ui->notUploadedLabel,
+               m_ui->uploadCountLabel,
+               m_ui->tryAgainButton});
+}
+
+QString FilesLocalEncodedViewController::homeButtonTitle() const
+{
+    return QStringLiteral("Back to encode");
+}
+
+QString FilesLocalEncodedViewController::accountButtonTitle() const
+{
+    return QStringLiteral("Show in File Manager");
+}
+
+void FilesLocalEncodedViewController::homeButtonDidTouch()
+{
+    if (!ui()->homeButton->isEnabled())
+        return;
+    ui()->homeButton->setEnabled(false);
+    PAVLEX_LOG("GoBackHomeAfterUpload");
+    // Takes this screen and the progress screen below it off the stack together.
+    popToViewControllerWithIndex(RunDestinations::indexOfForm(this,
+                                                              RunDestinations::Form::LocalEncode),
+                                 true);
+    setIsVisible(false);
+}
+
+void FilesLocalEncodedViewController::accountButtonDidTouch()
+{
+    PAVLEX_LOG("OpenOutputFolderAfterLocalEncode");
+    DataManager *session = dataManager();
+    const QUrl folder = session ? session->localEncodeOutputDirUrl() : QUrl();
+    if (folder.isEmpty() || !m_folderOpener)
+        return;
+    m_folderOpener(folder);
+}

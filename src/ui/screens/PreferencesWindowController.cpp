@@ -1,0 +1,340 @@
+#include "PreferencesWindowController.h"
+#include "ui_PreferencesWindowController.h"
+
+#include "platform/Logging.h"
+#include "session/DataManager.h"
+#include "views/Checkbox.h"
+#include "views/Color.h"
+#include "views/Fonts.h"
+#include "views/RoundedView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+const QString kVideoPane = QStringLiteral("prefsVideoTab");
+const QString kAudioPane = QStringLiteral("prefsAudioTab");
+
+QColor hex(const char *text)
+{
+    return Color::colorWithHexString(QLatin1String(text));
+}
+
+// The toolbar and menus in the screens' visual language: light grey strip, the selected tab
+// in the product blue, menus with a thin rounded border.
+const char kStyleSheet[] = R"(
+QMainWindow, QWidget#centralWidget, QWidget#videoContents, QWidget#prefsVideoTab,
+QWidget#prefsAudioTab { background: #ffffff; }
+QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #ededed);
+           border: none; border-bottom: 1px solid #dfdfdf; spacing: 6px; padding: 6px 12px; }
+QToolBar QToolButton { font-family: "HelveticaNeue"; font-weight: bold; font-size: 13px;
+           color: #666666; background: transparent; border: 1px solid transparent;
+           border-radius: 6px; padding: 6px 18px; }
+QToolBar QToolButton:hover { background: #f2f2f2; }
+QToolBar QToolButton:checked { color: #ffffff; background: #00a9e8; border-color: #0096cf; }
+QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: #444444; background: transparent;
+           border: none; padding: 0 10px; }
+QComboBox:focus { color: #00a9e8; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::down-arrow { image: none; border: none; }
+QComboBox QAbstractItemView { border: 1px solid #cccccc; background: #ffffff;
+           selection-background-color: #00a9e8; selection-color: #ffffff; outline: 0; }
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: #d0d0d0; border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+)";
+
+} // namespace
+
+PreferencesWindowController::PreferencesWindowController(DataManager *dataManager, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::PreferencesWindowController>())
+    , m_dataManager(dataManager)
+{
+    // A window of its own even with a parent.
+    setWindowFlag(Qt::Window, true);
+    m_ui->setupUi(this);
+    windowDidLoad();
+}
+
+PreferencesWindowController::~PreferencesWindowController() = default;
+
+void PreferencesWindowController::setAvailableAreaProvider(std::function<QRect()> provider)
+{
+    m_availableArea = std::move(provider);
+}
+
+QRect PreferencesWindowController::availableArea() const
+{
+    if (m_availableArea)
+        return m_availableArea();
+    QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    return where ? where->availableGeometry() : QRect();
+}
+
+QStringList PreferencesWindowController::toolbarSelectableItemIdentifiers()
+{
+    return {QStringLiteral("VideoTabIdentifier"), QStringLiteral("AudioTabIdentifier")};
+}
+
+void PreferencesWindowController::windowDidLoad()
+{
+    PAVLEX_LOG("Prefs window init");
+    m_videoTabSize = kVideoTabSize;
+    m_audioTabSize = kAudioTabSize;
+    setStyleSheet(QLatin1String(kStyleSheet));
+    setMinimumSize(kAudioTabSize.width(), kAudioTabSize.height());
+
+    // The two tabs stay selected when chosen, one at a time.
+    auto *tabs = new QActionGroup(this);
+    tabs->setExclusive(true);
+    tabs->addAction(m_ui->VideoTabIdentifier);
+    tabs->addAction(m_ui->AudioTabIdentifier);
+    connect(m_ui->VideoTabIdentifier, &QAction::triggered, this, [this] { videoTabSelected(); });
+    connect(m_ui->AudioTabIdentifier, &QAction::triggered, this, [this] { audioTabSelected(); });
+    m_ui->toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_ui->toolbar->toggleViewAction()->setVisible(false);
+    for (QAction *action : {m_ui->VideoTabIdentifier, m_ui->AudioTabIdentifier}) {
+        if (auto *button = qobject_cast<QToolButton *>(m_ui->toolbar->widgetForAction(action))) {
+            button->setObjectName(action->objectName() + QStringLiteral("Button"));
+            button->setCursor(Qt::PointingHandCursor);
+            button->setAccessibleName(action->text());
+        }
+    }
+
+    for (QLabel *label : {m_ui->encodingProfileLabel, m_ui->audioFormatLabel}) {
+        label->setFont(Fonts::helveticaNeueBold(13));
+        TextFieldGeometry::setTextColor(label, hex("#444444"));
+    }
+    for (QLabel *hint : {m_ui->encodingProfileHint, m_ui->preserveOriginalHint}) {
+        hint->setFont(Fonts::helveticaNeue(12));
+        TextFieldGeometry::setTextColor(hint, hex("#999999"));
+    }
+    m_ui->audioFormatLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The summary sits on the window's own background.
+    m_ui->profileSummaryView->setAutoFillBackground(false);
+    m_ui->profileSummaryView->viewport()->setAutoFillBackground(false);
+    m_ui->profileSummaryView->setStyleSheet(
+        QStringLiteral("QTextBrowser { background: transparent; }"));
+    m_ui->profileSummaryView->setSearchPaths({QStringLiteral(":/profiles")});
+    m_ui->profileSummaryView->setFocusPolicy(Qt::NoFocus);
+    // The Video page is a keyboard stop only while it has something to scroll (a short
+    // screen); otherwise the focus would rest on it without showing anywhere.
+    QScrollArea *page = m_ui->videoScrollArea;
+    page->setFocusPolicy(Qt::NoFocus);
+    connect(page->verticalScrollBar(), &QScrollBar::rangeChanged, page, [page](int, int maximum) {
+        page->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    });
+
+    m_ui->preserveOriginalCheckbox->setTitleString(QStringLiteral("Always preserve original"));
+    m_ui->preserveOriginalCheckbox->setTitleColor(hex("#444444"));
+    m_ui->preserveOriginalCheckbox->setTitleFont(Fonts::helveticaNeueBold(13));
+    m_ui->preserveOriginalCheckbox->setAccessibleName(QStringLiteral("Always preserve original"));
+    connect(m_ui->preserveOriginalCheckbox, &Checkbox::clicked, this, [this] {
+        preserveOriginalChanged();
+    });
+
+    // The menus sit on the combo box background of the image set, whose right cap carries
+    // the arrows.
+    for (QComboBox *menu : {m_ui->encodingProfileMenu, m_ui->audioFormatMenu}) {
+        QLayout *layout = menu->parentWidget()->layout();
+        auto *background = new RoundedView(14, menu->parentWidget());
+        background->setObjectName(menu->objectName() + QStringLiteral("Background"));
+        background->setMinimumSize(menu->minimumWidth(), 28);
+        background->setMaximumHeight(28);
+        delete layout->replaceWidget(menu, background);
+        auto *inside = new QHBoxLayout(background);
+        inside->setContentsMargins(0, 0, 0, 0);
+        menu->setParent(background);
+        menu->setMinimumHeight(28);
+        menu->setMaximumHeight(28);
+        inside->addWidget(menu);
+        menu->setCursor(Qt::PointingHandCursor);
+    }
+    m_ui->encodingProfileMenu->setAccessibleName(QStringLiteral("Encoding profile"));
+    m_ui->audioFormatMenu->setAccessibleName(QStringLiteral("Encode audio files as"));
+    m_ui->encodingProfileMenu->clear();
+    if (m_dataManager) {
+        m_ui->encodingProfileMenu->addItems(m_dataManager->getProfileNames());
+        m_ui->encodingProfileMenu->setCurrentIndex(
+            m_ui->encodingProfileMenu->findText(m_dataManager->selectedProfile()));
+    }
+    connect(m_ui->encodingProfileMenu, &QComboBox::activated, this, [this] {
+        encodingProfileChanged();
+    });
+    updateProfileSummary();
+
+    if (m_dataManager) {
+        m_ui->preserveOriginalCheckbox->setSelected(m_dataManager->alwaysPreserveOriginal());
+        m_ui->audioFormatMenu->setCurrentText(m_dataManager->shouldEncodeAudioFilesAsMP3()
+                                                  ? QStringLiteral("MP3")
+                                                  : QStringLiteral("M4A"));
+    }
+    connect(m_ui->audioFormatMenu, &QComboBox::activated, this, [this] { audioFormatChanged(); });
+
+    // Escape closes the window, as it would a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    const QString pane = m_dataManager ? m_dataManager->lastPrefsPane() : kVideoPane;
+    if (pane == kAudioPane) {
+        m_ui->tabView->setCurrentWidget(m_ui->prefsAudioTab);
+        m_ui->AudioTabIdentifier->setChecked(true);
+        resizeWindowToSize(m_audioTabSize, false);
+    } else {
+        // Also for a pane name this window does not know: Video is the first tab.
+        m_ui->tabView->setCurrentWidget(m_ui->prefsVideoTab);
+        m_ui->VideoTabIdentifier->setChecked(true);
+        resizeWindowToSize(m_videoTabSize, false);
+    }
+    focusFirstControlOfTab();
+}
+
+void PreferencesWindowController::showWindow()
+{
+    const bool first = !m_placed;
+    m_placed = true;
+    const auto centre = [this] {
+        const QRect area = availableArea();
+        if (!area.isValid())
+            return;
+        QRect frame(QPoint(), frameGeometry().size());
+        frame.moveCenter(area.center());
+        // The title bar stays reachable on a screen shorter than the window.
+        frame.moveTop(std::max(frame.top(), area.top()));
+        move(frame.topLeft());
+    };
+    if (first)
+        centre();
+    show();
+    if (first) {
+        // The frame is known once the window is shown: fit and centre it again with it.
+        const bool audio = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab;
+        resizeWindowToSize(audio ? m_audioTabSize : m_videoTabSize, false);
+        centre();
+    }
+    raise();
+    activateWindow();
+}
+
+void PreferencesWindowController::videoTabSelected()
+{
+    m_ui->tabView->setCurrentWidget(m_ui->prefsVideoTab);
+    m_ui->VideoTabIdentifier->setChecked(true);
+    if (m_dataManager)
+        m_dataManager->setLastPrefsPane(kVideoPane);
+    resizeWindowToSize(m_videoTabSize, true);
+    focusFirstControlOfTab();
+}
+
+void PreferencesWindowController::audioTabSelected()
+{
+    m_ui->tabView->setCurrentWidget(m_ui->prefsAudioTab);
+    m_ui->AudioTabIdentifier->setChecked(true);
+    if (m_dataManager)
+        m_dataManager->setLastPrefsPane(kAudioPane);
+    resizeWindowToSize(m_audioTabSize, true);
+    focusFirstControlOfTab();
+}
+
+void PreferencesWindowController::focusFirstControlOfTab()
+{
+    // The keyboard starts on the tab's menu, not on the Video page's scroll area, which
+    // shows no sign of having the focus.
+    QComboBox *menu = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab
+                          ? m_ui->audioFormatMenu
+                          : m_ui->encodingProfileMenu;
+    menu->setFocus(Qt::OtherFocusReason);
+}
+
+void PreferencesWindowController::encodingProfileChanged()
+{
+    PAVLEX_LOG("encodingProfileChanged");
+    if (m_dataManager)
+        m_dataManager->setProfileWithName(m_ui->encodingProfileMenu->currentText());
+    updateProfileSummary();
+}
+
+void PreferencesWindowController::updateProfileSummary()
+{
+    QString html = m_dataManager ? m_dataManager->getSummaryForSelectedProfile() : QString();
+    // Rich text takes a table's width from its attribute, not from the style sheet.
+    html.replace(QStringLiteral("<table"), QStringLiteral("<table width=\"100%\""));
+    QTextBrowser *view = m_ui->profileSummaryView;
+    view->document()->setDefaultFont(Fonts::helveticaNeue(12));
+    // The search path is set before the text, so the style sheet it links resolves.
+    view->setSearchPaths({QStringLiteral(":/profiles")});
+    view->setHtml(html);
+    // The summary's edges line up with the menu and the labels above it, not a few pixels in.
+    view->document()->setDocumentMargin(0);
+    // As tall as the summary, so the check box follows it directly.
+    const int margins = m_ui->videoContentsLayout->contentsMargins().left()
+                        + m_ui->videoContentsLayout->contentsMargins().right();
+    const int width = std::max(200, m_videoTabSize.width() - margins);
+    // Measured on a copy: the view lays its own document out at its current width.
+    const std::unique_ptr<QTextDocument> measure(view->document()->clone());
+    measure->setTextWidth(width - 2 * view->frameWidth());
+    const int height = int(std::ceil(measure->size().height())) + 2 * view->frameWidth() + 2;
+    view->setFixedHeight(std::max(120, height));
+}
+
+void PreferencesWindowController::preserveOriginalChanged()
+{
+    if (m_dataManager)
+        m_dataManager->setAlwaysPreserveOriginal(m_ui->preserveOriginalCheckbox->isSelected());
+}
+
+void PreferencesWindowController::audioFormatChanged()
+{
+    if (!m_dataManager)
+        return;
+    const QString title = m_ui->audioFormatMenu->currentText();
+    if (title == QLatin1String("MP3"))
+        m_dataManager->setAudioFormat(QStringLiteral("mp3"));
+    else if (title == QLatin1String("M4A"))
+        m_dataManager->setAudioFormat(QStringLiteral("m4a"));
+}
+
+void PreferencesWindowController::resizeWindowToSize(QSize size, bool animate)
+{
+    // A window 880 high does not fit every laptop: keep within the screen's free area (the
+    // Video page scrolls then), and keep the top edge unless the bottom would leave it.
+    const QRect area = availableArea();
+    const QRect current = geometry();
+    const int frameExtra = std::max(0, frameGeometry().height() - current.height());
+    QPoint topLeft = current.topLeft();
+    if (area.isValid()) {
+        size.setHeight(std::min(size.height(), area.height() - frameExtra));
+        size.setWidth(std::min(size.width(), area.width()));
+        if (isVisible() && topLeft.y() + size.height() > area.bottom() + 1)
+            topLeft.setY(std::max(area.top() + frameExtra, area.bottom() + 1 - size.height()));
+    }
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
+    const QRect target(topLeft, size);
+    if (!animate || !isVisible()) {
+        setGeometry(target);
+        return;
+    }
+    auto *animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(kResizeAnimationMs);
+    animation->setStartValue(current);
+    animation->setEndValue(target);
+    m_resizeAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

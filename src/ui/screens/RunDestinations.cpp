@@ -1,0 +1,96 @@
+#include "RunDestinations.h"
+
+#include "navigation/AppShell.h"
+#include "navigation/BaseViewController.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+
+namespace RunDestinations {
+
+namespace {
+
+bool isForm(const BaseViewController *screen, Form form)
+{
+    switch (form) {
+    case Form::MediaLibrary:
+        return dynamic_cast<const UploadToMediaLibraryViewController *>(screen) != nullptr;
+    case Form::Project:
+        return dynamic_cast<const UploadToProjectsViewController *>(screen) != nullptr;
+    case Form::LocalEncode:
+        return dynamic_cast<const LocalEncodeViewController *>(screen) != nullptr;
+    }
+    return false;
+}
+
+int fixedIndex(Form form)
+{
+    switch (form) {
+    case Form::MediaLibrary:
+        return kMediaLibraryFormIndex;
+    case Form::Project:
+        return kProjectFormIndex;
+    case Form::LocalEncode:
+        return kLocalEncodeFormIndex;
+    }
+    return kMediaLibraryFormIndex;
+}
+
+} // namespace
+
+int indexOfForm(const BaseViewController *screen, Form form)
+{
+    AppShell *shell = screen ? screen->appDelegate() : nullptr;
+    NavigationViewController *nav = shell ? shell->navigationViewController() : nullptr;
+    if (nav && nav->navigationView()) {
+        const QList<ViewControllerPtr> &stack = nav->navigationView()->viewStack();
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            if (isForm(stack.at(i).get(), form))
+                return int(i);
+        }
+    }
+    return fixedIndex(form);
+}
+
+void openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void showFolder(const QUrl &folder)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral(
+                                                           "org.freedesktop.FileManager1"),
+                                                       QStringLiteral(
+                                                           "/org/freedesktop/FileManager1"),
+                                                       QStringLiteral(
+                                                           "org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowFolders"));
+    call << QStringList{folder.toString(QUrl::FullyEncoded)} << QString();
+    // Asynchronous: a bus without a file manager answers with an error (or times out),
+    // and the folder then goes to the desktop's default handler instead.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+    QObject::connect(watcher,
+                     &QDBusPendingCallWatcher::finished,
+                     watcher,
+                     [folder](QDBusPendingCallWatcher *self) {
+                         if (self->isError())
+                             QDesktopServices::openUrl(folder);
+                         self->deleteLater();
+                     });
+}
+
+} // namespace RunDestinations

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+class BaseViewController;
+
+// Where the run screens lead: the file form a run came from, and the outside programs the
+// results screens open (the web browser, the file manager).
+namespace RunDestinations {
+
+// Fixed stack places of the three forms.
+inline constexpr int kMediaLibraryFormIndex = 2;
+inline constexpr int kProjectFormIndex = 3;
+inline constexpr int kLocalEncodeFormIndex = 4;
+
+enum class Form { MediaLibrary, Project, LocalEncode };
+
+// The stack index of the form: the place of the first screen of that form's class on the
+// screen's stack, or its fixed place when the stack holds none (tests, a stack being built).
+int indexOfForm(const BaseViewController *screen, Form form);
+
+// Opens a web address in the user's browser (QDesktopServices, so tests can catch it with
+// QDesktopServices::setUrlHandler).
+void openUrl(const QUrl &url);
+
+// Shows a folder in the user's file manager: org.freedesktop.FileManager1's ShowFolders on
+// the session bus where a file manager offers it, otherwise QDesktopServices::openUrl on the
+// folder. Never waits for the bus.
+void showFolder(const QUrl &folder);
+
+using FolderOpener = std::function<void(const QUrl &folder)>;
+
+} // namespace RunDestinations

@@ -1,0 +1,278 @@
+#include "SelectionViewController.h"
+
+#include "ui_SelectionViewController.h"
+
+#include "model/ErrorResponse.h"
+#include "platform/Logging.h"
+#include "server/WebsiteAddresses.h"
+#include "session/DataManager.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+#include "views/Color.h"
+#include "views/Fonts.h"
+
+#include <QDesktopServices>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where the forms stand on the stack, whichever was picked.
+constexpr int kMediaLibraryFormIndex = 2;
+constexpr int kProjectsFormIndex = 3;
+constexpr int kLocalEncodeFormIndex = 4;
+
+QColor hex(const char *text)
+{
+    return Color::colorWithHexString(QLatin1String(text));
+}
+
+void style(QLabel *label, const QFont &font, const char *color)
+{
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, hex(color));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+SelectionViewController::SelectionViewController(ScreenContext context, QObject *parent)
+    : BaseViewController(std::move(context), parent)
+    , m_ui(std::make_unique<Ui::SelectionViewController>())
+{
+    m_ui->setupUi(view());
+}
+
+SelectionViewController::~SelectionViewController() = default;
+
+void SelectionViewController::awakeFromNib()
+{
+    BaseViewController::awakeFromNib();
+    Ui::SelectionViewController &ui = *m_ui;
+    ui.coloredView->setBackgroundColor(Qt::white);
+
+    style(ui.titleLabel, Fonts::helveticaNeueBold(22), "#444444");
+    style(ui.subtitleLabel, Fonts::helveticaNeue(13), "#999999");
+    for (QLabel *caption : {ui.mediaLibraryCaption, ui.projectsCaption, ui.localFolderCaption})
+        style(caption, Fonts::helveticaNeueBold(16), "#444444");
+    for (QLabel *text :
+         {ui.mediaLibraryDescription, ui.projectsDescription, ui.localFolderDescription})
+        style(text, Fonts::helveticaNeue(12), "#999999");
+    style(ui.updateNoticeLabel, Fonts::helveticaNeueBold(13), "#444444");
+
+    ui.uploadMediaLibraryButton->setType(4);
+    ui.uploadMediaLibraryButton->setTitleString(u"Upload"_s);
+    ui.uploadProjectsButton->setType(4);
+    ui.uploadProjectsButton->setTitleString(u"Upload"_s);
+    ui.localEncodeButton->setType(1);
+    ui.localEncodeButton->setTitleString(u"Encode"_s);
+    // Until the permissions are known, the upload destinations are not offered.
+    setEnabled(false, ui.uploadMediaLibraryButton);
+    setEnabled(false, ui.uploadProjectsButton);
+    ui.uploadMediaLibraryButton->setAccessibleName(u"Upload to the Media Library"_s);
+    ui.uploadProjectsButton->setAccessibleName(u"Upload to Projects"_s);
+    ui.localEncodeButton->setAccessibleName(u"Encode into a local folder"_s);
+
+    ui.updateNoticeDownloadButton->setType(0);
+    ui.updateNoticeDownloadButton->setTitleString(u"Download"_s);
+    ui.updateNoticeDownloadButton->setAccessibleName(u"Download the new version"_s);
+    ui.updateNoticeBox->hide();
+    ui.progressIndicator->setAccessibleName(u"Loading permissions"_s);
+    // The indicator keeps its place while stopped, so nothing moves when it starts.
+    QSizePolicy policy = ui.progressIndicator->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui.progressIndicator->setSizePolicy(policy);
+
+    QWidget::setTabOrder(ui.uploadMediaLibraryButton, ui.uploadProjectsButton);
+    QWidget::setTabOrder(ui.uploadProjectsButton, ui.localEncodeButton);
+    QWidget::setTabOrder(ui.localEncodeButton, ui.updateNoticeDownloadButton);
+
+    connect(ui.uploadMediaLibraryButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::uploadToMediaLibraryButtonDidTouch);
+    connect(ui.uploadProjectsButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::uploadToProjectsButtonDidTouch);
+    connect(ui.localEncodeButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::localEncodeButtonDidTouch);
+    connect(ui.updateNoticeDownloadButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::updateNoticeDownloadButtonDidTouch);
+}
+
+void SelectionViewController::signUpForNotifications()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kNotificationDidFinishLoadingPermissions, [this](const QVariant &) {
+        didFinishLoadingPermissions();
+    });
+    center.addObserver(this,
+                       kNotificationDidFailLoadingPermissions,
+                       [this](const QVariant &object) { didFailLoadingPermissions(object); });
+    center.addObserver(this, kNotificationNewVersionAvailable, [this](const QVariant &) {
+        showUpdateNotice();
+    });
+}
+
+void SelectionViewController::setEnabled(bool enabled, RoundedButton *button)
+{
+    if (!button)
+        return;
+    button->setEnabled(enabled);
+    button->setType(enabled ? 1 : 4);
+    button->setTitleColor(enabled ? QColor(Qt::white) : hex("#666666"));
+}
+
+void SelectionViewController::activateView()
+{
+    BaseViewController::activateView();
+    removeViewsFromTitleBar();
+    setHasUserButton(true);
+    PAVLEX_LOG("UploadTypeSelectionScreen");
+
+    Ui::SelectionViewController &ui = *m_ui;
+    ui.uploadMediaLibraryButton->show();
+    ui.uploadProjectsButton->show();
+    ui.localEncodeButton->show();
+
+    DataManager *session = dataManager();
+    if (session && session->needsToLoadPermissions())
+        loadPermissions();
+    else
+        enableUploadButtonsFromPermissions();
+
+    if (!m_didStartChecks && session) {
+        m_didStartChecks = true;
+        session->getQuota();
+        session->checkForNorvUpdates();
+    }
+}
+
+void SelectionViewController::loadPermissions()
+{
+    DataManager *session = dataManager();
+    session->setNeedsToLoadPermissions(false);
+    setEnabled(false, m_ui->uploadMediaLibraryButton);
+    setEnabled(false, m_ui->uploadProjectsButton);
+    m_ui->progressIndicator->startAnimation();
+    session->loadPermissions();
+}
+
+void SelectionViewController::enableUploadButtonsFromPermissions()
+{
+    DataManager *session = dataManager();
+    setEnabled(session && session->hasMediaLibAccess(), m_ui->uploadMediaLibraryButton);
+    setEnabled(session && session->hasProjectsAccess(), m_ui->uploadProjectsButton);
+}
+
+void SelectionViewController::didFinishLoadingPermissions()
+{
+    m_ui->progressIndicator->stopAnimation();
+    DataManager *session = dataManager();
+    if (session && !session->hasMediaLibAccess() && !session->hasProjectsAccess())
+        showAlertWithMessage(u"Sorry, you don't have permission to access this feature."_s);
+    enableUploadButtonsFromPermissions();
+}
+
+void SelectionViewController::didFailLoadingPermissions(const QVariant &object)
+{
+    m_ui->progressIndicator->stopAnimation();
+    const ErrorResponsePtr error = object.value<ErrorResponsePtr>();
+    showAlertWithMessage(u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(
+        error ? error->message() : QString()));
+}
+
+void SelectionViewController::showUpdateNotice()
+{
+    PAVLEX_LOG("showUpdateNotice");
+    m_ui->updateNoticeBox->show();
+}
+
+void SelectionViewController::updateNoticeDownloadButtonDidTouch()
+{
+    QDesktopServices::openUrl(WebsiteAddresses::downloadPageUrl());
+}
+
+void SelectionViewController::uploadToMediaLibraryButtonDidTouch()
+{
+    if (m_ui->uploadMediaLibraryButton->isEnabled())
+        pickDestination(Destination::MediaLibrary);
+}
+
+void SelectionViewController::uploadToProjectsButtonDidTouch()
+{
+    if (m_ui->uploadProjectsButton->isEnabled())
+        pickDestination(Destination::Projects);
+}
+
+void SelectionViewController::localEncodeButtonDidTouch()
+{
+    if (m_ui->localEncodeButton->isEnabled())
+        pickDestination(Destination::LocalEncode);
+}
+
+void SelectionViewController::makeForms()
+{
+    // Made once, then reused with whatever they still hold.
+    if (!m_uploadToMediaLibraryViewController)
+        m_uploadToMediaLibraryViewController = BaseViewController::create<
+            UploadToMediaLibraryViewController>(context());
+    if (!m_uploadToProjectsViewController)
+        m_uploadToProjectsViewController = BaseViewController::create<UploadToProjectsViewController>(
+            context());
+    if (!m_localEncodeViewController)
+        m_localEncodeViewController = BaseViewController::create<LocalEncodeViewController>(
+            context());
+}
+
+void SelectionViewController::pickDestination(Destination destination)
+{
+    setEnabled(false, m_ui->uploadMediaLibraryButton);
+    setEnabled(false, m_ui->uploadProjectsButton);
+    makeForms();
+
+    const ViewControllerPtr mediaLibrary = m_uploadToMediaLibraryViewController;
+    const ViewControllerPtr projects = m_uploadToProjectsViewController;
+    const ViewControllerPtr local = m_localEncodeViewController;
+    const int picked = destination == Destination::MediaLibrary ? kMediaLibraryFormIndex
+                       : destination == Destination::Projects   ? kProjectsFormIndex
+                                                                : kLocalEncodeFormIndex;
+
+    // The forms may still stand above this screen (it was shown back without popping them):
+    // then they are in their places already and the picked one is only shown.
+    if (indexOfViewController(mediaLibrary.get()) == kMediaLibraryFormIndex
+        && indexOfViewController(projects.get()) == kProjectsFormIndex
+        && indexOfViewController(local.get()) == kLocalEncodeFormIndex) {
+        setIsVisible(false);
+        showViewControllerAtIndex(picked);
+        return;
+    }
+
+    switch (destination) {
+    case Destination::MediaLibrary:
+        pushViewController(mediaLibrary, true);
+        insertViewController(projects, int(indexOfViewController(mediaLibrary.get())) + 1);
+        insertViewController(local, int(indexOfViewController(projects.get())) + 1);
+        break;
+    case Destination::Projects:
+        pushViewController(projects, true);
+        insertViewController(mediaLibrary, int(indexOfViewController(projects.get())));
+        insertViewController(local, int(indexOfViewController(projects.get())) + 1);
+        break;
+    case Destination::LocalEncode:
+        pushViewController(local, true);
+        insertViewController(projects, int(indexOfViewController(local.get())));
+        insertViewController(mediaLibrary, int(indexOfViewController(projects.get())));
+        break;
+    }
+    setIsVisible(false);
+}

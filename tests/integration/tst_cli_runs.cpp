@@ -1,0 +1,212 @@
+// pavlex-cli processes side by side and tools that let them down: two encodes at once never
+// share a work file, and a missing or crashing tool is said once, with exit status 4.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "encoding/Encoder.h"
+#include "encoding/ProbeReport.h"
+#include "platform/Paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestCliRuns final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static bool makeClip(const QString &file, int seconds, const QString &size)
+    {
+        QDir().mkpath(QFileInfo(file).path());
+        QProcess ffmpeg;
+        ffmpeg.start(u"ffmpeg"_s,
+                     {u"-v"_s,
+                      u"error"_s,
+                      u"-f"_s,
+                      u"lavfi"_s,
+                      u"-i"_s,
+                      u"testsrc=size=%1:rate=25:duration=%2"_s.arg(size).arg(seconds),
+                      u"-c:v"_s,
+                      u"libx264"_s,
+                      u"-preset"_s,
+                      u"ultrafast"_s,
+                      u"-y"_s,
+                      file});
+        return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
+               && ffmpeg.exitCode() == 0;
+    }
+
+    // A folder for PATH holding only the named tools: real ones, or fakeffmpeg in their place.
+    QString toolFolder(const QString &name, const QStringList &real, const QStringList &fake)
+    {
+        const QString folder = path(u"tools-"_s + name);
+        QDir().mkpath(folder);
+        for (const QString &tool : real)
+            QFile::link(QStandardPaths::findExecutable(tool), folder + u'/' + tool);
+        for (const QString &tool : fake)
+            QFile::link(QStringLiteral(PAVLEX_FAKEFFMPEG), folder + u'/' + tool);
+        return folder;
+    }
+
+    QProcess *startCli(const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        auto *cli = new QProcess(this);
+        cli->setProcessEnvironment(environment);
+        cli->start(QStringLiteral(PAVLEX_CLI), arguments);
+        cli->closeWriteChannel();
+        return cli;
+    }
+
+    static CliRun finish(QProcess *cli)
+    {
+        CliRun result;
+        if (!cli->waitForFinished(300000)) {
+            cli->kill();
+            cli->waitForFinished();
+            return result;
+        }
+        result.exitCode = cli->exitStatus() == QProcess::NormalExit ? cli->exitCode() : -1;
+        result.out = cli->readAllStandardOutput();
+        result.err = cli->readAllStandardError();
+        cli->deleteLater();
+        return result;
+    }
+
+    CliRun run(const QStringList &arguments,
+               const QString &pathVariable,
+               const QByteArrayList &extra = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, pathVariable);
+        for (const QByteArray &assignment : extra) {
+            const qsizetype equals = assignment.indexOf('=');
+            environment.insert(QString::fromUtf8(assignment.left(equals)),
+                               QString::fromUtf8(assignment.mid(equals + 1)));
+        }
+        return finish(startCli(arguments, environment));
+    }
+
+    static double durationOf(const QString &file)
+    {
+        const auto report = Encoder::runToEnd(Encoder::findTool(u"ffprobe"_s),
+                                              ProbeReport::arguments(file),
+                                              60000);
+        return report ? ProbeReport::formatDuration(*report).value_or(-1) : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(makeClip(path(u"a/clip.mov"_s), 1, u"320x240"_s));
+        QVERIFY(makeClip(path(u"b/clip.mov"_s), 3, u"640x360"_s));
+    }
+
+    void init() { TestSupport::failOnFaultWarnings(); }
+
+    // Two encodes of sources with one name, at the same time, in one work folder: each
+    // output is its own source's, whole.
+    void twoEncodesAtOnceNeverShareAnOutput()
+    {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcess *first = startCli({u"--json"_s,
+                                    u"encode"_s,
+                                    u"--output"_s,
+                                    path(u"out-a"_s),
+                                    path(u"a/clip.mov"_s)},
+                                   environment);
+        QProcess *second = startCli({u"--json"_s,
+                                     u"encode"_s,
+                                     u"--output"_s,
+                                     path(u"out-b"_s),
+                                     path(u"b/clip.mov"_s)},
+                                    environment);
+        const CliRun a = finish(first);
+        const CliRun b = finish(second);
+        QVERIFY2(a.exitCode == 0, a.err.constData());
+        QVERIFY2(b.exitCode == 0, b.err.constData());
+        QCOMPARE(durationOf(path(u"out-a/clip.mp4"_s)), 1000.0);
+        QCOMPARE(durationOf(path(u"out-b/clip.mp4"_s)), 3000.0);
+
+        // Each wrote into a run folder of its own under the one work folder; neither left
+        // an encoded copy behind there.
+        const QDir work(Paths::workFolder());
+        for (const QString &run : work.entryList({u"run-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(QDir(work.filePath(run)).entryList({u"*.mp4"_s}, QDir::Files).isEmpty());
+    }
+
+    void toolFailuresAreSaidOnce_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QStringList>("realTools");
+        QTest::addColumn<QStringList>("fakeTools");
+        QTest::addColumn<QByteArray>("probeMode");
+        QTest::addColumn<QString>("message");
+        const QStringList probe{u"probe"_s, u"a/clip.mov"_s, u"b/clip.mov"_s};
+        const QStringList encode{u"encode"_s,
+                                 u"--output"_s,
+                                 u"out-failed"_s,
+                                 u"a/clip.mov"_s,
+                                 u"b/clip.mov"_s};
+        QTest::newRow("probe without ffprobe")
+            << probe << QStringList() << QStringList() << QByteArray()
+            << u"ffprobe could not be started: "_s;
+        QTest::newRow("probe with a crashing ffprobe")
+            << probe << QStringList() << QStringList{u"ffprobe"_s} << QByteArray("crash")
+            << u"ffprobe crashed while reading "_s;
+        QTest::newRow("encode without ffprobe")
+            << encode << QStringList{u"ffmpeg"_s} << QStringList() << QByteArray()
+            << u"ffprobe could not be started: "_s;
+        QTest::newRow("encode without ffmpeg")
+            << encode << QStringList{u"ffprobe"_s} << QStringList() << QByteArray()
+            << u"ffmpeg could not be started: "_s;
+    }
+
+    void toolFailuresAreSaidOnce()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QStringList, realTools);
+        QFETCH(QStringList, fakeTools);
+        QFETCH(QByteArray, probeMode);
+        QFETCH(QString, message);
+        for (QString &argument : command) {
+            if (argument.contains(u'/') || argument.startsWith(u"out-"_s))
+                argument = path(argument);
+        }
+        const QString tools = toolFolder(QString::fromLatin1(QTest::currentDataTag())
+                                             .replace(u' ', u'-'),
+                                         realTools,
+                                         fakeTools);
+        const CliRun r = run(command, tools, {"FAKEFFPROBE_MODE=" + probeMode});
+        const QString errors = QString::fromUtf8(r.err);
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(errors.count(message), 1);
+        // The files are not blamed for what the tool did.
+        QVERIFY2(!errors.contains(u"not supported"_s, Qt::CaseInsensitive), qPrintable(errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliRuns)
+#include "tst_cli_runs.moc"

@@ -1,0 +1,381 @@
+// The application delegate in-process: the quit decision and its sheet, the clean-up at the
+// end, the menu actions, the sleep notice, and the paths handed to the application.
+
+#include "AppDelegate.h"
+#include "MainWindow.h"
+#include "SessionFixture.h"
+#include "TestSupport.h"
+#include "model/File.h"
+#include "model/User.h"
+#include "model/VideoDetail.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "screens/LoginViewController.h"
+#include "screens/PreferencesWindowController.h"
+#include "screens/SelectionViewController.h"
+#include "server/ServerSettings.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "views/RoundedButton.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+UserPtr rememberedUser()
+{
+    auto user = std::make_shared<User>();
+    user->setID(7);
+    user->setUsername(u"demo"_s);
+    user->setPavlexUrl(u"media.example.com"_s);
+    user->setApiToken(u"token"_s);
+    return user;
+}
+
+QPushButton *button(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowIsDressedAndFitsTheFormsTitleBar();
+    void quitWithoutARunQuitsAtOnce();
+    void quitDuringARunAsksFirst();
+    void closingTheWindowIsAQuit();
+    void terminationStopsTheEncoderAndDeletesQueuedEncodedFiles();
+    void helpOpensTheHelpArticle();
+    void preferencesOpenANewWindowEachTime();
+    void aboutNamesVersionAndServer();
+    void sleepStopsUploads();
+    void pathsWaitForAFormAfterSignIn();
+    void logOutLetsGoOfTheDestinationScreenMadeAtStart();
+    void updateNoticeArrivesWhileAFormShows();
+    void geometryIsRemembered();
+    void reopenRestoresAMinimisedWindow();
+
+private:
+    void launch(UserPtr remembered = {});
+    void waitForSlides();
+
+    std::unique_ptr<SessionFixture> m_session;
+    std::unique_ptr<AppDelegate> m_app;
+    int m_quits = 0;
+};
+
+void TestAppDelegate::init()
+{
+    TestSupport::failOnFaultWarnings();
+    QSettings(u"Orrindale"_s, u"Pavlex"_s).remove(u"mainWindowGeometry"_s);
+    m_quits = 0;
+}
+
+void TestAppDelegate::cleanup()
+{
+    if (m_app && m_app->window()) {
+        for (QMessageBox *box : m_app->window()->findChildren<QMessageBox *>())
+            box->done(0);
+    }
+    m_app.reset();
+    if (m_session)
+        m_session->manager->clearQueues();
+    m_session.reset();
+}
+
+void TestAppDelegate::launch(UserPtr remembered)
+{
+    m_session = std::make_unique<SessionFixture>(std::move(remembered));
+    AppDelegate::Options options;
+    options.dataManager = m_session->manager.get();
+    options.startLogging = false;
+    options.watchSleep = false;
+    options.checkCrashReports = false;
+    m_app = std::make_unique<AppDelegate>(options);
+    m_app->setQuitFunction([this] { ++m_quits; });
+    m_app->applicationDidFinishLaunching();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TestAppDelegate::waitForSlides()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->window()->navigationView()->isAnimating(), 5000);
+}
+
+void TestAppDelegate::windowIsDressedAndFitsTheFormsTitleBar()
+{
+    launch();
+    MainWindow *window = m_app->window();
+    QVERIFY(window->minimumWidth() >= 900); // the forms' title-bar buttons reach x 880
+    window->resize(window->minimumSize());
+    QTRY_COMPARE(window->size(), window->minimumSize());
+    QCOMPARE(window->titleBar()->height(), 38);
+    QVERIFY(window->titleBarView()->width() >= 880);
+    QVERIFY(window->navigationView()->height() >= AppDelegate::kMinimumContentHeight);
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QVERIFY(!window->windowIcon().isNull());
+    QVERIFY(!m_app->quitAction()->shortcut().isEmpty());
+    if (!QKeySequence::keyBindings(QKeySequence::Quit).isEmpty())
+        QCOMPARE(m_app->quitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+    QCOMPARE(m_app->helpAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    QVERIFY(!m_app->preferencesAction()->shortcut().isEmpty());
+    // The sign-in screen is activated: its title bar is its own and the server field waits.
+    QCOMPARE(m_app->navigationViewController()->currentViewController(),
+             m_app->loginViewController());
+    QVERIFY(m_app->loginViewController()->isVisible());
+}
+
+void TestAppDelegate::quitWithoutARunQuitsAtOnce()
+{
+    launch();
+    m_app->quitAction()->trigger();
+    QCOMPARE(m_quits, 1);
+    QVERIFY(!m_app->quitAlert());
+}
+
+void TestAppDelegate::quitDuringARunAsksFirst()
+{
+    launch();
+    NotificationCenter::defaultCenter().post(kNotificationDidStartProcessing);
+    QVERIFY(m_app->processingInProgress());
+
+    // By its keyboard shortcut, like a user.
+    QTest::keyClick(m_app->window(), Qt::Key_Q, Qt::ControlModifier);
+    QMessageBox *sheet = m_app->quitAlert();
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    QCOMPARE(sheet->text(),
+             u"You have encodes / uploads in progress.  Do you really want to exit?"_s);
+    QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+    QVERIFY(button(sheet, u"Yes"_s));
+    QVERIFY(button(sheet, u"No"_s));
+    QCOMPARE(sheet->defaultButton(), button(sheet, u"Yes"_s));
+    QCOMPARE(m_quits, 0);
+
+    QTest::mouseClick(button(sheet, u"No"_s), Qt::LeftButton);
+    QTRY_VERIFY(!m_app->quitAlert());
+    QCOMPARE(m_quits, 0);
+    QVERIFY(!m_app->applicationCanTerminate());
+
+    m_app->quitAction()->trigger();
+    sheet = m_app->quitAlert();
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    // Return takes the default button.
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QTRY_COMPARE(m_quits, 1);
+    QVERIFY(m_app->applicationCanTerminate());
+
+    // After the run ends, quitting does not ask.
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishProcessing);
+    QVERIFY(!m_app->processingInProgress());
+}
+
+void TestAppDelegate::closingTheWindowIsAQuit()
+{
+    launch();
+    NotificationCenter::defaultCenter().post(kNotificationDidStartProcessing);
+    // What the window system sends when its close button is pressed: a close of the native
+    // window, which the widget receives as a spontaneous close.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_app->window()->windowHandle(), &close);
+    QVERIFY(!close.isAccepted());
+    QVERIFY(m_app->window()->isVisible());
+    QVERIFY(m_app->quitAlert());
+    QTRY_VERIFY(m_app->quitAlert()->isVisible());
+    QTest::mouseClick(button(m_app->quitAlert(), u"Yes"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_quits, 1);
+}
+
+void TestAppDelegate::terminationStopsTheEncoderAndDeletesQueuedEncodedFiles()
+{
+    launch();
+    DataManager *session = m_session->manager.get();
+    auto video = std::make_shared<File>();
+    video->setUrl(QUrl::fromLocalFile(u"/nonexistent/clip.mov"_s));
+    video->setSize(1000);
+    video->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(10000);
+    detail->setWidthToEncode(1280);
+    video->setVideoDetail(detail);
+    const QString encoded = m_session->work.filePath(u"clip.mp4"_s);
+    {
+        QFile out(encoded);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+    }
+    detail->setEncodedVideoUrl(QUrl::fromLocalFile(encoded));
+    session->startUploadProcessForFiles({video}, {}, true);
+    QVERIFY(m_app->processingInProgress());
+
+    m_app->quitAction()->trigger();
+    QVERIFY(m_app->quitAlert());
+    QTest::mouseClick(button(m_app->quitAlert(), u"Yes"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_quits, 1);
+    QVERIFY(QFile::exists(encoded));
+    // What the way out runs (QCoreApplication::aboutToQuit), whatever started it.
+    m_app->applicationWillTerminate();
+    QCOMPARE(m_session->encoder->stopRequests, 1);
+    QVERIFY(!QFile::exists(encoded));
+    // Once only.
+    m_app->applicationWillTerminate();
+    QCOMPARE(m_session->encoder->stopRequests, 1);
+}
+
+void TestAppDelegate::helpOpensTheHelpArticle()
+{
+    UrlCatcher catcher;
+    ServerSettings::setWebsiteAddress(u"https://help.example.org/"_s);
+    launch();
+    QTest::keyClick(m_app->window(), Qt::Key_F1);
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first().host(), u"help.example.org"_s);
+    ServerSettings::setWebsiteAddress(QString());
+}
+
+void TestAppDelegate::preferencesOpenANewWindowEachTime()
+{
+    launch();
+    m_app->preferencesAction()->trigger();
+    QPointer<PreferencesWindow> first = m_app->pwc();
+    QVERIFY(first);
+    QTRY_VERIFY(first->isVisible());
+    m_app->preferencesAction()->trigger();
+    QVERIFY(m_app->pwc());
+    QVERIFY(m_app->pwc() != first.data());
+    QVERIFY(!first); // the earlier one is let go
+}
+
+void TestAppDelegate::aboutNamesVersionAndServer()
+{
+    launch(rememberedUser());
+    m_app->aboutAction()->trigger();
+    auto *about = m_app->window()->findChild<QMessageBox *>();
+    QVERIFY(about);
+    QTRY_VERIFY(about->isVisible());
+    QVERIFY(about->text().contains(u"Pavlex"_s));
+    QVERIFY2(about->informativeText().contains(u"v1."_s), qPrintable(about->informativeText()));
+    QVERIFY(about->informativeText().contains(u"media.example.com"_s));
+    about->accept();
+}
+
+void TestAppDelegate::sleepStopsUploads()
+{
+    launch();
+    m_app->receiveSleepNote(u"PrepareForSleep"_s);
+    QCOMPARE(m_session->server->stopRequests, 1);
+    QCOMPARE(PowerAssertion::heldCount(), 0);
+}
+
+void TestAppDelegate::pathsWaitForAFormAfterSignIn()
+{
+    launch(rememberedUser());
+    m_app->openPaths({u"/media/a.mov"_s, u"/media/folder"_s});
+    // The destination screen is no form: the paths wait.
+    QCOMPARE(m_app->pendingPaths().size(), 2);
+    auto *selection = m_app->selectionViewController();
+    m_session->manager->setHasMediaLibAccess(true);
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingPermissions);
+    QTest::mouseClick(selection->view()->findChild<RoundedButton *>(u"uploadMediaLibraryButton"_s),
+                      Qt::LeftButton);
+    waitForSlides();
+    QVERIFY(qobject_cast<UploadToMediaLibraryViewController *>(
+        m_app->navigationViewController()->currentViewController()));
+    QVERIFY(m_app->pendingPaths().isEmpty());
+    // With a form showing, later paths go straight to it.
+    m_app->openPaths({u"/media/b.mov"_s});
+    QVERIFY(m_app->pendingPaths().isEmpty());
+}
+
+void TestAppDelegate::logOutLetsGoOfTheDestinationScreenMadeAtStart()
+{
+    launch(rememberedUser());
+    QPointer<SelectionViewController> selection = m_app->selectionViewController();
+    QVERIFY(selection);
+    m_session->manager->logout();
+    waitForSlides();
+    QCOMPARE(m_app->navigationViewController()->currentViewController(),
+             m_app->loginViewController());
+    QVERIFY(!m_app->selectionViewController());
+    QTRY_VERIFY(!selection);
+    // A later permissions answer has no stale screen left to show an alert.
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingPermissions);
+    QVERIFY(m_app->window()->findChildren<QMessageBox *>().isEmpty());
+}
+
+void TestAppDelegate::updateNoticeArrivesWhileAFormShows()
+{
+    launch(rememberedUser());
+    auto *selection = m_app->selectionViewController();
+    QTest::mouseClick(selection->view()->findChild<RoundedButton *>(u"localEncodeButton"_s),
+                      Qt::LeftButton);
+    waitForSlides();
+    QVERIFY(m_app->navigationViewController()->currentViewController() != selection);
+    QWidget *notice = selection->view()->findChild<QWidget *>(u"updateNoticeBox"_s);
+    QVERIFY(notice->isHidden());
+    NotificationCenter::defaultCenter().post(kNotificationNewVersionAvailable);
+    QVERIFY(!notice->isHidden());
+    // Each instance asked once, when it first showed.
+    QCOMPARE(m_session->server->updateRequests, 1);
+    QCOMPARE(m_session->server->quotaRequests, 1);
+}
+
+void TestAppDelegate::geometryIsRemembered()
+{
+    launch();
+    m_app->window()->resize(1010, 720);
+    QTRY_COMPARE(m_app->window()->size(), QSize(1010, 720));
+    m_app->applicationWillTerminate();
+    cleanup();
+    launch();
+    QTRY_COMPARE(m_app->window()->size(), QSize(1010, 720));
+}
+
+void TestAppDelegate::reopenRestoresAMinimisedWindow()
+{
+    launch();
+    m_app->window()->showMinimized();
+    QTRY_VERIFY(m_app->window()->isMinimized());
+    QVERIFY(m_app->applicationShouldHandleReopen(false));
+    QTRY_VERIFY(!m_app->window()->isMinimized());
+    QVERIFY(m_app->window()->isVisible());
+}
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

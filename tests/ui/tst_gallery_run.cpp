@@ -1,0 +1,260 @@
+// Renders the run screens into PNG files under the build folder (tests/gallery), at 1x and
+// 2x: the progress screen mid-run in both layouts, each results screen with and without
+// failed files, and both tabs of the preferences window. The pictures are for people; the
+// checks are only that each was drawn.
+
+#include "RunStack.h"
+#include "SessionFixture.h"
+
+#include "model/File.h"
+#include "model/User.h"
+#include "model/VideoDetail.h"
+#include "screens/FilesLocalEncodedViewController.h"
+#include "screens/FilesUploadedViewController.h"
+#include "screens/PreferencesWindowController.h"
+#include "screens/UploadSpeedEstimator.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "views/Fonts.h"
+
+#include "ui_PreferencesWindowController.h"
+#include "ui_UploadProgressViewController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void post(QLatin1StringView name, const QVariant &object = {})
+{
+    NotificationCenter::defaultCenter().post(QString(name), object);
+}
+
+const char *const kNames[] = {"Harbour interview, take 3.mov",
+                              "drone-pass-02.mp4",
+                              "Opening titles (final).mov",
+                              "B-roll market 0417.mxf",
+                              "voice over EN.wav",
+                              "sunset timelapse.mov"};
+
+} // namespace
+
+class TestGalleryRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void progress_data();
+    void progress();
+    void results_data();
+    void results();
+    void preferences_data();
+    void preferences();
+
+private:
+    void save(QWidget *widget, const QString &name);
+    void settleBars(UploadProgressViewController *progress);
+
+    QDir m_out;
+    std::unique_ptr<SessionFixture> m_session;
+    std::unique_ptr<RunStack> m_stack;
+    std::unique_ptr<QTemporaryDir> m_files;
+};
+
+void TestGalleryRun::initTestCase()
+{
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
+    m_out.setPath(QCoreApplication::applicationDirPath() + u"/gallery"_s);
+    QVERIFY(m_out.mkpath(u"."_s));
+    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+}
+
+void TestGalleryRun::init()
+{
+    m_session = std::make_unique<SessionFixture>();
+    auto user = std::make_shared<User>();
+    user->setUsername(u"alice@example.org"_s);
+    user->setPavlexUrl(u"pavlex.example.org"_s);
+    m_session->manager->setLoggedinUser(user);
+    m_session->manager->loadProfilesFromBundle();
+    m_stack = std::make_unique<RunStack>(m_session->manager.get());
+    m_stack->context.userNameProvider = [] { return u"alice@example.org"_s; };
+    m_stack->show();
+    m_files = std::make_unique<QTemporaryDir>();
+}
+
+void TestGalleryRun::cleanup()
+{
+    m_stack.reset();
+    m_session.reset();
+    m_files.reset();
+}
+
+void TestGalleryRun::save(QWidget *widget, const QString &name)
+{
+    for (int scale : {1, 2}) {
+        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        widget->render(&image);
+        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
+        QVERIFY2(image.save(file), qPrintable(file));
+    }
+}
+
+void TestGalleryRun::settleBars(UploadProgressViewController *progress)
+{
+    for (RoundedView *bar :
+         {progress->ui()->convertedProgressView, progress->ui()->uploadedProgressView})
+        QTRY_COMPARE_WITH_TIMEOUT(bar->width(), progress->targetWidthOfBar(bar), 3000);
+}
+
+void TestGalleryRun::progress_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("progress_media_library") << false << false;
+    QTest::newRow("progress_local") << true << false;
+    // The window at its minimum size leaves the screen a little less than 600 high.
+    QTest::newRow("progress_media_library_smallest_window") << false << true;
+}
+
+void TestGalleryRun::progress()
+{
+    QFETCH(bool, local);
+    QFETCH(bool, smallest);
+    if (smallest) {
+        m_stack->window->resize(m_stack->window->minimumSize());
+        QTRY_COMPARE(m_stack->window->size(), m_stack->window->minimumSize());
+    }
+    auto progress = m_stack->pushProgress();
+    if (local) {
+        post(kNotificationIsLocalEncode);
+        post(kNotificationDidChangeEncodedPercent, 48.0f);
+    } else {
+        post(kNotificationIsMediaLibraryUpload);
+        post(kNotificationDidChangeEncodedPercent, 10.0f);
+        post(kNotificationDidChangeEncodedPercent, 62.0f);
+        post(kNotificationDidChangeUploadedPercent, 10.0f);
+        post(kNotificationDidChangeUploadedPercent, 35.0f);
+        post(kNotificationDidChangeUploadedBytes, u"140.2 MB / 400 MB"_s);
+        progress->ui()->uploadSpeedTextField->setText(
+            UploadSpeedEstimator::textForEstimate({8.4e6, 110}));
+    }
+    settleBars(progress.get());
+    save(m_stack->window.get(), QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestGalleryRun::results_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<int>("failed");
+    QTest::newRow("results_uploaded_all_done") << false << 0;
+    QTest::newRow("results_uploaded_failed") << false << 2;
+    QTest::newRow("results_uploaded_failed_scrolling") << false << 6;
+    QTest::newRow("results_local_all_done") << true << 0;
+    QTest::newRow("results_local_failed") << true << 3;
+    QTest::newRow("results_local_failed_smallest_window") << true << 6;
+}
+
+void TestGalleryRun::results()
+{
+    QFETCH(bool, local);
+    QFETCH(int, failed);
+    if (QByteArray(QTest::currentDataTag()).endsWith("smallest_window")) {
+        m_stack->window->resize(m_stack->window->minimumSize());
+        QTRY_COMPARE(m_stack->window->size(), m_stack->window->minimumSize());
+    }
+    const int done = 4;
+    QList<FilePtr> files;
+    for (int i = 0; i < done + failed; ++i) {
+        auto file = std::make_shared<File>();
+        const QString name = i < failed ? QLatin1String(kNames[i]) : u"done%1.mov"_s.arg(i);
+        file->setUrl(QUrl::fromLocalFile(m_files->filePath(name)));
+        file->setSize(1000);
+        file->setIsVideo(true);
+        auto detail = std::make_shared<VideoDetail>();
+        detail->setDuration(10'000);
+        detail->setWidthToEncode(640);
+        file->setVideoDetail(detail);
+        files << file;
+    }
+    if (local) {
+        m_session->manager->startLocalEncodeForFiles(files,
+                                                     QUrl::fromLocalFile(
+                                                         m_files->filePath(u"out"_s)));
+        for (int i = 0; i < files.size(); ++i) {
+            const FilePtr &file = files.at(i);
+            const bool last = i == files.size() - 1;
+            if (i < failed) {
+                m_session->encoderDelegate()->didOccureProblemWhileEncodingFile(file, last);
+                continue;
+            }
+            const QString path = m_session->manager->workFolder() + u"/done%1.mp4"_s.arg(i);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("encoded");
+            out.close();
+            file->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(path));
+            file->videoDetail()->setEncodedSize(7);
+            file->videoDetail()->setEncodeSuccess(true);
+            m_session->encoderDelegate()->didFinishEncodingVideo(file, last);
+        }
+    } else {
+        for (const FilePtr &file : std::as_const(files))
+            file->videoDetail()->setDoNotEncode(true);
+        m_session->manager->startUploadProcessForFiles(files, {}, true);
+        for (int i = 0; i < files.size(); ++i)
+            m_session->serverDelegate()->didFinishUploadingFile(files.at(i), i >= failed);
+        m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    }
+    QVERIFY(!m_session->manager->isRunInProgress());
+    QCOMPARE(m_session->manager->failedFiles().size(), failed);
+
+    m_stack->nav->pushViewController(BaseViewController::create<PlainScreen>(m_stack->context),
+                                     false);
+    ViewControllerPtr results;
+    if (local)
+        results = BaseViewController::create<FilesLocalEncodedViewController>(m_stack->context);
+    else
+        results = BaseViewController::create<FilesUploadedViewController>(m_stack->context);
+    m_stack->nav->pushViewController(results, false);
+    QCoreApplication::processEvents();
+    save(m_stack->window.get(), QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestGalleryRun::preferences_data()
+{
+    QTest::addColumn<bool>("audio");
+    QTest::newRow("preferences_video") << false;
+    QTest::newRow("preferences_audio") << true;
+}
+
+void TestGalleryRun::preferences()
+{
+    QFETCH(bool, audio);
+    m_stack.reset();
+    PreferencesWindowController window(m_session->manager.get());
+    window.setAvailableAreaProvider([] { return QRect(0, 0, 1920, 1200); });
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (audio)
+        window.audioTabSelected();
+    else
+        window.videoTabSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(),
+                              audio ? PreferencesWindowController::kAudioTabSize
+                                    : PreferencesWindowController::kVideoTabSize,
+                              3000);
+    save(&window, QString::fromLatin1(QTest::currentDataTag()));
+}
+
+QTEST_MAIN(TestGalleryRun)
+#include "tst_gallery_run.moc"

@@ -1,0 +1,304 @@
+// The preferences window: its tabs and sizes, the profile menu and summary, the check box and
+// the audio menu, each change going through the session to the stored preferences.
+
+#include "SessionFixture.h"
+#include "TestSupport.h"
+
+#include "encoding/FFmpegUtilities.h"
+#include "screens/PreferencesWindowController.h"
+#include "views/Checkbox.h"
+#include "views/Fonts.h"
+
+#include "ui_PreferencesWindowController.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QRect kLargeScreen(0, 0, 1920, 1080);
+// A small laptop screen (1366 x 768 at 125 %), less a desktop panel at the top.
+const QRect kLaptopScreen(0, 28, 1093, 586);
+
+} // namespace
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Fonts::installSubstitutions(); }
+    void init();
+    void cleanup() { m_session.reset(); }
+
+    void opensOnTheVideoTabByDefault();
+    void audioShrinksKeepingTheTopEdge();
+    void reopeningAfterAudioOpensOnAudio();
+    void unknownPaneOpensOnVideo();
+    void profileChangeTakesEffectAtOnce();
+    void summaryFindsItsStyleSheet();
+    void summaryLinesUpWithTheMenu();
+    void preserveOriginalIsStored();
+    void audioFormatIsStored_data();
+    void audioFormatIsStored();
+    void tallWindowFitsTheScreenAndScrolls();
+    void keyboard();
+
+private:
+    std::unique_ptr<PreferencesWindowController> open(QRect area = kLargeScreen);
+
+    std::unique_ptr<SessionFixture> m_session;
+};
+
+void TestPreferences::init()
+{
+    TestSupport::failOnFaultWarnings();
+    m_session = std::make_unique<SessionFixture>();
+    m_session->manager->loadProfilesFromBundle();
+    QVERIFY(m_session->manager->getProfileNames().size() >= 2);
+}
+
+std::unique_ptr<PreferencesWindowController> TestPreferences::open(QRect area)
+{
+    auto window = std::make_unique<PreferencesWindowController>(m_session->manager.get());
+    window->setAvailableAreaProvider([area] { return area; });
+    // The first sizing happened when it was made, against the real screen: redo it as the
+    // application would see this screen.
+    if (window->ui()->tabView->currentWidget() == window->ui()->prefsAudioTab)
+        window->audioTabSelected();
+    else
+        window->videoTabSelected();
+    window->showWindow();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return {};
+    return window;
+}
+
+void TestPreferences::opensOnTheVideoTabByDefault()
+{
+    QCOMPARE(m_session->preferences->lastPrefsPane(), u"prefsVideoTab"_s);
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    QCOMPARE(ui->tabView->currentWidget()->objectName(), u"prefsVideoTab"_s);
+    QCOMPARE(ui->tabView->currentIndex(), 0);
+    QCOMPARE(ui->tabView->widget(1)->objectName(), u"prefsAudioTab"_s);
+    QVERIFY(ui->VideoTabIdentifier->isChecked());
+    QVERIFY(!ui->AudioTabIdentifier->isChecked());
+    QCOMPARE(ui->VideoTabIdentifier->objectName(), u"VideoTabIdentifier"_s);
+    QCOMPARE(PreferencesWindowController::toolbarSelectableItemIdentifiers(),
+             (QStringList{u"VideoTabIdentifier"_s, u"AudioTabIdentifier"_s}));
+    QTRY_COMPARE(window->size(), QSize(600, 880));
+    // Centred on the screen.
+    QVERIFY(qAbs(window->frameGeometry().center().x() - kLargeScreen.center().x()) <= 1);
+    QCOMPARE(ui->encodingProfileMenu->currentText(), m_session->manager->selectedProfile());
+    QCOMPARE(ui->encodingProfileMenu->count(), m_session->manager->getProfileNames().size());
+    QVERIFY(!ui->preserveOriginalCheckbox->isSelected());
+}
+
+void TestPreferences::audioShrinksKeepingTheTopEdge()
+{
+    auto window = open();
+    QVERIFY(window);
+    QTRY_COMPARE(window->size(), QSize(600, 880));
+    const QPoint topLeft = window->geometry().topLeft();
+
+    window->ui()->AudioTabIdentifier->trigger();
+    QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);
+    QVERIFY(window->ui()->AudioTabIdentifier->isChecked());
+    QVERIFY(!window->ui()->VideoTabIdentifier->isChecked());
+    QCOMPARE(m_session->preferences->lastPrefsPane(), u"prefsAudioTab"_s);
+    QCOMPARE(m_session->manager->lastPrefsPane(), u"prefsAudioTab"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(600, 150), 3000);
+    QCOMPARE(window->geometry().topLeft(), topLeft);
+
+    // Choosing the selected tab again keeps it selected.
+    window->ui()->AudioTabIdentifier->trigger();
+    QVERIFY(window->ui()->AudioTabIdentifier->isChecked());
+
+    window->ui()->VideoTabIdentifier->trigger();
+    QCOMPARE(m_session->preferences->lastPrefsPane(), u"prefsVideoTab"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(600, 880), 3000);
+    QCOMPARE(window->geometry().topLeft(), topLeft);
+}
+
+void TestPreferences::reopeningAfterAudioOpensOnAudio()
+{
+    {
+        auto window = open();
+        QVERIFY(window);
+        window->ui()->AudioTabIdentifier->trigger();
+    }
+    auto again = open();
+    QVERIFY(again);
+    QCOMPARE(again->ui()->tabView->currentWidget(), again->ui()->prefsAudioTab);
+    QVERIFY(again->ui()->AudioTabIdentifier->isChecked());
+    QTRY_COMPARE(again->size(), QSize(600, 150));
+}
+
+void TestPreferences::unknownPaneOpensOnVideo()
+{
+    m_session->manager->setLastPrefsPane(u"prefsSomethingElse"_s);
+    PreferencesWindowController window(m_session->manager.get());
+    QCOMPARE(window.ui()->tabView->currentWidget(), window.ui()->prefsVideoTab);
+    QVERIFY(window.ui()->VideoTabIdentifier->isChecked());
+}
+
+void TestPreferences::profileChangeTakesEffectAtOnce()
+{
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    DataManager *session = m_session->manager.get();
+    const QString before = session->selectedProfile();
+    QVERIFY(ui->profileSummaryView->toPlainText().contains(u"Profile: "_s + before));
+    const QSizeF hd(1920, 1080);
+    const auto optionsBefore = FFmpegUtilities::resolutionsBySize(*session->getSelectedProfile(),
+                                                                  hd,
+                                                                  false);
+
+    // The keyboard way through the menu: the next profile.
+    ui->encodingProfileMenu->setFocus();
+    const int index = ui->encodingProfileMenu->currentIndex();
+    QTest::keyClick(ui->encodingProfileMenu, Qt::Key_Down);
+    QCOMPARE(ui->encodingProfileMenu->currentIndex(), index + 1);
+    const QString after = ui->encodingProfileMenu->currentText();
+    QVERIFY(after != before);
+    QCOMPARE(session->selectedProfile(), after);
+    QCOMPARE(m_session->preferences->selectedProfile(), after);
+    QVERIFY(ui->profileSummaryView->toPlainText().contains(u"Profile: "_s + after));
+    const auto optionsAfter = FFmpegUtilities::resolutionsBySize(*session->getSelectedProfile(),
+                                                                 hd,
+                                                                 false);
+    QVERIFY(optionsAfter != optionsBefore);
+}
+
+void TestPreferences::summaryFindsItsStyleSheet()
+{
+    PreferencesWindowController window(m_session->manager.get());
+    QTextDocument *document = window.ui()->profileSummaryView->document();
+    const QVariant css = document->resource(QTextDocument::StyleSheetResource,
+                                            QUrl(u"profileSummary.css"_s));
+    QVERIFY(css.toString().contains(u"font-family"_s) || css.toByteArray().contains("font-family"));
+    QVERIFY(!window.ui()->profileSummaryView->viewport()->autoFillBackground());
+}
+
+void TestPreferences::summaryLinesUpWithTheMenu()
+{
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    QTextBrowser *summary = ui->profileSummaryView;
+    auto *menu = window->findChild<QWidget *>(u"encodingProfileMenuBackground"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(summary->isVisible());
+    // Where the summary's text and tables start and end, in window coordinates.
+    const qreal margin = summary->document()->documentMargin();
+    const int left = summary->viewport()->mapTo(window.get(), QPoint(int(margin), 0)).x();
+    const int right = summary->viewport()
+                          ->mapTo(window.get(),
+                                  QPoint(summary->viewport()->width() - int(margin), 0))
+                          .x();
+    QCOMPARE(left, menu->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(left, ui->encodingProfileLabel->mapTo(window.get(), QPoint(0, 0)).x());
+    QCOMPARE(right, menu->mapTo(window.get(), QPoint(menu->width(), 0)).x());
+    // Still as tall as its text: nothing of it hides behind a scroll bar of its own.
+    QCOMPARE(summary->verticalScrollBar()->maximum(), 0);
+}
+
+void TestPreferences::preserveOriginalIsStored()
+{
+    auto window = open();
+    QVERIFY(window);
+    Checkbox *box = window->ui()->preserveOriginalCheckbox;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(box->isSelected());
+    QVERIFY(m_session->manager->alwaysPreserveOriginal());
+    QVERIFY(m_session->preferences->alwaysPreserveOriginal());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(!m_session->manager->alwaysPreserveOriginal());
+    QVERIFY(!m_session->preferences->alwaysPreserveOriginal());
+
+    // A new window shows the stored choice.
+    m_session->manager->setAlwaysPreserveOriginal(true);
+    PreferencesWindowController again(m_session->manager.get());
+    QVERIFY(again.ui()->preserveOriginalCheckbox->isSelected());
+}
+
+void TestPreferences::audioFormatIsStored_data()
+{
+    QTest::addColumn<bool>("startMP3");
+    QTest::newRow("M4A to MP3") << false;
+    QTest::newRow("MP3 to M4A") << true;
+}
+
+void TestPreferences::audioFormatIsStored()
+{
+    QFETCH(bool, startMP3);
+    m_session->manager->setAudioFormat(startMP3 ? u"mp3"_s : u"m4a"_s);
+    auto window = open();
+    QVERIFY(window);
+    window->ui()->AudioTabIdentifier->trigger();
+    QComboBox *menu = window->ui()->audioFormatMenu;
+    QCOMPARE(menu->currentText(), startMP3 ? u"MP3"_s : u"M4A"_s);
+    menu->setFocus();
+    QTest::keyClick(menu, startMP3 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(menu->currentText(), startMP3 ? u"M4A"_s : u"MP3"_s);
+    QCOMPARE(m_session->manager->shouldEncodeAudioFilesAsMP3(), !startMP3);
+    QCOMPARE(m_session->preferences->audioMP3(), !startMP3);
+}
+
+void TestPreferences::tallWindowFitsTheScreenAndScrolls()
+{
+    auto window = open(kLaptopScreen);
+    QVERIFY(window);
+    QTRY_VERIFY(window->height() <= kLaptopScreen.height());
+    QVERIFY(window->height() > 500);
+    QVERIFY(window->frameGeometry().top() >= kLaptopScreen.top());
+    QVERIFY(window->frameGeometry().bottom() <= kLaptopScreen.bottom());
+    QTRY_VERIFY(window->ui()->videoScrollArea->verticalScrollBar()->maximum() > 0);
+    // A page that scrolls takes the keyboard too, whose arrows then scroll it.
+    QVERIFY(window->ui()->videoScrollArea->focusPolicy() & Qt::TabFocus);
+    // The audio tab fits as it is.
+    window->ui()->AudioTabIdentifier->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(600, 150), 3000);
+}
+
+void TestPreferences::keyboard()
+{
+    auto window = open();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // The keyboard starts on the tab's menu; Tab goes on to the check box.
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
+    // The page itself has nothing to scroll here, so Tab comes round to the menu again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    // Ctrl+1 and Ctrl+2 choose the tabs, each starting on its menu; Escape closes the window.
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->audioFormatMenu));
+    QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsVideoTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    for (QAction *tab : {window->ui()->VideoTabIdentifier, window->ui()->AudioTabIdentifier}) {
+        auto *button = qobject_cast<QToolButton *>(window->ui()->toolbar->widgetForAction(tab));
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), tab->text());
+    }
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"

@@ -1,0 +1,731 @@
+// The sign-in, account and destination screens in the application's own window, driven by
+// clicks and typing, against pavlex-devserver.
+
+#include "AppDelegate.h"
+#include "DevServer.h"
+#include "FakeEncoder.h"
+#include "MainWindow.h"
+#include "TestSupport.h"
+#include "encoding/ProfileStore.h"
+#include "model/User.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "platform/Logging.h"
+#include "screens/LoginViewController.h"
+#include "screens/SelectionViewController.h"
+#include "server/ServerManagerHTTP.h"
+#include "server/ServerSettings.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+#include "views/ActivityIndicator.h"
+#include "views/ButtonWithIcon.h"
+#include "views/Checkbox.h"
+#include "views/Color.h"
+#include "views/RoundedButton.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<class T>
+T *child(BaseViewController *screen, const char *name)
+{
+    T *widget = screen ? screen->view()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    if (!widget)
+        qWarning("no %s in the screen", name);
+    return widget;
+}
+
+// Catches the addresses the screens open in the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(u"https"_s, this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(u"https"_s); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QJsonObject account(const char *name, bool media, bool projects)
+{
+    QJsonArray permissions;
+    permissions.append(QJsonObject{{u"table"_s, u"media"_s}, {u"access"_s, media}});
+    permissions.append(QJsonObject{{u"table"_s, u"projects"_s}, {u"access"_s, projects}});
+    return QJsonObject{{u"id"_s, 7 + int(media) + 2 * int(projects)},
+                       {u"username"_s, QString::fromLatin1(name)},
+                       {u"password"_s, qstrcmp(name, "demo") == 0 ? u"demo"_s : u"secret"_s},
+                       {u"permissions"_s, permissions}};
+}
+
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsOnTheSignInScreenWithTheFocusInTheServerField();
+    void signInPushesTheDestinationScreen();
+    void refusedSignInShowsTheServersMessage();
+    void signInRetriesOnTheSecondVersionOfTheApi();
+    void emptyFieldsAreRefusedWithoutARequest_data();
+    void emptyFieldsAreRefusedWithoutARequest();
+    void spacesAreSentAsTyped();
+    void signInNotificationsAreIgnoredWhileNotShowing();
+    void rememberedAccountStartsOnTheDestinationScreen();
+    void logOutReturnsToTheSignInScreen();
+    void failedChangeOfAccountStaysOnTheAccountScreen();
+    void changeOfAccountReturnsToTheDestinationAndReloadsPermissions();
+    void backFromTheAccountScreen_data();
+    void backFromTheAccountScreen();
+    void permissionsThatFailToLoadShowTheMessage();
+    void logLinesNameEachOutcomeButNeverThePassword();
+    void permissions_data();
+    void permissions();
+    void updateNoticeOpensTheDownloadPage();
+    void formsStandInOrderAndAreReused_data();
+    void formsStandInOrderAndAreReused();
+
+private:
+    // A session over the real server client, with the remembered account given.
+    void launch(UserPtr remembered = {});
+    UserPtr signedInDemoUser();
+    void waitForSlides();
+    BaseViewController *current() const;
+    const QList<ViewControllerPtr> &stack() const;
+    LoginViewController *currentLogin() const
+    {
+        return qobject_cast<LoginViewController *>(current());
+    }
+    void typeCredentials(BaseViewController *screen,
+                         const QString &server,
+                         const QString &user,
+                         const QString &password);
+    QMessageBox *waitForAlert(BaseViewController *screen);
+    int requestsTo(const QString &pathPart);
+
+    DevServer m_server;
+    ProfileStore m_profiles;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<DataManager> m_session;
+    std::unique_ptr<AppDelegate> m_app;
+};
+
+void TestSignIn::initTestCase()
+{
+    QJsonObject data{{u"accounts"_s,
+                      QJsonArray{account("demo", true, true),
+                                 account("nobody", false, false),
+                                 account("librarian", true, false),
+                                 account("producer", false, true)}}};
+    QVERIFY(m_server.setDataFile(data));
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    ServerSettings::setTrustedCAFile(m_server.caPath());
+    ServerSettings::setWebsiteAddress(m_server.baseUrl());
+}
+
+void TestSignIn::init()
+{
+    TestSupport::failOnFaultWarnings();
+    QVERIFY(m_server.reset());
+}
+
+void TestSignIn::cleanup()
+{
+    // Sheets left open by a failed check would outlive the window otherwise.
+    if (m_app && m_app->window()) {
+        for (QMessageBox *box : m_app->window()->findChildren<QMessageBox *>())
+            box->done(0);
+    }
+    m_app.reset();
+    m_session.reset();
+    m_work.reset();
+    if (QTest::currentTestFailed())
+        qInfo().noquote() << m_server.serverLog().right(3000);
+}
+
+void TestSignIn::launch(UserPtr remembered)
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    DataManager::Dependencies parts;
+    parts.serverManager = std::make_unique<ServerManagerHTTP>();
+    parts.keychainManager = std::make_shared<MemoryAccountStore>(std::move(remembered));
+    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+    parts.encoder = std::make_unique<FakeEncoder>();
+    parts.profileStore = &m_profiles;
+    parts.workFolder = m_work->filePath(u"work"_s);
+    m_session = std::make_unique<DataManager>(std::move(parts));
+
+    AppDelegate::Options options;
+    options.dataManager = m_session.get();
+    options.startLogging = false;
+    options.watchSleep = false;
+    options.checkCrashReports = false;
+    m_app = std::make_unique<AppDelegate>(options);
+    m_app->applicationDidFinishLaunching();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+UserPtr TestSignIn::signedInDemoUser()
+{
+    // A real token, as a remembered account holds one.
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    (void) QTest::qWaitFor([this] { return m_session->loggedinUser() != nullptr; }, 15000);
+    UserPtr user = m_session->loggedinUser();
+    if (!user)
+        qWarning("the demo account could not sign in");
+    cleanup();
+    m_server.reset();
+    return user;
+}
+
+void TestSignIn::waitForSlides()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_app->window()->navigationView()->isAnimating(), 5000);
+}
+
+BaseViewController *TestSignIn::current() const
+{
+    return m_app->navigationViewController()->currentViewController();
+}
+
+const QList<ViewControllerPtr> &TestSignIn::stack() const
+{
+    return m_app->window()->navigationView()->viewStack();
+}
+
+void TestSignIn::typeCredentials(BaseViewController *screen,
+                                 const QString &server,
+                                 const QString &user,
+                                 const QString &password)
+{
+    auto *url = child<QLineEdit>(screen, "urlTextField");
+    auto *name = child<QLineEdit>(screen, "usernameTextField");
+    url->clear();
+    name->clear();
+    QTest::keyClicks(url, server);
+    QTest::keyClicks(name, user);
+    QTest::keyClicks(child<QLineEdit>(screen, "passwordTextField"), password);
+}
+
+QMessageBox *TestSignIn::waitForAlert(BaseViewController *screen)
+{
+    (void) QTest::qWaitFor([screen] { return screen->alert() && screen->alert()->isVisible(); },
+                           15000);
+    if (!screen->alert())
+        qFatal("no alert showed");
+    return screen->alert();
+}
+
+int TestSignIn::requestsTo(const QString &pathPart)
+{
+    int count = 0;
+    for (const QJsonValue &request : m_server.requests())
+        count += request[u"path"_s].toString().contains(pathPart) ? 1 : 0;
+    return count;
+}
+
+// --- sign-in mode ------------------------------------------------------------------------
+
+void TestSignIn::startsOnTheSignInScreenWithTheFocusInTheServerField()
+{
+    launch();
+    QCOMPARE(stack().size(), 1);
+    LoginViewController *login = currentLogin();
+    QVERIFY(login && login->isLoginScreen());
+    QVERIFY(child<RoundedButton>(login, "loginButton")->isVisible());
+    QVERIFY(!child<RoundedButton>(login, "logoutButton")->isVisible());
+    QVERIFY(!child<RoundedButton>(login, "changeAccountButton")->isVisible());
+    QVERIFY(!child<Checkbox>(login, "rememberMeCheckbox")->isSelected());
+    QVERIFY(child<QLabel>(login, "versionTextField")->text().startsWith(u'v'));
+
+    auto *url = child<QLineEdit>(login, "urlTextField");
+    auto *name = child<QLineEdit>(login, "usernameTextField");
+    auto *password = child<QLineEdit>(login, "passwordTextField");
+    QTRY_COMPARE(QApplication::focusWidget(), url);
+    QCOMPARE(url->placeholderText(), u"media.example.com"_s);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+    // Tab: server, user name, password, then "Remember me" and "Log In" once they take focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QList<QWidget *> after;
+    for (const char *n : {"rememberMeCheckbox", "loginButton"}) {
+        auto *w = child<QWidget>(login, n);
+        if (w->focusPolicy() & Qt::TabFocus)
+            after << w;
+    }
+    for (QWidget *expected : after) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void TestSignIn::signInPushesTheDestinationScreen()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+    // Return in the password field signs in.
+    QTest::keyClick(child<QLineEdit>(login, "passwordTextField"), Qt::Key_Return);
+    QVERIFY(!child<RoundedButton>(login, "loginButton")->isEnabled());
+    QVERIFY(child<ActivityIndicator>(login, "progressIndicator")->isAnimating());
+
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QCOMPARE(stack().size(), 2);
+    QCOMPARE(stack().at(0).get(), login);
+    QCOMPARE(login->selectionViewController(), current());
+    QVERIFY(!login->isVisible());
+    QVERIFY(!child<ActivityIndicator>(login, "progressIndicator")->isAnimating());
+    // The password is never kept on the screen it was typed into.
+    QVERIFY(child<QLineEdit>(login, "passwordTextField")->text().isEmpty());
+    QCOMPARE(m_session->loggedinUser()->username(), u"demo"_s);
+    // The destination screen loads the permissions and enables what the account may use.
+    auto *media = child<RoundedButton>(current(), "uploadMediaLibraryButton");
+    QTRY_VERIFY_WITH_TIMEOUT(media->isEnabled(), 15000);
+    QVERIFY(child<RoundedButton>(current(), "uploadProjectsButton")->isEnabled());
+    QVERIFY(current()->userButton());
+    QCOMPARE(current()->userButton()->titleString(), u"demo"_s);
+}
+
+void TestSignIn::refusedSignInShowsTheServersMessage()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u"demo"_s, u"wrong"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    QVERIFY2(alert->text().startsWith(u"Cannot connect to the Pavlex server. (Message: "_s),
+             qPrintable(alert->text()));
+    QVERIFY2(alert->text().size() > 50, qPrintable(alert->text())); // the server's message
+    QVERIFY(child<RoundedButton>(login, "loginButton")->isEnabled());
+    QVERIFY(!child<ActivityIndicator>(login, "progressIndicator")->isAnimating());
+    // The fields keep what was typed; the screen stays.
+    QCOMPARE(child<QLineEdit>(login, "usernameTextField")->text(), u"demo"_s);
+    QCOMPARE(child<QLineEdit>(login, "passwordTextField")->text(), u"wrong"_s);
+    QCOMPARE(stack().size(), 1);
+    QTest::keyClick(alert, Qt::Key_Return);
+    QTRY_VERIFY(!login->alert());
+}
+
+void TestSignIn::signInRetriesOnTheSecondVersionOfTheApi()
+{
+    QVERIFY(m_server.setSwitches({{u"v2Only"_s, true}}));
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QVERIFY(m_session->isUsingV2());
+    QCOMPARE(requestsTo(u"/v2/api/pavlex/get_token/"_s), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(current(), "uploadMediaLibraryButton")->isEnabled(),
+                             15000);
+}
+
+void TestSignIn::emptyFieldsAreRefusedWithoutARequest_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("server") << QString() << u"demo"_s << u"demo"_s;
+    QTest::newRow("user name") << u"host"_s << QString() << u"demo"_s;
+    QTest::newRow("password") << u"host"_s << u"demo"_s << QString();
+}
+
+void TestSignIn::emptyFieldsAreRefusedWithoutARequest()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, server, user, password);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    QCOMPARE(alert->text(), u"Please fill out all the fields"_s);
+    QVERIFY(child<RoundedButton>(login, "loginButton")->isEnabled());
+    QVERIFY(!m_session->hasTempPwd());
+    QCOMPARE(requestsTo(u"get_token"_s), 0);
+}
+
+void TestSignIn::spacesAreSentAsTyped()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u" "_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    waitForAlert(login);
+    bool sent = false;
+    for (const QJsonValue &request : m_server.requests()) {
+        if (request[u"path"_s].toString().endsWith(u"get_token/"_s)) {
+            QCOMPARE(request[u"fields"_s][u"connect_un"_s].toString(), u" "_s);
+            // The password never reaches the server's log in clear.
+            QVERIFY(request[u"fields"_s][u"connect_pw"_s].toString() != u"demo"_s);
+            sent = true;
+        }
+    }
+    QVERIFY(sent);
+}
+
+void TestSignIn::signInNotificationsAreIgnoredWhileNotShowing()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    login->setIsVisible(false);
+    typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->loggedinUser() != nullptr, 15000);
+    // The session posts its notification synchronously as the user is set: it has been
+    // delivered (and ignored) by now.
+    QCOMPARE(stack().size(), 1);
+    QVERIFY(!login->selectionViewController());
+}
+
+// --- a remembered account, the account screen ---------------------------------------------
+
+void TestSignIn::rememberedAccountStartsOnTheDestinationScreen()
+{
+    const UserPtr user = signedInDemoUser();
+    QVERIFY(user);
+    launch(user);
+    QCOMPARE(stack().size(), 2);
+    QVERIFY(qobject_cast<LoginViewController *>(stack().at(0).get()));
+    QCOMPARE(stack().at(1).get(), m_app->selectionViewController());
+    QCOMPARE(current(), m_app->selectionViewController());
+    QVERIFY(!m_app->loginViewController()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(current(), "uploadProjectsButton")->isEnabled(),
+                             15000);
+    QCOMPARE(requestsTo(u"get_permissions"_s), 1);
+}
+
+void TestSignIn::logOutReturnsToTheSignInScreen()
+{
+    launch(signedInDemoUser());
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    QVERIFY(account && !account->isLoginScreen());
+    QCOMPARE(stack().size(), 3);
+    QCOMPARE(child<QLineEdit>(account, "urlTextField")->text(), m_server.host());
+    QCOMPARE(child<QLineEdit>(account, "usernameTextField")->text(), u"demo"_s);
+    QVERIFY(child<QLineEdit>(account, "passwordTextField")->text().isEmpty());
+    QVERIFY(account->backButton());
+    QVERIFY(!child<RoundedButton>(account, "loginButton")->isVisible());
+
+    QTest::mouseClick(child<RoundedButton>(account, "logoutButton"), Qt::LeftButton);
+    waitForSlides();
+    QCOMPARE(stack().size(), 1);
+    QCOMPARE(current(), m_app->loginViewController());
+    QVERIFY(!m_session->loggedinUser());
+    QVERIFY(child<QLineEdit>(current(), "urlTextField")->text().isEmpty());
+    QVERIFY(child<RoundedButton>(current(), "loginButton")->isVisible());
+}
+
+void TestSignIn::failedChangeOfAccountStaysOnTheAccountScreen()
+{
+    launch(signedInDemoUser());
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    QTest::keyClicks(child<QLineEdit>(account, "passwordTextField"), u"wrong"_s);
+    auto *change = child<RoundedButton>(account, "changeAccountButton");
+    QTest::mouseClick(change, Qt::LeftButton);
+    QVERIFY(!change->isEnabled());
+    QMessageBox *alert = waitForAlert(account);
+    QVERIFY(alert->text().startsWith(u"Cannot connect to the Pavlex server. (Message: "_s));
+    QVERIFY(change->isEnabled());
+    QCOMPARE(current(), account);
+    // Only the account screen answered: the sign-in screen beneath stayed silent.
+    QVERIFY(!m_app->loginViewController()->alert());
+}
+
+void TestSignIn::changeOfAccountReturnsToTheDestinationAndReloadsPermissions()
+{
+    launch(signedInDemoUser());
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(current(), "uploadProjectsButton")->isEnabled(),
+                             15000);
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    typeCredentials(account, m_server.host(), u"librarian"_s, u"secret"_s);
+    QTest::keyClick(child<QLineEdit>(account, "passwordTextField"), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), m_app->selectionViewController(), 15000);
+    QCOMPARE(stack().size(), 2);
+    QCOMPARE(m_session->loggedinUser()->username(), u"librarian"_s);
+    // The permissions of the new account: media library only.
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"get_permissions"_s), 2, 15000);
+    auto *media = child<RoundedButton>(current(), "uploadMediaLibraryButton");
+    auto *projects = child<RoundedButton>(current(), "uploadProjectsButton");
+    QTRY_VERIFY_WITH_TIMEOUT(media->isEnabled(), 15000);
+    QVERIFY(!projects->isEnabled());
+    QCOMPARE(current()->userButton()->titleString(), u"librarian"_s);
+}
+
+void TestSignIn::backFromTheAccountScreen_data()
+{
+    QTest::addColumn<int>("form");     // the form the account screen was opened from
+    QTest::addColumn<int>("expected"); // where back leads
+    QTest::newRow("media library") << 2 << 2;
+    QTest::newRow("projects") << 3 << 3;
+    QTest::newRow("destination screen") << 1 << 1;
+}
+
+void TestSignIn::backFromTheAccountScreen()
+{
+    QFETCH(int, form);
+    QFETCH(int, expected);
+    launch(signedInDemoUser());
+    auto *selection = m_app->selectionViewController();
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(selection, "uploadMediaLibraryButton")->isEnabled(),
+                             15000);
+    BaseViewController *from = selection;
+    if (form > 1) {
+        QTest::mouseClick(child<RoundedButton>(selection, "uploadMediaLibraryButton"),
+                          Qt::LeftButton);
+        waitForSlides();
+        QCOMPARE(stack().size(), 5);
+        if (form == 3) {
+            current()->showViewControllerAtIndex(3);
+            waitForSlides();
+        }
+        from = stack().at(form).get();
+        QCOMPARE(current(), from);
+    }
+    // What a form does with its user button: push the account screen, then say where from.
+    from->showSettings();
+    m_session->setIsPreviousViewMediaLib(form == 2);
+    m_session->setIsPreviousViewProjects(form == 3);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    QVERIFY(account && !account->isLoginScreen());
+    if (form == 1) // Escape is the back button
+        QTest::keyClick(child<QLineEdit>(account, "usernameTextField"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(account->backButton(), Qt::LeftButton);
+    waitForSlides();
+    QCOMPARE(current(), stack().at(expected).get());
+}
+
+// --- the destination screen --------------------------------------------------------------
+
+void TestSignIn::permissionsThatFailToLoadShowTheMessage()
+{
+    QVERIFY(m_server.setSwitches({{u"forceStatus"_s, 500}, {u"faultOnly"_s, u"get_permissions"_s}}));
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    BaseViewController *selection = current();
+    QMessageBox *alert = waitForAlert(selection);
+    QVERIFY2(alert->text().startsWith(u"Cannot connect to the Pavlex server. (Message: "_s),
+             qPrintable(alert->text()));
+    QVERIFY(!child<ActivityIndicator>(selection, "progressIndicator")->isAnimating());
+    QVERIFY(!child<RoundedButton>(selection, "uploadMediaLibraryButton")->isEnabled());
+    QVERIFY(!child<RoundedButton>(selection, "uploadProjectsButton")->isEnabled());
+    QVERIFY(child<RoundedButton>(selection, "localEncodeButton")->isEnabled());
+}
+
+void TestSignIn::logLinesNameEachOutcomeButNeverThePassword()
+{
+    QTemporaryDir logs;
+    Logging::Options options;
+    options.folder = logs.path();
+    QVERIFY(Logging::start(options));
+    auto logText = [&] {
+        Logging::shutdown(); // writes out what is queued
+        QString text;
+        for (const QString &name : QDir(logs.path()).entryList({u"log-*.txt"_s}, QDir::Files)) {
+            QFile file(QDir(logs.path()).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        Logging::start(options);
+        return text;
+    };
+    const QString secret = u"Sup3r-S3cret-Pw"_s;
+
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, secret);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    waitForAlert(current())->accept();
+    child<QLineEdit>(current(), "passwordTextField")->clear();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), secret);
+    QTest::mouseClick(child<RoundedButton>(current(), "changeAccountButton"), Qt::LeftButton);
+    waitForAlert(current())->accept();
+    child<QLineEdit>(current(), "passwordTextField")->clear();
+    QTest::keyClicks(child<QLineEdit>(current(), "passwordTextField"), u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "changeAccountButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), stack().at(1).get(), 15000);
+
+    const QString text = logText();
+    Logging::shutdown();
+    for (const QString &line : {u"  LoginFailed"_s,
+                                u"  LoginSuccess"_s,
+                                u"  UploadTypeSelectionScreen"_s,
+                                u"  AccountChangeFailed"_s,
+                                u"  AccountChanged"_s}) {
+        QVERIFY2(text.contains(line), qPrintable(line));
+    }
+    QVERIFY(text.indexOf(u"  LoginFailed"_s) < text.indexOf(u"  LoginSuccess"_s));
+    QVERIFY2(!text.contains(secret), "a password reached the log");
+}
+
+void TestSignIn::permissions_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("media");
+    QTest::addColumn<bool>("projects");
+    QTest::newRow("none") << u"nobody"_s << false << false;
+    QTest::newRow("media library") << u"librarian"_s << true << false;
+    QTest::newRow("projects") << u"producer"_s << false << true;
+    QTest::newRow("both") << u"demo"_s << true << true;
+}
+
+void TestSignIn::permissions()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, media);
+    QFETCH(bool, projects);
+    launch();
+    typeCredentials(current(), m_server.host(), user, user == u"demo"_s ? u"demo"_s : u"secret"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    auto *selection = qobject_cast<SelectionViewController *>(current());
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"get_permissions"_s), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!child<ActivityIndicator>(selection, "progressIndicator")->isAnimating(),
+                             15000);
+
+    const QColor grey = Color::colorWithHexString(u"#666666"_s);
+    const struct
+    {
+        const char *name;
+        bool enabled;
+    } buttons[] = {{"uploadMediaLibraryButton", media}, {"uploadProjectsButton", projects}};
+    for (const auto &b : buttons) {
+        auto *button = child<RoundedButton>(selection, b.name);
+        QCOMPARE(button->isEnabled(), b.enabled);
+        QCOMPARE(button->type(), b.enabled ? 1 : 4);
+        QCOMPARE(button->titleColor(), b.enabled ? QColor(Qt::white) : grey);
+        // ... and the title is drawn in it.
+        QLabel *title = button->titleLabel();
+        QCOMPARE(title->palette().color(title->foregroundRole()), button->titleColor());
+    }
+    auto *encode = child<RoundedButton>(selection, "localEncodeButton");
+    QVERIFY(encode->isEnabled());
+    QCOMPARE(encode->type(), 1);
+    if (!media && !projects) {
+        QCOMPARE(waitForAlert(selection)->text(),
+                 u"Sorry, you don't have permission to access this feature."_s);
+    } else {
+        // The alert would have come from the handler that stopped the indicator.
+        QVERIFY(!selection->alert());
+    }
+}
+
+void TestSignIn::updateNoticeOpensTheDownloadPage()
+{
+    QVERIFY(m_server.setSwitches({{u"versionMac"_s, u"99.0"_s}}));
+    UrlCatcher catcher;
+    launch();
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    auto *selection = current();
+    auto *notice = child<QWidget>(selection, "updateNoticeBox");
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 15000);
+    QCOMPARE(requestsTo(u"version.json"_s), 1);
+    QCOMPARE(requestsTo(u"get_quota"_s), 1);
+    QTest::mouseClick(child<RoundedButton>(selection, "updateNoticeDownloadButton"), Qt::LeftButton);
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(m_server.baseUrl() + u"/download/norv/mac"_s)});
+
+    // Shown again, the screen checks nothing twice and the notice stays.
+    QTest::mouseClick(child<RoundedButton>(selection, "localEncodeButton"), Qt::LeftButton);
+    waitForSlides();
+    current()->popToViewControllerWithIndex(1, true);
+    waitForSlides();
+    QCOMPARE(current(), selection);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(requestsTo(u"version.json"_s), 1);
+    QCOMPARE(requestsTo(u"get_quota"_s), 1);
+    QCOMPARE(requestsTo(u"get_permissions"_s), 1);
+}
+
+void TestSignIn::formsStandInOrderAndAreReused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("picked");
+    QTest::newRow("media library") << u"uploadMediaLibraryButton"_s << 2;
+    QTest::newRow("projects") << u"uploadProjectsButton"_s << 3;
+    QTest::newRow("local encode") << u"localEncodeButton"_s << 4;
+}
+
+void TestSignIn::formsStandInOrderAndAreReused()
+{
+    QFETCH(QString, button);
+    QFETCH(int, picked);
+    launch(signedInDemoUser());
+    auto *selection = m_app->selectionViewController();
+    auto *press = child<RoundedButton>(selection, button.toLatin1().constData());
+    // The permissions are in (the local destination is offered before they are).
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(selection, "uploadProjectsButton")->isEnabled(),
+                             15000);
+
+    QList<BaseViewController *> first;
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(press, Qt::LeftButton);
+        waitForSlides();
+        QCOMPARE(stack().size(), 5);
+        QVERIFY(qobject_cast<UploadToMediaLibraryViewController *>(stack().at(2).get()));
+        QVERIFY(qobject_cast<UploadToProjectsViewController *>(stack().at(3).get()));
+        QVERIFY(qobject_cast<LocalEncodeViewController *>(stack().at(4).get()));
+        QCOMPARE(current(), stack().at(picked).get());
+        QVERIFY(!selection->isVisible());
+        QVERIFY(!child<RoundedButton>(selection, "uploadMediaLibraryButton")->isEnabled());
+        QList<BaseViewController *> forms;
+        for (int i = 2; i < 5; ++i)
+            forms << stack().at(i).get();
+        if (round == 0)
+            first = forms;
+        else
+            QCOMPARE(forms, first);
+        // Back to the destination screen, which enables the buttons from what it knows.
+        current()->popToViewControllerWithIndex(1, true);
+        waitForSlides();
+        QCOMPARE(current(), selection);
+        QTRY_VERIFY(press->isEnabled());
+    }
+    QCOMPARE(requestsTo(u"get_permissions"_s), 1);
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
