@@ -166,6 +166,7 @@ private slots:
     void dropIgnoredWhileADroppedBatchWaits();
     void answersWhileHiddenWaitForTheFormToReturn();
     void answersForOtherFormsAreLeftAlone();
+    void probeToolFailureIsSaidOnce();
     void folderEntryRemovedWithItsFiles();
     void deleteKeyRemovesTheSelectedRow();
     void spaceAndReturnOnTheCurrentRow();
@@ -411,6 +412,29 @@ void TestFileForm::answersForOtherFormsAreLeftAlone()
     QCOMPARE(other->selectedFiles().size(), 1);
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(form->dragAndDropEnabled());
+}
+
+void TestFileForm::probeToolFailureIsSaidOnce()
+{
+    SessionFixture session;
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString b = m_dir->filePath(u"b.mkv"_qs);
+    QVERIFY(touch(a));
+    QVERIFY(touch(b));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles({a, b});
+    QCOMPARE(session.encoder->backgroundProbes.size(), 2);
+    const QString reason = u"ffprobe could not be started: No such file or directory"_qs;
+    for (const FilePtr &file : std::as_const(session.encoder->backgroundProbes)) {
+        session.encoderDelegate()->didFailToRunTool(file, reason);
+        session.encoderDelegate()->didFinishLoadingDetailsForFile(file);
+    }
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), reason);
+    form->alert()->done(QMessageBox::Ok);
+    QTRY_VERIFY(form->alert() && form->alert()->text() != reason);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.mov, b.mkv"_qs);
 }
 
 void TestFileForm::folderEntryRemovedWithItsFiles()

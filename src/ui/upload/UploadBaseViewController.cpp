@@ -484,6 +484,9 @@ void UploadBaseViewController::addFilesToTableView()
         showPlaceholderForTableView(false);
     ui->filesTableView->addFiles(std::exchange(m_filesToAdd, {}));
     QStringList messages;
+    // A probe tool that could not run explains the refusals that follow; said once.
+    if (m_listMayContainVideo && dataManager() && !dataManager()->toolFailure().isEmpty())
+        messages.append(dataManager()->toolFailure());
     if (!m_filesNotSupported.isEmpty())
         messages.append(FileAcceptance::notSupportedMessage(m_filesNotSupported));
     if (!m_unreadable.isEmpty())

@@ -38,8 +38,10 @@ class UploadBaseViewController;
 // whose extension is in supportedFileTypes() are taken as they are (when canAddFile() agrees);
 // any other file is probed first (DataManager::addVideoDetailsToFileIfNeeded()) and taken
 // when it is a video or canAddFile() agrees. All files of a batch enter the list together,
-// once the last probe has answered, in one update of the list; then the refused names are
-// shown in one alert ("File(s) not supported: ..."), and what could not be read in another.
+// once the last probe has answered, in one update of the list; then the alerts follow, one
+// after the other: what went wrong with the probe tool, if anything ("ffprobe could not be
+// started: ..."), the refused names ("File(s) not supported: ..."), and what could not be
+// read.
 // A dropped folder shows as a folder entry at once and is walked (hidden entries skipped);
 // its files carry their relativePath ("Shots/day2/x.jpg"). While a dropped batch waits for
 // probes, further drops are ignored.

@@ -145,6 +145,9 @@ void FileCell::setFile(const FilePtr &file)
         }
     }
     m_removeButton->setAccessibleName(u"Remove "_qs + name);
+    m_removeButton->setToolTip(file->isFolderEntry()
+                                   ? u"Remove the folder and its files from the list"_qs
+                                   : u"Remove from the list"_qs);
 
     if (video)
         reloadFormatPopupButton();
