@@ -578,6 +578,8 @@ private slots:
                    u"--ca-file"_s,
                    m_server.caPath(),
                    u"--json"_s,
+                   // The per-step upload lines, watched below, come with --verbose.
+                   u"--verbose"_s,
                    u"upload"_s,
                    u"--project"_s,
                    u"Harbour Lights (feature)"_s,
