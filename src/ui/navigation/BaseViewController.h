@@ -119,8 +119,9 @@ public:
     static void setAccountScreenFactory(std::function<ViewControllerPtr()> factory);
 
 public slots:
-    // The user button's action: disables it and pushes the account screen.
-    void showSettings(QObject *sender = nullptr);
+    // The user button's action: disables it and pushes the account screen. Forms override it
+    // to remember that the account screen's back button returns to them.
+    virtual void showSettings(QObject *sender = nullptr);
     // The back button's action: disables it and pops one screen.
     virtual void backButtonDidTouch(QObject *sender = nullptr);
 

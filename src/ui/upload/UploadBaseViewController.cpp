@@ -22,6 +22,7 @@
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -175,6 +176,7 @@ void UploadBaseViewController::initializeView()
     ui->leftScrollView->viewport()->setAutoFillBackground(false);
     ui->leftColumn->setAutoFillBackground(false);
     ScrollBarStyle::apply(ui->leftScrollView);
+    ui->leftScrollView->viewport()->installEventFilter(this);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
     TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));
@@ -281,6 +283,13 @@ void UploadBaseViewController::moveTagsViewTo(int y)
 }
 
 // --- hooks ----------------------------------------------------------------------------------
+
+bool UploadBaseViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->leftScrollView->viewport() && event->type() == QEvent::Resize)
+        updateScrollViewFrame();
+    return BaseViewController::eventFilter(watched, event);
+}
 
 bool UploadBaseViewController::canAddFile(const FilePtr &file) const
 {

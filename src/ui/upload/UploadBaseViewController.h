@@ -168,6 +168,9 @@ protected:
     void signUpForNotifications() override;
     virtual void initializeView();
 
+    // Calls updateScrollViewFrame() when the left column's visible part changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     virtual bool canAddFile(const FilePtr &file) const;
     virtual void updateScrollViewFrame() {}
     virtual void mediaLibButtonDidTouch() {}

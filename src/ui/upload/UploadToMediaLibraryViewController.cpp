@@ -1,1 +1,370 @@
 #include "UploadToMediaLibraryViewController.h"
+
+#include "ui_UploadToMediaLibraryViewController.h"
+
+#include "intake/FileIntake.h"
+#include "intake/UploadPreparation.h"
+#include "model/Credit.h"
+#include "model/File.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/User.h"
+#include "platform/Logging.h"
+#include "screens/UploadProgressViewController.h"
+#include "session/DataManager.h"
+#include "session/FileAcceptance.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/LoadFailure.h"
+#include "views/ButtonWithImage.h"
+#include "views/Color.h"
+#include "views/CreditsView.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/ImageView.h"
+#include "views/Images.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedButton.h"
+#include "views/RoundedView.h"
+#include "views/TagsView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+namespace {
+
+// Between the bottom of the credits and the top of the tag editor.
+constexpr int kTagsGap = 40;
+// The fields above and around the credits and tags, and the room kept below the last row.
+constexpr int kFieldsHeight = 132;
+constexpr int kBottomMargin = 25;
+
+} // namespace
+
+UploadToMediaLibraryViewController::UploadToMediaLibraryViewController(QObject *parent)
+    : UploadToMediaLibraryViewController(ScreenContext(), parent)
+{}
+
+UploadToMediaLibraryViewController::UploadToMediaLibraryViewController(ScreenContext context,
+                                                                       QObject *parent)
+    : UploadBaseViewController(std::move(context), parent)
+    , ui(std::make_unique<Ui::UploadToMediaLibraryViewController>())
+    , m_supportedFileTypesForMediaLib(FileAcceptance::supportedFileTypesForMediaLib())
+{
+    // The form's fields go into the base's left column, under the column's own name.
+    ui->setupUi(leftColumn());
+}
+
+UploadToMediaLibraryViewController::~UploadToMediaLibraryViewController() = default;
+
+PopUpButton *UploadToMediaLibraryViewController::selectCategoryPopupButton() const
+{
+    return ui->selectCategoryPopupButton;
+}
+
+RoundedView *UploadToMediaLibraryViewController::selectCategoryPopupButtonBackground() const
+{
+    return ui->selectCategoryPopupButtonBackground;
+}
+
+PopUpButton *UploadToMediaLibraryViewController::selectTagPopupButton() const
+{
+    return tagsView()->managedTagsDropdown();
+}
+
+ImageView *UploadToMediaLibraryViewController::tagPopupArrows() const
+{
+    return ui->tagPopupArrows;
+}
+
+CreditsView *UploadToMediaLibraryViewController::creditsView() const
+{
+    return ui->creditsView;
+}
+
+MediaLibraryCategoryPtr UploadToMediaLibraryViewController::selectedCategory() const
+{
+    const int index = ui->selectCategoryPopupButton->currentIndex();
+    if (index <= 0 || !m_mediaLibraryCategories || index > m_mediaLibraryCategories->size())
+        return {};
+    return m_mediaLibraryCategories->at(index - 1);
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+void UploadToMediaLibraryViewController::initializeView()
+{
+    UploadBaseViewController::initializeView();
+    filesTableView()->setHasDoNotEncode(false);
+    filesTableView()->setHasPreserveOriginal(true);
+
+    ui->categoryLabel->setFont(Fonts::helveticaNeueBold(13));
+    TextFieldGeometry::setTextColor(ui->categoryLabel, Color::colorWithHexString(u"#444444"_qs));
+    ui->selectCategoryPopupButtonBackground->setType(14);
+    connect(ui->selectCategoryPopupButton, &QComboBox::activated, this, [this] {
+        popupButtonSelectionChanged(ui->selectCategoryPopupButton);
+    });
+
+    // The managed tags' arrows. The tag editor's drop-down sits on a pop-up background whose
+    // right cap already draws them, so this marks their place (over the drop-down's right
+    // end, shown once the server manages tags) without a second picture of its own.
+    ui->tagPopupArrows->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->tagPopupArrows->hide();
+
+    QWidget::setTabOrder(ui->selectCategoryPopupButton, tagsView()->tagTextField());
+    reloadPopupButtonData();
+    updateScrollViewFrame();
+}
+
+void UploadToMediaLibraryViewController::signUpForNotifications()
+{
+    UploadBaseViewController::signUpForNotifications();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this,
+                       kNotificationDidFinishLoadingMediaLibraryCategories,
+                       [this](const QVariant &object) {
+                           didFinishLoadingMediaLibraryCategories(
+                               object.value<QList<MediaLibraryCategoryPtr>>());
+                       });
+    center.addObserver(this,
+                       kNotificationDidFailLoadingMediaLibraryCategories,
+                       [this](const QVariant &object) { didFailLoading(object); });
+    center.addObserver(this,
+                       kNotificationDidFinishLoadngCreditsForCategory,
+                       [this](const QVariant &object) {
+                           didFinishLoadingCreditsForCategory(object);
+                       });
+    center.addObserver(this,
+                       kNotificationDidFailLoadngCreditsForCategory,
+                       [this](const QVariant &object) { didFailLoading(object); });
+    center.addObserver(this, kNotificationIsManagedTagging, [this](const QVariant &) {
+        setupManagedTagging();
+    });
+    center.addObserver(this,
+                       kNotificationDidFinishLoadingTagsForCategory,
+                       [this](const QVariant &object) {
+                           didFinishLoadingTagsForCategory(object.toStringList());
+                       });
+    center.addObserver(this,
+                       kNotificationDidFailLoadingTagsForCategory,
+                       [this](const QVariant &object) { didFailLoading(object); });
+}
+
+bool UploadToMediaLibraryViewController::canAddFile(const FilePtr &file) const
+{
+    return UploadBaseViewController::canAddFile(file)
+           && FileAcceptance::canAddFile(FileAcceptance::Destination::MediaLibrary,
+                                         file->url().toLocalFile(),
+                                         file->isVideo(),
+                                         file->isAudio());
+}
+
+// --- activation and switching ---------------------------------------------------------------
+
+void UploadToMediaLibraryViewController::activateView()
+{
+    UploadBaseViewController::activateView();
+    DataManager *session = dataManager();
+    if (session && session->isPreviousViewMediaLib()) {
+        // Back from the account screen, which is still on the stack above this form.
+        removeLastViewController();
+        session->setIsPreviousViewMediaLib(false);
+    }
+    selectDestinationButtons(mediaLibButton());
+    if (!m_mediaLibraryCategories && session) {
+        session->checkTaggingOption();
+        session->loadMediaLibraryCategories();
+    }
+}
+
+void UploadToMediaLibraryViewController::showSettings(QObject *sender)
+{
+    UploadBaseViewController::showSettings(sender);
+    if (DataManager *session = dataManager())
+        session->setIsPreviousViewMediaLib(true);
+}
+
+void UploadToMediaLibraryViewController::projectButtonDidTouch()
+{
+    switchToFormAtIndex(int(indexOfViewController(this)) + 1);
+}
+
+void UploadToMediaLibraryViewController::localButtonDidTouch()
+{
+    switchToFormAtIndex(int(indexOfViewController(this)) + 2);
+}
+
+// --- categories, credits and tags -----------------------------------------------------------
+
+void UploadToMediaLibraryViewController::didFinishLoadingMediaLibraryCategories(
+    const QList<MediaLibraryCategoryPtr> &categories)
+{
+    m_mediaLibraryCategories = categories;
+    reloadPopupButtonData();
+}
+
+void UploadToMediaLibraryViewController::reloadPopupButtonData()
+{
+    PopUpButton *popup = ui->selectCategoryPopupButton;
+    popup->clear();
+    popup->addItem(QString());
+    if (m_mediaLibraryCategories) {
+        for (const MediaLibraryCategoryPtr &category : std::as_const(*m_mediaLibraryCategories))
+            popup->addItem(category ? category->name() : QString());
+    }
+    popup->setCurrentIndex(0);
+
+    DataManager *session = dataManager();
+    const QString previous = session ? session->previousCategory() : QString();
+    if (previous.isEmpty())
+        return;
+    const int index = popup->findText(previous, Qt::MatchExactly);
+    if (index > 0) {
+        popup->setCurrentIndex(index);
+        popupButtonSelectionChanged(popup);
+    }
+}
+
+void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *sender)
+{
+    static_cast<void>(sender);
+    DataManager *session = dataManager();
+    const MediaLibraryCategoryPtr category = selectedCategory();
+    if (!category) {
+        // No category: no credits to fill in. The tags stay.
+        ui->creditsView->clearView();
+        updateScrollViewFrame();
+        return;
+    }
+    if (!session)
+        return;
+    session->loadCreditsForCategory(category);
+    if (m_isManagedTagging) {
+        tagsView()->clearView();
+        session->loadTagsForCategory(category);
+    }
+}
+
+void UploadToMediaLibraryViewController::didFinishLoadingCreditsForCategory(const QVariant &object)
+{
+    ui->creditsView->setCredits(object.value<QList<CreditPtr>>());
+    updateScrollViewFrame();
+}
+
+void UploadToMediaLibraryViewController::setupManagedTagging()
+{
+    m_isManagedTagging = true;
+    ui->tagPopupArrows->show();
+    placeTagsView();
+}
+
+void UploadToMediaLibraryViewController::didFinishLoadingTagsForCategory(const QStringList &tags)
+{
+    m_mediaLibraryTags = tags;
+    reloadTagPopupButtonData();
+}
+
+void UploadToMediaLibraryViewController::reloadTagPopupButtonData()
+{
+    PopUpButton *popup = selectTagPopupButton();
+    popup->clear();
+    popup->addItem(QString());
+    popup->addItems(m_mediaLibraryTags);
+    popup->setCurrentIndex(0);
+}
+
+void UploadToMediaLibraryViewController::didFailLoading(const QVariant &error)
+{
+    showAlertWithMessage(loadFailureMessage(error));
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+void UploadToMediaLibraryViewController::placeTagsView()
+{
+    moveTagsViewTo(ui->creditsView->geometry().bottom() + 1 + kTagsGap);
+    TagsView *tags = tagsView();
+    // Over the right end of the tag editor's drop-down.
+    const QWidget *field = tags->managedTagsDropdown();
+    const QPoint fieldTopRight = field->mapTo(leftColumn(), QPoint(field->width(), 0));
+    ui->tagPopupArrows->setGeometry(fieldTopRight.x() - ui->tagPopupArrows->width(),
+                                    fieldTopRight.y(),
+                                    ui->tagPopupArrows->width(),
+                                    field->height());
+    ui->tagPopupArrows->raise();
+}
+
+void UploadToMediaLibraryViewController::updateScrollViewFrame()
+{
+    placeTagsView();
+    const int content = ui->creditsView->height() + kFieldsHeight + kTagsGap + tagsView()->height();
+    // The column scrolls only when its fields are taller than what shows of it.
+    const QWidget *viewport = leftScrollView()->viewport();
+    const int visible = viewport->height();
+    leftColumn()->resize(viewport->width(), content > visible ? content + kBottomMargin : visible);
+}
+
+// --- upload ---------------------------------------------------------------------------------
+
+void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
+{
+    auto *button = qobject_cast<RoundedButton *>(sender);
+    if (button)
+        button->setEnabled(false);
+    const auto refuse = [this, button](const QString &message) {
+        showAlertWithMessage(message);
+        if (button)
+            button->setEnabled(true);
+    };
+    DataManager *session = dataManager();
+    const QList<FilePtr> files = selectedFiles();
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to send.
+    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
+        refuse(u"Please Select a File"_qs);
+        return;
+    }
+    if (!session) {
+        if (button)
+            button->setEnabled(true);
+        return;
+    }
+    if (!UploadPreparation::fitsInQuota(files, session->storageQuota(), session->storageUsed())) {
+        refuse(QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
+        return;
+    }
+
+    const UserPtr user = session->loggedinUser();
+    const QVariantMap parameters = UploadPreparation::mediaLibraryParameters(
+        selectedCategory(),
+        tagsView()->tags(),
+        ui->creditsView->creditsWithValues(),
+        user ? user->username() : QString());
+    session->setPreviousCategory(ui->selectCategoryPopupButton->currentText());
+
+    // On the stack before the run starts: it follows the run from its first notification.
+    pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
+    PAVLEX_LOG("UploadToMediaLibrary");
+
+    QList<FilePtr> folderEntries;
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (files.at(i)->isFolderEntry())
+            folderEntries.append(files.at(i));
+    }
+    filesTableView()->removeFiles(folderEntries);
+    session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, true);
+
+    clearView();
+    setIsVisible(false);
+}
+
+void UploadToMediaLibraryViewController::clearView()
+{
+    m_mediaLibraryCategories.reset();
+    ui->creditsView->clearView();
+    tagsView()->clearView();
+    clearFilesTableView();
+    reloadPopupButtonData();
+    updateScrollViewFrame();
+}

@@ -2,11 +2,91 @@
 
 #include "UploadBaseViewController.h"
 
-// Uploads to a category of the server's Media Library.
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class CreditsView;
+class ErrorResponse;
+class ImageView;
+class MediaLibraryCategory;
+class PopUpButton;
+class RoundedView;
+using MediaLibraryCategoryPtr = std::shared_ptr<MediaLibraryCategory>;
+
+namespace Ui {
+class UploadToMediaLibraryViewController;
+}
+
+// Uploads to a category of the server's Media Library: the category pop-up (an empty first
+// item for "no category"), the category's credits, and the tags, which are free text or, once
+// the server says it manages tags, picked from the chosen category's own list.
+//
+// The categories are loaded on the first activation and again after every upload start (the
+// upload clears the form); the category last uploaded to is chosen again, by title, as soon as
+// they are back. The parameters of an upload are built by the shared intake
+// (UploadPreparation), as the command line builds them.
 class UploadToMediaLibraryViewController : public UploadBaseViewController
 {
     Q_OBJECT
 
 public:
-    using UploadBaseViewController::UploadBaseViewController;
+    explicit UploadToMediaLibraryViewController(QObject *parent = nullptr);
+    explicit UploadToMediaLibraryViewController(ScreenContext context, QObject *parent = nullptr);
+    ~UploadToMediaLibraryViewController() override;
+
+    // The categories last loaded; absent until they are, and again after an upload start.
+    std::optional<QList<MediaLibraryCategoryPtr>> mediaLibraryCategories() const
+    {
+        return m_mediaLibraryCategories;
+    }
+    QStringList mediaLibraryTags() const { return m_mediaLibraryTags; }
+    bool isManagedTagging() const { return m_isManagedTagging; }
+    const QStringList &supportedFileTypesForMediaLib() const
+    {
+        return m_supportedFileTypesForMediaLib;
+    }
+    // The category chosen in the pop-up, or none (the empty item).
+    MediaLibraryCategoryPtr selectedCategory() const;
+
+    PopUpButton *selectCategoryPopupButton() const;
+    RoundedView *selectCategoryPopupButtonBackground() const;
+    // The tag editor's drop-down of managed tags.
+    PopUpButton *selectTagPopupButton() const;
+    ImageView *tagPopupArrows() const;
+    CreditsView *creditsView() const;
+
+    void activateView() override;
+    void clearView();
+    void reloadPopupButtonData();
+    void reloadTagPopupButtonData();
+
+public slots:
+    void showSettings(QObject *sender = nullptr) override;
+    void popupButtonSelectionChanged(QObject *sender = nullptr);
+    void setupManagedTagging();
+
+protected:
+    void initializeView() override;
+    void signUpForNotifications() override;
+    bool canAddFile(const FilePtr &file) const override;
+    void uploadButtonDidTouch(QObject *sender) override;
+    void projectButtonDidTouch() override;
+    void localButtonDidTouch() override;
+    void updateScrollViewFrame() override;
+
+private:
+    void didFinishLoadingMediaLibraryCategories(const QList<MediaLibraryCategoryPtr> &categories);
+    void didFinishLoadingCreditsForCategory(const QVariant &credits);
+    void didFinishLoadingTagsForCategory(const QStringList &tags);
+    void didFailLoading(const QVariant &error);
+    void placeTagsView();
+
+    std::unique_ptr<Ui::UploadToMediaLibraryViewController> ui;
+    std::optional<QList<MediaLibraryCategoryPtr>> m_mediaLibraryCategories;
+    QStringList m_mediaLibraryTags;
+    bool m_isManagedTagging = false;
+    const QStringList m_supportedFileTypesForMediaLib;
 };

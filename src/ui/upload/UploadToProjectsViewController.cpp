@@ -1,1 +1,364 @@
 #include "UploadToProjectsViewController.h"
+
+#include "ui_UploadToProjectsViewController.h"
+
+#include "intake/FileIntake.h"
+#include "intake/UploadPreparation.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/Project.h"
+#include "model/User.h"
+#include "platform/Logging.h"
+#include "screens/UploadProgressViewController.h"
+#include "session/DataManager.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/LoadFailure.h"
+#include "views/ButtonWithImage.h"
+#include "views/Color.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedButton.h"
+#include "views/RoundedView.h"
+#include "views/TagsView.h"
+#include "views/TextFieldGeometry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+
+namespace {
+
+// The fields above the tag editor (its top edge is at 320) and the room below it.
+constexpr int kFieldsHeight = 360;
+constexpr int kTagsTop = 320;
+constexpr int kBottomMargin = 25;
+
+} // namespace
+
+UploadToProjectsViewController::UploadToProjectsViewController(QObject *parent)
+    : UploadToProjectsViewController(ScreenContext(), parent)
+{}
+
+UploadToProjectsViewController::UploadToProjectsViewController(ScreenContext context,
+                                                               QObject *parent)
+    : UploadBaseViewController(std::move(context), parent)
+    , ui(std::make_unique<Ui::UploadToProjectsViewController>())
+{
+    // The form's fields go into the base's left column, under the column's own name.
+    ui->setupUi(leftColumn());
+}
+
+UploadToProjectsViewController::~UploadToProjectsViewController() = default;
+
+PopUpButton *UploadToProjectsViewController::selectProjectPopupButton() const
+{
+    return ui->selectProjectPopupButton;
+}
+
+PopUpButton *UploadToProjectsViewController::selectFolderPopupButton() const
+{
+    return ui->selectFolderPopupButton;
+}
+
+RoundedView *UploadToProjectsViewController::selectProjectPopupButtonBackground() const
+{
+    return ui->selectProjectPopupButtonBackground;
+}
+
+RoundedView *UploadToProjectsViewController::selectFolderPopupButtonBackground() const
+{
+    return ui->selectFolderPopupButtonBackground;
+}
+
+QPlainTextEdit *UploadToProjectsViewController::descriptionTextField() const
+{
+    return ui->descriptionTextField;
+}
+
+RoundedView *UploadToProjectsViewController::addDescriptionTextFieldBackground() const
+{
+    return ui->addDescriptionTextFieldBackground;
+}
+
+ProjectPtr UploadToProjectsViewController::selectedProject() const
+{
+    const int index = ui->selectProjectPopupButton->currentIndex();
+    if (index < 0 || !m_projects || index >= m_projects->size())
+        return {};
+    return m_projects->at(index);
+}
+
+FolderPtr UploadToProjectsViewController::selectedFolder() const
+{
+    const int index = ui->selectFolderPopupButton->currentIndex();
+    if (index < 0 || !m_folders || index >= m_folders->size())
+        return {};
+    return m_folders->at(index);
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+void UploadToProjectsViewController::initializeView()
+{
+    UploadBaseViewController::initializeView();
+    filesTableView()->setHasDoNotEncode(true);
+    filesTableView()->setHasPreserveOriginal(true);
+    tagsView()->setFollowsManagedTagging(false);
+
+    for (QLabel *label : {ui->projectLabel, ui->folderLabel, ui->descriptionLabel}) {
+        label->setFont(Fonts::helveticaNeueBold(13));
+        TextFieldGeometry::setTextColor(label, Color::colorWithHexString(u"#444444"_qs));
+    }
+    ui->selectProjectPopupButtonBackground->setType(14);
+    ui->selectFolderPopupButtonBackground->setType(14);
+    ui->addDescriptionTextFieldBackground->setType(2);
+
+    QPlainTextEdit *description = ui->descriptionTextField;
+    description->setFont(Fonts::helveticaNeue(13));
+    description->setAttribute(Qt::WA_MacShowFocusRect, false);
+    description->viewport()->setAutoFillBackground(false);
+    QPalette palette = description->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, Color::colorWithHexString(u"#999999"_qs));
+    description->setPalette(palette);
+
+    connect(ui->selectProjectPopupButton, &QComboBox::activated, this, [this] {
+        projectsPopupButtonSelectionChanged(ui->selectProjectPopupButton);
+    });
+
+    QWidget::setTabOrder(ui->selectProjectPopupButton, ui->selectFolderPopupButton);
+    QWidget::setTabOrder(ui->selectFolderPopupButton, description);
+    QWidget::setTabOrder(description, tagsView()->tagTextField());
+    moveTagsViewTo(kTagsTop);
+    updateScrollViewFrame();
+}
+
+void UploadToProjectsViewController::signUpForNotifications()
+{
+    UploadBaseViewController::signUpForNotifications();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this,
+                       kNotificationDidFinishLoadingProjectList,
+                       [this](const QVariant &object) {
+                           didFinishLoadingProjects(object.value<QList<ProjectPtr>>());
+                       });
+    center.addObserver(this,
+                       kNotificationDidFailLoadingProjectList,
+                       [this](const QVariant &object) { didFailLoading(object); });
+    center.addObserver(this,
+                       kNotificationDidFinishLoadingFoldersForProject,
+                       [this](const QVariant &object) {
+                           didFinishLoadingFoldersForProject(object.value<QList<FolderPtr>>());
+                       });
+    center.addObserver(this,
+                       kNotificationDidFailLoadingFoldersForProject,
+                       [this](const QVariant &object) { didFailLoading(object); });
+}
+
+// --- activation and switching ---------------------------------------------------------------
+
+void UploadToProjectsViewController::activateView()
+{
+    UploadBaseViewController::activateView();
+    DataManager *session = dataManager();
+    if (session && session->isPreviousViewProjects()) {
+        // Back from the account screen, which is still on the stack above this form.
+        removeLastViewController();
+        session->setIsPreviousViewProjects(false);
+    }
+    selectDestinationButtons(projectButton());
+    if (!m_projects && session)
+        session->loadProjectList();
+}
+
+void UploadToProjectsViewController::showSettings(QObject *sender)
+{
+    UploadBaseViewController::showSettings(sender);
+    if (DataManager *session = dataManager())
+        session->setIsPreviousViewProjects(true);
+}
+
+void UploadToProjectsViewController::mediaLibButtonDidTouch()
+{
+    switchToFormAtIndex(int(indexOfViewController(this)) - 1);
+}
+
+void UploadToProjectsViewController::localButtonDidTouch()
+{
+    switchToFormAtIndex(int(indexOfViewController(this)) + 1);
+}
+
+// --- projects and folders -------------------------------------------------------------------
+
+void UploadToProjectsViewController::didFinishLoadingProjects(const QList<ProjectPtr> &projects)
+{
+    m_projects = projects;
+    reloadProjectsPopupButton();
+}
+
+void UploadToProjectsViewController::reloadProjectsPopupButton()
+{
+    PAVLEX_LOG("reloadProjectsPopupButton");
+    PopUpButton *popup = ui->selectProjectPopupButton;
+    popup->clear();
+    if (m_projects) {
+        for (const ProjectPtr &project : std::as_const(*m_projects))
+            popup->addItem(project ? project->name() : QString());
+    }
+    // No empty first item: nothing is chosen until the user (or the remembered title) does.
+    popup->setCurrentIndex(-1);
+
+    DataManager *session = dataManager();
+    const QString previous = session ? session->previousProject() : QString();
+    if (previous.isEmpty())
+        return;
+    PAVLEX_LOG("selecting previous project");
+    popup->setCurrentIndex(popup->findText(previous, Qt::MatchExactly));
+    if (const ProjectPtr project = selectedProject()) {
+        session->loadFoldersForProject(project);
+    } else {
+        m_folders.reset();
+        reloadFoldersPopupButton();
+    }
+}
+
+void UploadToProjectsViewController::projectsPopupButtonSelectionChanged(QObject *sender)
+{
+    if (sender != ui->selectProjectPopupButton)
+        return;
+    const ProjectPtr project = selectedProject();
+    if (!project) {
+        m_folders.reset();
+        reloadFoldersPopupButton();
+        return;
+    }
+    if (DataManager *session = dataManager())
+        session->loadFoldersForProject(project);
+}
+
+void UploadToProjectsViewController::didFinishLoadingFoldersForProject(
+    const QList<FolderPtr> &folders)
+{
+    m_folders = folders;
+    reloadFoldersPopupButton();
+}
+
+void UploadToProjectsViewController::reloadFoldersPopupButton()
+{
+    PopUpButton *popup = ui->selectFolderPopupButton;
+    popup->clear();
+    if (m_folders) {
+        for (const FolderPtr &folder : std::as_const(*m_folders)) {
+            if (folder)
+                popup->addItemWithIndentation(folder->name(), folder->depthIndex());
+        }
+    }
+    // A fresh list selects its first folder by itself, which the user may not have meant:
+    // nothing is chosen unless the remembered folder is found.
+    popup->setCurrentIndex(-1);
+    DataManager *session = dataManager();
+    const QString previous = session ? session->previousFolder() : QString();
+    if (previous.isEmpty())
+        return;
+    PAVLEX_LOG("selecting previous folder");
+    const int index = popup->findText(previous, Qt::MatchExactly);
+    if (index >= 0)
+        popup->setCurrentIndex(index);
+}
+
+void UploadToProjectsViewController::didFailLoading(const QVariant &error)
+{
+    showAlertWithMessage(loadFailureMessage(error));
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+void UploadToProjectsViewController::updateScrollViewFrame()
+{
+    const int content = tagsView()->height() + kFieldsHeight;
+    // The column scrolls only when its fields are taller than what shows of it.
+    const QWidget *viewport = leftScrollView()->viewport();
+    const int visible = viewport->height();
+    leftColumn()->resize(viewport->width(), content > visible ? content + kBottomMargin : visible);
+}
+
+// --- upload ---------------------------------------------------------------------------------
+
+void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
+{
+    auto *button = qobject_cast<RoundedButton *>(sender);
+    if (button)
+        button->setEnabled(false);
+    const auto refuse = [this, button](const QString &message) {
+        showAlertWithMessage(message);
+        if (button)
+            button->setEnabled(true);
+    };
+    DataManager *session = dataManager();
+    const QList<FilePtr> files = selectedFiles();
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to send.
+    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
+        refuse(u"Please Select a File"_qs);
+        return;
+    }
+    const ProjectPtr project = selectedProject();
+    if (!project) {
+        refuse(u"Please Select a Project"_qs);
+        return;
+    }
+    const FolderPtr folder = selectedFolder();
+    if (!folder) {
+        refuse(u"Please Select a Folder"_qs);
+        return;
+    }
+    if (!session) {
+        if (button)
+            button->setEnabled(true);
+        return;
+    }
+    if (!UploadPreparation::fitsInQuota(files, session->storageQuota(), session->storageUsed())) {
+        refuse(QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
+        return;
+    }
+
+    // Folder entries only show what was dropped; their files go, they do not.
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (files.at(i)->isFolderEntry())
+            filesTableView()->removeFiles({files.at(i)});
+    }
+
+    const UserPtr user = session->loggedinUser();
+    const QVariantMap parameters = UploadPreparation::projectParameters(project,
+                                                                        folder,
+                                                                        tagsView()->tags(),
+                                                                        ui->descriptionTextField
+                                                                            ->toPlainText(),
+                                                                        user ? user->username()
+                                                                             : QString());
+    session->setPreviousProject(ui->selectProjectPopupButton->currentText());
+    session->setPreviousFolder(ui->selectFolderPopupButton->currentText());
+
+    // On the stack before the run starts: it follows the run from its first notification.
+    pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
+    PAVLEX_LOG("UploadToProjects");
+    session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, false);
+
+    clearView();
+    setIsVisible(false);
+}
+
+void UploadToProjectsViewController::clearView()
+{
+    m_projects.reset();
+    m_folders.reset();
+    ui->descriptionTextField->clear();
+    tagsView()->clearView();
+    clearFilesTableView();
+    reloadFoldersPopupButton();
+    reloadProjectsPopupButton();
+}

@@ -36,7 +36,8 @@ TagsView::TagsView(QWidget *parent)
     NotificationCenter::defaultCenter().addObserver(this,
                                                     kNotificationIsManagedTagging,
                                                     [this](const QVariant &) {
-                                                        setupManagedTagging();
+                                                        if (m_followsManagedTagging)
+                                                            setupManagedTagging();
                                                     });
     placeField();
 }

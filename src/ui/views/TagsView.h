@@ -48,6 +48,12 @@ public:
     // The pop-up of managed tags; its first item is the empty one.
     PopUpButton *managedTagsDropdown() const { return m_managedTagsDropdown; }
 
+    // Whether the editor switches to the managed-tags drop-down when the server says it
+    // manages tags (true by default). A form whose destination has no managed tags of its
+    // own keeps the free tag field.
+    bool followsManagedTagging() const { return m_followsManagedTagging; }
+    void setFollowsManagedTagging(bool follows) { m_followsManagedTagging = follows; }
+
     // The width of the field (and of the drop-down); the full width by default. Forms leave
     // room for their "Add" button beside it.
     void setTagFieldWidth(int width);
@@ -74,6 +80,7 @@ private:
     QStringList m_tags;
     QList<TagButton *> m_tagButtons;
     bool m_isManagedTagging = false;
+    bool m_followsManagedTagging = true;
     int m_rowCount = 0;
     int m_tagFieldWidth = -1;
     QLineEdit *m_tagTextField = nullptr;

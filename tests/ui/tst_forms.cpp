@@ -1,0 +1,1015 @@
+// The three destination forms on the real widgets. Against pavlex-devserver with real ffmpeg:
+// uploads to the Media Library (a category, credits, tags; and none), managed tagging, a
+// dropped folder into a nested project folder, and a local encode, each checked by what the
+// server stored or what was written. Against the session's fakes: the refusals, the load
+// failures, the remembered choices, the category's credits, the title-bar buttons and the
+// return from the account screen.
+
+#include "DevServer.h"
+#include "MainWindow.h"
+#include "NotificationRecorder.h"
+#include "SessionFixture.h"
+#include "TestSupport.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
+#include "model/Credit.h"
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
+#include "model/User.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "screens/UploadProgressViewController.h"
+#include "server/ServerManagerHTTP.h"
+#include "server/ServerSettings.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+#include "views/ButtonWithIcon.h"
+#include "views/ButtonWithImage.h"
+#include "views/CreditsView.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/ImageView.h"
+#include "views/InputView.h"
+#include "views/PathDisplay.h"
+#include "views/PopUpButton.h"
+#include "views/RoundedButton.h"
+#include "views/TagsView.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLongWait = 120000;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kGiB = 1024.0 * kMiB;
+
+bool makeClip(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s,       u"error"_s,
+                               u"-f"_s,       u"lavfi"_s,
+                               u"-i"_s,       u"testsrc=size=320x240:rate=25:duration=1"_s,
+                               u"-f"_s,       u"lavfi"_s,
+                               u"-i"_s,       u"sine=frequency=440:duration=1"_s,
+                               u"-c:v"_s,     u"libx264"_s,
+                               u"-preset"_s,  u"ultrafast"_s,
+                               u"-pix_fmt"_s, u"yuv420p"_s,
+                               u"-c:a"_s,     u"aac"_s,
+                               u"-y"_s,       path});
+    return ffmpeg.waitForFinished(kLongWait) && ffmpeg.exitCode() == 0;
+}
+
+bool touch(const QString &path, const QByteArray &content = "x"_ba)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A file record of a given size, as the list holds it after intake.
+FilePtr sized(const QString &path, double size)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(size);
+    return file;
+}
+
+UploadBaseViewController::FilePicker choosing(const QStringList &paths)
+{
+    return [paths](QWidget *, std::function<void(const QStringList &)> done) { done(paths); };
+}
+
+// The visible alert's text, or empty.
+QString alertText(BaseViewController *screen)
+{
+    return screen->alert() && screen->alert()->isVisible() ? screen->alert()->text() : QString();
+}
+
+void closeAlert(BaseViewController *screen)
+{
+    if (screen->alert())
+        screen->alert()->done(QMessageBox::Ok);
+}
+
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// Chooses the item with the title as a user would by keyboard: typing its first word (the
+// pop-up's search), or Home for the empty first item. Typing, not stepping with the arrows,
+// so that categories passed on the way are not chosen (each choice loads its lists).
+void chooseByKeyboard(QComboBox *box, const QString &title)
+{
+    QVERIFY2(box->findText(title) >= 0, qPrintable(title));
+    box->setFocus();
+    if (title.isEmpty())
+        QTest::keyClick(box, Qt::Key_Home);
+    else {
+        // A fresh search: what was typed into this pop-up a moment ago is forgotten.
+        box->view()->keyboardSearch(QString());
+        QTest::keyClicks(box, title.section(u' ', 0, 0));
+    }
+    QCOMPARE(box->currentText(), title);
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClicks(field, text);
+}
+
+void addTag(UploadBaseViewController *form, const QString &tag)
+{
+    typeInto(form->tagsView()->tagTextField(), tag);
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+}
+
+// A repeated field is stored as a list, a single one as its text.
+QStringList listField(const QJsonObject &fields, const QString &name)
+{
+    const QJsonValue value = fields.value(name);
+    if (value.isString())
+        return {value.toString()};
+    return value.toVariant().toStringList();
+}
+
+QJsonObject fieldsOf(const QJsonObject &upload)
+{
+    return upload.value(u"fields"_s).toObject();
+}
+
+// A signed-in session against the devserver, with the real encoder.
+struct ServerSession
+{
+    explicit ServerSession(const DevServer &server)
+    {
+        auto encoder = std::make_unique<Encoder>();
+        encoder->setWorkFolder(dir.filePath(u"work"_s));
+        DataManager::Dependencies parts;
+        parts.serverManager = std::make_unique<ServerManagerHTTP>();
+        parts.keychainManager = std::make_shared<MemoryAccountStore>();
+        parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+        parts.encoder = std::move(encoder);
+        parts.profileStore = &profiles;
+        parts.workFolder = dir.filePath(u"work"_s);
+        manager = std::make_unique<DataManager>(std::move(parts));
+        manager->loadProfilesFromBundle();
+        // Each devserver has its own CA; requests read the trusted one when they are made.
+        ServerSettings::setTrustedCAFile(server.caPath());
+        manager->loginWithPavlexUrl(server.host(), u"demo"_s, u"demo"_s, false);
+    }
+    ~ServerSession() { manager->stopEncoding(); }
+    bool signedIn()
+    {
+        return QTest::qWaitFor([this] { return bool(manager->loggedinUser()); }, 30000);
+    }
+
+    QTemporaryDir dir;
+    ProfileStore profiles;
+    NotificationRecorder notifications;
+    std::unique_ptr<DataManager> manager;
+};
+
+QJsonObject freeTaggingData()
+{
+    const QJsonArray permissions{QJsonObject{{u"table"_s, u"media"_s}, {u"access"_s, true}},
+                                 QJsonObject{{u"table"_s, u"projects"_s}, {u"access"_s, true}}};
+    const auto row = [](int id, const QString &name) {
+        return QJsonObject{{u"id"_s, id}, {u"name"_s, name}, {u"status"_s, u"active"_s}};
+    };
+    const auto credit = [](int id, int category, const QString &name, int order) {
+        return QJsonObject{{u"id"_s, id},
+                           {u"media_type_id"_s, category},
+                           {u"attribute_name"_s, name},
+                           {u"status"_s, u"active"_s},
+                           {u"sort_order"_s, order}};
+    };
+    return QJsonObject{{u"accounts"_s,
+                        QJsonArray{QJsonObject{{u"id"_s, 7},
+                                               {u"username"_s, u"demo"_s},
+                                               {u"password"_s, u"demo"_s},
+                                               {u"permissions"_s, permissions},
+                                               {u"quota"_s,
+                                                QJsonObject{{u"total"_s, 25}, {u"used"_s, 0}}}}}},
+                       {u"tagging_option"_s,
+                        QJsonObject{{u"status"_s, u"success"_s}, {u"managed_tags"_s, u"false"_s}}},
+                       {u"tables"_s,
+                        QJsonObject{{u"media_type"_s,
+                                     QJsonArray{row(1, u"News"_s), row(3, u"Documentaries"_s)}},
+                                    {u"media_attribute_type"_s,
+                                     QJsonArray{credit(10, 1, u"Reporter"_s, 1),
+                                                credit(30, 3, u"Director"_s, 1),
+                                                credit(31, 3, u"Producer"_s, 2)}}}}};
+}
+
+// A screen of the stack below the forms (sign-in, destination, account).
+class Filler : public BaseViewController
+{
+public:
+    using BaseViewController::BaseViewController;
+};
+
+} // namespace
+
+class TestForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // against the devserver
+    void mediaLibraryUploadWithCategoryCreditsAndTags();
+    void mediaLibraryUploadWithoutCategory();
+    void managedTaggingOffersOnlyTheCategoryTags();
+    void projectUploadOfADroppedFolderIntoANestedFolder();
+    void localEncodeIntoAChosenFolder();
+
+    // against the fakes
+    void mediaLibraryRefusals_data();
+    void mediaLibraryRefusals();
+    void projectRefusals_data();
+    void projectRefusals();
+    void localRefusalsAndOutputFolder();
+    void loadFailuresShowTheServersMessage_data();
+    void loadFailuresShowTheServersMessage();
+    void categoryChangeLoadsCreditsAndEmptyCategoryKeepsTags();
+    void rememberedProjectAndFolderByTitle();
+    void folderTreeByIndentation();
+    void inaccessibleDestinationIsSelectedAndInert();
+    void switchingFormsAndReturnFromTheAccountScreen();
+
+private:
+    void makeStack(DataManager *session);
+    NavigationViewController *navigation() const { return m_window->navigationViewController(); }
+    void showForm(int index);
+
+    QTemporaryDir m_dir;
+    DevServer m_freeServer;    // free tags, two categories
+    DevServer m_managedServer; // the demo data: managed tags, projects with folder trees
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<UploadToMediaLibraryViewController> m_media;
+    std::shared_ptr<UploadToProjectsViewController> m_projects;
+    std::shared_ptr<LocalEncodeViewController> m_local;
+    int m_accountScreensMade = 0;
+};
+
+void TestForms::initTestCase()
+{
+    if (QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty()
+        || QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty())
+        QSKIP("ffmpeg and ffprobe are needed");
+    qRegisterMetaType<FilePtr>();
+    Fonts::installSubstitutions();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_freeServer.setDataFile(freeTaggingData()));
+    QVERIFY2(m_freeServer.start(), qPrintable(m_freeServer.errorString()));
+    QVERIFY2(m_managedServer.start(), qPrintable(m_managedServer.errorString()));
+    QCOMPARE(m_freeServer.caPath().isEmpty(), false);
+    QVERIFY(makeClip(m_dir.filePath(u"clip.mov"_s)));
+    QVERIFY(makeClip(m_dir.filePath(u"Shots/day1/take.mov"_s)));
+    QVERIFY(touch(m_dir.filePath(u"Shots/day2/x.jpg"_s)));
+    QVERIFY(touch(m_dir.filePath(u"poster.jpg"_s)));
+}
+
+void TestForms::init()
+{
+    TestSupport::failOnFaultWarnings();
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(900, 638);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_accountScreensMade = 0;
+}
+
+void TestForms::cleanup()
+{
+    for (BaseViewController *screen : {static_cast<BaseViewController *>(m_media.get()),
+                                       static_cast<BaseViewController *>(m_projects.get()),
+                                       static_cast<BaseViewController *>(m_local.get())}) {
+        if (screen)
+            closeAlert(screen);
+    }
+    if (m_window)
+        m_window->navigationView()->setViewController(nullptr);
+    m_media.reset();
+    m_projects.reset();
+    m_local.reset();
+    m_window.reset();
+}
+
+// The stack as the destination screen builds it: two screens below, then the forms at 2, 3, 4.
+void TestForms::makeStack(DataManager *session)
+{
+    ScreenContext context;
+    context.dataManager = session;
+    context.shell = m_window.get();
+    context.accountScreenFactory = [this, context]() -> ViewControllerPtr {
+        ++m_accountScreensMade;
+        return BaseViewController::create<Filler>(context);
+    };
+    navigation()->setViewController(BaseViewController::create<Filler>(context));
+    navigation()->pushViewController(BaseViewController::create<Filler>(context), false);
+    m_media = BaseViewController::create<UploadToMediaLibraryViewController>(context);
+    m_projects = BaseViewController::create<UploadToProjectsViewController>(context);
+    m_local = BaseViewController::create<LocalEncodeViewController>(context);
+    navigation()->insertViewControllerAtIndex(m_media, 2);
+    navigation()->insertViewControllerAtIndex(m_projects, 3);
+    navigation()->insertViewControllerAtIndex(m_local, 4);
+}
+
+void TestForms::showForm(int index)
+{
+    navigation()->showViewControllerAtIndex(index);
+}
+
+// --- against the devserver ------------------------------------------------------------------
+
+void TestForms::mediaLibraryUploadWithCategoryCreditsAndTags()
+{
+    ServerSession session(m_freeServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    PopUpButton *category = form->selectCategoryPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(category),
+                              (QStringList{QString(), u"News"_s, u"Documentaries"_s}),
+                              30000);
+    QCOMPARE(category->currentIndex(), 0);
+    QVERIFY(!form->isManagedTagging());
+    QVERIFY(!form->tagPopupArrows()->isVisible());
+
+    chooseByKeyboard(category, u"Documentaries"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
+    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Jo Marlow"_s);
+    addTag(form, u"wildlife"_s);
+    addTag(form, u"night shoot"_s);
+    QCOMPARE(form->tagsView()->tags(), (QStringList{u"wildlife"_s, u"night shoot"_s}));
+
+    form->setFilePicker(choosing({m_dir.filePath(u"clip.mov"_s), m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 2, kLongWait);
+
+    const int before = int(m_freeServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QVERIFY(!form->alert());
+    // The progress screen is on top; the form is cleared and hidden.
+    QVERIFY(dynamic_cast<UploadProgressViewController *>(navigation()->currentViewController()));
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->selectedFiles().isEmpty());
+    QVERIFY(form->tagsView()->tags().isEmpty());
+    QVERIFY(!form->creditsView()->credits());
+    QCOMPARE(category->count(), 1);
+    QCOMPARE(session.manager->previousCategory(), u"Documentaries"_s);
+
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_freeServer.storedUploads().size()), before + 2, kLongWait);
+    const QList<QJsonObject> uploads = m_freeServer.storedUploads().mid(before);
+    for (const QJsonObject &upload : uploads) {
+        QCOMPARE(upload.value(u"destination"_s).toString(), u"media_library"_s);
+        const QJsonObject fields = fieldsOf(upload);
+        QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"3"_s);
+        QCOMPARE(fields.value(u"credits_30"_s).toString(), u"Jo Marlow"_s);
+        QVERIFY2(!fields.contains(u"credits_31"_s), "an empty credit is not sent");
+        QCOMPARE(fields.value(u"tags[]"_s).toArray(), (QJsonArray{u"wildlife"_s, u"night shoot"_s}));
+        QCOMPARE(fields.value(u"username"_s).toString(), u"demo"_s);
+    }
+
+    // Back on the form, the category is chosen again and its credits are back.
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QTRY_COMPARE_WITH_TIMEOUT(category->currentText(), u"Documentaries"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
+    QVERIFY(form->uploadButton()->isEnabled());
+}
+
+void TestForms::mediaLibraryUploadWithoutCategory()
+{
+    ServerSession session(m_freeServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectCategoryPopupButton()->count(), 3, 30000);
+    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+
+    const int before = int(m_freeServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_freeServer.storedUploads().size()), before + 1, kLongWait);
+    const QJsonObject fields = fieldsOf(m_freeServer.storedUploads().constLast());
+    QVERIFY(!fields.contains(u"media_type_id"_s));
+    QVERIFY(!fields.contains(u"tags[]"_s));
+    for (const QString &name : fields.keys())
+        QVERIFY2(!name.startsWith(u"credits_"_s), qPrintable(name));
+    QCOMPARE(session.manager->previousCategory(), QString());
+}
+
+void TestForms::managedTaggingOffersOnlyTheCategoryTags()
+{
+    ServerSession session(m_managedServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isManagedTagging(), 30000);
+    QVERIFY(form->tagPopupArrows()->isVisible());
+    QVERIFY(form->tagsView()->isManagedTagging());
+    QVERIFY(!form->tagsView()->tagTextField()->isVisible());
+    // The project form keeps its free tag field: projects have no managed tags.
+    QVERIFY(!m_projects->tagsView()->isManagedTagging());
+
+    PopUpButton *category = form->selectCategoryPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(category->count(), 6, 30000);
+    chooseByKeyboard(category, u"News"_s);
+    PopUpButton *tags = form->selectTagPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(tags),
+                              (QStringList{QString(),
+                                           u"breaking"_s,
+                                           u"interview"_s,
+                                           u"local"_s,
+                                           u"politics"_s,
+                                           u"weather"_s}),
+                              30000);
+    QCOMPARE(tags->currentIndex(), 0);
+    chooseByKeyboard(tags, u"interview"_s);
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+    QCOMPARE(form->tagsView()->tags(), QStringList{u"interview"_s});
+
+    // Another category: its own tags, and the tags chosen so far go.
+    chooseByKeyboard(category, u"Sports"_s);
+    QVERIFY(form->tagsView()->tags().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(tags),
+                              (QStringList{QString(), u"football"_s, u"highlights"_s, u"sailing"_s}),
+                              30000);
+    chooseByKeyboard(tags, u"sailing"_s);
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+
+    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+    const int before = int(m_managedServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
+    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"4"_s);
+    QCOMPARE(listField(fields, u"tags[]"_s), QStringList{u"sailing"_s});
+}
+
+void TestForms::projectUploadOfADroppedFolderIntoANestedFolder()
+{
+    ServerSession session(m_managedServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    UploadToProjectsViewController *form = m_projects.get();
+    PopUpButton *project = form->selectProjectPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(project->count(), 4, 30000);
+    QCOMPARE(project->currentIndex(), -1);
+    chooseByKeyboard(project, u"Harbour Lights (feature)"_s);
+    PopUpButton *folder = form->selectFolderPopupButton();
+    QTRY_VERIFY_WITH_TIMEOUT(folder->findText(u"Reel 3"_s) >= 0, 30000);
+    // Edits > Rough cut > Reel 3: each one step further in.
+    const int edits = folder->indentationLevelOfItem(folder->findText(u"Edits"_s));
+    QCOMPARE(folder->indentationLevelOfItem(folder->findText(u"Rough cut"_s)), edits + 1);
+    QCOMPARE(folder->indentationLevelOfItem(folder->findText(u"Reel 3"_s)), edits + 2);
+    chooseByKeyboard(folder, u"Reel 3"_s);
+    typeInto(form->descriptionTextField(), u"   "_s);
+    addTag(form, u"rushes"_s);
+
+    form->dragAndDropFiles({m_dir.filePath(u"Shots"_s)});
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 3, kLongWait); // entry and two files
+    QVERIFY(form->selectedFiles().constFirst()->isFolderEntry());
+
+    const int before = int(m_managedServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QVERIFY(!form->alert());
+    QVERIFY(dynamic_cast<UploadProgressViewController *>(navigation()->currentViewController()));
+    QCOMPARE(session.manager->previousProject(), u"Harbour Lights (feature)"_s);
+    QCOMPARE(session.manager->previousFolder(), u"Reel 3"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 2, kLongWait);
+    // Let a stray third upload (a folder entry) show if there were one.
+    QTRY_VERIFY_WITH_TIMEOUT(!session.manager->isRunInProgress(), kLongWait);
+    const QList<QJsonObject> uploads = m_managedServer.storedUploads().mid(before);
+    QCOMPARE(uploads.size(), 2);
+    QStringList relativePaths;
+    for (const QJsonObject &upload : uploads) {
+        QCOMPARE(upload.value(u"destination"_s).toString(), u"projects"_s);
+        const QJsonObject fields = fieldsOf(upload);
+        QCOMPARE(fields.value(u"project_id"_s).toString(), u"12"_s);
+        QCOMPARE(fields.value(u"folder_id"_s).toString(), u"211"_s);
+        QCOMPARE(fields.value(u"description"_s).toString(), u"   "_s);
+        QCOMPARE(listField(fields, u"tags[]"_s), QStringList{u"rushes"_s});
+        relativePaths << upload.value(u"rel_path"_s).toString();
+    }
+    relativePaths.sort();
+    QCOMPARE(relativePaths, (QStringList{u"Shots/day1/take.mov"_s, u"Shots/day2/x.jpg"_s}));
+
+    // The next visit chooses the project and the folder again.
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    QTRY_COMPARE_WITH_TIMEOUT(project->currentText(), u"Harbour Lights (feature)"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(folder->currentText(), u"Reel 3"_s, 30000);
+    QVERIFY(form->descriptionTextField()->toPlainText().isEmpty());
+}
+
+void TestForms::localEncodeIntoAChosenFolder()
+{
+    ServerSession session(m_freeServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kLocalFormIndex);
+    LocalEncodeViewController *form = m_local.get();
+    QCOMPARE(LocalEncodeViewController::outputDirectory(),
+             QUrl::fromLocalFile(QDir::home().filePath(u"Pavlex NORV Output"_s)));
+    QCOMPARE(form->outPathDisplay()->displayedText(), u"Pavlex NORV Output"_s);
+
+    const QString out = m_dir.filePath(u"Chosen output"_s);
+    form->setFolderPicker(
+        [out](QWidget *, const QString &, std::function<void(const QString &)> done) { done(out); });
+    QTest::mouseClick(form->selectOutDirButton(), Qt::LeftButton);
+    QCOMPARE(LocalEncodeViewController::outputDirectory(), QUrl::fromLocalFile(out));
+    QCOMPARE(form->outPathDisplay()->displayedText(), u"Chosen output"_s);
+    QCOMPARE(form->outPathDisplay()->toolTip(), QDir::toNativeSeparators(out));
+
+    form->setFilePicker(choosing({m_dir.filePath(u"clip.mov"_s), m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+    // The picture is refused: it is neither video nor audio.
+    QTRY_COMPARE(alertText(form), u"File(s) not supported: poster.jpg"_s);
+    closeAlert(form);
+
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QVERIFY(dynamic_cast<UploadProgressViewController *>(navigation()->currentViewController()));
+    QVERIFY(form->selectedFiles().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(out).entryList(QDir::Files).isEmpty(), kLongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!session.manager->isEncoding(), kLongWait);
+    const QStringList written = QDir(out).entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
+    QVERIFY2(written.constFirst().startsWith(u"clip"_s), qPrintable(written.join(u", "_s)));
+
+    // A later form keeps the folder until the form is made again.
+    QCOMPARE(LocalEncodeViewController::outputDirectory(), QUrl::fromLocalFile(out));
+}
+
+// --- against the fakes ----------------------------------------------------------------------
+
+void TestForms::mediaLibraryRefusals_data()
+{
+    QTest::addColumn<QList<double>>("sizes");
+    QTest::addColumn<double>("quota");
+    QTest::addColumn<double>("used");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty list") << QList<double>{} << 10 * kGiB << 9 * kGiB
+                                << u"Please Select a File"_s;
+    QTest::newRow("only a folder entry")
+        << QList<double>{-1} << 10 * kGiB << 9 * kGiB << u"Please Select a File"_s;
+    QTest::newRow("two of 600 MiB in 1 GiB")
+        << QList<double>{600 * kMiB, 600 * kMiB} << 10 * kGiB << 9 * kGiB
+        << QString::fromLatin1("Storage limit exceeded. Please contact System Administrator.");
+    QTest::newRow("exactly 1 GiB in 1 GiB")
+        << QList<double>{kGiB} << 10 * kGiB << 9 * kGiB << QString();
+    QTest::newRow("no quota answer yet")
+        << QList<double>{1} << 0.0 << 0.0
+        << QString::fromLatin1("Storage limit exceeded. Please contact System Administrator.");
+}
+
+void TestForms::mediaLibraryRefusals()
+{
+    QFETCH(QList<double>, sizes);
+    QFETCH(double, quota);
+    QFETCH(double, used);
+    QFETCH(QString, message);
+
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    fixture.manager->setStorageQuota(quota);
+    fixture.manager->setStorageUsed(used);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    QList<FilePtr> files;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        files << sized(m_dir.filePath(u"f%1.jpg"_s.arg(i)), qMax(0.0, sizes.at(i)));
+        files.constLast()->setIsFolderEntry(sizes.at(i) < 0); // -1: a folder entry
+    }
+    form->filesTableView()->addFiles(files);
+    form->reloadTableView();
+
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QVERIFY(!form->alert());
+        QVERIFY(dynamic_cast<UploadProgressViewController *>(navigation()->currentViewController()));
+        QVERIFY(fixture.manager->isRunInProgress());
+        return;
+    }
+    QCOMPARE(alertText(form), message);
+    QVERIFY(form->uploadButton()->isEnabled());
+    QCOMPARE(form->selectedFiles().size(), sizes.size());
+    QCOMPARE(navigation()->currentViewController(), form);
+}
+
+void TestForms::projectRefusals_data()
+{
+    QTest::addColumn<bool>("withFiles");
+    QTest::addColumn<QString>("previousProject");
+    QTest::addColumn<bool>("chooseFolder");
+    QTest::addColumn<double>("quota");
+    QTest::addColumn<QString>("message");
+
+    const double plenty = 10 * kGiB;
+    QTest::newRow("empty list") << false << u"Spring"_s << true << plenty
+                                << u"Please Select a File"_s;
+    QTest::newRow("no remembered project")
+        << true << QString() << false << plenty << u"Please Select a Project"_s;
+    QTest::newRow("remembered project gone")
+        << true << u"Gone"_s << false << plenty << u"Please Select a Project"_s;
+    QTest::newRow("no folder") << true << u"Spring"_s << false << plenty
+                               << u"Please Select a Folder"_s;
+    QTest::newRow("no quota answer yet")
+        << true << u"Spring"_s << true << 0.0
+        << QString::fromLatin1("Storage limit exceeded. Please contact System Administrator.");
+    QTest::newRow("taken") << true << u"Spring"_s << true << plenty << QString();
+}
+
+void TestForms::projectRefusals()
+{
+    QFETCH(bool, withFiles);
+    QFETCH(QString, previousProject);
+    QFETCH(bool, chooseFolder);
+    QFETCH(double, quota);
+    QFETCH(QString, message);
+
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    fixture.manager->setStorageQuota(quota);
+    fixture.manager->setPreviousProject(previousProject);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    UploadToProjectsViewController *form = m_projects.get();
+    QCOMPARE(fixture.server->projectRequests, 1);
+
+    auto spring = std::make_shared<Project>();
+    spring->setID(14);
+    spring->setName(u"Spring"_s);
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
+                                             QVariant::fromValue(QList<ProjectPtr>{spring}));
+    QCOMPARE(form->selectProjectPopupButton()->currentText(),
+             previousProject == u"Spring"_s ? u"Spring"_s : QString());
+    if (form->selectedProject()) {
+        QCOMPARE(fixture.server->folderRequests, 1);
+        auto shoot = std::make_shared<Folder>();
+        shoot->setID(221);
+        shoot->setName(u"Shoot"_s);
+        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
+                                                 QVariant::fromValue(QList<FolderPtr>{shoot}));
+        QCOMPARE(form->selectFolderPopupButton()->currentIndex(), -1);
+        if (chooseFolder)
+            chooseByKeyboard(form->selectFolderPopupButton(), u"Shoot"_s);
+    } else {
+        QCOMPARE(form->selectFolderPopupButton()->count(), 0);
+    }
+    if (withFiles) {
+        form->filesTableView()->addFiles({sized(m_dir.filePath(u"a.mov"_s), 1000)});
+        form->reloadTableView();
+    }
+
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QVERIFY(!form->alert());
+        QVERIFY(dynamic_cast<UploadProgressViewController *>(navigation()->currentViewController()));
+        QCOMPARE(fixture.manager->previousFolder(), u"Shoot"_s);
+        return;
+    }
+    QCOMPARE(alertText(form), message);
+    QVERIFY(form->uploadButton()->isEnabled());
+    QCOMPARE(navigation()->currentViewController(), form);
+}
+
+void TestForms::localRefusalsAndOutputFolder()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kLocalFormIndex);
+    LocalEncodeViewController *form = m_local.get();
+    QCOMPARE(form->uploadButton()->titleString(), u"Encode files"_s);
+    QVERIFY(!form->tagsView()->isVisible());
+
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QCOMPARE(alertText(form), u"Please Select a File"_s);
+    QVERIFY(form->uploadButton()->isEnabled());
+    closeAlert(form);
+
+    // Cancelling the chooser keeps the folder.
+    const QUrl before = LocalEncodeViewController::outputDirectory();
+    form->setFolderPicker([](QWidget *, const QString &, std::function<void(const QString &)> done) {
+        done(QString());
+    });
+    QTest::mouseClick(form->selectOutDirButton(), Qt::LeftButton);
+    QCOMPARE(LocalEncodeViewController::outputDirectory(), before);
+
+    // A very long folder name is elided in the middle; the tool tip has the whole path.
+    const QString longPath = m_dir.filePath(
+        u"An output folder with a very long name that goes on and on, ending here"_s);
+    form->setFolderPicker(
+        [longPath](QWidget *, const QString &, std::function<void(const QString &)> done) {
+            done(longPath);
+        });
+    QTest::mouseClick(form->selectOutDirButton(), Qt::LeftButton);
+    const QString shown = form->outPathDisplay()->displayedText();
+    QVERIFY2(shown.startsWith(u"An output"_s) && shown.endsWith(u"ending here"_s)
+                 && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QCOMPARE(form->outPathDisplay()->toolTip(), QDir::toNativeSeparators(longPath));
+
+    // The standard chooser: folders only, its title and button.
+    form->setFolderPicker(LocalEncodeViewController::standardFolderPicker());
+    QTest::mouseClick(form->selectOutDirButton(), Qt::LeftButton);
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_window->findChild<QFileDialog *>()));
+    QCOMPARE(dialog->windowTitle(), u"Select Output Folder"_s);
+    QCOMPARE(dialog->labelText(QFileDialog::Accept), u"Select"_s);
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+    QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+    dialog->reject();
+    QCOMPARE(LocalEncodeViewController::outputDirectory(), QUrl::fromLocalFile(longPath));
+
+    // Made again: the default.
+    auto again = BaseViewController::create<LocalEncodeViewController>(m_local->context());
+    QCOMPARE(LocalEncodeViewController::outputDirectory(),
+             LocalEncodeViewController::defaultOutputDirectory());
+}
+
+void TestForms::loadFailuresShowTheServersMessage_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("notification");
+
+    QTest::newRow("categories") << 2
+                                << QString::fromLatin1(
+                                       kNotificationDidFailLoadingMediaLibraryCategories);
+    QTest::newRow("credits") << 2
+                             << QString::fromLatin1(kNotificationDidFailLoadngCreditsForCategory);
+    QTest::newRow("tags") << 2 << QString::fromLatin1(kNotificationDidFailLoadingTagsForCategory);
+    QTest::newRow("projects") << 3 << QString::fromLatin1(kNotificationDidFailLoadingProjectList);
+    QTest::newRow("folders") << 3
+                             << QString::fromLatin1(kNotificationDidFailLoadingFoldersForProject);
+}
+
+void TestForms::loadFailuresShowTheServersMessage()
+{
+    QFETCH(int, form);
+    QFETCH(QString, notification);
+
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(form);
+    BaseViewController *screen = form == 2 ? static_cast<BaseViewController *>(m_media.get())
+                                           : static_cast<BaseViewController *>(m_projects.get());
+    NotificationCenter::defaultCenter().post(notification,
+                                             QVariant::fromValue(std::make_shared<ErrorResponse>(
+                                                 u"Table is locked"_s)));
+    QCOMPARE(alertText(screen),
+             u"Cannot connect to the Pavlex server. (Message: Table is locked)"_s);
+}
+
+void TestForms::categoryChangeLoadsCreditsAndEmptyCategoryKeepsTags()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    fixture.manager->setPreviousCategory(u"Sports"_s);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    QCOMPARE(fixture.server->taggingRequests, 1);
+    QCOMPARE(fixture.server->categoryRequests, 1);
+
+    QList<MediaLibraryCategoryPtr> categories;
+    for (const auto &[id, name] : {std::pair{1, u"News"_s}, std::pair{4, u"Sports"_s}}) {
+        auto category = std::make_shared<MediaLibraryCategory>();
+        category->setID(id);
+        category->setName(name);
+        categories << category;
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.post(kNotificationIsManagedTagging, {});
+    center.post(kNotificationDidFinishLoadingMediaLibraryCategories,
+                QVariant::fromValue(categories));
+    // The remembered category is chosen, and its credits and tags are asked for.
+    QCOMPARE(form->selectCategoryPopupButton()->currentText(), u"Sports"_s);
+    QCOMPARE(fixture.server->creditRequests, 1);
+    QCOMPARE(fixture.server->tagRequests, 1);
+
+    auto event = std::make_shared<Credit>();
+    event->setID(40);
+    event->setName(u"Event"_s);
+    auto commentator = std::make_shared<Credit>();
+    commentator->setID(41);
+    commentator->setName(u"Commentator"_s);
+    const int tagsTopBefore = form->tagsView()->y();
+    center.post(kNotificationDidFinishLoadngCreditsForCategory,
+                QVariant::fromValue(QList<CreditPtr>{event, commentator}));
+    QCOMPARE(form->creditsView()->creditInputViews().size(), 2);
+    // The tags sit 40 below the credits, which grew.
+    QCOMPARE(form->tagsView()->y(), form->creditsView()->geometry().bottom() + 1 + 40);
+    QVERIFY(form->tagsView()->y() > tagsTopBefore);
+    center.post(kNotificationDidFinishLoadingTagsForCategory,
+                QVariant::fromValue(QStringList{u"football"_s, u"sailing"_s}));
+    QCOMPARE(itemTexts(form->selectTagPopupButton()),
+             (QStringList{QString(), u"football"_s, u"sailing"_s}));
+    chooseByKeyboard(form->selectTagPopupButton(), u"sailing"_s);
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+    QCOMPARE(form->tagsView()->tags(), QStringList{u"sailing"_s});
+
+    // The empty item: no credits, the tags stay.
+    chooseByKeyboard(form->selectCategoryPopupButton(), QString());
+    QVERIFY(!form->creditsView()->credits());
+    QVERIFY(form->creditsView()->creditInputViews().isEmpty());
+    QCOMPARE(form->tagsView()->tags(), QStringList{u"sailing"_s});
+    QCOMPARE(fixture.server->creditRequests, 1);
+    QCOMPARE(form->tagsView()->y(), form->creditsView()->geometry().bottom() + 1 + 40);
+
+    // The scroll formula: credits + 132 + 40 + tags, taller than what shows scrolls.
+    center.post(kNotificationDidFinishLoadngCreditsForCategory,
+                QVariant::fromValue(QList<CreditPtr>(12, event)));
+    const int content = form->creditsView()->height() + 132 + 40 + form->tagsView()->height();
+    QVERIFY(content > form->leftScrollView()->viewport()->height());
+    QCOMPARE(form->leftColumn()->height(), content + 25);
+}
+
+void TestForms::rememberedProjectAndFolderByTitle()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    fixture.manager->setPreviousProject(u"B"_s);
+    fixture.manager->setPreviousFolder(u"Two"_s);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    UploadToProjectsViewController *form = m_projects.get();
+    QList<ProjectPtr> projects;
+    for (const QString &name : {u"A"_s, u"B"_s}) {
+        auto project = std::make_shared<Project>();
+        project->setName(name);
+        projects << project;
+    }
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
+                                             QVariant::fromValue(projects));
+    QCOMPARE(form->selectProjectPopupButton()->currentText(), u"B"_s);
+    QCOMPARE(fixture.server->folderRequests, 1);
+    QList<FolderPtr> folders;
+    for (const QString &name : {u"One"_s, u"Two"_s}) {
+        auto folder = std::make_shared<Folder>();
+        folder->setName(name);
+        folders << folder;
+    }
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
+                                             QVariant::fromValue(folders));
+    QCOMPARE(form->selectFolderPopupButton()->currentText(), u"Two"_s);
+}
+
+void TestForms::folderTreeByIndentation()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    QList<FolderPtr> folders;
+    int depth = 0;
+    for (const QString &name : {u"Footage"_s, u"Day 1"_s, u"Morning"_s, u"Cam A"_s}) {
+        auto folder = std::make_shared<Folder>();
+        folder->setName(name);
+        folder->setDepthIndex(depth++);
+        folders << folder;
+    }
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
+                                             QVariant::fromValue(folders));
+    PopUpButton *popup = m_projects->selectFolderPopupButton();
+    QCOMPARE(popup->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(popup->indentationLevelOfItem(i), i);
+}
+
+void TestForms::inaccessibleDestinationIsSelectedAndInert()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(false);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(m_media->projectButton()->isSelected());
+    QVERIFY(m_media->mediaLibButton()->isSelected());
+    QVERIFY(!m_media->localButton()->isSelected());
+    QTest::mouseClick(m_media->projectButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_media.get());
+    QVERIFY(m_media->isVisible());
+    // The local form shows the same.
+    QTest::mouseClick(m_media->localButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_local.get());
+    QVERIFY(m_local->projectButton()->isSelected());
+    QVERIFY(!m_local->mediaLibButton()->isSelected());
+    QVERIFY(m_local->localButton()->isSelected());
+}
+
+void TestForms::switchingFormsAndReturnFromTheAccountScreen()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QTest::mouseClick(m_media->projectButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_projects.get());
+    QVERIFY(!m_media->isVisible());
+    QTest::mouseClick(m_projects->localButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_local.get());
+    QTest::mouseClick(m_local->mediaLibButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_media.get());
+    QTest::mouseClick(m_media->localButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_local.get());
+    QTest::mouseClick(m_local->projectButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_projects.get());
+    QTest::mouseClick(m_projects->mediaLibButton(), Qt::LeftButton);
+    QCOMPARE(navigation()->currentViewController(), m_media.get());
+
+    // The user button: the account screen goes on top; coming back removes it.
+    for (UploadBaseViewController *form :
+         {static_cast<UploadBaseViewController *>(m_media.get()),
+          static_cast<UploadBaseViewController *>(m_projects.get())}) {
+        const int index = int(navigation()->indexOfViewController(form));
+        showForm(index);
+        QVERIFY(form->userButton());
+        QTest::mouseClick(form->userButton(), Qt::LeftButton);
+        QTRY_COMPARE(navigation()->currentViewController() == form, false);
+        const bool media = form == m_media.get();
+        QCOMPARE(media ? fixture.manager->isPreviousViewMediaLib()
+                       : fixture.manager->isPreviousViewProjects(),
+                 true);
+        // The account screen's back: it shows the form, which takes the account screen away.
+        showForm(index);
+        QCOMPARE(navigation()->currentViewController(), form);
+        QVERIFY(!fixture.manager->isPreviousViewMediaLib());
+        QVERIFY(!fixture.manager->isPreviousViewProjects());
+        QCOMPARE(navigation()->indexOfViewController(m_local.get()), 4);
+        QCOMPARE(m_window->navigationView()->viewStack().size(), 5);
+    }
+}
+
+QTEST_MAIN(TestForms)
+#include "tst_forms.moc"

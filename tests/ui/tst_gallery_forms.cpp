@@ -1,0 +1,349 @@
+// Renders the three destination forms into PNG files under the build folder (tests/gallery),
+// at 1x and 2x: each empty, and filled (a dropped folder tree, a chosen category with its
+// credits, several tags, a nested project folder, a chosen output folder), the media library
+// form with managed tags, and each at the window's minimum size. The checks are only that each
+// picture was drawn; the pictures are for people.
+
+#include "MainWindow.h"
+#include "SessionFixture.h"
+
+#include "model/Credit.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
+#include "model/VideoDetail.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/NavigationViewController.h"
+#include "session/NotificationCenter.h"
+#include "session/Notifications.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+#include "views/CreditsView.h"
+#include "views/FilesTableView.h"
+#include "views/Fonts.h"
+#include "views/InputView.h"
+#include "views/PopUpButton.h"
+#include "views/TagsView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FilePtr makeFile(const QString &path, const QString &relativePath = {})
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(1000);
+    file->setRelativePath(relativePath);
+    return file;
+}
+
+FilePtr makeVideo(const QString &path, QSize size, const QString &relativePath = {})
+{
+    FilePtr file = makeFile(path, relativePath);
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(size.width());
+    detail->setHeight(size.height());
+    detail->setDuration(12000);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeAudio(const QString &path, const QString &relativePath = {})
+{
+    FilePtr file = makeFile(path, relativePath);
+    file->setIsAudio(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(64000);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeFolderEntry(const QString &path)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setIsFolderEntry(true);
+    return file;
+}
+
+QList<FilePtr> folderTree(bool mediaOnly)
+{
+    const QString trip = u"/home/alice/Videos/Festival 2026"_s;
+    QList<FilePtr> files{
+        makeFolderEntry(trip),
+        makeVideo(trip + u"/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_s,
+                  {1920, 1080},
+                  u"Festival 2026/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_s),
+        makeVideo(trip + u"/day1/interview-director.mp4"_s,
+                  {1280, 720},
+                  u"Festival 2026/day1/interview-director.mp4"_s),
+        makeAudio(trip + u"/day1/crowd-ambience.wav"_s, u"Festival 2026/day1/crowd-ambience.wav"_s),
+        makeVideo(trip + u"/day2/drone-overview.mov"_s,
+                  {3840, 2160},
+                  u"Festival 2026/day2/drone-overview.mov"_s),
+    };
+    if (!mediaOnly) {
+        files << makeFile(trip + u"/day2/poster.jpg"_s, u"Festival 2026/day2/poster.jpg"_s)
+              << makeFile(trip + u"/programme.pdf"_s, u"Festival 2026/programme.pdf"_s);
+    }
+    return files;
+}
+
+void addTags(TagsView *tags, const QStringList &names)
+{
+    for (const QString &tag : names) {
+        tags->tagTextField()->setText(tag);
+        tags->addTagsButtonDidTouch();
+    }
+}
+
+// A screen of the stack below the forms (sign-in, destination, account).
+class Filler : public BaseViewController
+{
+public:
+    using BaseViewController::BaseViewController;
+};
+
+} // namespace
+
+class TestGalleryForms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mediaLibrary();
+    void mediaLibraryManagedTags();
+    void projects();
+    void local();
+
+private:
+    void save(const QString &name);
+    void show(int index);
+    void fillMediaLibrary();
+    void fillProjects();
+
+    QDir m_out;
+    std::unique_ptr<SessionFixture> m_session;
+    std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<UploadToMediaLibraryViewController> m_media;
+    std::shared_ptr<UploadToProjectsViewController> m_projects;
+    std::shared_ptr<LocalEncodeViewController> m_local;
+};
+
+void TestGalleryForms::initTestCase()
+{
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
+    m_out.setPath(QCoreApplication::applicationDirPath() + u"/gallery"_s);
+    QVERIFY(m_out.mkpath(u"."_s));
+    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+}
+
+void TestGalleryForms::init()
+{
+    m_session = std::make_unique<SessionFixture>();
+    m_session->manager->loadProfilesFromBundle();
+    m_session->manager->setHasMediaLibAccess(true);
+    m_session->manager->setHasProjectsAccess(true);
+    m_window = std::make_unique<MainWindow>();
+    m_window->resize(900, 638);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ScreenContext context;
+    context.dataManager = m_session->manager.get();
+    context.shell = m_window.get();
+    context.userNameProvider = [] { return u"alice@example.org"_s; };
+    NavigationViewController *navigation = m_window->navigationViewController();
+    navigation->setViewController(BaseViewController::create<Filler>(context));
+    navigation->pushViewController(BaseViewController::create<Filler>(context), false);
+    m_media = BaseViewController::create<UploadToMediaLibraryViewController>(context);
+    m_projects = BaseViewController::create<UploadToProjectsViewController>(context);
+    m_local = BaseViewController::create<LocalEncodeViewController>(context);
+    navigation->insertViewControllerAtIndex(m_media, 2);
+    navigation->insertViewControllerAtIndex(m_projects, 3);
+    navigation->insertViewControllerAtIndex(m_local, 4);
+}
+
+void TestGalleryForms::cleanup()
+{
+    m_window->navigationView()->setViewController(nullptr);
+    m_media.reset();
+    m_projects.reset();
+    m_local.reset();
+    m_window.reset();
+    m_session.reset();
+}
+
+void TestGalleryForms::show(int index)
+{
+    m_window->navigationViewController()->showViewControllerAtIndex(index);
+    QTRY_VERIFY(!m_window->navigationView()->isAnimating());
+}
+
+void TestGalleryForms::save(const QString &name)
+{
+    for (const bool minimum : {false, true}) {
+        m_window->resize(minimum ? m_window->minimumSize() : QSize(900, 638));
+        QCoreApplication::processEvents();
+        for (int scale : {1, 2}) {
+            QImage image(m_window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::white);
+            m_window->render(&image);
+            const QString file = m_out.filePath(name + (minimum ? u"_minimum"_s : QString())
+                                                + (scale == 2 ? u"@2x.png"_s : u".png"_s));
+            QVERIFY2(image.save(file), qPrintable(file));
+        }
+    }
+    m_window->resize(900, 638);
+}
+
+void TestGalleryForms::fillMediaLibrary()
+{
+    QList<MediaLibraryCategoryPtr> categories;
+    int id = 1;
+    for (const QString &name : {u"News"_s, u"Commercials"_s, u"Documentaries"_s, u"Sports"_s}) {
+        auto category = std::make_shared<MediaLibraryCategory>();
+        category->setID(id++);
+        category->setName(name);
+        categories << category;
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.post(kNotificationDidFinishLoadingMediaLibraryCategories,
+                QVariant::fromValue(categories));
+    m_media->selectCategoryPopupButton()->setCurrentIndex(3);
+    m_media->popupButtonSelectionChanged(m_media->selectCategoryPopupButton());
+    QList<CreditPtr> credits;
+    for (const QString &name : {u"Director"_s, u"Producer"_s, u"Narrator"_s, u"Music"_s}) {
+        auto credit = std::make_shared<Credit>();
+        credit->setName(name);
+        credits << credit;
+    }
+    center.post(kNotificationDidFinishLoadngCreditsForCategory, QVariant::fromValue(credits));
+    m_media->creditsView()->creditInputViews().at(0)->setStringValue(u"Jo Marlow"_s);
+    m_media->creditsView()->creditInputViews().at(2)->setStringValue(u"Ana Petrova"_s);
+}
+
+void TestGalleryForms::mediaLibrary()
+{
+    show(UploadBaseViewController::kMediaLibraryFormIndex);
+    save(u"forms_media_library_empty"_s);
+    fillMediaLibrary();
+    addTags(m_media->tagsView(),
+            {u"festival"_s,
+             u"2026"_s,
+             u"interviews"_s,
+             u"main stage"_s,
+             u"drone"_s,
+             u"behind the scenes"_s,
+             u"music"_s});
+    m_media->filesTableView()->addFiles(folderTree(true));
+    m_media->reloadTableView();
+    save(u"forms_media_library_filled"_s);
+}
+
+void TestGalleryForms::mediaLibraryManagedTags()
+{
+    show(UploadBaseViewController::kMediaLibraryFormIndex);
+    NotificationCenter::defaultCenter().post(kNotificationIsManagedTagging, {});
+    fillMediaLibrary();
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingTagsForCategory,
+                                             QVariant::fromValue(QStringList{u"wildlife"_s,
+                                                                             u"history"_s,
+                                                                             u"b-roll"_s,
+                                                                             u"aerial"_s}));
+    PopUpButton *tags = m_media->selectTagPopupButton();
+    for (int index : {1, 3}) {
+        tags->setCurrentIndex(index);
+        m_media->tagsView()->addTagsButtonDidTouch();
+    }
+    save(u"forms_media_library_managed"_s);
+}
+
+void TestGalleryForms::fillProjects()
+{
+    QList<ProjectPtr> projects;
+    for (const QString &name :
+         {u"Harbour Lights (feature)"_s, u"Spring Campaign"_s, u"Northern Rivers, series 2"_s}) {
+        auto project = std::make_shared<Project>();
+        project->setName(name);
+        projects << project;
+    }
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.post(kNotificationDidFinishLoadingProjectList, QVariant::fromValue(projects));
+    m_projects->selectProjectPopupButton()->setCurrentIndex(0);
+    QList<FolderPtr> folders;
+    const QList<std::pair<QString, int>> tree{{u"Footage"_s, 0},
+                                              {u"Day 1"_s, 1},
+                                              {u"Day 2"_s, 1},
+                                              {u"Drone"_s, 1},
+                                              {u"Sound"_s, 0},
+                                              {u"Edits"_s, 0},
+                                              {u"Rough cut"_s, 1},
+                                              {u"Reel 3"_s, 2}};
+    for (const auto &[name, depth] : tree) {
+        auto folder = std::make_shared<Folder>();
+        folder->setName(name);
+        folder->setDepthIndex(depth);
+        folders << folder;
+    }
+    center.post(kNotificationDidFinishLoadingFoldersForProject, QVariant::fromValue(folders));
+    m_projects->selectFolderPopupButton()->setCurrentIndex(7);
+    m_projects->descriptionTextField()->setPlainText(
+        u"Second day of the festival: the main stage from the drone and the crowd."_s);
+}
+
+void TestGalleryForms::projects()
+{
+    show(UploadBaseViewController::kProjectFormIndex);
+    save(u"forms_projects_empty"_s);
+    fillProjects();
+    addTags(m_projects->tagsView(), {u"rushes"_s, u"day 2"_s, u"drone"_s, u"needs grade"_s});
+    m_projects->filesTableView()->addFiles(folderTree(false));
+    m_projects->reloadTableView();
+    save(u"forms_projects_filled"_s);
+    // The folder menu open, showing the tree.
+    m_projects->selectFolderPopupButton()->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *popup = m_projects->selectFolderPopupButton()->view()->window();
+    for (int scale : {1, 2}) {
+        QImage image(popup->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::white);
+        popup->render(&image);
+        QVERIFY(image.save(m_out.filePath(u"forms_projects_folder_menu"_s
+                                          + (scale == 2 ? u"@2x.png"_s : u".png"_s))));
+    }
+    m_projects->selectFolderPopupButton()->hidePopup();
+}
+
+void TestGalleryForms::local()
+{
+    show(UploadBaseViewController::kLocalFormIndex);
+    save(u"forms_local_empty"_s);
+    m_local->setFolderPicker(
+        [](QWidget *, const QString &, std::function<void(const QString &)> done) {
+            done(u"/home/alice/Videos/Festival 2026 encoded for the review screening"_s);
+        });
+    m_local->selectOutDirButtonDidTouch();
+    m_local->filesTableView()->addFiles(folderTree(true));
+    m_local->reloadTableView();
+    save(u"forms_local_filled"_s);
+}
+
+QTEST_MAIN(TestGalleryForms)
+#include "tst_gallery_forms.moc"
