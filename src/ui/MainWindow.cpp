@@ -32,8 +32,12 @@ TitleBar::TitleBar(QWidget *parent)
 
 QPoint TitleBar::logoPosition(QSize titleBarSize)
 {
-    // std::round rounds halves away from zero.
-    return QPoint(int(std::round((titleBarSize.width() - kLogoSize.width()) / 2.0)),
+    // Screens lay out their title-bar buttons in frames of a 900-point-wide bar (the forms'
+    // destination buttons start at x 500), so in a wider window the logo stays where it sits
+    // in that bar instead of sliding under the buttons. std::round rounds halves away from
+    // zero.
+    const int width = qMin(titleBarSize.width(), kTitleBarLayoutWidth);
+    return QPoint(int(std::round((width - kLogoSize.width()) / 2.0)),
                   int(std::round((titleBarSize.height() - kLogoSize.height()) / 2.0)));
 }
 

@@ -25,7 +25,10 @@ public:
     // The plain, transparent area above the logo that screens fill with their buttons.
     QWidget *titleBarView() const { return m_titleBarView; }
 
-    // Where the logo goes for a title bar of the given size (rounded half away from zero).
+    // The width of the bar that screens place their title-bar buttons in.
+    static constexpr int kTitleBarLayoutWidth = 900;
+    // Where the logo goes for a title bar of the given size: centred, in a bar up to
+    // kTitleBarLayoutWidth wide (rounded half away from zero).
     static QPoint logoPosition(QSize titleBarSize);
 
 protected:

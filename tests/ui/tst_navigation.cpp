@@ -594,6 +594,9 @@ void TestNavigation::logoPosition_data()
     QTest::newRow("600 wide") << QSize(600, 38) << QPoint(252, 7);
     QTest::newRow("odd width rounds half up") << QSize(601, 38) << QPoint(253, 7);
     QTest::newRow("900 wide") << QSize(900, 38) << QPoint(402, 7);
+    // The forms' destination buttons start at x 500: a wider window must not slide the logo
+    // under them.
+    QTest::newRow("wider stays clear of the buttons") << QSize(1200, 38) << QPoint(402, 7);
 }
 
 void TestNavigation::logoPosition()
