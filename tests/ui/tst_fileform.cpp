@@ -555,9 +555,6 @@ void TestFileForm::symlinkLoopFinishes()
 
 void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
 {
-#if !__has_include("intake/FolderWalk.h")
-    QSKIP("The forms follow the shared folder walk, which is not in this tree yet");
-#endif
     SessionFixture session;
     const QString card = m_dir->filePath(u"card"_qs);
     const QString secrets = m_dir->filePath(u"secrets"_qs);

@@ -1,18 +1,10 @@
 #include "upload/DroppedFolder.h"
 
-#if __has_include("intake/FolderWalk.h")
 #include "intake/FolderWalk.h"
-#define PAVLEX_SHARED_FOLDER_WALK 1
-#else
-#include "session/FileAcceptance.h"
-#endif
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace DroppedFolder {
-
-#ifdef PAVLEX_SHARED_FOLDER_WALK
 
 Given examine(const QString &path)
 {
@@ -42,29 +34,6 @@ Contents walk(const QString &folderPath)
                                    + QLatin1Char(')'));
     return contents;
 }
-
-#else
-
-Given examine(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {Given::Kind::Missing, {}};
-    return {info.isDir() ? Given::Kind::Folder : Given::Kind::File, {}};
-}
-
-Contents walk(const QString &folderPath)
-{
-    Contents contents;
-    const QList<FileAcceptance::FolderEntry> entries = FileAcceptance::filesInDroppedFolder(
-        folderPath);
-    contents.files.reserve(entries.size());
-    for (const FileAcceptance::FolderEntry &entry : entries)
-        contents.files.append(entry.path);
-    return contents;
-}
-
-#endif
 
 QString unreadableMessage(const QStringList &unreadable)
 {
