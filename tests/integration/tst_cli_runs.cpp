@@ -1,5 +1,6 @@
 // pavlex-cli processes side by side and tools that let them down: two encodes at once never
-// share a work file, and a missing or crashing tool is said once, with exit status 4.
+// share a work file, a full output folder ends a local run, and a missing or crashing tool
+// is said once, with exit status 4.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -152,6 +153,62 @@ private slots:
 
         // Each wrote into a run folder of its own under the one work folder; neither left
         // an encoded copy behind there.
+        const QDir work(Paths::workFolder());
+        for (const QString &run : work.entryList({u"run-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(QDir(work.filePath(run)).entryList({u"*.mp4"_s}, QDir::Files).isEmpty());
+    }
+
+    // A local run into a folder that fills up ends as a full disk does: exit 4, the message
+    // said, no partial file in the output folder and no encoded copy left in the work
+    // folder. The tiny folder is a tmpfs mounted in a user and mount namespace of the test's
+    // own, so that no privilege is needed.
+    void fullOutputFolderEndsTheRun()
+    {
+        const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
+        if (unshare.isEmpty())
+            QSKIP("unshare is not installed");
+        const QString output = path(u"out-full"_s);
+        QVERIFY(QDir().mkpath(output));
+        // $1: the folder to mount over, $2: where to list what it holds once the command
+        // has ended (the mount goes with the namespace); the rest: the command.
+        const QString script = u"mount -t tmpfs -o size=32k tmpfs \"$1\" || exit 97; "
+                               "dir=$1; listing=$2; shift 2; \"$@\"; status=$?; "
+                               "ls -A \"$dir\" > \"$listing\"; exit $status"_s;
+        const QString listing = path(u"out-full.txt"_s);
+        QProcess probe;
+        probe.start(unshare,
+                    {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, output, listing, u"true"_s});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit
+            || probe.exitCode() != 0)
+            QSKIP("no user and mount namespace here to make a tiny folder in");
+
+        QProcess *cli = new QProcess(this);
+        cli->start(unshare,
+                   {u"-rm"_s,
+                    u"sh"_s,
+                    u"-c"_s,
+                    script,
+                    u"sh"_s,
+                    output,
+                    listing,
+                    QStringLiteral(PAVLEX_CLI),
+                    u"--json"_s,
+                    u"encode"_s,
+                    u"--output"_s,
+                    output,
+                    path(u"b/clip.mov"_s)});
+        cli->closeWriteChannel();
+        const CliRun r = finish(cli);
+        QVERIFY2(r.exitCode == 4, r.err.constData());
+        QVERIFY2(r.err.contains("No space left on device"), r.err.constData());
+        const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size(), 0);
+        QCOMPARE(result.value(u"failed"_s).toArray().size(), 1);
+
+        // The full folder held nothing at the end: the partial copy was removed.
+        QFile list(listing);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(list.readAll(), QByteArray());
         const QDir work(Paths::workFolder());
         for (const QString &run : work.entryList({u"run-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
             QVERIFY(QDir(work.filePath(run)).entryList({u"*.mp4"_s}, QDir::Files).isEmpty());
