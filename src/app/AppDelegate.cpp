@@ -20,6 +20,7 @@
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 #include "upload/UploadBaseViewController.h"
+#include "views/AlertStyle.h"
 #include "views/Fonts.h"
 
 #include <QAction>
@@ -315,6 +316,7 @@ void AppDelegate::showQuitAlert()
     alert->setDefaultButton(yes);
     alert->setEscapeButton(no);
     alert->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+    AlertStyle::apply(alert);
     connect(alert, &QDialog::finished, this, [this, alert, yes](int) {
         const bool confirmed = alert->clickedButton() == yes;
         alert->deleteLater();
@@ -423,6 +425,7 @@ void AppDelegate::about()
             .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber(), server));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
+    AlertStyle::apply(alert);
     connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
     m_aboutAlert = alert;
     alert->open();

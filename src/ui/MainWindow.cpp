@@ -9,11 +9,36 @@
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+// The light desktop style, with the alerts' picture from our image set, which is drawn for
+// high-density screens too.
+class LightStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon,
+                       const QStyleOption *option,
+                       const QWidget *widget) const override
+    {
+        if (icon == SP_MessageBoxWarning) {
+            const QIcon warning = Images::icon(QStringLiteral("alert_warning.png"));
+            if (!warning.isNull())
+                return warning;
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+} // namespace
 
 TitleBar::TitleBar(QWidget *parent)
     : QWidget(parent)
@@ -104,7 +129,8 @@ QWidget *MainWindow::window() const
 void MainWindow::useLightAppearance()
 {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
-        QApplication::setPalette(fusion->standardPalette());
+        auto *style = new LightStyle(fusion); // takes the Fusion style over
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
     }
 }

@@ -26,6 +26,7 @@ void TestImages::namedPicturesExist_data()
     QTest::addColumn<QString>("name");
     const char *names[] = {
         "Pavlex-titlebar-logo.png",
+        "alert_warning.png",
         "background_button_blue_center_big.png",
         "background_button_blue_center_big_highlighted.png",
         "background_button_blue_center_small.png",

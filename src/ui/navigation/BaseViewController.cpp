@@ -4,6 +4,7 @@
 #include "NavigationViewController.h"
 #include "model/User.h"
 #include "session/DataManager.h"
+#include "views/AlertStyle.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
@@ -288,6 +289,7 @@ QMessageBox *BaseViewController::makeAlert(const QString &message)
                                   QMessageBox::Ok,
                                   window);
     alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    AlertStyle::apply(alert);
     // An alert lives until it is answered (or ended); `alert` only remembers the last one.
     connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
     m_alert = alert;
