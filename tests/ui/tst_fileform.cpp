@@ -167,6 +167,7 @@ private slots:
     void answersWhileHiddenWaitForTheFormToReturn();
     void answersForOtherFormsAreLeftAlone();
     void probeToolFailureIsSaidOnce();
+    void folderEntryRemovedWithItsFiles_data();
     void folderEntryRemovedWithItsFiles();
     void deleteKeyRemovesTheSelectedRow();
     void spaceAndReturnOnTheCurrentRow();
@@ -439,8 +440,16 @@ void TestFileForm::probeToolFailureIsSaidOnce()
     QCOMPARE(form->alert()->text(), u"File(s) not supported: a.mov, b.mkv"_qs);
 }
 
+void TestFileForm::folderEntryRemovedWithItsFiles_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("as dropped") << QString();
+    QTest::newRow("with a trailing slash") << u"/"_qs;
+}
+
 void TestFileForm::folderEntryRemovedWithItsFiles()
 {
+    QFETCH(QString, suffix);
     SessionFixture session;
     const QString trip = m_dir->filePath(u"Trip"_qs);
     QVERIFY(touch(trip + u"/day1/x.jpg"_qs));
@@ -449,7 +458,7 @@ void TestFileForm::folderEntryRemovedWithItsFiles()
     const QString alone = m_dir->filePath(u"alone.pdf"_qs);
     QVERIFY(touch(alone));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({trip, m_dir->filePath(u"TripNotes"_qs), alone});
+    form->dragAndDropFiles({trip + suffix, m_dir->filePath(u"TripNotes"_qs), alone});
     QCOMPARE(names(form->selectedFiles()),
              (QStringList{u"Folder: Trip"_qs,
                           u"Folder: TripNotes"_qs,
