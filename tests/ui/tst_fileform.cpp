@@ -167,9 +167,12 @@ private slots:
     void answersWhileHiddenWaitForTheFormToReturn();
     void answersForOtherFormsAreLeftAlone();
     void probeToolFailureIsSaidOnce();
+    void folderEntryRemovedWithItsFiles_data();
     void folderEntryRemovedWithItsFiles();
     void deleteKeyRemovesTheSelectedRow();
     void spaceAndReturnOnTheCurrentRow();
+    void spaceUnticksWhileAlwaysPreserveOriginalIsOn();
+    void tabEntersTheListOnARowAndLeavesItInOneStep();
     void hiddenSubfolderContributesNothing();
     void symlinkLoopFinishes();
     void linkOutOfTheDropIsReportedNotFollowed();
@@ -437,8 +440,16 @@ void TestFileForm::probeToolFailureIsSaidOnce()
     QCOMPARE(form->alert()->text(), u"File(s) not supported: a.mov, b.mkv"_qs);
 }
 
+void TestFileForm::folderEntryRemovedWithItsFiles_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("as dropped") << QString();
+    QTest::newRow("with a trailing slash") << u"/"_qs;
+}
+
 void TestFileForm::folderEntryRemovedWithItsFiles()
 {
+    QFETCH(QString, suffix);
     SessionFixture session;
     const QString trip = m_dir->filePath(u"Trip"_qs);
     QVERIFY(touch(trip + u"/day1/x.jpg"_qs));
@@ -447,7 +458,7 @@ void TestFileForm::folderEntryRemovedWithItsFiles()
     const QString alone = m_dir->filePath(u"alone.pdf"_qs);
     QVERIFY(touch(alone));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({trip, m_dir->filePath(u"TripNotes"_qs), alone});
+    form->dragAndDropFiles({trip + suffix, m_dir->filePath(u"TripNotes"_qs), alone});
     QCOMPARE(names(form->selectedFiles()),
              (QStringList{u"Folder: Trip"_qs,
                           u"Folder: TripNotes"_qs,
@@ -524,6 +535,96 @@ void TestFileForm::spaceAndReturnOnTheCurrentRow()
     QTest::keyClick(table, Qt::Key_Return);
     QTRY_VERIFY(popup->view()->isVisible());
     popup->hidePopup();
+}
+
+void TestFileForm::spaceUnticksWhileAlwaysPreserveOriginalIsOn()
+{
+    // The preference ticks every row as it is filled; unticking one row, by the mouse or by
+    // the keyboard, holds until that row is filled again.
+    SessionFixture session;
+    session.manager->loadProfilesFromBundle();
+    session.manager->setAlwaysPreserveOriginal(true);
+    const QString a = m_dir->filePath(u"a.mov"_qs);
+    QVERIFY(touch(a));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    form->filesTableView()->setHasPreserveOriginal(true);
+    form->dragAndDropFiles({a});
+    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setWidth(1920);
+    detail->setHeight(1080);
+    probed->setVideoDetail(detail);
+    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+
+    FilesTableView *table = form->filesTableView();
+    QVERIFY(detail->preserveOriginal());
+    QVERIFY(table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+    table->setFocus();
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(!detail->preserveOriginal());
+    QVERIFY(!table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+    QTest::keyClick(table, Qt::Key_Space);
+    QVERIFY(detail->preserveOriginal());
+    QVERIFY(table->cellForRow(0)->preserveOriginalCheckbox()->isSelected());
+}
+
+void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
+{
+    SessionFixture session;
+    QStringList paths;
+    for (const QString &name : {u"a.pdf"_qs, u"b.pdf"_qs, u"c.pdf"_qs}) {
+        paths.append(m_dir->filePath(name));
+        QVERIFY(touch(paths.constLast()));
+    }
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->dragAndDropFiles(paths);
+    QCOMPARE(form->selectedFiles().size(), 3);
+    FilesTableView *table = form->filesTableView();
+    QVERIFY(!table->currentIndex().isValid());
+
+    // Arriving by Tab: the first row is current and shows it, so Delete has a row to take.
+    QWidget *before = table->previousInFocusChain();
+    while (before
+           && !(before->focusPolicy() & Qt::TabFocus && before->isVisibleTo(m_window.get())
+                && before->isEnabled()))
+        before = before->previousInFocusChain();
+    QVERIFY(before);
+    before->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(table->hasFocus());
+    QCOMPARE(table->currentIndex().row(), 0);
+    QVERIFY(table->selectionModel()->isRowSelected(0, {}));
+
+    // The rows' own buttons are no Tab stops of their own: a whole round of Tab through the
+    // window comes back to the list without stopping inside it.
+    QWidget *next = table;
+    for (int step = 0; step < 100; ++step) {
+        QTest::keyClick(next, Qt::Key_Tab);
+        next = QApplication::focusWidget();
+        QVERIFY(next);
+        QVERIFY2(next == table || !table->isAncestorOf(next), qPrintable(next->accessibleName()));
+        if (next == table)
+            break;
+    }
+    QCOMPARE(next, table);
+    QWidget *after = table->nextInFocusChain();
+    while (after
+           && !(after->focusPolicy() & Qt::TabFocus && after->isVisibleTo(m_window.get())
+                && after->isEnabled()))
+        after = after->nextInFocusChain();
+    QVERIFY(after);
+
+    // A click on a row is not a keyboard arrival: it selects that row only.
+    after->setFocus(Qt::OtherFocusReason);
+    table->clearSelection();
+    table->setCurrentIndex(QModelIndex());
+    const QRect second = table->visualRect(table->model()->index(1, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(table->currentIndex().row(), 1);
 }
 
 void TestFileForm::hiddenSubfolderContributesNothing()

@@ -22,6 +22,7 @@
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -349,7 +350,11 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
         return;
     m_dragAndDropEnabled = false;
     startSelectionBatch();
-    for (const QString &path : paths) {
+    for (const QString &dropped : paths) {
+        // A folder given as "Trip/" would stand in the list as a folder whose files do not
+        // lie under it (their paths come clean from the walk), so that removing its entry
+        // would leave them behind.
+        const QString path = QDir::cleanPath(dropped);
         const QUrl url = QUrl::fromLocalFile(path);
         const DroppedFolder::Given given = DroppedFolder::examine(path);
         switch (given.kind) {

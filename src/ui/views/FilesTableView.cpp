@@ -1,5 +1,6 @@
 #include "FilesTableView.h"
 
+#include "ButtonWithImage.h"
 #include "Checkbox.h"
 #include "Color.h"
 #include "FileCell.h"
@@ -12,6 +13,7 @@
 #include "upload/FileListModel.h"
 #include "upload/FileRowRules.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -212,10 +214,16 @@ void FilesTableView::keyPressEvent(QKeyEvent *event)
         if (row >= 0) {
             const QModelIndex index = m_model->index(row, FileListModel::PreserveOriginalColumn);
             const QVariant state = index.data(Qt::CheckStateRole);
-            if (state.isValid())
-                m_model->setData(index,
-                                 state.toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked,
-                                 Qt::CheckStateRole);
+            if (state.isValid()) {
+                const bool tick = state.toInt() != Qt::Checked;
+                // As a click on the check box does: the row is not filled again, which would
+                // tick it straight back while "always preserve original" is on.
+                m_changingFromCell = true;
+                m_model->setData(index, tick ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                m_changingFromCell = false;
+                if (FileCell *cell = cellForRow(row))
+                    cell->preserveOriginalCheckbox()->setSelected(tick);
+            }
         }
         event->accept();
         return;
@@ -246,6 +254,22 @@ void FilesTableView::keyPressEvent(QKeyEvent *event)
         }
     }
     event->ignore();
+}
+
+void FilesTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // Arriving by the keyboard on a list with no row selected would show no sign of the
+    // focus (the table makes a row current without drawing it), and Delete would have no
+    // row to take: select the current row, or the first.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason
+                            || event->reason() == Qt::BacktabFocusReason;
+    if (!byKeyboard || m_model->rowCount() == 0 || !selectionModel()
+        || selectionModel()->hasSelection())
+        return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    setCurrentIndex(m_model->index(row, FileListModel::NameColumn));
+    selectRow(row);
 }
 
 void FilesTableView::scrollContentsBy(int dx, int dy)
@@ -289,6 +313,7 @@ FileCell *FilesTableView::takeCell()
     // react to the mouse only, so that Tab leaves the list instead of wandering through it.
     cell->selectFormatPopupButton()->setFocusPolicy(Qt::NoFocus);
     cell->preserveOriginalCheckbox()->setFocusPolicy(Qt::NoFocus);
+    cell->removeButton()->setFocusPolicy(Qt::NoFocus);
     cell->setDelegate(this);
     return cell;
 }
