@@ -9,6 +9,7 @@
 #include "session/Notifications.h"
 #include "upload/DroppedFolder.h"
 #include "upload/FileListModel.h"
+#include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
 #include "views/ColoredView.h"
@@ -17,8 +18,10 @@
 #include "views/Fonts.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
+#include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 #include "views/ScrollBarStyle.h"
+#include "views/TagButton.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
 
@@ -26,6 +29,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -176,6 +180,8 @@ void UploadBaseViewController::initializeView()
     ui->leftScrollView->viewport()->setAutoFillBackground(false);
     ui->leftColumn->setAutoFillBackground(false);
     ScrollBarStyle::apply(ui->leftScrollView);
+    // The column scrolls to the field that takes the focus; it is no stop of its own.
+    ui->leftScrollView->setFocusPolicy(Qt::NoFocus);
     ui->leftScrollView->viewport()->installEventFilter(this);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
@@ -228,6 +234,7 @@ void UploadBaseViewController::activateView()
     BaseViewController::activateView();
     addTitleBarButtons();
     ui->uploadButton->setEnabled(true);
+    updateTabOrder();
     // Finish a batch whose probes answered while another screen showed.
     const QList<FilePtr> held = std::exchange(m_heldAnswers, {});
     for (const FilePtr &file : held)
@@ -268,6 +275,43 @@ void UploadBaseViewController::selectDestinationButtons(ButtonWithImage *own)
         m_mediaLibButton->setSelected(true);
     if (m_projectButton && (!session || !session->hasProjectsAccess()))
         m_projectButton->setSelected(true);
+}
+
+void UploadBaseViewController::updateTabOrder()
+{
+    // Widgets join the window's focus chain in the order they are made: the title-bar buttons
+    // (made at each activation) and the credit inputs (made per category) would otherwise sit
+    // between the form's fields.
+    QList<QWidget *> order = keyboardFields();
+    order << ui->tagsView->tagTextField() << ui->tagsView->managedTagsDropdown() << ui->addButton;
+    for (TagButton *tag : ui->tagsView->tagButtons())
+        order << tag;
+    order << ui->filesTableView << ui->selectFilesButton << ui->uploadButton;
+    for (QWidget *button : {static_cast<QWidget *>(m_mediaLibButton.data()),
+                            static_cast<QWidget *>(m_projectButton.data()),
+                            static_cast<QWidget *>(m_localButton.data()),
+                            static_cast<QWidget *>(userButton())}) {
+        if (button)
+            order << button;
+    }
+    for (QWidget *&widget : order) {
+        while (widget->focusProxy())
+            widget = widget->focusProxy();
+    }
+    // setTabOrder() leaves widgets that take no focus now (a disabled button, a destination
+    // that cannot be picked) where they are; they keep their place all the same, so that the
+    // order holds when they take the focus again.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget *first = order.at(i - 1);
+        QWidget *second = order.at(i);
+        const Qt::FocusPolicy firstPolicy = first->focusPolicy();
+        const Qt::FocusPolicy secondPolicy = second->focusPolicy();
+        first->setFocusPolicy(Qt::StrongFocus);
+        second->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(first, second);
+        first->setFocusPolicy(firstPolicy);
+        second->setFocusPolicy(secondPolicy);
+    }
 }
 
 void UploadBaseViewController::switchToFormAtIndex(int index)

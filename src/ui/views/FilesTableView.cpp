@@ -1,5 +1,7 @@
 #include "FilesTableView.h"
 
+#include "ButtonWithImage.h"
+
 #include "Checkbox.h"
 #include "Color.h"
 #include "FileCell.h"
@@ -289,6 +291,7 @@ FileCell *FilesTableView::takeCell()
     // react to the mouse only, so that Tab leaves the list instead of wandering through it.
     cell->selectFormatPopupButton()->setFocusPolicy(Qt::NoFocus);
     cell->preserveOriginalCheckbox()->setFocusPolicy(Qt::NoFocus);
+    cell->removeButton()->setFocusPolicy(Qt::NoFocus);
     cell->setDelegate(this);
     return cell;
 }
