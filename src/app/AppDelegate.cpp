@@ -22,6 +22,7 @@
 #include "upload/UploadBaseViewController.h"
 #include "views/Fonts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -422,6 +423,9 @@ void AppDelegate::about()
         u"v%1.%2<br>Uploads and encodes media for the Pavlex media asset server.<br><br>%3"_s
             .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber(), server));
     alert->setStandardButtons(QMessageBox::Ok);
+    // A plain text "OK", as in the screens' alerts, whatever the desktop style adds.
+    if (QAbstractButton *ok = alert->button(QMessageBox::Ok))
+        ok->setIcon(QIcon());
     alert->setWindowModality(Qt::WindowModal);
     connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
     m_aboutAlert = alert;

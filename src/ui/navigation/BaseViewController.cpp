@@ -9,6 +9,8 @@
 #include "views/Fonts.h"
 #include "views/Images.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -287,6 +289,10 @@ QMessageBox *BaseViewController::makeAlert(const QString &message)
                                   message,
                                   QMessageBox::Ok,
                                   window);
+    // Some desktop styles put a stock picture on a dialog's standard buttons; the alert's
+    // "OK" is a plain text button like every other button of the application.
+    if (QAbstractButton *ok = alert->button(QMessageBox::Ok))
+        ok->setIcon(QIcon());
     alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     // An alert lives until it is answered (or ended); `alert` only remembers the last one.
     connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
