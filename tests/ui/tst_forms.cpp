@@ -44,6 +44,7 @@
 #include "views/PathDisplay.h"
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
+#include "views/TagButton.h"
 #include "views/TagsView.h"
 
 #include <QAbstractItemView>
@@ -1063,8 +1064,21 @@ void TestForms::tabRunsThroughEachFormInOrder()
     } else {
         expected << m_local->selectOutDirButton();
     }
-    if (form != m_local.get())
+    if (form != m_local.get()) {
         expected << form->addButton();
+        // A tag added now (its button is made after the form's activation) follows "Add".
+        if (form == m_media.get()) {
+            center.post(kNotificationDidFinishLoadingTagsForCategory,
+                        QVariant::fromValue(QStringList{u"breaking"_s}));
+            chooseByKeyboard(form->tagsView()->managedTagsDropdown(), u"breaking"_s);
+        } else {
+            typeInto(form->tagsView()->tagTextField(), u"rushes"_s);
+        }
+        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        QCOMPARE(form->tagsView()->tagButtons().size(), 1);
+        QCoreApplication::processEvents(); // the order is brought up to date from the loop
+        expected << form->tagsView()->tagButtons().constFirst();
+    }
     // A clip, as the probe finds it, so that the local form takes it too.
     form->addFilesFromPaths({m_dir.filePath(u"clip.mov"_s)});
     QCOMPARE(fixture.encoder->backgroundProbes.size(), 1);

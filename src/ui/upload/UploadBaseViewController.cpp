@@ -183,6 +183,8 @@ void UploadBaseViewController::initializeView()
     // The column scrolls to the field that takes the focus; it is no stop of its own.
     ui->leftScrollView->setFocusPolicy(Qt::NoFocus);
     ui->leftScrollView->viewport()->installEventFilter(this);
+    // A new tag's button joins the Tab order after "Add" (see updateTabOrder()).
+    ui->tagsView->installEventFilter(this);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
     TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));
@@ -332,6 +334,14 @@ bool UploadBaseViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->leftScrollView->viewport() && event->type() == QEvent::Resize)
         updateScrollViewFrame();
+    if (watched == ui->tagsView && event->type() == QEvent::ChildAdded && !m_tabOrderUpdatePending) {
+        // Once the button is fully made and the editor has taken it into its list.
+        m_tabOrderUpdatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_tabOrderUpdatePending = false;
+            updateTabOrder();
+        });
+    }
     return BaseViewController::eventFilter(watched, event);
 }
 

@@ -214,6 +214,7 @@ private:
     QStringList m_unreadable;
     bool m_listMayContainVideo = false;
     bool m_dragAndDropEnabled = false;
+    bool m_tabOrderUpdatePending = false;
     // Probe answers that came while the form was not visible.
     QList<FilePtr> m_heldAnswers;
     // Paths handed over from outside while a dropped batch was open.
