@@ -20,6 +20,7 @@
 #include "model/MediaLibraryCategory.h"
 #include "model/Project.h"
 #include "model/User.h"
+#include "model/VideoDetail.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
 #include "screens/UploadProgressViewController.h"
@@ -43,6 +44,7 @@
 #include "views/PathDisplay.h"
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
+#include "views/TagButton.h"
 #include "views/TagsView.h"
 
 #include <QAbstractItemView>
@@ -272,6 +274,8 @@ private slots:
     void folderTreeByIndentation();
     void inaccessibleDestinationIsSelectedAndInert();
     void switchingFormsAndReturnFromTheAccountScreen();
+    void tabRunsThroughEachFormInOrder_data();
+    void tabRunsThroughEachFormInOrder();
 
 private:
     void makeStack(DataManager *session);
@@ -1012,4 +1016,106 @@ void TestForms::switchingFormsAndReturnFromTheAccountScreen()
 }
 
 QTEST_MAIN(TestForms)
+// Tab visits a form's own fields first, then the tag editor, the list and the buttons, then
+// the title bar; never the scrolling column or a row's remove button (Return on one would
+// take a file out of the list unasked).
+void TestForms::tabRunsThroughEachFormInOrder_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("media library") << int(UploadBaseViewController::kMediaLibraryFormIndex);
+    QTest::newRow("projects") << int(UploadBaseViewController::kProjectFormIndex);
+    QTest::newRow("local") << int(UploadBaseViewController::kLocalFormIndex);
+}
+
+void TestForms::tabRunsThroughEachFormInOrder()
+{
+    QFETCH(int, index);
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(index);
+    auto *form = static_cast<UploadBaseViewController *>(navigation()->currentViewController());
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+
+    QList<QWidget *> expected;
+    if (form == m_media.get()) {
+        // Managed tags, and credit inputs made after the form was shown.
+        auto news = std::make_shared<MediaLibraryCategory>();
+        news->setID(1);
+        news->setName(u"News"_s);
+        center.post(kNotificationIsManagedTagging, {});
+        center.post(kNotificationDidFinishLoadingMediaLibraryCategories,
+                    QVariant::fromValue(QList<MediaLibraryCategoryPtr>{news}));
+        chooseByKeyboard(m_media->selectCategoryPopupButton(), u"News"_s);
+        auto reporter = std::make_shared<Credit>();
+        reporter->setName(u"Reporter"_s);
+        auto camera = std::make_shared<Credit>();
+        camera->setName(u"Camera"_s);
+        center.post(kNotificationDidFinishLoadngCreditsForCategory,
+                    QVariant::fromValue(QList<CreditPtr>{reporter, camera}));
+        expected << m_media->selectCategoryPopupButton();
+        for (InputView *input : m_media->creditsView()->creditInputViews())
+            expected << input->focusProxy();
+        expected << form->tagsView()->managedTagsDropdown();
+    } else if (form == m_projects.get()) {
+        expected << m_projects->selectProjectPopupButton() << m_projects->selectFolderPopupButton()
+                 << m_projects->descriptionTextField() << form->tagsView()->tagTextField();
+    } else {
+        expected << m_local->selectOutDirButton();
+    }
+    if (form != m_local.get()) {
+        expected << form->addButton();
+        // A tag added now (its button is made after the form's activation) follows "Add".
+        if (form == m_media.get()) {
+            center.post(kNotificationDidFinishLoadingTagsForCategory,
+                        QVariant::fromValue(QStringList{u"breaking"_s}));
+            chooseByKeyboard(form->tagsView()->managedTagsDropdown(), u"breaking"_s);
+        } else {
+            typeInto(form->tagsView()->tagTextField(), u"rushes"_s);
+        }
+        QTest::mouseClick(form->addButton(), Qt::LeftButton);
+        QCOMPARE(form->tagsView()->tagButtons().size(), 1);
+        QCoreApplication::processEvents(); // the order is brought up to date from the loop
+        expected << form->tagsView()->tagButtons().constFirst();
+    }
+    // A clip, as the probe finds it, so that the local form takes it too.
+    form->addFilesFromPaths({m_dir.filePath(u"clip.mov"_s)});
+    QCOMPARE(fixture.encoder->backgroundProbes.size(), 1);
+    const FilePtr probed = fixture.encoder->backgroundProbes.constFirst();
+    probed->setIsVideo(true);
+    probed->setVideoDetail(std::make_shared<VideoDetail>());
+    fixture.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    QCOMPARE(form->selectedFiles().size(), 1);
+    expected << form->filesTableView() << form->selectFilesButton() << form->uploadButton();
+    for (QWidget *button : {static_cast<QWidget *>(form->mediaLibButton()),
+                            static_cast<QWidget *>(form->projectButton()),
+                            static_cast<QWidget *>(form->localButton())}) {
+        if (button->focusPolicy() != Qt::NoFocus)
+            expected << button;
+    }
+    expected << form->userButton();
+
+    expected.first()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(expected.first()->hasFocus());
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *reached = QApplication::focusWidget();
+        QVERIFY2(reached == expected.at(i),
+                 qPrintable(u"step %1: %2 \"%3\""_s.arg(i)
+                                .arg(reached
+                                         ? QString::fromLatin1(reached->metaObject()->className())
+                                         : u"nothing"_s,
+                                     reached ? reached->accessibleName() : QString())));
+    }
+    // Round the whole window once more: still no row control and not the column.
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *reached = QApplication::focusWidget();
+        QVERIFY(reached != form->leftScrollView());
+        QVERIFY2(reached == form->filesTableView() || !form->filesTableView()->isAncestorOf(reached),
+                 qPrintable(reached->accessibleName()));
+    }
+}
+
 #include "tst_forms.moc"

@@ -11,9 +11,13 @@
 #include "views/ImageView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 
 namespace {
@@ -526,8 +530,35 @@ void TestNavigation::activatingAScreenClearsTheTitleBarButKeepsTheLogo()
     QCOMPARE(m_window->titleBarView()->geometry(), m_window->titleBar()->rect());
 }
 
+namespace {
+
+// A desktop whose style puts icons on dialog buttons, as several Linux desktops do.
+class IconButtonsStyle final : public QProxyStyle
+{
+public:
+    IconButtonsStyle()
+        : QProxyStyle(QStyleFactory::create(u"Fusion"_qs))
+    {}
+    int styleHint(StyleHint hint,
+                  const QStyleOption *option,
+                  const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 void TestNavigation::plainAlertIsAWindowModalSheet()
 {
+    // The alert's "OK" is a plain text button like every other button of the application,
+    // whatever the desktop's style puts on dialog buttons.
+    QApplication::setStyle(new IconButtonsStyle);
+    const auto restoreStyle = qScopeGuard(
+        [] { QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs)); });
     const ScreenPtr s = screen(0);
     m_nav->setViewController(s);
     s->showAlertWithMessage(u"Cannot connect."_qs);
@@ -540,6 +571,7 @@ void TestNavigation::plainAlertIsAWindowModalSheet()
     QCOMPARE(first->icon(), QMessageBox::Warning);
     QCOMPARE(first->buttons().size(), 1);
     QCOMPARE(first->buttons().at(0)->text(), u"OK"_qs);
+    QVERIFY(first->buttons().at(0)->icon().isNull());
 
     // The plain form leaves a sheet that is showing alone.
     QPointer<QMessageBox> firstGuard = first;

@@ -120,7 +120,6 @@ void LocalEncodeViewController::initializeView()
     connect(ui->selectOutDirButton, &RoundedButton::clicked, this, [this] {
         selectOutDirButtonDidTouch(ui->selectOutDirButton);
     });
-    QWidget::setTabOrder(ui->selectOutDirButton, filesTableView());
 
     sharedOutputDirectory() = defaultOutputDirectory();
     showOutputDirectory();
@@ -156,6 +155,11 @@ void LocalEncodeViewController::updateScrollViewFrame()
 {
     const QWidget *viewport = leftScrollView()->viewport();
     leftColumn()->resize(viewport->width(), viewport->height());
+}
+
+QList<QWidget *> LocalEncodeViewController::keyboardFields() const
+{
+    return {ui->selectOutDirButton};
 }
 
 void LocalEncodeViewController::showOutputDirectory()

@@ -60,6 +60,7 @@ protected:
     void mediaLibButtonDidTouch() override;
     void projectButtonDidTouch() override;
     void updateScrollViewFrame() override;
+    QList<QWidget *> keyboardFields() const override;
 
 private:
     void showOutputDirectory();

@@ -9,6 +9,7 @@
 #include "session/Notifications.h"
 #include "upload/DroppedFolder.h"
 #include "upload/FileListModel.h"
+#include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
 #include "views/ColoredView.h"
@@ -17,8 +18,10 @@
 #include "views/Fonts.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
+#include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 #include "views/ScrollBarStyle.h"
+#include "views/TagButton.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
 
@@ -27,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -177,7 +181,11 @@ void UploadBaseViewController::initializeView()
     ui->leftScrollView->viewport()->setAutoFillBackground(false);
     ui->leftColumn->setAutoFillBackground(false);
     ScrollBarStyle::apply(ui->leftScrollView);
+    // The column scrolls to the field that takes the focus; it is no stop of its own.
+    ui->leftScrollView->setFocusPolicy(Qt::NoFocus);
     ui->leftScrollView->viewport()->installEventFilter(this);
+    // A new tag's button joins the Tab order after "Add" (see updateTabOrder()).
+    ui->tagsView->installEventFilter(this);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
     TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));
@@ -229,6 +237,7 @@ void UploadBaseViewController::activateView()
     BaseViewController::activateView();
     addTitleBarButtons();
     ui->uploadButton->setEnabled(true);
+    updateTabOrder();
     // Finish a batch whose probes answered while another screen showed.
     const QList<FilePtr> held = std::exchange(m_heldAnswers, {});
     for (const FilePtr &file : held)
@@ -271,6 +280,43 @@ void UploadBaseViewController::selectDestinationButtons(ButtonWithImage *own)
         m_projectButton->setSelected(true);
 }
 
+void UploadBaseViewController::updateTabOrder()
+{
+    // Widgets join the window's focus chain in the order they are made: the title-bar buttons
+    // (made at each activation) and the credit inputs (made per category) would otherwise sit
+    // between the form's fields.
+    QList<QWidget *> order = keyboardFields();
+    order << ui->tagsView->tagTextField() << ui->tagsView->managedTagsDropdown() << ui->addButton;
+    for (TagButton *tag : ui->tagsView->tagButtons())
+        order << tag;
+    order << ui->filesTableView << ui->selectFilesButton << ui->uploadButton;
+    for (QWidget *button : {static_cast<QWidget *>(m_mediaLibButton.data()),
+                            static_cast<QWidget *>(m_projectButton.data()),
+                            static_cast<QWidget *>(m_localButton.data()),
+                            static_cast<QWidget *>(userButton())}) {
+        if (button)
+            order << button;
+    }
+    for (QWidget *&widget : order) {
+        while (widget->focusProxy())
+            widget = widget->focusProxy();
+    }
+    // setTabOrder() leaves widgets that take no focus now (a disabled button, a destination
+    // that cannot be picked) where they are; they keep their place all the same, so that the
+    // order holds when they take the focus again.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget *first = order.at(i - 1);
+        QWidget *second = order.at(i);
+        const Qt::FocusPolicy firstPolicy = first->focusPolicy();
+        const Qt::FocusPolicy secondPolicy = second->focusPolicy();
+        first->setFocusPolicy(Qt::StrongFocus);
+        second->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(first, second);
+        first->setFocusPolicy(firstPolicy);
+        second->setFocusPolicy(secondPolicy);
+    }
+}
+
 void UploadBaseViewController::switchToFormAtIndex(int index)
 {
     setIsVisible(false);
@@ -289,6 +335,14 @@ bool UploadBaseViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->leftScrollView->viewport() && event->type() == QEvent::Resize)
         updateScrollViewFrame();
+    if (watched == ui->tagsView && event->type() == QEvent::ChildAdded && !m_tabOrderUpdatePending) {
+        // Once the button is fully made and the editor has taken it into its list.
+        m_tabOrderUpdatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_tabOrderUpdatePending = false;
+            updateTabOrder();
+        });
+    }
     return BaseViewController::eventFilter(watched, event);
 }
 

@@ -69,9 +69,10 @@ class UploadBaseViewController;
 //   - moveTagsViewTo(y): places the tag editor (with its "Tags" heading above it and the
 //     "Add" button beside it) in the left column. A form without tags hides tagsView() and
 //     tagsLabel().
-//   - Keyboard: the focus runs from the left column (tag field, "Add") through the file list
-//     to "Select files" and "Upload files"; put the form's own fields first with
-//     QWidget::setTabOrder(lastField, tagsView()->tagTextField()). Ctrl+O opens the panel.
+//   - Keyboard: the focus runs through the form's own fields (keyboardFields()), the tag
+//     field or drop-down, "Add", the file list, "Select files" and "Upload files", then the
+//     title-bar buttons. updateTabOrder() sets that order; activation runs it, and a form whose
+//     fields change (new credit inputs) runs it again. Ctrl+O opens the panel.
 // The list itself is selectedFiles() (the live list of filesTableView(), folder entries
 // included; take them out before a run with FilesTableView::removeFiles()).
 class UploadBaseViewController : public BaseViewController,
@@ -187,6 +188,10 @@ protected:
     void switchToFormAtIndex(int index);
     // Puts the tag editor's top edge at y in the left column, its heading above it.
     void moveTagsViewTo(int y);
+    // The form's own fields in the order Tab visits them, before the tag editor [none].
+    virtual QList<QWidget *> keyboardFields() const { return {}; }
+    // Sets the Tab order of the whole form (see the class comment).
+    void updateTabOrder();
 
     // A probe answer (kNotificationDidFinishLoadingDetailsForFile).
     void didFinishLoadingDetailsForFile(const FilePtr &file);
@@ -209,6 +214,7 @@ private:
     QStringList m_unreadable;
     bool m_listMayContainVideo = false;
     bool m_dragAndDropEnabled = false;
+    bool m_tabOrderUpdatePending = false;
     // Probe answers that came while the form was not visible.
     QList<FilePtr> m_heldAnswers;
     // Paths handed over from outside while a dropped batch was open.

@@ -22,6 +22,7 @@
 #include "views/Fonts.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
+#include "views/InputView.h"
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
@@ -112,7 +113,6 @@ void UploadToMediaLibraryViewController::initializeView()
     ui->tagPopupArrows->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->tagPopupArrows->hide();
 
-    QWidget::setTabOrder(ui->selectCategoryPopupButton, tagsView()->tagTextField());
     reloadPopupButtonData();
     updateScrollViewFrame();
 }
@@ -235,6 +235,7 @@ void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *se
         // No category: no credits to fill in. The tags stay.
         ui->creditsView->clearView();
         updateScrollViewFrame();
+        updateTabOrder();
         return;
     }
     if (!session)
@@ -250,6 +251,16 @@ void UploadToMediaLibraryViewController::didFinishLoadingCreditsForCategory(cons
 {
     ui->creditsView->setCredits(object.value<QList<CreditPtr>>());
     updateScrollViewFrame();
+    // The new inputs come right after the category.
+    updateTabOrder();
+}
+
+QList<QWidget *> UploadToMediaLibraryViewController::keyboardFields() const
+{
+    QList<QWidget *> fields{ui->selectCategoryPopupButton};
+    for (InputView *input : ui->creditsView->creditInputViews())
+        fields << input;
+    return fields;
 }
 
 void UploadToMediaLibraryViewController::setupManagedTagging()

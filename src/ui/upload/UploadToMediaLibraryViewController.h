@@ -76,6 +76,7 @@ protected:
     void projectButtonDidTouch() override;
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;
+    QList<QWidget *> keyboardFields() const override;
 
 private:
     void didFinishLoadingMediaLibraryCategories(const QList<MediaLibraryCategoryPtr> &categories);

@@ -130,9 +130,6 @@ void UploadToProjectsViewController::initializeView()
         projectsPopupButtonSelectionChanged(ui->selectProjectPopupButton);
     });
 
-    QWidget::setTabOrder(ui->selectProjectPopupButton, ui->selectFolderPopupButton);
-    QWidget::setTabOrder(ui->selectFolderPopupButton, description);
-    QWidget::setTabOrder(description, tagsView()->tagTextField());
     moveTagsViewTo(kTagsTop);
     updateScrollViewFrame();
 }
@@ -284,6 +281,11 @@ void UploadToProjectsViewController::updateScrollViewFrame()
     const QWidget *viewport = leftScrollView()->viewport();
     const int visible = viewport->height();
     leftColumn()->resize(viewport->width(), content > visible ? content + kBottomMargin : visible);
+}
+
+QList<QWidget *> UploadToProjectsViewController::keyboardFields() const
+{
+    return {ui->selectProjectPopupButton, ui->selectFolderPopupButton, ui->descriptionTextField};
 }
 
 // --- upload ---------------------------------------------------------------------------------

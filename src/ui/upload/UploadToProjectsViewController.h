@@ -65,6 +65,7 @@ protected:
     void mediaLibButtonDidTouch() override;
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;
+    QList<QWidget *> keyboardFields() const override;
 
 private:
     void didFinishLoadingProjects(const QList<ProjectPtr> &projects);
