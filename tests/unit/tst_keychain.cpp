@@ -76,6 +76,7 @@ private slots:
     void roundTripAcrossProcesses();
     void updateKeepsOneItem();
     void forgetLeavesEmptyItem();
+    void forgettingNothingWritesNothing();
     void textThatIsNotJson();
     void bccKeychainErrors();
     void operationsAnswerFromTheEventLoopInOrder();
@@ -170,6 +171,23 @@ void TestKeychain::forgetLeavesEmptyItem()
     QVERIFY(data.has_value());
     QVERIFY(data->isEmpty());
     QCOMPARE(error.code, 0);
+}
+
+// A sign-in that is not remembered forgets the account; where none was ever stored, nothing
+// is written, so a desktop's secret service is not made to set up a keyring for it.
+void TestKeychain::forgettingNothingWritesNothing()
+{
+    KeychainManager keychain(u"Pavlex-forget-nothing"_s);
+    QVERIFY(KeychainWait::deleteDataSavedInKeychain(keychain));
+    QCOMPARE(secretServiceItemCount(u"Pavlex-forget-nothing"_s, u"userInfo"_s), 0);
+    QVERIFY(!KeychainWait::rememberedUser(keychain));
+
+    // Once an account was stored, forgetting it leaves the empty item as before.
+    KeychainWait::saveUserInfoForUser(keychain, makeUser(4, kToken));
+    QVERIFY(KeychainWait::deleteDataSavedInKeychain(keychain));
+    QVERIFY(KeychainWait::deleteDataSavedInKeychain(keychain));
+    QCOMPARE(secretServiceItemCount(u"Pavlex-forget-nothing"_s, u"userInfo"_s), 1);
+    QVERIFY(!KeychainWait::rememberedUser(keychain));
 }
 
 void TestKeychain::textThatIsNotJson()

@@ -123,5 +123,33 @@ void KeychainManager::saveItem(const QString &text, const QString &key, StoreHan
 
 void KeychainManager::deleteItemForKey(const QString &key, StoreHandler done)
 {
-    saveItem(QString::fromLatin1(""), key, std::move(done));
+    // Writing is what makes a desktop's secret service set up a keyring (and ask the user
+    // for its password), so nothing is written where there is nothing to forget: no item, or
+    // an item that is empty already. A read that fails still leads to the write.
+    enqueue([this, key, done](std::function<void()> next) {
+        BCCKeychain::getPasswordDataForUsername(
+            key,
+            m_serviceName,
+            m_guard.get(),
+            [this, key, done, next](const std::optional<QByteArray> &secret,
+                                    const BCCKeychainError &error) {
+                const bool nothingToForget = error.code == 0 && (!secret || secret->isEmpty());
+                if (nothingToForget) {
+                    if (done)
+                        done(true);
+                    next();
+                    return;
+                }
+                BCCKeychain::storeUsername(key,
+                                           QString::fromLatin1(""),
+                                           m_serviceName,
+                                           true,
+                                           m_guard.get(),
+                                           [done, next](bool stored, const BCCKeychainError &) {
+                                               if (done)
+                                                   done(stored);
+                                               next();
+                                           });
+            });
+    });
 }
