@@ -721,27 +721,16 @@ void generate(Generator &g)
                  drawCross(p, r.adjusted(4, 4, -4, -4), white, 1.4);
              });
 
-    // The alerts' picture, 48 x 48: a rounded amber triangle with a white exclamation mark,
-    // in place of the desktop style's own, which has no high-density variant.
+    // The alerts' picture, 48 x 48: the amber disc with a white exclamation mark of the
+    // failed-upload illustration, in place of the desktop style's own picture, which has no
+    // high-density variant.
     g.single(QStringLiteral("alert_warning.png"), {48, 48}, [](QPainter &p, const QRectF &r) {
-        const qreal inset = 3;
-        const QPointF top(r.center().x(), r.top() + inset + 2);
-        const QPointF left(r.left() + inset, r.bottom() - inset - 2);
-        const QPointF right(r.right() - inset, r.bottom() - inset - 2);
-        QPainterPath triangle;
-        triangle.moveTo(top);
-        triangle.lineTo(right);
-        triangle.lineTo(left);
-        triangle.closeSubpath();
-        p.setPen(QPen(yellow, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(yellow);
-        p.drawPath(triangle);
-        p.setPen(QPen(white, 4.2, Qt::SolidLine, Qt::RoundCap));
-        const qreal x = r.center().x();
-        p.drawLine(QPointF(x, r.top() + 17), QPointF(x, r.top() + 30));
         p.setPen(Qt::NoPen);
-        p.setBrush(white);
-        p.drawEllipse(QPointF(x, r.top() + 37), 2.4, 2.4);
+        p.setBrush(yellow);
+        p.drawEllipse(r.center(), 21, 21);
+        p.setPen(strokePen(white, 4.5));
+        p.drawLine(r.center() + QPointF(0, -10), r.center() + QPointF(0, 3));
+        p.drawPoint(r.center() + QPointF(0, 11));
     });
 
     // The kind of each row of the file list, 16 x 16: video, audio and picture as small
