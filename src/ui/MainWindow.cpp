@@ -57,20 +57,28 @@ TitleBar::TitleBar(QWidget *parent)
 
 QPoint TitleBar::logoPosition(QSize titleBarSize)
 {
-    // Screens lay out their title-bar buttons in frames of a 900-point-wide bar (the forms'
-    // destination buttons start at x 500), so in a wider window the logo stays where it sits
-    // in that bar instead of sliding under the buttons. std::round rounds halves away from
-    // zero.
-    const int width = qMin(titleBarSize.width(), kTitleBarLayoutWidth);
-    return QPoint(int(std::round((width - kLogoSize.width()) / 2.0)),
+    // std::round rounds halves away from zero.
+    return QPoint(int(std::round((titleBarSize.width() - kLogoSize.width()) / 2.0)),
                   int(std::round((titleBarSize.height() - kLogoSize.height()) / 2.0)));
+}
+
+QRect TitleBar::buttonArea(QSize titleBarSize)
+{
+    // Screens lay out their title-bar buttons in frames of a 900-point-wide bar (the forms'
+    // destination buttons start at x 500, just right of the centred logo). A wider window
+    // centres that bar, as it centres the logo and the screens, so the buttons keep their
+    // places beside the logo instead of the logo sliding under them.
+    if (titleBarSize.width() <= kTitleBarLayoutWidth)
+        return QRect(QPoint(0, 0), titleBarSize);
+    const int x = int(std::round((titleBarSize.width() - kTitleBarLayoutWidth) / 2.0));
+    return QRect(x, 0, kTitleBarLayoutWidth, titleBarSize.height());
 }
 
 void TitleBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_logo->move(logoPosition(size()));
-    m_titleBarView->setGeometry(rect());
+    m_titleBarView->setGeometry(buttonArea(size()));
 }
 
 void TitleBar::paintEvent(QPaintEvent *)

@@ -22,14 +22,18 @@ public:
     explicit TitleBar(QWidget *parent = nullptr);
 
     ImageView *logo() const { return m_logo; }
-    // The plain, transparent area above the logo that screens fill with their buttons.
+    // The plain, transparent area above the logo that screens fill with their buttons (see
+    // buttonArea()).
     QWidget *titleBarView() const { return m_titleBarView; }
 
     // The width of the bar that screens place their title-bar buttons in.
     static constexpr int kTitleBarLayoutWidth = 900;
-    // Where the logo goes for a title bar of the given size: centred, in a bar up to
-    // kTitleBarLayoutWidth wide (rounded half away from zero).
+    // Where the logo goes for a title bar of the given size: centred (rounded half away
+    // from zero).
     static QPoint logoPosition(QSize titleBarSize);
+    // Where titleBarView() lies in a title bar of the given size: all of it, or, in a bar
+    // wider than kTitleBarLayoutWidth, a strip of that width in its middle.
+    static QRect buttonArea(QSize titleBarSize);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

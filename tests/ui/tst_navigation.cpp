@@ -527,7 +527,8 @@ void TestNavigation::activatingAScreenClearsTheTitleBarButKeepsTheLogo()
     QCOMPARE(logo->imageName(), u"Pavlex-titlebar-logo.png"_qs);
     QCOMPARE(logo->size(), QSize(96, 24));
     QCOMPARE(logo->pos(), TitleBar::logoPosition(m_window->titleBar()->size()));
-    QCOMPARE(m_window->titleBarView()->geometry(), m_window->titleBar()->rect());
+    QCOMPARE(m_window->titleBarView()->geometry(),
+             TitleBar::buttonArea(m_window->titleBar()->size()));
 }
 
 namespace {
@@ -623,19 +624,28 @@ void TestNavigation::logoPosition_data()
 {
     QTest::addColumn<QSize>("titleBar");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("600 wide") << QSize(600, 38) << QPoint(252, 7);
-    QTest::newRow("odd width rounds half up") << QSize(601, 38) << QPoint(253, 7);
-    QTest::newRow("900 wide") << QSize(900, 38) << QPoint(402, 7);
-    // The forms' destination buttons start at x 500: a wider window must not slide the logo
-    // under them.
-    QTest::newRow("wider stays clear of the buttons") << QSize(1200, 38) << QPoint(402, 7);
+    QTest::addColumn<QRect>("buttonArea");
+    QTest::newRow("600 wide") << QSize(600, 38) << QPoint(252, 7) << QRect(0, 0, 600, 38);
+    QTest::newRow("odd width rounds half up")
+        << QSize(601, 38) << QPoint(253, 7) << QRect(0, 0, 601, 38);
+    QTest::newRow("900 wide") << QSize(900, 38) << QPoint(402, 7) << QRect(0, 0, 900, 38);
+    // A wider bar centres the logo and the 900-wide strip of buttons alike.
+    QTest::newRow("1200 wide") << QSize(1200, 38) << QPoint(552, 7) << QRect(150, 0, 900, 38);
+    QTest::newRow("1201 wide") << QSize(1201, 38) << QPoint(553, 7) << QRect(151, 0, 900, 38);
+    QTest::newRow("1920 wide") << QSize(1920, 38) << QPoint(912, 7) << QRect(510, 0, 900, 38);
 }
 
 void TestNavigation::logoPosition()
 {
     QFETCH(QSize, titleBar);
     QFETCH(QPoint, expected);
+    QFETCH(QRect, buttonArea);
     QCOMPARE(TitleBar::logoPosition(titleBar), expected);
+    QCOMPARE(TitleBar::buttonArea(titleBar), buttonArea);
+    // The forms' destination buttons start at x 500 of the strip: the logo never reaches
+    // them.
+    if (titleBar.width() >= 900)
+        QVERIFY(expected.x() + TitleBar::kLogoSize.width() <= buttonArea.x() + 500);
 }
 
 QTEST_MAIN(TestNavigation)
