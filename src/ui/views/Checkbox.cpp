@@ -66,6 +66,17 @@ void Checkbox::placeSubviews()
     const int t = TextFieldGeometry::drawnSize(m_titleString, m_titleFont).height();
     const int y = int(std::floor((height() - t) * 0.5 - 3 + TextFieldGeometry::kLabelOffset));
     m_titleLabel->setGeometry(kTitleX, y, qMax(0, width() - kTitleX), t);
+    updateFocusRing();
+}
+
+QRect Checkbox::focusRingRect() const
+{
+    if (m_titleString.isEmpty())
+        return rect();
+    const int textWidth = TextFieldGeometry::drawnSize(m_titleString, m_titleFont).width();
+    const int left = kTitleX - 4;
+    const int right = qMin(width(), kTitleX + textWidth + 6);
+    return QRect(left, 0, qMax(0, right - left), height());
 }
 
 void Checkbox::mousePressEvent(QMouseEvent *event)

@@ -43,6 +43,9 @@ protected:
     void pressEnded(bool counted) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Around the title, clear of the box: a ring over the whole control would cut through
+    // the box's edge.
+    QRect focusRingRect() const override;
 
 private:
     void placeSubviews();

@@ -137,7 +137,7 @@ void StyledButton::focusInEvent(QFocusEvent *event)
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
         || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason) {
-        m_focusRing->setGeometry(rect());
+        m_focusRing->setGeometry(focusRingRect());
         m_focusRing->raise();
         m_focusRing->show();
     }
@@ -157,7 +157,12 @@ void StyledButton::focusOutEvent(QFocusEvent *event)
 void StyledButton::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
-    m_focusRing->setGeometry(rect());
+    updateFocusRing();
+}
+
+void StyledButton::updateFocusRing()
+{
+    m_focusRing->setGeometry(focusRingRect());
 }
 
 bool StyledButton::hitButton(const QPoint &pos) const

@@ -30,6 +30,10 @@ protected:
     virtual void pressEnded(bool counted) = 0;
     // Sets the title that screen readers announce (a '&' is shown, not a mnemonic).
     void setAccessibleTitle(const QString &title);
+    // Where the focus ring goes: around the whole button, unless a control says otherwise.
+    virtual QRect focusRingRect() const { return rect(); }
+    // Places the ring again after focusRingRect() changed.
+    void updateFocusRing();
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
