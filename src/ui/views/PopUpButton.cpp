@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "Fonts.h"
+#include "Theme.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -11,17 +12,50 @@
 
 namespace {
 
-// Indents each item of the menu by its level.
-class IndentingDelegate final : public QStyledItemDelegate
+constexpr int kMenuRowHeight = 24;
+constexpr int kMenuPadding = 10;
+
+// Draws the menu's items in the controls' colours: a white row, the title indented by its
+// level, and the row under the pointer (or the keyboard) in the accent colour across its
+// whole width.
+class MenuItemDelegate final : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
         const int level = index.data(PopUpButton::kIndentationRole).toInt();
-        option->rect.adjust(level * PopUpButton::kIndentationStep, 0, 0, 0);
+        const QString title = index.data(Qt::DisplayRole).toString();
+        const int width = option.fontMetrics.horizontalAdvance(title) + 2 * kMenuPadding
+                          + level * PopUpButton::kIndentationStep;
+        return {width, qMax(kMenuRowHeight, option.fontMetrics.height() + 8)};
+    }
+
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool enabled = option.state & QStyle::State_Enabled;
+        const bool highlighted = enabled
+                                 && (option.state
+                                     & (QStyle::State_Selected | QStyle::State_MouseOver));
+        const int level = index.data(PopUpButton::kIndentationRole).toInt();
+        painter->save();
+        painter->fillRect(option.rect, highlighted ? Theme::accent() : Theme::background());
+        const QRect text = option.rect.adjusted(kMenuPadding + level * PopUpButton::kIndentationStep,
+                                                0,
+                                                -kMenuPadding,
+                                                0);
+        painter->setFont(option.font);
+        painter->setPen(highlighted ? Theme::background()
+                                    : (enabled ? Theme::heading() : Theme::muted()));
+        painter->drawText(text,
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                        Qt::ElideRight,
+                                                        text.width()));
+        painter->restore();
     }
 };
 
@@ -34,8 +68,12 @@ PopUpButton::PopUpButton(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
-    setItemDelegate(new IndentingDelegate(this));
+    setItemDelegate(new MenuItemDelegate(this));
     view()->setFont(Fonts::helveticaNeue(12));
+    // The open menu: a white list in a thin border of the controls' grey.
+    view()->setStyleSheet(QStringLiteral("QAbstractItemView { background: white; border: 1px "
+                                         "solid %1; outline: 0; padding: 3px 0; }")
+                              .arg(Theme::border().name()));
 }
 
 void PopUpButton::addItemWithIndentation(const QString &title, int indentationLevel)
@@ -61,9 +99,7 @@ void PopUpButton::paintEvent(QPaintEvent *)
                Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width()));
     if (hasFocus()) {
-        QColor ring = Color::colorWithHexString(QStringLiteral("#00a9e8"));
-        ring.setAlpha(170);
-        p.setPen(QPen(ring, 2));
+        p.setPen(QPen(Theme::focusRing(), Theme::kFocusRingWidth));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
