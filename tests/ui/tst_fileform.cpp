@@ -186,6 +186,10 @@ private slots:
 private:
     template<class Form>
     std::shared_ptr<Form> makeForm(DataManager *session);
+    // A form that takes everything, with the preserve-original column, holding a.mov once
+    // its probe has answered: a 1920 x 1080 video. Returns the video's details.
+    std::shared_ptr<VideoDetail> formWithOneVideo(SessionFixture &session,
+                                                  std::shared_ptr<TakesAllForm> *form);
     void closeAlerts();
 
     std::unique_ptr<MainWindow> m_window;
@@ -503,15 +507,16 @@ void TestFileForm::deleteKeyRemovesTheSelectedRow()
     QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
 }
 
-void TestFileForm::spaceAndReturnOnTheCurrentRow()
+std::shared_ptr<VideoDetail> TestFileForm::formWithOneVideo(SessionFixture &session,
+                                                            std::shared_ptr<TakesAllForm> *form)
 {
-    SessionFixture session;
     session.manager->loadProfilesFromBundle();
     const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(touch(a));
-    auto form = makeForm<TakesAllForm>(session.manager.get());
-    form->filesTableView()->setHasPreserveOriginal(true);
-    form->dragAndDropFiles({a});
+    if (!touch(a))
+        return {};
+    *form = makeForm<TakesAllForm>(session.manager.get());
+    (*form)->filesTableView()->setHasPreserveOriginal(true);
+    (*form)->dragAndDropFiles({a});
     const FilePtr probed = session.encoder->backgroundProbes.constFirst();
     probed->setIsVideo(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -519,6 +524,15 @@ void TestFileForm::spaceAndReturnOnTheCurrentRow()
     detail->setHeight(1080);
     probed->setVideoDetail(detail);
     session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    return detail;
+}
+
+void TestFileForm::spaceAndReturnOnTheCurrentRow()
+{
+    SessionFixture session;
+    std::shared_ptr<TakesAllForm> form;
+    const std::shared_ptr<VideoDetail> detail = formWithOneVideo(session, &form);
+    QVERIFY(detail);
     QCOMPARE(form->selectedFiles().size(), 1);
 
     FilesTableView *table = form->filesTableView();
@@ -542,20 +556,10 @@ void TestFileForm::spaceUnticksWhileAlwaysPreserveOriginalIsOn()
     // The preference ticks every row as it is filled; unticking one row, by the mouse or by
     // the keyboard, holds until that row is filled again.
     SessionFixture session;
-    session.manager->loadProfilesFromBundle();
     session.manager->setAlwaysPreserveOriginal(true);
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(touch(a));
-    auto form = makeForm<TakesAllForm>(session.manager.get());
-    form->filesTableView()->setHasPreserveOriginal(true);
-    form->dragAndDropFiles({a});
-    const FilePtr probed = session.encoder->backgroundProbes.constFirst();
-    probed->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setWidth(1920);
-    detail->setHeight(1080);
-    probed->setVideoDetail(detail);
-    session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    std::shared_ptr<TakesAllForm> form;
+    const std::shared_ptr<VideoDetail> detail = formWithOneVideo(session, &form);
+    QVERIFY(detail);
 
     FilesTableView *table = form->filesTableView();
     QVERIFY(detail->preserveOriginal());
@@ -584,12 +588,18 @@ void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
     FilesTableView *table = form->filesTableView();
     QVERIFY(!table->currentIndex().isValid());
 
+    // The nearest widget that Tab stops at, before or after the list in the focus chain.
+    const auto tabStop = [this, table](bool forward) {
+        QWidget *w = forward ? table->nextInFocusChain() : table->previousInFocusChain();
+        while (w
+               && !(w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(m_window.get())
+                    && w->isEnabled()))
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        return w;
+    };
+
     // Arriving by Tab: the first row is current and shows it, so Delete has a row to take.
-    QWidget *before = table->previousInFocusChain();
-    while (before
-           && !(before->focusPolicy() & Qt::TabFocus && before->isVisibleTo(m_window.get())
-                && before->isEnabled()))
-        before = before->previousInFocusChain();
+    QWidget *before = tabStop(false);
     QVERIFY(before);
     before->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(before->hasFocus());
@@ -610,11 +620,7 @@ void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
             break;
     }
     QCOMPARE(next, table);
-    QWidget *after = table->nextInFocusChain();
-    while (after
-           && !(after->focusPolicy() & Qt::TabFocus && after->isVisibleTo(m_window.get())
-                && after->isEnabled()))
-        after = after->nextInFocusChain();
+    QWidget *after = tabStop(true);
     QVERIFY(after);
 
     // A click on a row is not a keyboard arrival: it selects that row only.

@@ -296,6 +296,18 @@ void drawCheck(QPainter &p, const QRectF &box, const QColor &color, qreal width)
     p.drawPath(tick);
 }
 
+// An amber disc with a white exclamation mark, in the proportions of the 36-point one.
+void drawWarningDisc(QPainter &p, const QPointF &center, qreal radius)
+{
+    const qreal unit = radius / 36;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Palette::yellow);
+    p.drawEllipse(center, radius, radius);
+    p.setPen(strokePen(Palette::white, 7 * unit));
+    p.drawLine(center + QPointF(0, -17 * unit), center + QPointF(0, 5 * unit));
+    p.drawPoint(center + QPointF(0, 18 * unit));
+}
+
 void drawPlay(QPainter &p, const QPointF &center, qreal size, const QColor &color)
 {
     p.setPen(Qt::NoPen);
@@ -725,12 +737,7 @@ void generate(Generator &g)
     // failed-upload illustration, in place of the desktop style's own picture, which has no
     // high-density variant.
     g.single(QStringLiteral("alert_warning.png"), {48, 48}, [](QPainter &p, const QRectF &r) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(yellow);
-        p.drawEllipse(r.center(), 21, 21);
-        p.setPen(strokePen(white, 4.5));
-        p.drawLine(r.center() + QPointF(0, -10), r.center() + QPointF(0, 3));
-        p.drawPoint(r.center() + QPointF(0, 11));
+        drawWarningDisc(p, r.center(), 21);
     });
 
     // The kind of each row of the file list, 16 x 16: video, audio and picture as small
@@ -905,12 +912,7 @@ void generate(Generator &g)
              big,
              [](QPainter &p, const QRectF &r) {
                  backdrop(p, r);
-                 p.setPen(Qt::NoPen);
-                 p.setBrush(yellow);
-                 p.drawEllipse(r.center(), 36, 36);
-                 p.setPen(strokePen(white, 7));
-                 p.drawLine(r.center() + QPointF(0, -17), r.center() + QPointF(0, 5));
-                 p.drawPoint(r.center() + QPointF(0, 18));
+                 drawWarningDisc(p, r.center(), 36);
              });
     g.single(QStringLiteral("placeholder_files.png"), {260, 170}, [](QPainter &p, const QRectF &r) {
         QPen dashed(borderStrong, 1.5);

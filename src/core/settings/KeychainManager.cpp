@@ -105,20 +105,26 @@ void KeychainManager::itemForKey(const QString &key, QObject *context, TextHandl
     });
 }
 
+void KeychainManager::store(const QString &text,
+                            const QString &key,
+                            const StoreHandler &done,
+                            const std::function<void()> &next)
+{
+    BCCKeychain::storeUsername(key,
+                               text,
+                               m_serviceName,
+                               true,
+                               m_guard.get(),
+                               [done, next](bool stored, const BCCKeychainError &) {
+                                   if (done)
+                                       done(stored);
+                                   next();
+                               });
+}
+
 void KeychainManager::saveItem(const QString &text, const QString &key, StoreHandler done)
 {
-    enqueue([this, text, key, done](std::function<void()> next) {
-        BCCKeychain::storeUsername(key,
-                                   text,
-                                   m_serviceName,
-                                   true,
-                                   m_guard.get(),
-                                   [done, next](bool stored, const BCCKeychainError &) {
-                                       if (done)
-                                           done(stored);
-                                       next();
-                                   });
-    });
+    enqueue([this, text, key, done](std::function<void()> next) { store(text, key, done, next); });
 }
 
 void KeychainManager::deleteItemForKey(const QString &key, StoreHandler done)
@@ -140,16 +146,7 @@ void KeychainManager::deleteItemForKey(const QString &key, StoreHandler done)
                     next();
                     return;
                 }
-                BCCKeychain::storeUsername(key,
-                                           QString::fromLatin1(""),
-                                           m_serviceName,
-                                           true,
-                                           m_guard.get(),
-                                           [done, next](bool stored, const BCCKeychainError &) {
-                                               if (done)
-                                                   done(stored);
-                                               next();
-                                           });
+                store(QString::fromLatin1(""), key, done, next);
             });
     });
 }

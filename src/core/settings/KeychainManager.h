@@ -61,6 +61,11 @@ private:
     using Operation = std::function<void(std::function<void()> next)>;
     void enqueue(Operation operation);
     void runNext();
+    // Writes the item's text, then answers `done` and goes on with `next`.
+    void store(const QString &text,
+               const QString &key,
+               const StoreHandler &done,
+               const std::function<void()> &next);
 
     const QString m_serviceName;
     // The context of every keychain call, so that nothing reaches a destroyed manager.
