@@ -24,16 +24,7 @@ FilesLocalEncodedViewController::~FilesLocalEncodedViewController() = default;
 void FilesLocalEncodedViewController::setUp()
 {
     m_ui->setupUi(view());
-    setFields({m_ui->coloredView,
-               m_ui->componentsView,
-               m_ui->imageView,
-               m_ui->homeButton,
-               m_ui->accountButton,
-               m_ui->logView,
-               m_ui->scrollView,
-               m_ui->notUploadedLabel,
-               m_ui->uploadCountLabel,
-               m_ui->tryAgainButton});
+    setFields(fieldsOf(*m_ui));
 }
 
 QString FilesLocalEncodedViewController::homeButtonTitle() const

@@ -24,16 +24,7 @@ FilesUploadedViewController::~FilesUploadedViewController() = default;
 void FilesUploadedViewController::setUp()
 {
     m_ui->setupUi(view());
-    setFields({m_ui->coloredView,
-               m_ui->componentsView,
-               m_ui->imageView,
-               m_ui->homeButton,
-               m_ui->accountButton,
-               m_ui->logView,
-               m_ui->scrollView,
-               m_ui->notUploadedLabel,
-               m_ui->uploadCountLabel,
-               m_ui->tryAgainButton});
+    setFields(fieldsOf(*m_ui));
 }
 
 QString FilesUploadedViewController::homeButtonTitle() const
@@ -53,11 +44,8 @@ void FilesUploadedViewController::homeButtonDidTouch()
     ui()->homeButton->setEnabled(false);
     PAVLEX_LOG("GoBackHomeAfterUpload");
     DataManager *session = dataManager();
-    const bool mediaLibrary = !session || session->isUploadingToMediaLibrary();
-    showViewControllerAtIndex(RunDestinations::indexOfForm(this,
-                                                           mediaLibrary
-                                                               ? RunDestinations::Form::MediaLibrary
-                                                               : RunDestinations::Form::Project));
+    showViewControllerAtIndex(
+        RunDestinations::indexOfForm(this, RunDestinations::uploadForm(session)));
     // This screen and the progress screen below it.
     removeLastViewController();
     removeLastViewController();

@@ -61,6 +61,21 @@ protected:
     friend class BaseViewController;
     // Subclasses hand over their layout's controls before awakeFromNib() runs.
     void setFields(const Fields &fields) { m_fields = fields; }
+    // The fields of a results layout: both screens' layouts name them alike.
+    template<class Layout>
+    static Fields fieldsOf(const Layout &ui)
+    {
+        return {ui.coloredView,
+                ui.componentsView,
+                ui.imageView,
+                ui.homeButton,
+                ui.accountButton,
+                ui.logView,
+                ui.scrollView,
+                ui.notUploadedLabel,
+                ui.uploadCountLabel,
+                ui.tryAgainButton};
+    }
     void awakeFromNib() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include "navigation/BaseViewController.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "session/DataManager.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -58,6 +59,11 @@ int indexOfForm(const BaseViewController *screen, Form form)
         }
     }
     return fixedIndex(form);
+}
+
+Form uploadForm(const DataManager *session)
+{
+    return !session || session->isUploadingToMediaLibrary() ? Form::MediaLibrary : Form::Project;
 }
 
 void openUrl(const QUrl &url)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class BaseViewController;
+class DataManager;
 
 // Where the run screens lead: the file form a run came from, and the outside programs the
 // results screens open (the web browser, the file manager).
@@ -20,6 +21,9 @@ enum class Form { MediaLibrary, Project, LocalEncode };
 // The stack index of the form: the place of the first screen of that form's class on the
 // screen's stack, or its fixed place when the stack holds none (tests, a stack being built).
 int indexOfForm(const BaseViewController *screen, Form form);
+// The form an upload run came from: the media library form when the session says so (or
+// there is no session), else the project form.
+Form uploadForm(const DataManager *session);
 
 // Opens a web address in the user's browser (QDesktopServices, so tests can catch it with
 // QDesktopServices::setUrlHandler).

@@ -432,10 +432,7 @@ void UploadProgressViewController::cancelButtonClicked()
                                      true);
         return;
     }
-    const bool mediaLibrary = !session || session->isUploadingToMediaLibrary();
-    showViewControllerAtIndex(RunDestinations::indexOfForm(this,
-                                                           mediaLibrary
-                                                               ? RunDestinations::Form::MediaLibrary
-                                                               : RunDestinations::Form::Project));
+    showViewControllerAtIndex(
+        RunDestinations::indexOfForm(this, RunDestinations::uploadForm(session)));
     removeLastViewController();
 }

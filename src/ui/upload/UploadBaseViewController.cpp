@@ -329,6 +329,26 @@ void UploadBaseViewController::moveTagsViewTo(int y)
     ui->tagsView->move(ui->tagsView->x(), y);
 }
 
+void UploadBaseViewController::fitLeftColumnTo(int contentHeight)
+{
+    constexpr int kBottomMargin = 25;
+    const QWidget *viewport = ui->leftScrollView->viewport();
+    const int visible = viewport->height();
+    ui->leftColumn->resize(viewport->width(),
+                           contentHeight > visible ? contentHeight + kBottomMargin : visible);
+}
+
+void UploadBaseViewController::removeFolderEntries()
+{
+    const QList<FilePtr> files = selectedFiles();
+    QList<FilePtr> folderEntries;
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (files.at(i)->isFolderEntry())
+            folderEntries.append(files.at(i));
+    }
+    filesTableView()->removeFiles(folderEntries);
+}
+
 // --- hooks ----------------------------------------------------------------------------------
 
 bool UploadBaseViewController::eventFilter(QObject *watched, QEvent *event)

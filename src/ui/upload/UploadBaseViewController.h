@@ -188,6 +188,12 @@ protected:
     void switchToFormAtIndex(int index);
     // Puts the tag editor's top edge at y in the left column, its heading above it.
     void moveTagsViewTo(int y);
+    // Sizes the left column for fields of that height: taller than what shows of the column
+    // (with room below the last field), it scrolls; otherwise it fills what shows.
+    void fitLeftColumnTo(int contentHeight);
+    // Takes the folder entries out of the list, from the last row to the first, without
+    // telling the component delegate: they only show what was dropped, and never go out.
+    void removeFolderEntries();
     // The form's own fields in the order Tab visits them, before the tag editor [none].
     virtual QList<QWidget *> keyboardFields() const { return {}; }
     // Sets the Tab order of the whole form (see the class comment).

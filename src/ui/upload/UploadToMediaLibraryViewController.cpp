@@ -37,9 +37,8 @@ namespace {
 
 // Between the bottom of the credits and the top of the tag editor.
 constexpr int kTagsGap = 40;
-// The fields above and around the credits and tags, and the room kept below the last row.
+// The fields above and around the credits and tags.
 constexpr int kFieldsHeight = 132;
-constexpr int kBottomMargin = 25;
 
 } // namespace
 
@@ -309,11 +308,7 @@ void UploadToMediaLibraryViewController::placeTagsView()
 void UploadToMediaLibraryViewController::updateScrollViewFrame()
 {
     placeTagsView();
-    const int content = ui->creditsView->height() + kFieldsHeight + kTagsGap + tagsView()->height();
-    // The column scrolls only when its fields are taller than what shows of it.
-    const QWidget *viewport = leftScrollView()->viewport();
-    const int visible = viewport->height();
-    leftColumn()->resize(viewport->width(), content > visible ? content + kBottomMargin : visible);
+    fitLeftColumnTo(ui->creditsView->height() + kFieldsHeight + kTagsGap + tagsView()->height());
 }
 
 // --- upload ---------------------------------------------------------------------------------
@@ -358,12 +353,7 @@ void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
     pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
     PAVLEX_LOG("UploadToMediaLibrary");
 
-    QList<FilePtr> folderEntries;
-    for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        if (files.at(i)->isFolderEntry())
-            folderEntries.append(files.at(i));
-    }
-    filesTableView()->removeFiles(folderEntries);
+    removeFolderEntries();
     session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, true);
 
     clearView();

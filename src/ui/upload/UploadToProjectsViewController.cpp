@@ -34,7 +34,6 @@ namespace {
 // The fields above the tag editor (its top edge is at 320) and the room below it.
 constexpr int kFieldsHeight = 360;
 constexpr int kTagsTop = 320;
-constexpr int kBottomMargin = 25;
 
 } // namespace
 
@@ -276,11 +275,7 @@ void UploadToProjectsViewController::didFailLoading(const QVariant &error)
 
 void UploadToProjectsViewController::updateScrollViewFrame()
 {
-    const int content = tagsView()->height() + kFieldsHeight;
-    // The column scrolls only when its fields are taller than what shows of it.
-    const QWidget *viewport = leftScrollView()->viewport();
-    const int visible = viewport->height();
-    leftColumn()->resize(viewport->width(), content > visible ? content + kBottomMargin : visible);
+    fitLeftColumnTo(tagsView()->height() + kFieldsHeight);
 }
 
 QList<QWidget *> UploadToProjectsViewController::keyboardFields() const
@@ -329,10 +324,7 @@ void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
     }
 
     // Folder entries only show what was dropped; their files go, they do not.
-    for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        if (files.at(i)->isFolderEntry())
-            filesTableView()->removeFiles({files.at(i)});
-    }
+    removeFolderEntries();
 
     const UserPtr user = session->loggedinUser();
     const QVariantMap parameters = UploadPreparation::projectParameters(project,
