@@ -98,6 +98,8 @@ bool RollingFileSink::continueNewestFile()
 
 void RollingFileSink::startNewFile()
 {
+    const QString previous = m_file.isOpen() ? QFileInfo(m_file.fileName()).absoluteFilePath()
+                                             : QString();
     m_file.close();
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString path = m_folder + QStringLiteral("/log-") + shortUniqueId()
@@ -111,14 +113,21 @@ void RollingFileSink::startNewFile()
     }
     m_fileStarted = QDateTime::currentDateTime();
     m_fileSize = 0;
-    deleteOldFiles();
+    deleteOldFiles(previous);
 }
 
-void RollingFileSink::deleteOldFiles()
+void RollingFileSink::deleteOldFiles(const QString &previous)
 {
     const QString current = QFileInfo(m_file.fileName()).absoluteFilePath();
     int kept = 0;
-    const QFileInfoList files = logFilesNewestFirst(m_folder);
+    QFileInfoList files = logFilesNewestFirst(m_folder);
+    // Files written within one tick of the file system's clock carry the same times, so
+    // their order by time is a guess; the file just left is known to be the newest.
+    const auto justLeft = std::find_if(files.begin(), files.end(), [&previous](const QFileInfo &f) {
+        return !previous.isEmpty() && f.absoluteFilePath() == previous;
+    });
+    if (justLeft != files.end())
+        std::rotate(files.begin(), justLeft, justLeft + 1);
     for (const QFileInfo &file : files) {
         if (file.absoluteFilePath() == current)
             continue;

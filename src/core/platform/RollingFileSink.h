@@ -39,7 +39,9 @@ protected:
 private:
     bool continueNewestFile();
     void startNewFile();
-    void deleteOldFiles();
+    // Keeps the newest earlier files (`previous`, the file just left, counting as the
+    // newest of them) and deletes the rest.
+    void deleteOldFiles(const QString &previous = QString());
     bool needsRoll() const;
 
     const QString m_folder;
