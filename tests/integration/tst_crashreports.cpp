@@ -190,6 +190,12 @@ void TestCrashReports::firstCheckSetsTheReferenceDateAndSendsNothing()
 
 void TestCrashReports::segfaultIsReportedOnce()
 {
+    // The file system stamps a file with a clock that may lag the one the reference date was
+    // read from by a few milliseconds, so a log written right after the first start could tie
+    // with it. The logs of these tests are meant to be newer: the reference goes a second back.
+    CrashReportSettings settings(m_settings.get());
+    settings.setReferenceDate(settings.referenceDate().addSecs(-1));
+
     const QString log = crash(u"segv"_s);
     QVERIFY2(!log.isEmpty(), "no crash log was written");
     QVERIFY2(QRegularExpression(u"^Pavlex_\\d{4}-\\d{2}-\\d{2}-\\d{6}_[A-Za-z0-9-]+\\.crash$"_s)
