@@ -7,6 +7,16 @@ namespace TestSupport {
 // Path of a file of the tests' own data folder (tests/data).
 QString dataPath(const QString &name);
 
+// A test clip made with ffmpeg from lavfi sources: a test pattern of that size, encoded
+// with H.264, and a tone in AAC unless the sound is None. `format` names the container when
+// the file name does not say it. Makes the file's folder; false when ffmpeg failed.
+enum class Sound { Tone, None };
+bool makeClip(const QString &path,
+              int seconds = 1,
+              const QString &size = QStringLiteral("320x240"),
+              Sound sound = Sound::Tone,
+              const QString &format = QString());
+
 // Fails the current test on warnings that point at a real fault, such as a QProcess
 // destroyed while its child was still running. Call it from init().
 void failOnFaultWarnings();

@@ -67,33 +67,6 @@ private:
 
     QString media(const QString &name) const { return m_media.filePath(name); }
 
-    static bool makeClip(const QString &path, int seconds, const QString &size = u"320x240"_s)
-    {
-        QProcess ffmpeg;
-        ffmpeg.start(u"ffmpeg"_s,
-                     {u"-v"_s,
-                      u"error"_s,
-                      u"-f"_s,
-                      u"lavfi"_s,
-                      u"-i"_s,
-                      u"testsrc=size=%1:rate=25:duration=%2"_s.arg(size).arg(seconds),
-                      u"-f"_s,
-                      u"lavfi"_s,
-                      u"-i"_s,
-                      u"sine=frequency=440:duration=%1"_s.arg(seconds),
-                      u"-c:v"_s,
-                      u"libx264"_s,
-                      u"-preset"_s,
-                      u"ultrafast"_s,
-                      u"-c:a"_s,
-                      u"aac"_s,
-                      u"-shortest"_s,
-                      u"-y"_s,
-                      path});
-        return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
-               && ffmpeg.exitCode() == 0;
-    }
-
     static void writeFile(const QString &path, const QByteArray &data)
     {
         QDir().mkpath(QFileInfo(path).path());
@@ -140,9 +113,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_media.isValid());
-        QVERIFY(makeClip(media(u"clip.mov"_s), 2));
+        QVERIFY(TestSupport::makeClip(media(u"clip.mov"_s), 2));
         QVERIFY(QDir().mkpath(media(u"Trip/day1"_s)));
-        QVERIFY(makeClip(media(u"Trip/a.mov"_s), 1));
+        QVERIFY(TestSupport::makeClip(media(u"Trip/a.mov"_s)));
         writeFile(media(u"Trip/day1/still.jpg"_s), QByteArray(2000, 'j'));
         writeFile(media(u"Trip/.hidden/secret.jpg"_s), QByteArray(100, 's'));
         writeFile(media(u"Trip/.notes.txt"_s), "hidden");

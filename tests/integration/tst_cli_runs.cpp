@@ -38,27 +38,6 @@ private:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    static bool makeClip(const QString &file, int seconds, const QString &size)
-    {
-        QDir().mkpath(QFileInfo(file).path());
-        QProcess ffmpeg;
-        ffmpeg.start(u"ffmpeg"_s,
-                     {u"-v"_s,
-                      u"error"_s,
-                      u"-f"_s,
-                      u"lavfi"_s,
-                      u"-i"_s,
-                      u"testsrc=size=%1:rate=25:duration=%2"_s.arg(size).arg(seconds),
-                      u"-c:v"_s,
-                      u"libx264"_s,
-                      u"-preset"_s,
-                      u"ultrafast"_s,
-                      u"-y"_s,
-                      file});
-        return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
-               && ffmpeg.exitCode() == 0;
-    }
-
     // A folder for PATH holding only the named tools: real ones, or fakeffmpeg in their place.
     QString toolFolder(const QString &name, const QStringList &real, const QStringList &fake)
     {
@@ -121,8 +100,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(makeClip(path(u"a/clip.mov"_s), 1, u"320x240"_s));
-        QVERIFY(makeClip(path(u"b/clip.mov"_s), 3, u"640x360"_s));
+        QVERIFY(
+            TestSupport::makeClip(path(u"a/clip.mov"_s), 1, u"320x240"_s, TestSupport::Sound::None));
+        QVERIFY(
+            TestSupport::makeClip(path(u"b/clip.mov"_s), 3, u"640x360"_s, TestSupport::Sound::None));
     }
 
     void init() { TestSupport::failOnFaultWarnings(); }
@@ -171,7 +152,7 @@ private slots:
         QVERIFY(QDir().mkpath(output));
         // $1: the folder to mount over, $2: where to list what it holds once the command
         // has ended (the mount goes with the namespace); the rest: the command.
-        const QString script = u"mount -t tmpfs -o size=32k tmpfs \"$1\" || exit 97; "
+        const QString script = u"mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 97; "
                                "dir=$1; listing=$2; shift 2; \"$@\"; status=$?; "
                                "ls -A \"$dir\" > \"$listing\"; exit $status"_s;
         const QString listing = path(u"out-full.txt"_s);

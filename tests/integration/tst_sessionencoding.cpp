@@ -61,34 +61,6 @@ struct RealSession
     std::unique_ptr<DataManager> manager;
 };
 
-// A short test clip with sound.
-QString makeClip(const QString &path, int seconds = 1)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"),
-                  QStringLiteral("error"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
-                  QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"),
-                  QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"),
-                  QStringLiteral("-c:a"),
-                  QStringLiteral("aac"),
-                  QStringLiteral("-y"),
-                  path});
-    if (!ffmpeg.waitForFinished(kLongWait) || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
-}
-
 // Adds the file as a form would: probed through the session, then given a target size.
 FilePtr addProbed(RealSession &s, const QString &path)
 {
@@ -123,8 +95,8 @@ private slots:
             || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
             QSKIP("ffmpeg and ffprobe are needed");
         QVERIFY(m_clips.isValid());
-        QVERIFY(!makeClip(m_clips.filePath(QStringLiteral("a.mov"))).isEmpty());
-        QVERIFY(!makeClip(m_clips.filePath(QStringLiteral("b.mov"))).isEmpty());
+        QVERIFY(TestSupport::makeClip(m_clips.filePath(QStringLiteral("a.mov"))));
+        QVERIFY(TestSupport::makeClip(m_clips.filePath(QStringLiteral("b.mov"))));
     }
 
     void init() { TestSupport::failOnFaultWarnings(); }

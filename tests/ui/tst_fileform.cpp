@@ -102,29 +102,6 @@ struct RealSession
     std::unique_ptr<DataManager> manager;
 };
 
-bool makeClip(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"),
-                  QStringLiteral("error"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("lavfi"),
-                  QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=320x240:rate=25:duration=1"),
-                  QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"),
-                  QStringLiteral("-preset"),
-                  QStringLiteral("ultrafast"),
-                  QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"),
-                  QStringLiteral("-f"),
-                  QStringLiteral("mov"),
-                  QStringLiteral("-y"),
-                  path});
-    return ffmpeg.waitForFinished(kProbeWait) && ffmpeg.exitCode() == 0;
-}
-
 bool touch(const QString &path, const QByteArray &content = QByteArrayLiteral("x"))
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -249,7 +226,7 @@ void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
 {
     RealSession session;
     const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(makeClip(a));
+    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_qs, TestSupport::Sound::None, u"mov"_qs));
     QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
     QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
@@ -276,7 +253,7 @@ void TestFileForm::formThatTakesEverything()
 {
     RealSession session;
     const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(makeClip(a));
+    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_qs, TestSupport::Sound::None, u"mov"_qs));
     QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
     QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
     auto form = makeForm<TakesAllForm>(session.manager.get());

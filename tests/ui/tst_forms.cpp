@@ -71,23 +71,6 @@ constexpr int kLongWait = 120000;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kGiB = 1024.0 * kMiB;
 
-bool makeClip(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s,       u"error"_s,
-                               u"-f"_s,       u"lavfi"_s,
-                               u"-i"_s,       u"testsrc=size=320x240:rate=25:duration=1"_s,
-                               u"-f"_s,       u"lavfi"_s,
-                               u"-i"_s,       u"sine=frequency=440:duration=1"_s,
-                               u"-c:v"_s,     u"libx264"_s,
-                               u"-preset"_s,  u"ultrafast"_s,
-                               u"-pix_fmt"_s, u"yuv420p"_s,
-                               u"-c:a"_s,     u"aac"_s,
-                               u"-y"_s,       path});
-    return ffmpeg.waitForFinished(kLongWait) && ffmpeg.exitCode() == 0;
-}
-
 bool touch(const QString &path, const QByteArray &content = "x"_ba)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -304,8 +287,8 @@ void TestForms::initTestCase()
     QVERIFY2(m_freeServer.start(), qPrintable(m_freeServer.errorString()));
     QVERIFY2(m_managedServer.start(), qPrintable(m_managedServer.errorString()));
     QCOMPARE(m_freeServer.caPath().isEmpty(), false);
-    QVERIFY(makeClip(m_dir.filePath(u"clip.mov"_s)));
-    QVERIFY(makeClip(m_dir.filePath(u"Shots/day1/take.mov"_s)));
+    QVERIFY(TestSupport::makeClip(m_dir.filePath(u"clip.mov"_s)));
+    QVERIFY(TestSupport::makeClip(m_dir.filePath(u"Shots/day1/take.mov"_s)));
     QVERIFY(touch(m_dir.filePath(u"Shots/day2/x.jpg"_s)));
     QVERIFY(touch(m_dir.filePath(u"poster.jpg"_s)));
 }

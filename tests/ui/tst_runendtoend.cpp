@@ -54,31 +54,6 @@ QJsonObject serverData()
                                                             {u"status"_s, u"active"_s}}}}}}};
 }
 
-bool makeClip(const QString &path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s,
-                 {u"-v"_s,
-                  u"error"_s,
-                  u"-f"_s,
-                  u"lavfi"_s,
-                  u"-i"_s,
-                  u"testsrc=size=320x240:rate=25:duration=1"_s,
-                  u"-f"_s,
-                  u"lavfi"_s,
-                  u"-i"_s,
-                  u"sine=frequency=440:duration=1"_s,
-                  u"-c:v"_s,
-                  u"libx264"_s,
-                  u"-pix_fmt"_s,
-                  u"yuv420p"_s,
-                  u"-c:a"_s,
-                  u"aac"_s,
-                  u"-y"_s,
-                  path});
-    return ffmpeg.waitForFinished(kLongWait) && ffmpeg.exitCode() == 0;
-}
-
 QStringList storedNames(const DevServer &server)
 {
     QStringList names;
@@ -120,7 +95,7 @@ void TestRunEndToEnd::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     ServerSettings::setTrustedCAFile(m_server.caPath());
     for (const char *name : {"alpha", "bravo", "charlie"})
-        QVERIFY(makeClip(m_dir.filePath(QLatin1String(name) + u".mov"_s)));
+        QVERIFY(TestSupport::makeClip(m_dir.filePath(QLatin1String(name) + u".mov"_s)));
 }
 
 FilePtr TestRunEndToEnd::addProbed(DataManager *session,
