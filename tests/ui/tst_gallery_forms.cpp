@@ -4,6 +4,7 @@
 // form with managed tags, and each at the window's minimum size. The checks are only that each
 // picture was drawn; the pictures are for people.
 
+#include "GalleryFiles.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 
@@ -34,47 +35,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace GalleryFiles;
 
 namespace {
-
-FilePtr makeFile(const QString &path, const QString &relativePath = {})
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(path));
-    file->setSize(1000);
-    file->setRelativePath(relativePath);
-    return file;
-}
-
-FilePtr makeVideo(const QString &path, QSize size, const QString &relativePath = {})
-{
-    FilePtr file = makeFile(path, relativePath);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setWidth(size.width());
-    detail->setHeight(size.height());
-    detail->setDuration(12000);
-    file->setVideoDetail(detail);
-    return file;
-}
-
-FilePtr makeAudio(const QString &path, const QString &relativePath = {})
-{
-    FilePtr file = makeFile(path, relativePath);
-    file->setIsAudio(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(64000);
-    file->setVideoDetail(detail);
-    return file;
-}
-
-FilePtr makeFolderEntry(const QString &path)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(path));
-    file->setIsFolderEntry(true);
-    return file;
-}
 
 QList<FilePtr> folderTree(bool mediaOnly)
 {
