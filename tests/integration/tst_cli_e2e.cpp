@@ -8,20 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CliRun.h"
 #include "DevServer.h"
 #include "TestSupport.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
 
 // Values of a stored form field, one or several.
 QStringList fieldValues(const QJsonObject &upload, const QString &name)
@@ -88,16 +81,7 @@ private:
             return {};
         cli.write("demo\n");
         cli.closeWriteChannel();
-        CliRun result;
-        if (!cli.waitForFinished(300000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return result;
-        }
-        result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        result.out = cli.readAllStandardOutput();
-        result.err = cli.readAllStandardError();
-        return result;
+        return CliRun::collect(cli);
     }
 
     // Exactly one JSON document on standard output, whatever went to standard error.

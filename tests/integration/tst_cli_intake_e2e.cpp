@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "DevServer.h"
 #include "FileAccess.h"
 #include "TestSupport.h"
@@ -18,18 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-    QString reason(const QString &path) const
-    {
-        return json().value(u"reasons"_s).toObject().value(path).toString();
-    }
-};
 
 struct RunOptions
 {
@@ -117,16 +106,7 @@ private:
             return {};
         cli.write("demo\n");
         cli.closeWriteChannel();
-        CliRun result;
-        if (!cli.waitForFinished(300000)) {
-            cli.kill();
-            cli.waitForFinished();
-            return result;
-        }
-        result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-        result.out = cli.readAllStandardOutput();
-        result.err = cli.readAllStandardError();
-        return result;
+        return CliRun::collect(cli);
     }
 
     QStringList upload(const QStringList &paths, RunOptions options, CliRun *out)

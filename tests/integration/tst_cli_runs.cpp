@@ -11,23 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
 #include "encoding/ProbeReport.h"
 #include "platform/Paths.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-} // namespace
 
 class TestCliRuns final : public QObject
 {
@@ -61,15 +51,7 @@ private:
 
     static CliRun finish(QProcess *cli)
     {
-        CliRun result;
-        if (!cli->waitForFinished(300000)) {
-            cli->kill();
-            cli->waitForFinished();
-            return result;
-        }
-        result.exitCode = cli->exitStatus() == QProcess::NormalExit ? cli->exitCode() : -1;
-        result.out = cli->readAllStandardOutput();
-        result.err = cli->readAllStandardError();
+        const CliRun result = CliRun::collect(*cli);
         cli->deleteLater();
         return result;
     }
