@@ -23,6 +23,7 @@
 #include "model/VideoDetail.h"
 #include "platform/Paths.h"
 #include "platform/RunFolder.h"
+#include "server/CaTrust.h"
 #include "server/ServerSettings.h"
 #include "session/AccountStore.h"
 #include "session/DataManager.h"
@@ -37,7 +38,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTextStream>
 #include <QTimer>
 
@@ -303,18 +303,14 @@ void CliApp::finish(int status)
 void CliApp::createSession()
 {
     if (!m_inv.caFile.isEmpty()) {
-        // Trusted for this command only: added to the process's default TLS configuration,
-        // which every request starts from, and never stored.
+        // Trusted for this command only, beside the system store and the trusted-CA
+        // setting, and never stored.
         const auto certificates = QSslCertificate::fromPath(m_inv.caFile, QSsl::Pem);
         if (certificates.isEmpty()) {
             fail(ExitStatus::Usage, u"No certificate found in %1"_s.arg(m_inv.caFile));
             return;
         }
-        // Listing certificates turns off the on-demand loading of the system store, so the
-        // system's certificates are listed beside the extra ones.
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setCaCertificates(ServerSettings::systemCaCertificates() + certificates);
-        QSslConfiguration::setDefaultConfiguration(config);
+        CaTrust::trustForThisProcess(certificates);
     }
 
     DataManager::Dependencies parts;

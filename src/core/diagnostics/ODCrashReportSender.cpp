@@ -4,6 +4,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/SystemInformation.h"
+#include "server/CaTrust.h"
 #include "server/ServerSettings.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
@@ -20,21 +21,12 @@
 namespace {
 
 // The same trust as the server client: the system store plus the trusted-CA setting, so a
-// server with a private CA (the demo server) can receive reports too.
+// server with a private CA (the demo server) can receive reports too. The private CA is
+// checked when Qt reports the issuer unknown (see CaTrust).
 QSslConfiguration sslConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString caFile = ServerSettings::trustedCAFile();
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (!extra.isEmpty()) {
-            QList<QSslCertificate> trusted = configuration.caCertificates();
-            if (trusted.isEmpty())
-                trusted = QSslConfiguration::systemCaCertificates();
-            configuration.setCaCertificates(trusted + extra);
-        }
-    }
     return configuration;
 }
 
@@ -111,6 +103,10 @@ void ODCrashReportSender::sendReportForCrashLogPath(const QString &crashLogPath,
                QFileInfo(crashLogPath).fileName(),
                submissionURL.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     m_reply = m_network->post(request, body);
+    connect(m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
+        if (!CaTrust::acceptWithExtraCertificates(m_reply, errors, CaTrust::extraCertificates()))
+            PAVLEX_LOG("ERROR: The server's certificate could not be verified");
+    });
     connect(m_reply, &QNetworkReply::finished, this, [this]() {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;

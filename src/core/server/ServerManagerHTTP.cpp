@@ -8,6 +8,7 @@
 #include "model/VideoDetail.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
+#include "server/CaTrust.h"
 #include "server/ServerAnswers.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerLog.h"
@@ -250,34 +251,14 @@ void ServerManagerHTTP::prepareRequest(QNetworkRequest &request) const
 
 QSslConfiguration ServerManagerHTTP::sslConfiguration() const
 {
-    const QString caFile = ServerSettings::trustedCAFile();
-    const QDateTime caFileTime = caFile.isEmpty() ? QDateTime() : QFileInfo(caFile).lastModified();
-    if (m_hasSslConfiguration && caFile == m_sslConfigurationCAFile
-        && caFileTime == m_sslConfigurationCAFileTime)
-        return m_sslConfiguration;
-
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (extra.isEmpty()) {
-            qCWarning(lcServer).noquote()
-                << QStringLiteral("No CA certificate could be read from %1").arg(caFile);
-        } else {
-            // Adding certificates turns off the on-demand loading of the system store, so
-            // the system's certificates are listed explicitly beside the extra ones. Any that
-            // the process trusts already (a CA given for one command) are kept as well.
-            QList<QSslCertificate> trusted = configuration.caCertificates();
-            if (trusted.isEmpty())
-                trusted = ServerSettings::systemCaCertificates();
-            configuration.setCaCertificates(trusted + extra);
-        }
+    // No CA certificates listed: listing any would turn off the lookup in the system's
+    // certificate folder. A private CA is checked when Qt reports the issuer unknown.
+    if (!m_hasSslConfiguration) {
+        m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+        m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_hasSslConfiguration = true;
     }
-    m_sslConfiguration = configuration;
-    m_sslConfigurationCAFile = caFile;
-    m_sslConfigurationCAFileTime = caFileTime;
-    m_hasSslConfiguration = true;
-    return configuration;
+    return m_sslConfiguration;
 }
 
 const QByteArray &ServerManagerHTTP::userAgentHeader() const
@@ -297,6 +278,8 @@ const QByteArray &ServerManagerHTTP::acceptLanguageHeader() const
 void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
 {
     connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        if (CaTrust::acceptWithExtraCertificates(reply, errors, CaTrust::extraCertificates()))
+            return;
         QStringList texts;
         for (const QSslError &error : errors)
             texts << error.errorString();
@@ -703,7 +686,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->fields = parameters;
     batch->endpoint = baseURL;
     batch->id = m_delegate ? m_delegate->currentUploadBatchId() : 0;
-    batch->caCertificates = sslConfiguration().caCertificates();
+    batch->caCertificates = CaTrust::extraCertificates();
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     m_httpClient = batch;

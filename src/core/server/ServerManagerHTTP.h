@@ -171,10 +171,7 @@ private:
     UploadTransport *m_uploadTransport = nullptr;
     QString m_runningVersion;
 
-    // The TLS configuration is rebuilt only when the trusted-CA file changes.
     mutable QSslConfiguration m_sslConfiguration;
-    mutable QString m_sslConfigurationCAFile;
-    mutable QDateTime m_sslConfigurationCAFileTime;
     mutable bool m_hasSslConfiguration = false;
     mutable QByteArray m_userAgentHeader;
     mutable QByteArray m_acceptLanguageHeader;

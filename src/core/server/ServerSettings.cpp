@@ -1,11 +1,6 @@
 #include "ServerSettings.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-#include <QSslConfiguration>
-
-#include <openssl/x509.h>
 
 namespace ServerSettings {
 
@@ -22,17 +17,6 @@ QString defaultWebsiteAddress()
 }
 
 } // namespace
-
-QList<QSslCertificate> systemCaCertificates()
-{
-    const QString bundle = QFile::decodeName(X509_get_default_cert_file());
-    if (QFileInfo(bundle).isFile()) {
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(bundle, QSsl::Pem);
-        if (!certificates.isEmpty())
-            return certificates;
-    }
-    return QSslConfiguration::systemCaCertificates();
-}
 
 QString trustedCAFile()
 {

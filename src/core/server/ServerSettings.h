@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QSslCertificate>
 #include <QString>
 
 // Connection settings of the server client, kept in the application's QSettings beside the
@@ -14,12 +12,6 @@ namespace ServerSettings {
 inline constexpr char kTrustedCAFileKey[] = "trustedCAFile";
 QString trustedCAFile();
 void setTrustedCAFile(const QString &path);
-
-// The system's CA certificates, for a TLS configuration that lists extra ones beside them
-// (listing any turns off the system store's on-demand lookup). Read from the system's
-// bundle file where there is one: decoding is slow, and the certificate folder holds every
-// certificate twice (the bundle and one file each).
-QList<QSslCertificate> systemCaCertificates();
 
 // A request that sends or receives nothing for this many seconds is ended as failed.
 inline constexpr char kRequestTimeoutKey[] = "requestTimeoutSeconds";

@@ -1,5 +1,6 @@
 #include "UploadTransport.h"
 
+#include "server/CaTrust.h"
 #include "server/UploadBody.h"
 
 #include <QMetaObject>
@@ -33,14 +34,6 @@ void initialiseCurlOnce()
 {
     static std::once_flag once;
     std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// The system's folder of CA certificates, hashed by subject (OpenSSL looks up only the
-// issuers it needs there).
-const char *systemCertificateFolder()
-{
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    return info && info->capath ? info->capath : X509_get_default_cert_dir();
 }
 
 bool isSameOrigin(const QByteArray &from, const QByteArray &to)
@@ -233,7 +226,7 @@ private:
         // of milliseconds): the system folder, plus the caller's certificates, handed to
         // OpenSSL as they are.
         curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(e, CURLOPT_CAPATH, systemCertificateFolder());
+        curl_easy_setopt(e, CURLOPT_CAPATH, m_certificateFolder.constData());
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Worker::addCertificates);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
         // Empty turns off libcurl's own reading of the proxy variables: the caller decides.
@@ -455,6 +448,7 @@ private:
     }
 
     UploadTransport *m_owner;
+    const QByteArray m_certificateFolder = CaTrust::systemCertificateFolder();
     CURLM *m_multi = nullptr;
     CURL *m_easy = nullptr; // worker thread
     std::thread m_thread;

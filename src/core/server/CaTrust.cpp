@@ -1,0 +1,186 @@
+#include "server/CaTrust.h"
+
+#include "server/ServerLog.h"
+#include "server/ServerSettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+#include <mutex>
+
+namespace CaTrust {
+
+namespace {
+
+struct State
+{
+    std::mutex mutex;
+    QList<QSslCertificate> process;
+    // The setting's file as last read, and what it held.
+    QString file;
+    QDateTime fileTime;
+    QList<QSslCertificate> fromFile;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+bool isAboutTheIssuer(QSslError::SslError error)
+{
+    switch (error) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void trustForThisProcess(const QList<QSslCertificate> &certificates)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    s.process += certificates;
+}
+
+QList<QSslCertificate> extraCertificates()
+{
+    const QString file = ServerSettings::trustedCAFile();
+    const QDateTime fileTime = file.isEmpty() ? QDateTime() : QFileInfo(file).lastModified();
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (file != s.file || fileTime != s.fileTime) {
+        s.file = file;
+        s.fileTime = fileTime;
+        s.fromFile.clear();
+        if (!file.isEmpty()) {
+            s.fromFile = QSslCertificate::fromPath(file, QSsl::Pem);
+            if (s.fromFile.isEmpty())
+                qCWarning(lcServer).noquote()
+                    << QStringLiteral("No CA certificate could be read from %1").arg(file);
+        }
+    }
+    return s.process + s.fromFile;
+}
+
+QByteArray systemCertificateFolder()
+{
+    // libcurl's own choice where it was built with one, so that both transports look in
+    // the same place; OpenSSL's otherwise.
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->capath ? QByteArray(info->capath)
+                                : QByteArray(X509_get_default_cert_dir());
+}
+
+bool verifies(const QList<QSslCertificate> &chain,
+              const QString &host,
+              const QList<QSslCertificate> &extra,
+              QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (chain.isEmpty())
+        return fail(QStringLiteral("no certificate"));
+    auto *leaf = static_cast<X509 *>(chain.constFirst().handle());
+    if (!leaf)
+        return fail(QStringLiteral("no certificate"));
+
+    const std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
+                                                                        &X509_STORE_free);
+    const std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)>
+        context(X509_STORE_CTX_new(), &X509_STORE_CTX_free);
+    // The stack only lends the chain's certificates, which Qt owns.
+    const auto freeStack = [](STACK_OF(X509) * stack) { sk_X509_free(stack); };
+    const std::unique_ptr<STACK_OF(X509), decltype(freeStack)> untrusted(sk_X509_new_null(),
+                                                                         freeStack);
+    if (!store || !context || !untrusted)
+        return fail(QStringLiteral("out of memory"));
+
+    X509_LOOKUP *folder = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
+    const QByteArray folderPath = systemCertificateFolder();
+    if (folder)
+        X509_LOOKUP_add_dir(folder, folderPath.constData(), X509_FILETYPE_PEM);
+    for (const QSslCertificate &certificate : extra) {
+        // A duplicate is refused and harmless.
+        if (auto *x509 = static_cast<X509 *>(certificate.handle()))
+            X509_STORE_add_cert(store.get(), x509);
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        if (auto *x509 = static_cast<X509 *>(chain.at(i).handle()))
+            sk_X509_push(untrusted.get(), x509);
+    }
+    ERR_clear_error();
+    if (X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1)
+        return fail(QStringLiteral("could not start the verification"));
+
+    X509_VERIFY_PARAM *parameters = X509_STORE_CTX_get0_param(context.get());
+    X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER);
+    // As libcurl does by default, so that both transports accept the same certificates: a
+    // trusted intermediate CA is enough, without its root.
+    X509_VERIFY_PARAM_set_flags(parameters, X509_V_FLAG_PARTIAL_CHAIN);
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        if (X509_VERIFY_PARAM_set1_ip_asc(parameters, address.toString().toLatin1().constData())
+            != 1)
+            return fail(QStringLiteral("invalid address"));
+    } else {
+        const QByteArray name = QUrl::toAce(host);
+        if (name.isEmpty()
+            || X509_VERIFY_PARAM_set1_host(parameters, name.constData(), size_t(name.size())) != 1)
+            return fail(QStringLiteral("invalid host name"));
+    }
+    const bool ok = X509_verify_cert(context.get()) == 1;
+    if (!ok)
+        fail(QString::fromUtf8(
+            X509_verify_cert_error_string(X509_STORE_CTX_get_error(context.get()))));
+    ERR_clear_error();
+    return ok;
+}
+
+bool acceptWithExtraCertificates(QNetworkReply *reply,
+                                 const QList<QSslError> &errors,
+                                 const QList<QSslCertificate> &extra)
+{
+    if (extra.isEmpty() || errors.isEmpty())
+        return false;
+    for (const QSslError &error : errors) {
+        if (!isAboutTheIssuer(error.error()))
+            return false;
+    }
+    QString why;
+    const QList<QSslCertificate> chain = reply->sslConfiguration().peerCertificateChain();
+    if (!verifies(chain, reply->url().host(), extra, &why)) {
+        qCInfo(lcServer).noquote()
+            << QStringLiteral("The server's certificate is not trusted by the trusted CA "
+                              "setting either: %1")
+                   .arg(why);
+        return false;
+    }
+    reply->ignoreSslErrors(errors);
+    return true;
+}
+
+} // namespace CaTrust

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+
+class QNetworkReply;
+
+// Trust in a server whose certificate comes from a private CA, beside the system store.
+//
+// The system store is never decoded as a whole: both transports keep OpenSSL's lookup in
+// the system's hashed certificate folder, which reads only the issuers a chain names. Qt
+// cannot be given extra CA certificates without turning that lookup off (and then every
+// system certificate has to be listed, decoded and added to each connection), so for the
+// access manager's requests the private CA is checked here, with OpenSSL, when Qt reports
+// that it could not find the chain's issuer; libcurl gets the private CA added to its store.
+namespace CaTrust {
+
+// Certificates trusted beside the system store by this process only (a CA named for one
+// command); never stored.
+void trustForThisProcess(const QList<QSslCertificate> &certificates);
+
+// The certificates trusted beside the system store: those of the trusted-CA setting's file
+// (read again when the setting or the file changes) and this process's own.
+QList<QSslCertificate> extraCertificates();
+
+// The system's folder of CA certificates, hashed by subject.
+QByteArray systemCertificateFolder();
+
+// True when the peer's chain (its own certificate first) leads to a certificate of the
+// system folder or of `extra`, and the first one is valid for `host` (a name or an address)
+// as a TLS server. `why` gets OpenSSL's reason otherwise.
+bool verifies(const QList<QSslCertificate> &chain,
+              const QString &host,
+              const QList<QSslCertificate> &extra,
+              QString *why = nullptr);
+
+// For a handler of QNetworkReply::sslErrors: when every error only says that the chain's
+// issuer is not in the system store and the chain verifies with `extra`, ignores the errors
+// so that the handshake goes on, and returns true.
+bool acceptWithExtraCertificates(QNetworkReply *reply,
+                                 const QList<QSslError> &errors,
+                                 const QList<QSslCertificate> &extra);
+
+} // namespace CaTrust
