@@ -2,7 +2,9 @@
 
 #include "platform/Logging.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,7 +30,7 @@ namespace {
 constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
 // How long a start waits for a running copy that accepted the connection to take the paths.
 constexpr int kHandOverTimeoutMs = 5000;
-// How long a start that found the name taken waits before it asks again.
+// How long a start that found the lock held waits before it asks again.
 constexpr int kRetryDelayMs = 100;
 
 // Whether the process at the other end of the socket runs as this user.
@@ -58,64 +65,106 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+    // Closing the descriptor releases the lock for the next start.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 void SingleInstance::start(const QStringList &paths)
 {
     m_paths = paths;
+    m_giveUpAt = QDateTime::currentMSecsSinceEpoch() + kHandOverTimeoutMs;
+    QMetaObject::invokeMethod(this, &SingleInstance::attempt, Qt::QueuedConnection);
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lockFd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockFileName());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        PAVLEX_LOG("Cannot open the instance lock {}: {}", lockFileName(), std::strerror(errno));
+        return false;
+    }
+    // flock() locks belong to the open file, not the process: a second open in this same
+    // process is refused as well, and a copy that dies drops its lock with its descriptors.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+void SingleInstance::attempt()
+{
+    if (m_decided)
+        return;
+    if (tryLock()) {
+        becomePrimary();
+        return;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() >= m_giveUpAt) {
+        // A copy holds the lock but never answers (it hangs): this start runs on its own
+        // rather than not at all.
+        PAVLEX_LOG("The running copy does not answer on {}; running on its own", m_serverName);
+        m_decided = true;
+        emit becamePrimary();
+        return;
+    }
+    tryHandOver();
+}
+
+void SingleInstance::tryHandOver()
+{
     auto *socket = new QLocalSocket(this);
     m_client = socket;
 
-    // Before a connection, no running copy answered: this start becomes the running copy.
-    // Once connected, a copy runs; whatever happens to the hand-over, this start ends (a
-    // second listener would take the name from the first).
-    auto giveUp = [this, guard = QPointer<QLocalSocket>(socket)] {
-        // An earlier attempt's socket may be gone (the start asked again since).
+    // Before a connection the holder of the lock may still be setting up its socket: ask
+    // again shortly. Once connected, a copy runs; whatever happens to the hand-over, this
+    // start ends.
+    auto retry = [this, guard = QPointer<QLocalSocket>(socket)] {
         QLocalSocket *socket = guard.data();
-        if (m_decided || !socket || socket != m_client)
+        if (m_decided || !socket || socket != m_client || socket->property("reachedPeer").toBool())
             return;
         QObject::disconnect(socket, nullptr, this, nullptr);
         socket->abort();
         socket->deleteLater();
-        if (socket->property("reachedPeer").toBool()) {
-            m_decided = true;
-            emit handedOver();
-            return;
-        }
-        becomePrimary();
+        QTimer::singleShot(kRetryDelayMs, this, &SingleInstance::attempt);
     };
     // Queued: the socket reports a missing server from inside connectToServer(), where it
     // must not be aborted.
-    connect(
-        socket,
-        &QLocalSocket::errorOccurred,
-        this,
-        [socket, giveUp] {
-            if (!socket->property("reachedPeer").toBool())
-                giveUp();
-        },
-        Qt::QueuedConnection);
-    connect(socket, &QLocalSocket::connected, this, [this, socket, giveUp] {
+    connect(socket, &QLocalSocket::errorOccurred, this, retry, Qt::QueuedConnection);
+    connect(socket, &QLocalSocket::connected, this, [this, socket, retry] {
         if (!peerIsThisUser(socket)) {
             PAVLEX_LOG("The instance socket {} belongs to another user; ignored", m_serverName);
-            giveUp();
+            retry();
             return;
         }
         socket->setProperty("reachedPeer", true);
         QJsonObject message{{u"paths"_s, QJsonArray::fromStringList(m_paths)}};
         socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
         socket->disconnectFromServer();
+        // A running copy that accepted the connection but never reads it (it hangs) does
+        // not keep this start waiting for ever.
+        QTimer::singleShot(kHandOverTimeoutMs, this, [this, guard = QPointer<QLocalSocket>(socket)] {
+            if (m_decided || !guard || guard != m_client)
+                return;
+            m_decided = true;
+            QObject::disconnect(guard, nullptr, this, nullptr);
+            guard->abort();
+            guard->deleteLater();
+            emit handedOver();
+        });
     });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        if (m_decided)
+        if (m_decided || !socket->property("reachedPeer").toBool())
             return;
         m_decided = true;
         socket->deleteLater();
         emit handedOver();
     });
-    // A running copy that accepted the connection but never reads it (it hangs) does not
-    // keep this start waiting for ever: it then runs on its own.
-    QTimer::singleShot(kHandOverTimeoutMs, this, giveUp);
     socket->connectToServer(m_serverName);
 }
 
@@ -124,25 +173,15 @@ void SingleInstance::becomePrimary()
     if (m_decided)
         return;
     m_decided = true;
-    // Another start may have taken the name a moment ago: ask once more before treating a
-    // socket file there as one left behind by a copy that ended without cleaning up.
-    if (QFileInfo::exists(m_serverName) && !m_retried) {
-        m_retried = true;
-        m_decided = false;
-        QTimer::singleShot(kRetryDelayMs, this, [this] { start(m_paths); });
-        return;
-    }
+    // This start holds the lock: a socket file under the name is one left behind by a copy
+    // that ended without cleaning up.
+    QLocalServer::removeServer(m_serverName);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_serverName)) {
-        QLocalServer::removeServer(m_serverName);
-        if (!server->listen(m_serverName)) {
-            PAVLEX_LOG("Cannot listen for later starts on {}: {}",
-                       m_serverName,
-                       server->errorString());
-            delete server;
-            server = nullptr;
-        }
+        PAVLEX_LOG("Cannot listen for later starts on {}: {}", m_serverName, server->errorString());
+        delete server;
+        server = nullptr;
     }
     m_server = server;
     if (m_server) {

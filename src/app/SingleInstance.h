@@ -9,11 +9,15 @@ class QLocalServer;
 class QLocalSocket;
 class QTimer;
 
-// Keeps the program to one running copy per user. A start first tries to reach a running copy
-// over a local socket named per user (in $XDG_RUNTIME_DIR, private to the user): when one
-// answers, the start hands it its file and folder paths and is done (handedOver()); otherwise
-// it becomes the running copy (becamePrimary()) and listens for later starts, each of which
-// arrives as reopenRequested() with the paths it was given.
+// Keeps the program to one running copy per user. The running copy is the start that holds
+// an exclusive lock (flock) on a lock file beside the socket: taking the lock is one atomic
+// step, so of any number of starts at the same moment exactly one wins, however they
+// interleave. The winner (becamePrimary()) then listens on a local socket named per user (in
+// $XDG_RUNTIME_DIR, private to the user) for later starts, each of which arrives as
+// reopenRequested() with the paths it was given. A start that finds the lock held connects to
+// that socket, asking again for a moment while the holder is still setting it up, hands over
+// its file and folder paths and is done (handedOver()). The lock ends with the process that
+// held it, even a killed one, so a socket file left behind is never mistaken for a copy.
 //
 // Both ends check that the other end runs as the same user. Nothing here waits: the
 // connection attempt, the hand-over and every later start go through the event loop.
@@ -34,6 +38,8 @@ public:
     void start(const QStringList &paths);
     bool isPrimary() const { return m_server != nullptr; }
     QString serverName() const { return m_serverName; }
+    // The lock file that decides which start is the running copy.
+    QString lockFileName() const { return m_serverName + QStringLiteral(".lock"); }
 
 signals:
     void becamePrimary();
@@ -41,6 +47,10 @@ signals:
     void reopenRequested(const QStringList &paths);
 
 private:
+    // Takes the lock if nobody holds it; true when this start holds it now.
+    bool tryLock();
+    void attempt();
+    void tryHandOver();
     void becomePrimary();
     void readHandOver(QLocalSocket *socket);
 
@@ -48,6 +58,8 @@ private:
     QStringList m_paths;
     QPointer<QLocalSocket> m_client;
     QLocalServer *m_server = nullptr;
+    int m_lockFd = -1;
     bool m_decided = false;
-    bool m_retried = false;
+    // When this start gives up on a copy that holds the lock but never answers.
+    qint64 m_giveUpAt = 0;
 };

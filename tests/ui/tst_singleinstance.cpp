@@ -3,10 +3,17 @@
 #include "SingleInstance.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +26,7 @@ private slots:
     void laterStartHandsItsPathsToTheFirst();
     void socketLeftBehindIsTakenOver();
     void twoStartsAtOnceMakeOneRunningCopy();
+    void startsInSeparateProcessesAtOnceMakeOneRunningCopy();
 
 private:
     QString name() const { return m_dir->filePath(u"instance"_s); }
@@ -97,5 +105,81 @@ void TestSingleInstance::twoStartsAtOnceMakeOneRunningCopy()
     QCOMPARE(aHanded.count() + bHanded.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+// Several copies of the program started at the same moment, as a double click on a launcher
+// that reacts slowly makes them: each is a process of its own (this test executable in its
+// start mode, see main()), so nothing about their timing is arranged by the test.
+void TestSingleInstance::startsInSeparateProcessesAtOnceMakeOneRunningCopy()
+{
+    constexpr int kRounds = 5;
+    constexpr int kStarts = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString instance = m_dir->filePath(u"round%1"_s.arg(round));
+        std::vector<std::unique_ptr<QProcess>> starts;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PAVLEX_TEST_INSTANCE_NAME"_s, instance);
+        for (int k = 0; k < kStarts; ++k) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(QCoreApplication::applicationFilePath(), {});
+            starts.push_back(std::move(process));
+        }
+        // Every start says what it became; the ones that handed over end by themselves.
+        const auto said = [&starts] {
+            int count = 0;
+            for (const auto &process : starts) {
+                process->waitForReadyRead(10);
+                count += process->peek(64).contains('\n') ? 1 : 0;
+            }
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(said(), kStarts, 20000);
+        int primaries = 0;
+        for (const auto &process : starts) {
+            const QByteArray line = process->readLine().trimmed();
+            QVERIFY2(line == "primary" || line == "handed over", line.constData());
+            primaries += line == "primary" ? 1 : 0;
+        }
+        // The running copy ends when its standard input closes.
+        for (const auto &process : starts) {
+            process->closeWriteChannel();
+            if (process->state() != QProcess::NotRunning)
+                QVERIFY(process->waitForFinished(10000));
+        }
+        QCOMPARE(primaries, 1);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    // Start mode: be one start of the program, say what it became, and (as the running copy)
+    // stay until standard input closes.
+    const QByteArray instance = qgetenv("PAVLEX_TEST_INSTANCE_NAME");
+    if (!instance.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        SingleInstance single(QString::fromLocal8Bit(instance));
+        QObject::connect(&single, &SingleInstance::becamePrimary, &app, [] {
+            std::fputs("primary\n", stdout);
+            std::fflush(stdout);
+        });
+        QObject::connect(&single, &SingleInstance::handedOver, &app, [] {
+            std::fputs("handed over\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+            char byte = 0;
+            if (::read(STDIN_FILENO, &byte, 1) <= 0) {
+                input.setEnabled(false);
+                QCoreApplication::exit(0);
+            }
+        });
+        single.start({});
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_singleinstance.moc"
