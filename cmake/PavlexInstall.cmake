@@ -67,7 +67,7 @@ if(HELP2MAN_EXECUTABLE AND GZIP_EXECUTABLE AND NOT PAVLEX_SANITIZE)
         set(page "${PROJECT_BINARY_DIR}/man/${program}.1")
         add_custom_command(OUTPUT "${page}.gz"
             COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
-            COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
+            COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen LANGUAGE=en LC_ALL=C.UTF-8
                 "${HELP2MAN_EXECUTABLE}" --no-info --section=1 "--name=${summary}"
                 "--include=${PROJECT_SOURCE_DIR}/resources/package/${program}.h2m"
                 "--output=${page}" "$<TARGET_FILE:${program}>"

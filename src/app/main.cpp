@@ -5,26 +5,31 @@
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr char kUsage[]
-    = "Usage: pavlex [OPTION]... [FILE]...\n"
-      "Desktop client for the Pavlex media asset server: sign in, then encode video and\n"
-      "audio files and upload them to the server's Media Library or a project folder, or\n"
-      "encode them into a local folder.\n"
-      "\n"
-      "Files and folders named on the command line (paths or file:// URLs) are meant for\n"
-      "the upload form that shows once you are signed in.\n"
-      "\n"
-      "  -h, --help     display this help and exit\n"
-      "  -v, --version  output version information and exit\n"
-      "\n"
-      "Settings, the log and crash logs live in the XDG folders of the user\n"
-      "(~/.config/Orrindale, ~/.local/state/Orrindale/Pavlex).\n";
+QString usageText()
+{
+    return QCoreApplication::translate(
+        "main",
+        "Usage: pavlex [OPTION]... [FILE]...\n"
+        "Desktop client for the Pavlex media asset server: sign in, then encode video and\n"
+        "audio files and upload them to the server's Media Library or a project folder, or\n"
+        "encode them into a local folder.\n"
+        "\n"
+        "Files and folders named on the command line (paths or file:// URLs) are meant for\n"
+        "the upload form that shows once you are signed in.\n"
+        "\n"
+        "  -h, --help     display this help and exit\n"
+        "  -v, --version  output version information and exit\n"
+        "\n"
+        "Settings, the log and crash logs live in the XDG folders of the user\n"
+        "(~/.config/Orrindale, ~/.local/state/Orrindale/Pavlex).\n");
+}
 
 // --help and --version are answered before the window system is touched, so that they work
 // without a display (packaging checks, help2man).
@@ -35,7 +40,10 @@ bool answerInformationRequest(int argc, char *argv[], int *status)
         if (std::strcmp(arg, "--") == 0)
             return false;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            // Only a core application: the help needs its translation, not a display.
+            QCoreApplication core(argc, argv);
+            Translations::install();
+            std::fputs(qPrintable(usageText()), stdout);
             *status = 0;
             return true;
         }
@@ -62,6 +70,7 @@ int main(int argc, char *argv[])
     CrashHandler::install();
 
     QApplication app(argc, argv);
+    Translations::install();
     QApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QApplication::setApplicationName(QStringLiteral("Pavlex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pavlex"));

@@ -11,6 +11,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 
 #include <csignal>
 
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QCoreApplication::setApplicationName(QStringLiteral("Pavlex"));
     QCoreApplication::setApplicationVersion(BuildInfo::shortVersion());
+    // Messages and help in the user's language; --json documents stay locale-free.
+    Translations::install();
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

@@ -1,0 +1,51 @@
+#include <QCoreApplication>
+#include <QTest>
+
+#include "platform/Translations.h"
+
+// The built-in translations are found and chosen by the user's language; English keeps the
+// source texts and only adds the plural forms.
+class TestTranslations final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Translations::uninstall(); }
+
+    void chosenByLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("signIn");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << QStringLiteral("de") << QStringLiteral("Bei Pavlex anmelden");
+        QTest::newRow("Austrian German")
+            << QLocale(QLocale::German, QLocale::Austria) << QStringLiteral("de")
+            << QStringLiteral("Bei Pavlex anmelden");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QString()
+                                 << QStringLiteral("Sign in to Pavlex");
+        // No translation for it: the English texts.
+        QTest::newRow("Finnish") << QLocale(QLocale::Finnish) << QString()
+                                 << QStringLiteral("Sign in to Pavlex");
+        QTest::newRow("C") << QLocale::c() << QString() << QStringLiteral("Sign in to Pavlex");
+    }
+    void chosenByLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, signIn);
+        QCOMPARE(Translations::install(locale), language);
+        QCOMPARE(QCoreApplication::translate("LoginViewController", "Sign in to Pavlex"), signIn);
+    }
+
+    void uninstallRestoresTheSourceTexts()
+    {
+        Translations::install(QLocale(QLocale::German));
+        Translations::uninstall();
+        QCOMPARE(QCoreApplication::translate("LoginViewController", "Sign in to Pavlex"),
+                 QStringLiteral("Sign in to Pavlex"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
