@@ -16,7 +16,7 @@ _pavlex_cli()
         word=${words[i]}
         case $word in
         --server | --user | --ca-file | --category | --project | --folder | --tag | \
-            --credit | --description | --size | --retry | --output | --select)
+            --credit | --description | --size | --retry | --output | --select | --limit-rate)
             ((i++))
             ;;
         --)
@@ -44,7 +44,7 @@ _pavlex_cli()
         return
         ;;
     --server | --user | --category | --project | --folder | --tag | --credit | \
-        --description | --size | --retry)
+        --description | --size | --retry | --limit-rate)
         # A value of the user's own: nothing to offer.
         return
         ;;
@@ -59,7 +59,7 @@ _pavlex_cli()
     options) command_options="--with-do-not-encode" ;;
     upload)
         command_options="--media-library --category --credit --tag --project --folder
-            --description --size --do-not-encode --preserve-original --retry"
+            --description --size --do-not-encode --preserve-original --retry --limit-rate"
         ;;
     encode) command_options="--output --size --preserve-original --retry" ;;
     profile) command_options="--select" ;;

@@ -313,6 +313,10 @@ void CliApp::createSession()
         CaTrust::trustForThisProcess(certificates);
     }
 
+    // --limit-rate holds for this command's whole run and is never stored.
+    if (m_inv.limitRate >= 0)
+        ServerSettings::setUploadSpeedLimitForThisProcess(m_inv.limitRate);
+
     DataManager::Dependencies parts;
     auto server = std::make_unique<WatchedServer>(SessionParts::serverClient());
     m_server = server.get();

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -50,6 +53,7 @@ void setPreserve(Invocation &i, const QString &)
 
 const OptionRule kSize{Arity::Value, [](Invocation &, const QString &) {}};
 const OptionRule kRetry{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionRule kLimitRate{Arity::Value, [](Invocation &, const QString &) {}};
 
 // Options whose value needs checking are applied by parseCommandLine itself.
 const QHash<QString, OptionTable> &commandOptions()
@@ -90,7 +94,8 @@ const QHash<QString, OptionTable> &commandOptions()
           {QStringLiteral("do-not-encode"),
            {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
           {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
-          {QStringLiteral("retry"), kRetry}}},
+          {QStringLiteral("retry"), kRetry},
+          {QStringLiteral("limit-rate"), kLimitRate}}},
         {QStringLiteral("encode"),
          {{QStringLiteral("output"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
@@ -194,6 +199,37 @@ QString validate(const Invocation &i)
 }
 
 } // namespace
+
+bool parseRate(const QString &text, qint64 *bytesPerSecond)
+{
+    // Decimal units, as the speeds the progress shows.
+    QString number = text.trimmed();
+    double unit = 1.0;
+    if (number.endsWith(QLatin1Char('K'), Qt::CaseInsensitive))
+        unit = 1e3;
+    else if (number.endsWith(QLatin1Char('M'), Qt::CaseInsensitive))
+        unit = 1e6;
+    else if (number.endsWith(QLatin1Char('G'), Qt::CaseInsensitive))
+        unit = 1e9;
+    if (unit != 1.0)
+        number.chop(1);
+    // Digits and at most one point: no sign, exponent, "inf" or "nan".
+    if (number.isEmpty() || number.count(QLatin1Char('.')) > 1
+        || std::any_of(number.cbegin(), number.cend(), [](QChar c) {
+               return c != QLatin1Char('.') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+           }))
+        return false;
+    bool ok = false;
+    const double value = number.toDouble(&ok) * unit;
+    if (!ok || value >= 1e15)
+        return false;
+    const qint64 bytes = qint64(std::llround(value));
+    if (bytes == 0 && value > 0.0)
+        return false; // a fraction of a byte per second is no limit anyone means
+    if (bytesPerSecond)
+        *bytesPerSecond = bytes;
+    return true;
+}
 
 QString serverHost(const QString &text, QString *host)
 {
@@ -303,6 +339,13 @@ ParseResult parseCommandLine(const QStringList &arguments)
         } else if (name == QLatin1String("retry")) {
             if (!readNumber(value, 0, inv.retry))
                 return usageError(QStringLiteral("--retry takes a count, not \"%1\"").arg(value));
+        } else if (name == QLatin1String("limit-rate")) {
+            if (!parseRate(value, &inv.limitRate))
+                return usageError(
+                    QCoreApplication::translate("CommandLine",
+                                                "--limit-rate takes a speed such as 10M or "
+                                                "500K (bytes per second), not \"%1\"")
+                        .arg(value));
         } else if (name == QLatin1String("credit")) {
             const qsizetype eq = value.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -379,6 +422,9 @@ QString usageText()
         "  encode --output DIR PATH...    (no sign-in needed)\n"
         "  upload and encode also take --size WIDTH, --preserve-original and --retry N\n"
         "  (retry the failed files up to N times, waiting 2, 4, 8 ... seconds).\n"
+        "  upload also takes --limit-rate RATE: at most RATE bytes a second for the whole\n"
+        "  run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the\n"
+        "  \"Limit upload speed\" preference.\n"
         "  A folder is taken as dropped: walked recursively, hidden entries skipped, each\n"
         "  file keeping its path relative to the folder's parent.\n"
         "\n"

@@ -34,6 +34,7 @@ struct Invocation
     bool doNotEncode = false;               // upload --project
     bool preserveOriginal = false;          // upload, encode
     int retry = 0;                          // upload, encode
+    qint64 limitRate = -1;                  // upload: bytes per second, 0 none, -1 the setting
     bool withDoNotEncode = false;           // options
     QString select;                         // profile
     QStringList arguments;                  // PATH..., PEM, the audio format
@@ -57,6 +58,10 @@ struct ParseResult
 // The host of --server: "https://HOST" gives HOST (the client speaks HTTPS only and adds the
 // scheme itself); "http://HOST" is refused. Returns the usage error, empty when fine.
 QString serverHost(const QString &text, QString *host);
+
+// The value of --limit-rate: bytes per second, with K (1000) or M (1000000) after the number
+// ("10M", "500K", "2.5M"); 0 for no limit. Returns false for anything else.
+bool parseRate(const QString &text, qint64 *bytesPerSecond);
 
 // Parses the arguments that follow the program name.
 ParseResult parseCommandLine(const QStringList &arguments);

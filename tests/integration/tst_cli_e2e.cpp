@@ -267,6 +267,42 @@ private slots:
         QCOMPARE(sent, (QStringList{u"200"_s, u"500"_s, u"200"_s, u"200"_s}));
     }
 
+    // The cap holds across files, also for files smaller than what libcurl sends at once.
+    // Checked by what the cap makes certain (a file cannot start sooner than the bytes
+    // before it allow), never by how fast the machine is.
+    void limitRateHoldsAcrossFiles()
+    {
+        const qsizetype requestsBefore = m_server.requests().size();
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Spring Campaign"_s,
+                              u"--folder"_s,
+                              u"Shoot"_s,
+                              u"--limit-rate"_s,
+                              u"100K"_s,
+                              media(u"one.jpg"_s),
+                              media(u"two.jpg"_s),
+                              media(u"three.jpg"_s),
+                              media(u"pic.jpg"_s)});
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 4);
+        QList<qint64> starts;
+        const QJsonArray requests = m_server.requests();
+        for (qsizetype k = requestsBefore; k < requests.size(); ++k) {
+            const QJsonObject request = requests.at(k).toObject();
+            if (request.value(u"endpoint"_s).toString() == u"pavlex/put_project_file/"_s)
+                starts << request.value(u"started"_s).toInteger();
+        }
+        QCOMPARE(starts.size(), 4);
+        std::sort(starts.begin(), starts.end());
+        // Three files of 50 000 bytes at 100 000 bytes a second go before the last one starts;
+        // a little is left for the first connection's handshake.
+        QVERIFY2(starts.last() - starts.first() >= 1300,
+                 qPrintable(u"the last file started %1 ms after the first"_s.arg(
+                     starts.last() - starts.first())));
+    }
+
     void failureWithoutRetry_data()
     {
         QTest::addColumn<QString>("fault");

@@ -209,6 +209,60 @@ private slots:
         QCOMPARE(result.invocation.needsSignIn(), needsSignIn);
     }
 
+    void limitRate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("bytesPerSecond");
+        QTest::newRow("megabytes") << QStringLiteral("10M") << true << qint64(10000000);
+        QTest::newRow("kilobytes") << QStringLiteral("500K") << true << qint64(500000);
+        QTest::newRow("lower case") << QStringLiteral("500k") << true << qint64(500000);
+        QTest::newRow("fraction") << QStringLiteral("2.5M") << true << qint64(2500000);
+        QTest::newRow("bytes") << QStringLiteral("65536") << true << qint64(65536);
+        QTest::newRow("no limit") << QStringLiteral("0") << true << qint64(0);
+        QTest::newRow("unit alone") << QStringLiteral("M") << false << qint64(0);
+        QTest::newRow("negative") << QStringLiteral("-1M") << false << qint64(0);
+        QTest::newRow("exponent") << QStringLiteral("1e6") << false << qint64(0);
+        QTest::newRow("two points") << QStringLiteral("1.2.3M") << false << qint64(0);
+        QTest::newRow("unknown unit") << QStringLiteral("10MB") << false << qint64(0);
+        QTest::newRow("below a byte") << QStringLiteral("0.4") << false << qint64(0);
+        QTest::newRow("absurd") << QStringLiteral("99999999G") << false << qint64(0);
+    }
+
+    // Every form of the value, and that upload carries it while no other command takes it.
+    void limitRate()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(qint64, bytesPerSecond);
+        const ParseResult result = parseCommandLine({QStringLiteral("upload"),
+                                                     QStringLiteral("--media-library"),
+                                                     QStringLiteral("--limit-rate"),
+                                                     text,
+                                                     QStringLiteral("a.mov")});
+        if (!valid) {
+            QCOMPARE(result.kind, ParseResult::Kind::UsageError);
+            QVERIFY2(result.message.contains(QLatin1String("--limit-rate")),
+                     qPrintable(result.message));
+            return;
+        }
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        QCOMPARE(result.invocation.limitRate, bytesPerSecond);
+        QCOMPARE(parseCommandLine({QStringLiteral("upload"),
+                                   QStringLiteral("--media-library"),
+                                   QStringLiteral("a.mov")})
+                     .invocation.limitRate,
+                 qint64(-1));
+        QCOMPARE(parseCommandLine({QStringLiteral("encode"),
+                                   QStringLiteral("--output"),
+                                   QStringLiteral("o"),
+                                   QStringLiteral("--limit-rate"),
+                                   text,
+                                   QStringLiteral("a.mov")})
+                     .kind,
+                 ParseResult::Kind::UsageError);
+    }
+
     void helpAndVersion()
     {
         QCOMPARE(parseCommandLine({QStringLiteral("upload"), QStringLiteral("--help")}).kind,

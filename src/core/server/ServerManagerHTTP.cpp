@@ -145,6 +145,7 @@ struct ServerManagerHTTP::UploadBatch
     QList<QSslCertificate> caCertificates;
     QByteArray proxy;
     int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
+    qint64 sendLimit = 0; // bytes per second, 0: none
 };
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
@@ -689,6 +690,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->caCertificates = CaTrust::extraCertificates();
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
+    batch->sendLimit = ServerSettings::uploadSpeedLimitBytesPerSecond();
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });
@@ -720,6 +722,7 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     request.caCertificates = batch->caCertificates;
     request.proxy = batch->proxy;
     request.inactivitySeconds = batch->timeoutSeconds;
+    request.maxSendBytesPerSecond = batch->sendLimit;
     batch->transfer = m_uploadTransport->start(std::move(request));
 }
 

@@ -29,7 +29,8 @@ class UploadTransport;
 // ServerSettings::trustedCAFile() for servers with a private CA. The system proxy settings
 // apply. A request that makes no progress for ServerSettings::requestTimeoutSeconds() ends
 // as a transport failure. Redirects are followed only within the same origin, and answers
-// larger than 64 MiB are refused.
+// larger than 64 MiB are refused. Uploads keep to the send-speed cap of
+// ServerSettings::uploadSpeedLimitBytesPerSecond(), read when a batch starts.
 class ServerManagerHTTP final : public QObject, public ServerInterface
 {
     Q_OBJECT

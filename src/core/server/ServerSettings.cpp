@@ -2,6 +2,9 @@
 
 #include <QSettings>
 
+#include <atomic>
+#include <cmath>
+
 namespace ServerSettings {
 
 namespace {
@@ -10,6 +13,9 @@ QSettings settings()
 {
     return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
 }
+
+// Set once by a command-line option before any upload starts; read on the main thread.
+std::atomic<qint64> processUploadSpeedLimit{-1};
 
 QString defaultWebsiteAddress()
 {
@@ -45,6 +51,47 @@ void setRequestTimeoutSeconds(int seconds)
     QSettings s = settings();
     s.setValue(QLatin1String(kRequestTimeoutKey), seconds);
     s.sync();
+}
+
+bool limitUploadSpeed()
+{
+    return settings().value(QLatin1String(kLimitUploadSpeedKey), false).toBool();
+}
+
+void setLimitUploadSpeed(bool limit)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kLimitUploadSpeedKey), limit);
+    s.sync();
+}
+
+double uploadSpeedLimit()
+{
+    bool ok = false;
+    const double limit = settings().value(QLatin1String(kUploadSpeedLimitKey)).toDouble(&ok);
+    return ok && std::isfinite(limit) && limit > 0.0 ? limit : kDefaultUploadSpeedLimit;
+}
+
+void setUploadSpeedLimit(double megabytesPerSecond)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kUploadSpeedLimitKey), megabytesPerSecond);
+    s.sync();
+}
+
+qint64 uploadSpeedLimitBytesPerSecond()
+{
+    if (const qint64 own = processUploadSpeedLimit.load(); own >= 0)
+        return own;
+    if (!limitUploadSpeed())
+        return 0;
+    // At least one byte a second: a limit that rounds to nothing is still a limit.
+    return std::max<qint64>(1, qint64(std::llround(uploadSpeedLimit() * 1e6)));
+}
+
+void setUploadSpeedLimitForThisProcess(qint64 bytesPerSecond)
+{
+    processUploadSpeedLimit.store(bytesPerSecond < 0 ? -1 : bytesPerSecond);
 }
 
 QString websiteAddress()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Connection settings of the server client, kept in the application's QSettings beside the
 // user preferences. They are read when a request is built, so a change applies to the next
@@ -18,6 +19,21 @@ inline constexpr char kRequestTimeoutKey[] = "requestTimeoutSeconds";
 inline constexpr int kDefaultRequestTimeoutSeconds = 60;
 int requestTimeoutSeconds();
 void setRequestTimeoutSeconds(int seconds);
+
+// "Limit upload speed": off by default; the limit is kept in MB/s (decimal megabytes, as
+// the progress screen counts them) so that turning the limit off and on again keeps it.
+inline constexpr char kLimitUploadSpeedKey[] = "limitUploadSpeed";
+inline constexpr char kUploadSpeedLimitKey[] = "uploadSpeedLimit";
+inline constexpr double kDefaultUploadSpeedLimit = 10.0; // MB/s
+bool limitUploadSpeed();
+void setLimitUploadSpeed(bool limit);
+double uploadSpeedLimit(); // MB/s
+void setUploadSpeedLimit(double megabytesPerSecond);
+// The cap that uploads use, in bytes per second; 0 for none. The stored setting, unless this
+// process was given its own limit (pavlex-cli --limit-rate), which is never stored.
+qint64 uploadSpeedLimitBytesPerSecond();
+// A limit for this process only (negative: back to the stored setting; 0: no limit).
+void setUploadSpeedLimitForThisProcess(qint64 bytesPerSecond);
 
 // Scheme and host of the maker's website, which serves the version document at
 // /downloads/norv/version.json.

@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -239,6 +240,11 @@ private:
         t.lastActivity = std::chrono::steady_clock::now();
         t.uploadedSoFar = 0;
         t.downloadedSoFar = 0;
+        // libcurl holds a transfer to the cap from its first byte (it waits after sending
+        // a body that went out too fast), so one transfer after another keeps it for a run.
+        curl_easy_setopt(e,
+                         CURLOPT_MAX_SEND_SPEED_LARGE,
+                         curl_off_t(std::max<qint64>(0, t.request.maxSendBytesPerSecond)));
 
         for (const QByteArray &header : std::as_const(t.request.headers))
             t.headers = curl_slist_append(t.headers, header.constData());
@@ -426,6 +432,18 @@ private:
         return bytes;
     }
 
+    // Under a send-speed cap libcurl sends a buffer at once and then waits until the cap
+    // allows more: that wait is not inactivity.
+    static std::chrono::steady_clock::duration inactivityLimit(const Transfer &t)
+    {
+        auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::seconds(std::max(1, t.request.inactivitySeconds)));
+        if (const qint64 cap = t.request.maxSendBytesPerSecond; cap > 0)
+            limit += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(double(kUploadBufferBytes) / double(cap)));
+        return limit;
+    }
+
     static int progress(
         void *data, curl_off_t, curl_off_t downloadNow, curl_off_t, curl_off_t uploadNow)
     {
@@ -439,8 +457,7 @@ private:
             t.uploadedSoFar = uploadNow;
             t.downloadedSoFar = downloadNow;
             t.lastActivity = now;
-        } else if (now - t.lastActivity
-                   > std::chrono::seconds(std::max(1, t.request.inactivitySeconds))) {
+        } else if (now - t.lastActivity > inactivityLimit(t)) {
             t.timedOut = true;
             return 1; // ends the transfer
         }

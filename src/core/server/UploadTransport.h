@@ -21,8 +21,9 @@ class UploadBody;
 // TCP_NODELAY.
 //
 // Transfers run one after another in the order started. Certificates are always verified
-// (peer and host name) against the system store and the CA certificates the caller adds. Redirects are followed only to the same origin (scheme, host and port)
-// and only for 307 and 308, which keep the method and body.
+// (peer and host name) against the system store and the CA certificates the caller adds.
+// Redirects are followed only to the same origin (scheme, host and port) and only for 307
+// and 308, which keep the method and body.
 class UploadTransport final : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
         QList<QSslCertificate> caCertificates;
         QByteArray proxy; // a libcurl proxy address; empty: no proxy
         int inactivitySeconds = 60;
+        // The send-speed cap in bytes per second (0: none).
+        qint64 maxSendBytesPerSecond = 0;
     };
 
     struct Result
