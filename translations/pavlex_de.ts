@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>--limit-rate takes a speed such as 10M or 500K (bytes per second), not &quot;%1&quot;</source>
+        <translation>--limit-rate erwartet eine Geschwindigkeit wie 10M oder 500K (Bytes pro Sekunde), nicht „%1“</translation>
+    </message>
+</context>
+<context>
     <name>FilesLocalEncodedViewController</name>
     <message>
         <source>file(s) encoded</source>
