@@ -343,8 +343,13 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
-    // The session's per-step upload lines are log lines: shown on standard error with
-    // --verbose only (the log's echo), never on standard output, which carries the result.
+    // The session's per-step upload lines: on standard error with --verbose only, beside
+    // the log's echo, never on standard output, which carries the result.
+    if (m_inv.verbose) {
+        connect(m_session, &DataManager::uploadStepLogged, this, [this](const QString &line) {
+            m_terminal.message(line);
+        });
+    }
     m_session->loadProfilesFromBundle();
 }
 

@@ -15,6 +15,7 @@
 #include "tst_serverclient_recorder.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QSettings>
@@ -761,9 +762,16 @@ void TestServerClient::largeUploadStreamsFromDisk()
 
     const qint64 before = residentBytes();
     qint64 peak = before;
-    m_recorder->onBytesWritten = [&peak]() { peak = std::max(peak, residentBytes()); };
+    int reports = 0;
+    m_recorder->onBytesWritten = [&peak, &reports]() {
+        peak = std::max(peak, residentBytes());
+        ++reports;
+    };
+    QElapsedTimer clock;
+    clock.start();
     m_client->uploadFilesToMediaLibrary({file}, {{u"category"_s, 1}});
     QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, 300000));
+    const qint64 elapsedMs = clock.elapsed();
     QVERIFY(m_recorder->batches.first().second);
     QCOMPARE(m_recorder->files.size(), 1);
     QVERIFY(m_recorder->files.first().second);
@@ -773,6 +781,11 @@ void TestServerClient::largeUploadStreamsFromDisk()
     QCOMPARE(stored.value(u"size"_s).toInteger(), size);
     // A client that read the file into memory would grow by a gibibyte; streaming keeps the
     // growth to buffers. The bound is wide on purpose: it separates the two, nothing finer.
+    // Progress wakes this thread about 20 times a second at most, not for each buffer that
+    // libcurl sends (thousands for a gibibyte); a bound on the rate, whatever the speed.
+    qInfo("%d progress reports in %lld ms", reports, elapsedMs);
+    QVERIFY2(reports <= 2 + elapsedMs / 40,
+             qPrintable(u"%1 progress reports in %2 ms"_s.arg(reports).arg(elapsedMs)));
     qInfo("resident memory grew by %lld MiB during the upload", (peak - before) >> 20);
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer keeps freed memory in quarantine; resident size says nothing here");

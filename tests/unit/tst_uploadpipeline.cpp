@@ -1,6 +1,7 @@
 // The upload pipeline driven through fakes of the encoder and the server client, one
 // callback at a time, in the orders that matter.
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "SessionFixture.h"
@@ -8,7 +9,9 @@
 #include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "platform/Logging.h"
 #include "platform/PowerAssertion.h"
+#include "session/DataManager.h"
 #include "session/Notifications.h"
 
 namespace {
@@ -392,6 +395,35 @@ private slots:
         s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
         // The mark stays for the next run.
         QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
+    }
+
+    // Each step goes to whoever listens (the command line's --verbose), never to the log: a
+    // line per step was most of a large upload's log and of its cost.
+    void progressStepsStayOutOfTheLog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Logging::start({dir.path()}));
+        const QString logFile = Logging::currentFileName();
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        QStringList steps;
+        connect(dm, &DataManager::uploadStepLogged, this, [&steps](const QString &line) {
+            steps << line;
+        });
+        dm->startUploadProcessForFiles({makeDocument(QStringLiteral("doc.pdf"), 4 * MB)}, {}, true);
+        s.serverDelegate()->didWriteBytes(1'000'000);
+        s.serverDelegate()->didWriteBytes(3'000'000);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        Logging::shutdown();
+        QCOMPARE(steps,
+                 (QStringList{QStringLiteral("bytesWritten: 1000000.000000, totalBytesToWrite: "
+                                             "4000000.000000"),
+                              QStringLiteral("bytesWritten: 4000000.000000, totalBytesToWrite: "
+                                             "4000000.000000")}));
+        QFile log(logFile);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray written = log.readAll();
+        QVERIFY2(!written.contains("bytesWritten"), written.constData());
     }
 
     void leftOverMarkLetsTheFirstStepThrough()

@@ -84,7 +84,8 @@ bool RollingFileSink::continueNewestFile()
     QDateTime started = newest.birthTime();
     if (!started.isValid())
         started = newest.lastModified();
-    const qint64 age = started.secsTo(QDateTime::currentDateTime());
+    started = started.toUTC();
+    const qint64 age = started.secsTo(QDateTime::currentDateTimeUtc());
     if (newest.size() >= m_options.maximumFileSize || age >= m_options.maximumAge.count() || age < 0)
         return false;
     m_file.setFileName(newest.filePath());
@@ -111,7 +112,7 @@ void RollingFileSink::startNewFile()
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
     }
-    m_fileStarted = QDateTime::currentDateTime();
+    m_fileStarted = QDateTime::currentDateTimeUtc();
     m_fileSize = 0;
     deleteOldFiles(previous);
 }
@@ -142,7 +143,8 @@ bool RollingFileSink::needsRoll() const
 {
     if (m_fileSize >= m_options.maximumFileSize)
         return true;
-    return m_fileStarted.secsTo(QDateTime::currentDateTime()) >= m_options.maximumAge.count();
+    // In UTC: local time would read the time zone again for every line.
+    return m_fileStarted.secsTo(QDateTime::currentDateTimeUtc()) >= m_options.maximumAge.count();
 }
 
 void RollingFileSink::sink_it_(const spdlog::details::log_msg &message)

@@ -30,6 +30,9 @@ namespace {
 // cuts them into records of 16 KiB anyway. Also bounds what a transfer holds in memory.
 constexpr long kUploadBufferBytes = 512 * 1024;
 constexpr int kMaximumRedirects = 5;
+// The shortest time between two reports of bytes sent: a progress bar moves smoothly at
+// 20 updates a second.
+constexpr std::chrono::milliseconds kReportInterval(50);
 
 void initialiseCurlOnce()
 {
@@ -113,6 +116,7 @@ private:
         curl_off_t uploadedSoFar = 0;
         curl_off_t downloadedSoFar = 0;
         std::chrono::steady_clock::time_point lastActivity;
+        std::chrono::steady_clock::time_point lastReport;
         bool timedOut = false;
         char error[CURL_ERROR_SIZE] = {};
         // Bytes sent but not yet reported, and whether a report is on its way.
@@ -354,12 +358,20 @@ private:
 
     void noteSent(Transfer &t, curl_off_t total)
     {
-        if (total <= t.reported)
+        if (total > t.reported) {
+            t.unreported->fetch_add(quint64(total - t.reported));
+            t.reported = total;
+        }
+        // At most one report per interval: libcurl calls back for every buffer it sends,
+        // and waking the owner's thread for each would cost more than the bytes. What is
+        // left over goes with the next call (libcurl calls back at least once a second)
+        // or with the result.
+        const auto now = std::chrono::steady_clock::now();
+        if (t.unreported->load() == 0 || now - t.lastReport < kReportInterval)
             return;
-        t.unreported->fetch_add(quint64(total - t.reported));
-        t.reported = total;
         if (t.reportPosted->exchange(true))
             return;
+        t.lastReport = now;
         const quint64 id = t.id;
         auto unreported = t.unreported;
         auto posted = t.reportPosted;

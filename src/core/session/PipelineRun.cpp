@@ -201,10 +201,8 @@ void PipelineRun::bytesWritten(quint64 batchId, quint64 bytes)
     if (!isOwnBatch(batchId))
         return;
     const bool due = m_progress.addWritten(bytes, *m_context.lastUIByteUpdate);
-    // One line per step, for the log only.
-    PAVLEX_LOG("bytesWritten: {:f}, totalBytesToWrite: {:f}",
-               double(m_progress.bytesWritten()),
-               double(m_progress.totalBytesToWrite()));
+    // One line per step for whoever listens (the command line shows it when asked), not
+    // for the log: a line per step would be most of a large upload's log and its cost.
     if (m_context.uploadStepLogged)
         m_context.uploadStepLogged(QString::asprintf("bytesWritten: %f, totalBytesToWrite: %f",
                                                      double(m_progress.bytesWritten()),
