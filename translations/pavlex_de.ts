@@ -9,6 +9,44 @@
     </message>
 </context>
 <context>
+    <name>FileAcceptance</name>
+    <message>
+        <source>File(s) not supported:%1 and more</source>
+        <translation>Nicht unterstützte Datei(en):%1 und weitere</translation>
+    </message>
+    <message>
+        <source>File(s) not supported:%1</source>
+        <translation>Nicht unterstützte Datei(en):%1</translation>
+    </message>
+</context>
+<context>
+    <name>FileIntake</name>
+    <message>
+        <source>file type not supported by the Media Library</source>
+        <translation>Dateityp wird von der Mediathek nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>file type not supported</source>
+        <translation>Dateityp nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>not a video or audio file</source>
+        <translation>keine Video- oder Audiodatei</translation>
+    </message>
+    <message>
+        <source>Some items could not be read and were left out:%1</source>
+        <translation>Einige Elemente konnten nicht gelesen werden und wurden ausgelassen:%1</translation>
+    </message>
+    <message>
+        <source>Some items could not be read and were left out:%1 and more</source>
+        <translation>Einige Elemente konnten nicht gelesen werden und wurden ausgelassen:%1 und weitere</translation>
+    </message>
+    <message>
+        <source>not a file on this computer</source>
+        <translation>keine Datei auf diesem Computer</translation>
+    </message>
+</context>
+<context>
     <name>FilesLocalEncodedViewController</name>
     <message>
         <source>file(s) encoded</source>
@@ -31,6 +69,48 @@
     </message>
 </context>
 <context>
+    <name>FolderWalk</name>
+    <message>
+        <source>No such file or folder</source>
+        <translation>Datei oder Ordner nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>the name is not valid UTF-8</source>
+        <translation>der Name ist kein gültiges UTF-8</translation>
+    </message>
+    <message>
+        <source>symbolic link to a folder, not followed</source>
+        <translation>symbolische Verknüpfung auf einen Ordner, nicht verfolgt</translation>
+    </message>
+    <message>
+        <source>symbolic link to a file outside the dropped folder, not followed</source>
+        <translation>symbolische Verknüpfung auf eine Datei außerhalb des abgelegten Ordners, nicht verfolgt</translation>
+    </message>
+    <message>
+        <source>symbolic link that leads nowhere</source>
+        <translation>symbolische Verknüpfung ins Leere</translation>
+    </message>
+    <message>
+        <source>not a regular file (%1)</source>
+        <translation>keine reguläre Datei (%1)</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>folder cannot be read: %1</source>
+        <translation>Ordner nicht lesbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalEncodeRun</name>
+    <message>
+        <source>No space left on device.</source>
+        <translation>Kein Platz mehr auf dem Gerät.</translation>
+    </message>
+</context>
+<context>
     <name>LocalEncodeViewController</name>
     <message>
         <source>Output folder</source>
@@ -43,6 +123,17 @@
     <message>
         <source>Encoded files are written here. The folder is made when the run starts.</source>
         <translation>Encodierte Dateien werden hier abgelegt. Der Ordner wird beim Start des Durchlaufs angelegt.</translation>
+    </message>
+</context>
+<context>
+    <name>LocalMove</name>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Platz mehr auf dem Gerät</translation>
+    </message>
+    <message>
+        <source>A file of that name exists already</source>
+        <translation>Eine Datei dieses Namens existiert bereits</translation>
     </message>
 </context>
 <context>
@@ -78,6 +169,20 @@
     <message>
         <source>Your password</source>
         <translation>Ihr Passwort</translation>
+    </message>
+</context>
+<context>
+    <name>ODCrashReportSender</name>
+    <message>
+        <source>The crash log %1 could not be read: %2</source>
+        <translation>Das Absturzprotokoll %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PipelineRun</name>
+    <message>
+        <source>Replaced by a new run</source>
+        <translation>Durch einen neuen Durchlauf ersetzt</translation>
     </message>
 </context>
 <context>
@@ -151,6 +256,71 @@
     </message>
 </context>
 <context>
+    <name>ServerAnswers</name>
+    <message>
+        <source>The server could not be reached.</source>
+        <translation>Der Server ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The server answered with HTTP status %1.</source>
+        <translation>Der Server antwortete mit HTTP-Status %1.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not JSON (content type: %1).</source>
+        <translation>Die Antwort des Servers ist kein JSON (Inhaltstyp: %1).</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer could not be read as JSON (%1).</source>
+        <translation>Die Antwort des Servers konnte nicht als JSON gelesen werden (%1).</translation>
+    </message>
+    <message>
+        <source>Project Root</source>
+        <translation>Projektstamm</translation>
+    </message>
+    <message>
+        <source>The server refused the file.</source>
+        <translation>Der Server hat die Datei abgelehnt.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerManagerHTTP</name>
+    <message numerus="yes">
+        <source>The server did not respond for %n second(s).</source>
+        <translation>
+            <numerusform>Der Server hat %n Sekunde lang nicht geantwortet.</numerusform>
+            <numerusform>Der Server hat %n Sekunden lang nicht geantwortet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate could not be verified (%1). If the server uses a private certificate authority, name its certificate file in the trusted CA setting.</source>
+        <translation>Das Zertifikat des Servers konnte nicht geprüft werden (%1). Verwendet der Server eine private Zertifizierungsstelle, geben Sie deren Zertifikatsdatei in der Einstellung der vertrauenswürdigen Zertifizierungsstelle an.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Die Antwort des Servers ist größer als %1 MiB.</translation>
+    </message>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Fehler beim Übertragen von %1 – der Server antwortete: %2</translation>
+    </message>
+    <message>
+        <source>Storage limit exceeded. Please contact System Administrator.</source>
+        <translation>Speicherlimit überschritten. Bitte wenden Sie sich an den Systemadministrator.</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the Pavlex server. (Message: %1)</source>
+        <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
+    </message>
+    <message>
+        <source>Operation canceled</source>
+        <translation>Vorgang abgebrochen</translation>
+    </message>
+</context>
+<context>
     <name>UploadBaseViewController</name>
     <message>
         <source>Destination</source>
@@ -178,6 +348,13 @@
     </message>
 </context>
 <context>
+    <name>UploadBody</name>
+    <message>
+        <source>changed while uploading</source>
+        <translation>während des Hochladens geändert</translation>
+    </message>
+</context>
+<context>
     <name>UploadProgressViewController</name>
     <message>
         <source>Uploading your files</source>
@@ -190,6 +367,13 @@
     <message>
         <source>Uploaded</source>
         <translation>Hochgeladen</translation>
+    </message>
+</context>
+<context>
+    <name>UploadRun</name>
+    <message>
+        <source>No space left on device.</source>
+        <translation>Kein Platz mehr auf dem Gerät.</translation>
     </message>
 </context>
 <context>
@@ -216,6 +400,17 @@
     <message>
         <source>What these files are about (optional)</source>
         <translation>Worum es in diesen Dateien geht (optional)</translation>
+    </message>
+</context>
+<context>
+    <name>UploadTransport</name>
+    <message>
+        <source>Operation timed out</source>
+        <translation>Zeitüberschreitung des Vorgangs</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 MiB.</source>
+        <translation>Die Antwort des Servers ist größer als %1 MiB.</translation>
     </message>
 </context>
 <context>

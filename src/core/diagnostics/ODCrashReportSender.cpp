@@ -9,6 +9,7 @@
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -75,7 +76,8 @@ void ODCrashReportSender::sendReportForCrashLogPath(const QString &crashLogPath,
     }
     QFile file(crashLogPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("The crash log %1 could not be read: %2")
+        fail(QCoreApplication::translate("ODCrashReportSender",
+                                         "The crash log %1 could not be read: %2")
                  .arg(crashLogPath, file.errorString()));
         return;
     }

@@ -6,6 +6,7 @@
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -19,11 +20,12 @@ QString refusalReason(FileAcceptance::Destination destination)
 {
     switch (destination) {
     case FileAcceptance::Destination::MediaLibrary:
-        return QStringLiteral("file type not supported by the Media Library");
+        return QCoreApplication::translate("FileIntake",
+                                           "file type not supported by the Media Library");
     case FileAcceptance::Destination::Projects:
-        return QStringLiteral("file type not supported");
+        return QCoreApplication::translate("FileIntake", "file type not supported");
     case FileAcceptance::Destination::Local:
-        return QStringLiteral("not a video or audio file");
+        return QCoreApplication::translate("FileIntake", "not a video or audio file");
     }
     return {};
 }
@@ -72,9 +74,12 @@ QString IntakeBatch::unreadableMessage() const
     QStringList items;
     for (const IntakeRefusal &refusal : refusedOfKind(IntakeRefusal::Kind::Unreadable))
         items << QStringLiteral("%1 (%2)").arg(refusal.path, refusal.reason);
-    return firstThree(items,
-                      QStringLiteral("Some items could not be read and were left out:%1"),
-                      QStringLiteral("Some items could not be read and were left out:%1 and more"));
+    return firstThree(
+        items,
+        QCoreApplication::translate("FileIntake",
+                                    "Some items could not be read and were left out:%1"),
+        QCoreApplication::translate("FileIntake",
+                                    "Some items could not be read and were left out:%1 and more"));
 }
 
 FileIntake::FileIntake(DataManager *session, Destination destination, QObject *parent)
@@ -171,7 +176,7 @@ QList<Step> examine(const QList<QByteArray> &natives,
                           notLocal.at(k),
                           {},
                           IntakeRefusal::Kind::Missing,
-                          QStringLiteral("not a file on this computer")});
+                          QCoreApplication::translate("FileIntake", "not a file on this computer")});
             continue;
         }
         const FolderWalk::GivenPath given = FolderWalk::examineGivenPath(natives.at(k));

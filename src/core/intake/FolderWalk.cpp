@@ -2,6 +2,7 @@
 
 #include "session/FileAcceptance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QStringDecoder>
@@ -21,35 +22,38 @@ namespace FolderWalk {
 namespace Reason {
 QString missing()
 {
-    return QStringLiteral("No such file or folder");
+    return QCoreApplication::translate("FolderWalk", "No such file or folder");
 }
 QString notUtf8()
 {
-    return QStringLiteral("the name is not valid UTF-8");
+    return QCoreApplication::translate("FolderWalk", "the name is not valid UTF-8");
 }
 QString linkToFolder()
 {
-    return QStringLiteral("symbolic link to a folder, not followed");
+    return QCoreApplication::translate("FolderWalk", "symbolic link to a folder, not followed");
 }
 QString linkOutside()
 {
-    return QStringLiteral("symbolic link to a file outside the dropped folder, not followed");
+    return QCoreApplication::translate(
+        "FolderWalk", "symbolic link to a file outside the dropped folder, not followed");
 }
 QString brokenLink()
 {
-    return QStringLiteral("symbolic link that leads nowhere");
+    return QCoreApplication::translate("FolderWalk", "symbolic link that leads nowhere");
 }
 QString notRegular(const char *what)
 {
-    return QStringLiteral("not a regular file (%1)").arg(QLatin1StringView(what));
+    return QCoreApplication::translate("FolderWalk", "not a regular file (%1)")
+        .arg(QLatin1StringView(what));
 }
 QString cannotRead(int error)
 {
-    return QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return QCoreApplication::translate("FolderWalk", "cannot be read: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 QString cannotReadFolder(int error)
 {
-    return QStringLiteral("folder cannot be read: %1")
+    return QCoreApplication::translate("FolderWalk", "folder cannot be read: %1")
         .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 } // namespace Reason

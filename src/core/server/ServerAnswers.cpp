@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "model/ValidObjects.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -47,22 +48,28 @@ JsonOutcome evaluateJsonAnswer(int statusCode,
         if (!transportError.isEmpty())
             return transportError;
         return statusCode == 0
-                   ? QStringLiteral("The server could not be reached.")
-                   : QStringLiteral("The server answered with HTTP status %1.").arg(statusCode);
+                   ? QCoreApplication::translate("ServerAnswers", "The server could not be reached.")
+                   : QCoreApplication::translate("ServerAnswers",
+                                                 "The server answered with HTTP status %1.")
+                         .arg(statusCode);
     }
     if (!transportError.isEmpty())
         return transportError;
     if (!isJsonContentType(contentType)) {
-        const QString shown = contentType.isEmpty() ? QStringLiteral("none")
-                                                    : QString::fromUtf8(contentType);
-        return QStringLiteral("The server's answer is not JSON (content type: %1).").arg(shown);
+        const QString shown = contentType.isEmpty()
+                                  ? QCoreApplication::translate("ServerAnswers", "none")
+                                  : QString::fromUtf8(contentType);
+        return QCoreApplication::translate("ServerAnswers",
+                                           "The server's answer is not JSON (content type: %1).")
+            .arg(shown);
     }
     if (body.isEmpty() || body == " ")
         return QJsonValue(QJsonValue::Undefined);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        return QStringLiteral("The server's answer could not be read as JSON (%1).")
+        return QCoreApplication::translate("ServerAnswers",
+                                           "The server's answer could not be read as JSON (%1).")
             .arg(parseError.errorString());
     }
     if (document.isObject())
@@ -170,7 +177,7 @@ QList<FolderPtr> foldersFromRoot(const QJsonObject &root)
     QList<FolderPtr> folders;
     auto projectRoot = std::make_shared<Folder>();
     projectRoot->setID(kProjectRootFolderID);
-    projectRoot->setName(QStringLiteral("Project Root"));
+    projectRoot->setName(QCoreApplication::translate("ServerAnswers", "Project Root"));
     projectRoot->setParentID(-1);
     folders.append(projectRoot);
     for (const QJsonObject &row : rowsOf(root, QStringLiteral("project_category"))) {
@@ -200,7 +207,7 @@ QString refusalMessage(const QJsonObject &root, const QByteArray &answer)
     const QString text = QString::fromUtf8(answer).simplified();
     if (!text.isEmpty())
         return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
-    return QStringLiteral("The server refused the file.");
+    return QCoreApplication::translate("ServerAnswers", "The server refused the file.");
 }
 
 } // namespace ServerAnswers

@@ -20,6 +20,7 @@
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -59,21 +60,25 @@ int statusCodeOf(const QNetworkReply *reply)
 QString timedOutDescription()
 {
     const int seconds = ServerSettings::requestTimeoutSeconds();
-    return seconds == 1 ? QStringLiteral("The server did not respond for 1 second.")
-                        : QStringLiteral("The server did not respond for %1 seconds.").arg(seconds);
+    return QCoreApplication::translate("ServerManagerHTTP",
+                                       "The server did not respond for %n second(s).",
+                                       nullptr,
+                                       seconds);
 }
 
 QString certificateDescription(const QString &errors)
 {
-    return QStringLiteral("The server's certificate could not be verified (%1). If the "
-                          "server uses a private certificate authority, name its "
-                          "certificate file in the trusted CA setting.")
+    return QCoreApplication::translate("ServerManagerHTTP",
+                                       "The server's certificate could not be verified (%1). "
+                                       "If the server uses a private certificate authority, "
+                                       "name its certificate file in the trusted CA setting.")
         .arg(errors);
 }
 
 QString tooLargeDescription()
 {
-    return QStringLiteral("The server's answer is larger than %1 MiB.")
+    return QCoreApplication::translate("ServerManagerHTTP",
+                                       "The server's answer is larger than %1 MiB.")
         .arg(UploadTransport::kMaximumAnswerBytes >> 20);
 }
 
@@ -760,7 +765,8 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
         uploadAnswered(batch, file, result.body);
     } else if (result.outcome == Outcome::Answered) {
         uploadFailed(batch,
-                     QStringLiteral("Error transferring %1 - server replied: %2")
+                     QCoreApplication::translate("ServerManagerHTTP",
+                                                 "Error transferring %1 - server replied: %2")
                          .arg(batch->endpoint,
                               result.reasonPhrase.isEmpty()
                                   ? QString::number(result.status)
@@ -817,8 +823,9 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
         if (!alreadyReported && m_delegate) {
             m_delegate->didFinishUploadingBatch(
                 batch->id,
-                makeError(
-                    QStringLiteral("Storage limit exceeded. Please contact System Administrator.")),
+                makeError(QCoreApplication::translate(
+                    "ServerManagerHTTP",
+                    "Storage limit exceeded. Please contact System Administrator.")),
                 false);
         }
         return;
@@ -839,8 +846,10 @@ void ServerManagerHTTP::uploadFailed(const std::shared_ptr<UploadBatch> &batch,
     if (!alreadyReported && m_delegate) {
         m_delegate->didFinishUploadingBatch(
             batch->id,
-            makeError(QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
-                          .arg(description)),
+            makeError(
+                QCoreApplication::translate("ServerManagerHTTP",
+                                            "Cannot connect to the Pavlex server. (Message: %1)")
+                    .arg(description)),
             false);
     }
 }
@@ -869,7 +878,7 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
     // steps; reported only when nothing reported the batch's end before.
     if (const quint64 transfer = std::exchange(batch->transfer, 0)) {
         m_uploadTransport->cancel(transfer);
-        uploadFailed(batch, QStringLiteral("Operation canceled"));
+        uploadFailed(batch, QCoreApplication::translate("ServerManagerHTTP", "Operation canceled"));
         ++batch->finishedCount;
         PAVLEX_LOG("numberOfFinishedOperations/totalNumberOfOperations: {}/{}",
                    qint64(batch->finishedCount),
@@ -879,7 +888,7 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
     // well; the first of them reports the stop when no transfer was under way.
     while (batch->nextIndex < batch->files.size()) {
         ++batch->nextIndex;
-        uploadFailed(batch, QStringLiteral("Operation canceled"));
+        uploadFailed(batch, QCoreApplication::translate("ServerManagerHTTP", "Operation canceled"));
         ++batch->finishedCount;
     }
 }

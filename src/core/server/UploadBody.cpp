@@ -1,5 +1,6 @@
 #include "UploadBody.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -142,7 +143,9 @@ qint64 UploadBody::read(char *data, qint64 maxSize)
             }
             if (got == 0) {
                 // Shorter than when the body was built: the announced length cannot be met.
-                fail(segment, true, QStringLiteral("changed while uploading"));
+                fail(segment,
+                     true,
+                     QCoreApplication::translate("UploadBody", "changed while uploading"));
                 return -1;
             }
             copied += got;
@@ -161,7 +164,9 @@ qint64 UploadBody::read(char *data, qint64 maxSize)
             // and time were taken, or what was read may mix two versions of it.
             if (segment.fd >= 0 && !segment.checked) {
                 if (!fileStillAsTaken(segment)) {
-                    fail(segment, true, QStringLiteral("changed while uploading"));
+                    fail(segment,
+                         true,
+                         QCoreApplication::translate("UploadBody", "changed while uploading"));
                     return -1;
                 }
                 segment.checked = true;
@@ -182,7 +187,9 @@ bool UploadBody::rewind()
     m_inSegment = 0;
     for (const auto &segment : m_segments) {
         if (segment->fd >= 0 && !fileStillAsTaken(*segment)) {
-            fail(*segment, true, QStringLiteral("changed while uploading"));
+            fail(*segment,
+                 true,
+                 QCoreApplication::translate("UploadBody", "changed while uploading"));
             return false;
         }
         segment->checked = false;

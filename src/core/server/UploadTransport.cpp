@@ -3,6 +3,7 @@
 #include "server/CaTrust.h"
 #include "server/UploadBody.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSet>
 #include <QUrl>
@@ -306,9 +307,11 @@ private:
         }
         if (t.timedOut) {
             result.timedOut = true;
-            result.errorString = QStringLiteral("Operation timed out");
+            result.errorString = QCoreApplication::translate("UploadTransport",
+                                                             "Operation timed out");
         } else if (t.answerTooLarge) {
-            result.errorString = QStringLiteral("The server's answer is larger than %1 MiB.")
+            result.errorString = QCoreApplication::translate(
+                                     "UploadTransport", "The server's answer is larger than %1 MiB.")
                                      .arg(kMaximumAnswerBytes >> 20);
         } else if (t.request.body->errorString().size() > 0) {
             result.outcome = Result::Outcome::FileFailed;

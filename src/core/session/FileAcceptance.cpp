@@ -2,6 +2,7 @@
 
 #include "intake/FolderWalk.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,9 +77,10 @@ QString notSupportedMessage(const QStringList &refusedNames)
     for (qsizetype i = 0; i < refusedNames.size() && i < 3; ++i)
         joined += QLatin1Char(' ') + refusedNames.at(i) + QLatin1Char(',');
     if (refusedNames.size() > 3)
-        return QStringLiteral("File(s) not supported:%1 and more").arg(joined);
+        return QCoreApplication::translate("FileAcceptance", "File(s) not supported:%1 and more")
+            .arg(joined);
     joined.chop(1);
-    return QStringLiteral("File(s) not supported:%1").arg(joined);
+    return QCoreApplication::translate("FileAcceptance", "File(s) not supported:%1").arg(joined);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "session/Notifications.h"
 #include "session/SessionLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -125,7 +126,8 @@ void LocalEncodeRun::moveQueueToOutputFolder()
         }
         failRemainingEncodes();
         post(kNotificationDidRanOutOfSpaceOnDisk);
-        emitResult(JobResult::failure(QStringLiteral("No space left on device.")));
+        emitResult(JobResult::failure(
+            QCoreApplication::translate("LocalEncodeRun", "No space left on device.")));
         return;
     }
     endIfDone();
@@ -157,5 +159,6 @@ void LocalEncodeRun::encodeFailureEnds(bool)
 void LocalEncodeRun::diskFullEnds()
 {
     if (!m_isUploading)
-        emitResult(JobResult::failure(QStringLiteral("No space left on device.")));
+        emitResult(JobResult::failure(
+            QCoreApplication::translate("LocalEncodeRun", "No space left on device.")));
 }

@@ -1,5 +1,6 @@
 #include "session/LocalMove.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,7 +60,8 @@ Result copyInto(const QString &source, QFile &destination)
     // Qt files a full disk under ResourceError; errno tells it apart from other resources.
     const bool full = writeErrno == ENOSPC || destination.error() == QFileDevice::ResourceError;
     if (full)
-        return failed(Outcome::DiskFull, QStringLiteral("No space left on device"));
+        return failed(Outcome::DiskFull,
+                      QCoreApplication::translate("LocalMove", "No space left on device"));
     const QString reason = destination.error() != QFileDevice::NoError
                                ? destination.errorString()
                                : QString::fromLocal8Bit(
@@ -70,7 +72,9 @@ Result copyInto(const QString &source, QFile &destination)
 Result moveFile(const QString &source, const QString &destination)
 {
     if (QFileInfo::exists(destination))
-        return failed(Outcome::Failed, QStringLiteral("A file of that name exists already"));
+        return failed(Outcome::Failed,
+                      QCoreApplication::translate("LocalMove",
+                                                  "A file of that name exists already"));
     // rename() replaces what it finds; the check above keeps the rule of never replacing
     // (short of a file appearing in between).
     if (std::rename(QFile::encodeName(source).constData(),
@@ -80,8 +84,9 @@ Result moveFile(const QString &source, const QString &destination)
     const int renameErrno = errno;
     if (renameErrno != EXDEV) {
         return failed(renameErrno == ENOSPC ? Outcome::DiskFull : Outcome::Failed,
-                      renameErrno == ENOSPC ? QStringLiteral("No space left on device")
-                                            : QString::fromLocal8Bit(std::strerror(renameErrno)));
+                      renameErrno == ENOSPC
+                          ? QCoreApplication::translate("LocalMove", "No space left on device")
+                          : QString::fromLocal8Bit(std::strerror(renameErrno)));
     }
 
     // Another file system: copy, then remove the source. NewOnly never replaces a file.
@@ -89,7 +94,8 @@ Result moveFile(const QString &source, const QString &destination)
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         const bool full = out.error() == QFileDevice::ResourceError;
         return failed(full ? Outcome::DiskFull : Outcome::Failed,
-                      full ? QStringLiteral("No space left on device") : out.errorString());
+                      full ? QCoreApplication::translate("LocalMove", "No space left on device")
+                           : out.errorString());
     }
     Result result = copyInto(source, out);
     out.close();

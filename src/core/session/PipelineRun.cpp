@@ -9,6 +9,7 @@
 #include "session/SessionLog.h"
 #include "session/UploadBatch.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -295,7 +296,8 @@ void PipelineRun::abandon()
     if (m_batch && m_batch->isRunning())
         m_batch->abandon();
     m_isUploading = false;
-    emitResult(JobResult::stopped(u"Replaced by a new run"_s));
+    emitResult(
+        JobResult::stopped(QCoreApplication::translate("PipelineRun", "Replaced by a new run")));
 }
 
 void PipelineRun::aboutToFinish(const JobResult &)

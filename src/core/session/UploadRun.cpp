@@ -7,6 +7,7 @@
 #include "session/Notifications.h"
 #include "session/SessionLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 using namespace RunFiles;
@@ -136,7 +137,8 @@ void UploadRun::diskFullEnds()
     // A batch still out carries on and ends the run itself; otherwise the run ends here
     // (the progress screen moves on to the results after its alert).
     if (!m_isUploading)
-        emitResult(JobResult::failure(QStringLiteral("No space left on device.")));
+        emitResult(JobResult::failure(
+            QCoreApplication::translate("UploadRun", "No space left on device.")));
 }
 
 void UploadRun::aboutToFinish(const JobResult &result)

@@ -1,0 +1,18 @@
+#include <QCoreApplication>
+#include <QLocale>
+
+#include "platform/Translations.h"
+
+// Every test sees the texts as an English user does: the source texts with their plural
+// forms spelled out ("1 file uploaded", not "1 file(s) uploaded"). Linked into each test
+// executable itself (not the support library), so that the linker keeps it.
+namespace {
+
+void installEnglishTexts()
+{
+    Translations::install(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installEnglishTexts)
