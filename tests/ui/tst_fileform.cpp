@@ -141,6 +141,8 @@ private slots:
     void duplicateAddHasNoEffect();
     void selectFilesIsEnabledAgainAfterAMoment();
     void dropIgnoredWhileADroppedBatchWaits();
+    void everyChosenFileEndsInTheListOrAMessage_data();
+    void everyChosenFileEndsInTheListOrAMessage();
     void answersWhileHiddenWaitForTheFormToReturn();
     void answersForOtherFormsAreLeftAlone();
     void probeToolFailureIsSaidOnce();
@@ -354,6 +356,64 @@ void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
 
     form->dragAndDropFiles({b});
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
+}
+
+void TestFileForm::everyChosenFileEndsInTheListOrAMessage_data()
+{
+    QTest::addColumn<bool>("firstDropped");
+    QTest::addColumn<bool>("secondCancelled");
+    QTest::addColumn<QStringList>("listBeforeAnswers");
+    QTest::newRow("panel, then panel") << false << false << QStringList{u"b.jpg"_qs};
+    QTest::newRow("drop, then panel") << true << false << QStringList{u"b.jpg"_qs};
+    QTest::newRow("drop, then cancelled panel") << true << true << QStringList();
+}
+
+void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
+{
+    // A second batch while the first still waits for its probes: each batch keeps its own
+    // files, and the first one's answers still bring its files in.
+    QFETCH(bool, firstDropped);
+    QFETCH(bool, secondCancelled);
+    QFETCH(QStringList, listBeforeAnswers);
+    SessionFixture session;
+    QStringList clips;
+    for (int i = 0; i < 60; ++i) {
+        clips << m_dir->filePath(u"clip%1.mov"_qs.arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(touch(clips.constLast()));
+    }
+    const QString b = m_dir->filePath(u"b.jpg"_qs);
+    const QString refused = m_dir->filePath(u"notes.txt"_qs);
+    QVERIFY(touch(b));
+    QVERIFY(touch(refused));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    if (firstDropped) {
+        form->dragAndDropFiles(clips + QStringList{refused});
+    } else {
+        form->setFilePicker(choosing(clips + QStringList{refused}));
+        QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    }
+    QCOMPARE(session.encoder->backgroundProbes.size(), 60);
+    QTRY_VERIFY(form->selectFilesButton()->isEnabled());
+
+    form->setFilePicker(choosing(secondCancelled ? QStringList() : QStringList{b}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QCOMPARE(names(form->selectedFiles()), listBeforeAnswers);
+    QVERIFY(!form->alert());
+    QCOMPARE(form->dragAndDropEnabled(), !firstDropped);
+
+    for (const FilePtr &probed : std::as_const(session.encoder->backgroundProbes)) {
+        probed->setIsVideo(true);
+        probed->setVideoDetail(std::make_shared<VideoDetail>());
+        session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+    }
+    QStringList expected = listBeforeAnswers;
+    for (const QString &clip : std::as_const(clips))
+        expected << QFileInfo(clip).fileName();
+    QCOMPARE(names(form->selectedFiles()), expected);
+    QVERIFY(form->alert());
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: notes.txt"_qs);
+    QCOMPARE(form->openSelectionBatches(), 0);
+    QVERIFY(form->dragAndDropEnabled());
 }
 
 void TestFileForm::answersWhileHiddenWaitForTheFormToReturn()

@@ -35,6 +35,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 struct DestinationButton
@@ -384,15 +386,60 @@ void UploadBaseViewController::tagsViewDidChangeFrame()
 
 // --- adding ---------------------------------------------------------------------------------
 
-void UploadBaseViewController::startSelectionBatch()
+QList<FilePtr> UploadBaseViewController::filesToAdd() const
 {
-    m_filesNotSupported.clear();
-    m_filesWaitingForDetails.clear();
-    m_waitingIndex.clear();
-    m_filesToAdd.clear();
-    m_unreadable.clear();
-    m_heldAnswers.clear();
-    m_listMayContainVideo = false;
+    QList<FilePtr> all;
+    for (const BatchPtr &batch : m_batches)
+        all += batch->filesToAdd;
+    return all;
+}
+
+QList<FilePtr> UploadBaseViewController::filesWaitingForDetails() const
+{
+    QList<FilePtr> all;
+    for (const BatchPtr &batch : m_batches)
+        all += batch->filesWaitingForDetails;
+    return all;
+}
+
+QStringList UploadBaseViewController::filesNotSupported() const
+{
+    QStringList all;
+    for (const BatchPtr &batch : m_batches)
+        all += batch->filesNotSupported;
+    return all;
+}
+
+bool UploadBaseViewController::listMayContainVideo() const
+{
+    return std::any_of(m_batches.cbegin(), m_batches.cend(), [](const BatchPtr &batch) {
+        return batch->listMayContainVideo;
+    });
+}
+
+UploadBaseViewController::BatchPtr UploadBaseViewController::startSelectionBatch(bool dropped)
+{
+    auto batch = std::make_shared<SelectionBatch>();
+    batch->dropped = dropped;
+    m_batches.append(batch);
+    m_filling = batch;
+    return batch;
+}
+
+UploadBaseViewController::SelectionBatch &UploadBaseViewController::fillingBatch()
+{
+    if (!m_filling)
+        startSelectionBatch(false);
+    return *m_filling;
+}
+
+UploadBaseViewController::BatchPtr UploadBaseViewController::batchWaitingFor(const File *file) const
+{
+    for (const BatchPtr &batch : m_batches) {
+        if (batch->waitingIndex.contains(file))
+            return batch;
+    }
+    return {};
 }
 
 void UploadBaseViewController::selectFilesButtonDidTouch()
@@ -400,17 +447,21 @@ void UploadBaseViewController::selectFilesButtonDidTouch()
     if (!ui->selectFilesButton->isEnabled())
         return;
     ui->selectFilesButton->setEnabled(false);
-    startSelectionBatch();
     QPointer<UploadBaseViewController> self(this);
     QWidget *parent = view() ? view()->window() : nullptr;
     m_filePicker(parent, [self](const QStringList &paths) {
         if (!self)
             return;
-        for (const QString &path : paths)
-            self->addFileWithUrl(QUrl::fromLocalFile(path));
-        if (!paths.isEmpty() && self->m_filesWaitingForDetails.isEmpty()
-            && !self->m_listMayContainVideo)
-            self->addFilesToTableView();
+        // A cancelled panel starts no batch, so it leaves the batches under way alone.
+        if (!paths.isEmpty()) {
+            const BatchPtr batch = self->startSelectionBatch(false);
+            for (const QString &path : paths)
+                self->addFileWithUrl(QUrl::fromLocalFile(path));
+            self->m_filling.reset();
+            // Otherwise the last probe answer does it.
+            if (batch->filesWaitingForDetails.isEmpty())
+                self->putBatchIntoList(batch);
+        }
         QTimer::singleShot(kSelectFilesReenableMs, self.data(), [self] {
             if (self)
                 self->ui->selectFilesButton->setEnabled(true);
@@ -423,7 +474,7 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
     if (!m_dragAndDropEnabled)
         return;
     m_dragAndDropEnabled = false;
-    startSelectionBatch();
+    const BatchPtr batch = startSelectionBatch(true);
     for (const QString &dropped : paths) {
         // A folder given as "Trip/" would stand in the list as a folder whose files do not
         // lie under it (their paths come clean from the walk), so that removing its entry
@@ -439,19 +490,20 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
             const DroppedFolder::Contents contents = DroppedFolder::walk(path);
             for (const QString &file : contents.files)
                 addFileWithUrl(QUrl::fromLocalFile(file), url);
-            m_unreadable += contents.unreadable;
+            batch->unreadable += contents.unreadable;
             break;
         }
         case DroppedFolder::Given::Kind::File:
             addFileWithUrl(url);
             break;
         case DroppedFolder::Given::Kind::Problem:
-            m_unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
+            batch->unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
             break;
         }
     }
-    if (m_filesWaitingForDetails.isEmpty() && !m_listMayContainVideo)
-        addFilesToTableView();
+    m_filling.reset();
+    if (batch->filesWaitingForDetails.isEmpty())
+        putBatchIntoList(batch);
 }
 
 void UploadBaseViewController::addFilesFromPaths(const QStringList &paths)
@@ -481,6 +533,7 @@ void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseU
 {
     if (listContainsFileAtURL(url))
         return;
+    SelectionBatch &batch = fillingBatch();
     const FilePtr file = makeFile(url);
     if (baseUrl.isValid()) {
         const QString relative = FileAcceptance::relativePathForFile(url.toLocalFile(),
@@ -489,22 +542,17 @@ void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseU
             file->setRelativePath(relative);
     }
     if (!isFileSupported(url)) {
-        m_filesWaitingForDetails.append(file);
-        m_waitingIndex.insert(file.get());
-        m_listMayContainVideo = true;
+        batch.filesWaitingForDetails.append(file);
+        batch.waitingIndex.insert(file.get());
+        batch.listMayContainVideo = true;
         if (DataManager *session = dataManager())
             session->addVideoDetailsToFileIfNeeded(file);
         return;
     }
     if (canAddFile(file))
-        m_filesToAdd.append(file);
+        batch.filesToAdd.append(file);
     else
-        refuse(url.toLocalFile());
-}
-
-void UploadBaseViewController::refuse(const QString &path)
-{
-    m_filesNotSupported.append(QFileInfo(path).fileName().toLower());
+        batch.filesNotSupported.append(QFileInfo(url.toLocalFile()).fileName().toLower());
 }
 
 void UploadBaseViewController::addFolderEntryToTableView(const QUrl &url)
@@ -530,49 +578,68 @@ bool UploadBaseViewController::listContainsFileAtURL(const QUrl &url) const
 void UploadBaseViewController::didFinishLoadingDetailsForFile(const FilePtr &file)
 {
     // Every form hears every probe; each acts on its own files only.
-    if (!file || !m_waitingIndex.contains(file.get()))
+    if (!file)
+        return;
+    const BatchPtr batch = batchWaitingFor(file.get());
+    if (!batch)
         return;
     if (!isVisible()) {
         if (!m_heldAnswers.contains(file))
             m_heldAnswers.append(file);
         return;
     }
-    takeProbedFile(file);
-    finishBatchIfComplete();
+    takeProbedFile(*batch, file);
+    finishBatchIfComplete(batch);
 }
 
-void UploadBaseViewController::takeProbedFile(const FilePtr &file)
+void UploadBaseViewController::takeProbedFile(SelectionBatch &batch, const FilePtr &file)
 {
-    m_filesWaitingForDetails.removeOne(file);
-    m_waitingIndex.remove(file.get());
+    batch.filesWaitingForDetails.removeOne(file);
+    batch.waitingIndex.remove(file.get());
     if (file->isVideo() || canAddFile(file))
-        m_filesToAdd.append(file);
+        batch.filesToAdd.append(file);
     else
-        refuse(file->url().toLocalFile());
+        batch.filesNotSupported.append(QFileInfo(file->url().toLocalFile()).fileName().toLower());
 }
 
-void UploadBaseViewController::finishBatchIfComplete()
+void UploadBaseViewController::finishBatchIfComplete(const BatchPtr &batch)
 {
-    if (m_filesWaitingForDetails.isEmpty())
-        addFilesToTableView();
+    // A batch still being filled is finished by the panel or drop that fills it.
+    if (batch != m_filling && batch->filesWaitingForDetails.isEmpty())
+        putBatchIntoList(batch);
 }
 
 void UploadBaseViewController::addFilesToTableView()
 {
-    if (!m_filesToAdd.isEmpty())
+    if (m_filling)
+        putBatchIntoList(m_filling);
+    else if (!m_batches.isEmpty())
+        putBatchIntoList(m_batches.constFirst());
+}
+
+void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch)
+{
+    m_batches.removeOne(batch);
+    if (m_filling == batch)
+        m_filling.reset();
+    if (!batch->filesToAdd.isEmpty())
         showPlaceholderForTableView(false);
-    ui->filesTableView->addFiles(std::exchange(m_filesToAdd, {}));
+    ui->filesTableView->addFiles(std::exchange(batch->filesToAdd, {}));
     QStringList messages;
     // A probe tool that could not run explains the refusals that follow; said once.
-    if (m_listMayContainVideo && dataManager() && !dataManager()->toolFailure().isEmpty())
+    if (batch->listMayContainVideo && dataManager() && !dataManager()->toolFailure().isEmpty())
         messages.append(dataManager()->toolFailure());
-    if (!m_filesNotSupported.isEmpty())
-        messages.append(FileAcceptance::notSupportedMessage(m_filesNotSupported));
-    if (!m_unreadable.isEmpty())
-        messages.append(DroppedFolder::unreadableMessage(m_unreadable));
+    if (!batch->filesNotSupported.isEmpty())
+        messages.append(FileAcceptance::notSupportedMessage(batch->filesNotSupported));
+    if (!batch->unreadable.isEmpty())
+        messages.append(DroppedFolder::unreadableMessage(batch->unreadable));
     showBatchMessages(messages);
-    m_dragAndDropEnabled = true;
-    if (!m_pendingDrops.isEmpty()) {
+    // Drops wait for every dropped batch before them, so that one drop's files do not mix
+    // into another's.
+    m_dragAndDropEnabled = std::none_of(m_batches.cbegin(),
+                                        m_batches.cend(),
+                                        [](const BatchPtr &open) { return open->dropped; });
+    if (m_dragAndDropEnabled && !m_pendingDrops.isEmpty()) {
         const QStringList next = m_pendingDrops.takeFirst();
         QTimer::singleShot(0, this, [this, next] { addFilesFromPaths(next); });
     }
@@ -580,8 +647,9 @@ void UploadBaseViewController::addFilesToTableView()
 
 void UploadBaseViewController::showFileTypeNotSupportedMessage()
 {
-    if (!m_filesNotSupported.isEmpty())
-        showAlertWithMessage(FileAcceptance::notSupportedMessage(m_filesNotSupported));
+    const QStringList names = filesNotSupported();
+    if (!names.isEmpty())
+        showAlertWithMessage(FileAcceptance::notSupportedMessage(names));
 }
 
 void UploadBaseViewController::showBatchMessages(QStringList messages)

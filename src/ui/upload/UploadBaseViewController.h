@@ -45,6 +45,10 @@ class UploadBaseViewController;
 // A dropped folder shows as a folder entry at once and is walked (hidden entries skipped);
 // its files carry their relativePath ("Shots/day2/x.jpg"). While a dropped batch waits for
 // probes, further drops are ignored.
+// Each batch keeps its own files, waiting and refused: a second open panel confirmed while an
+// earlier batch still waits for its probes starts a batch of its own beside it, so every file
+// the user chose ends in the list or in a refusal message. Drops are taken again when the last
+// dropped batch has been put into the list.
 //
 // Probe answers are acted on only while the form is visible (isVisible()). Answers that
 // arrive while another screen shows are held, and the batch is finished when the form is
@@ -109,13 +113,14 @@ public:
     // Paths that come while a dropped batch still waits for probes are taken after it.
     virtual void addFilesFromPaths(const QStringList &paths);
 
-    // --- state of the current selection batch -------------------------------------------
+    // --- state of the open selection batches, oldest first ---------------------------------
     const QStringList &supportedFileTypes() const { return m_supportedFileTypes; }
-    QList<FilePtr> filesToAdd() const { return m_filesToAdd; }
-    QList<FilePtr> filesWaitingForDetails() const { return m_filesWaitingForDetails; }
-    QStringList filesNotSupported() const { return m_filesNotSupported; }
-    bool listMayContainVideo() const { return m_listMayContainVideo; }
+    QList<FilePtr> filesToAdd() const;
+    QList<FilePtr> filesWaitingForDetails() const;
+    QStringList filesNotSupported() const;
+    bool listMayContainVideo() const;
     bool dragAndDropEnabled() const { return m_dragAndDropEnabled; }
+    int openSelectionBatches() const { return int(m_batches.size()); }
 
     // The live list shown (not a copy).
     const QList<FilePtr> &selectedFiles() const;
@@ -203,22 +208,36 @@ protected:
     void didFinishLoadingDetailsForFile(const FilePtr &file);
 
 private:
-    void startSelectionBatch();
-    void finishBatchIfComplete();
-    void takeProbedFile(const FilePtr &file);
-    void refuse(const QString &path);
+    // One confirmed open panel or one accepted drop, until its files are put into the list.
+    struct SelectionBatch
+    {
+        bool dropped = false;
+        QList<FilePtr> filesToAdd;
+        QList<FilePtr> filesWaitingForDetails;
+        QSet<const File *> waitingIndex;
+        QStringList filesNotSupported;
+        QStringList unreadable;
+        bool listMayContainVideo = false;
+    };
+    using BatchPtr = std::shared_ptr<SelectionBatch>;
+
+    BatchPtr startSelectionBatch(bool dropped);
+    // The batch being filled: files added by addFileWithUrl() go to it (a batch of its own
+    // when called from outside a panel or drop).
+    SelectionBatch &fillingBatch();
+    BatchPtr batchWaitingFor(const File *file) const;
+    void finishBatchIfComplete(const BatchPtr &batch);
+    void takeProbedFile(SelectionBatch &batch, const FilePtr &file);
+    void putBatchIntoList(const BatchPtr &batch);
     void showBatchMessages(QStringList messages);
     FilePtr makeFile(const QUrl &url) const;
 
     std::unique_ptr<Ui::UploadBaseViewController> ui;
     FilePicker m_filePicker;
     const QStringList m_supportedFileTypes;
-    QList<FilePtr> m_filesToAdd;
-    QList<FilePtr> m_filesWaitingForDetails;
-    QSet<const File *> m_waitingIndex;
-    QStringList m_filesNotSupported;
-    QStringList m_unreadable;
-    bool m_listMayContainVideo = false;
+    // The open batches, oldest first; m_filling is the one addFileWithUrl() adds to.
+    QList<BatchPtr> m_batches;
+    BatchPtr m_filling;
     bool m_dragAndDropEnabled = false;
     bool m_tabOrderUpdatePending = false;
     // Probe answers that came while the form was not visible.
