@@ -44,7 +44,10 @@ const QByteArrayList kVariables{"FAKEFFMPEG_MODE",
                                 "FAKEFFPROBE_MODE",
                                 "FAKEFFPROBE_REPORT",
                                 "FAKEFFPROBE_DURATION",
-                                "FAKEFFMPEG_DURATION"};
+                                "FAKEFFMPEG_DURATION",
+                                "FAKEFFMPEG_NOSPACE_MATCH",
+                                "FAKEFFPROBE_DELAY_MS",
+                                "FAKEFFPROBE_SLOW_MATCH"};
 
 constexpr int kWait = 30000;
 
@@ -403,6 +406,88 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
         QVERIFY(delegate.ends().isEmpty());
         QCOMPARE(encoder.encodeQueue(), QList<FilePtr>{file});
+    }
+
+    // The encoder tool never idles while an output is checked: the next job's tool starts
+    // when the previous tool ends, and the jobs are still reported in the queue's order,
+    // each with the next file's progress only after it.
+    void nextToolRunsWhileTheOutputIsChecked()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        const QString argsFile = m_dir.filePath(QStringLiteral("overlap-args.txt"));
+        qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
+        // The checks answer slowly: long enough for the next tool to have started.
+        qputenv("FAKEFFPROBE_DELAY_MS", "600");
+        const QList<FilePtr> files{makeSource(QStringLiteral("one.mov")),
+                                   makeSource(QStringLiteral("two.mov")),
+                                   makeSource(QStringLiteral("three.mov"))};
+        QStringList startedAtReport;
+        delegate.onEvent = [&](const RecordingDelegate::Event &event) {
+            if (event.kind != QLatin1String("finished"))
+                return;
+            QFile args(argsFile);
+            startedAtReport << (args.open(QIODevice::ReadOnly)
+                                    ? QFileInfo(QString::fromUtf8(args.readAll())
+                                                    .split(QLatin1Char('\n'))
+                                                    .value(1))
+                                          .fileName()
+                                    : QString());
+        };
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 3, kWait);
+        const auto ends = delegate.ends();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ends[i].file, files[i]);
+            QCOMPARE(ends[i].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[i].isLast, i == 2);
+        }
+        // When one.mov and two.mov were reported, a later file's tool had already started.
+        const QStringList names{QStringLiteral("one.mov"),
+                                QStringLiteral("two.mov"),
+                                QStringLiteral("three.mov")};
+        QCOMPARE(startedAtReport.size(), 3);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(names.indexOf(startedAtReport.at(i)) > i, qPrintable(startedAtReport.at(i)));
+        // Progress goes up within each file: no position of a file before its
+        // predecessor's report.
+        double last = -1;
+        for (const auto &event : std::as_const(delegate.events)) {
+            if (event.kind == QLatin1String("state")) {
+                QVERIFY2(event.milliseconds > last, qPrintable(QString::number(event.milliseconds)));
+                last = event.milliseconds;
+            } else if (event.kind == QLatin1String("finished")) {
+                last = -1;
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+    }
+
+    // A full disk met by the next tool while an output is being checked: the checked job is
+    // reported first, then the full disk, and nothing after it.
+    void fullDiskDuringACheckComesAfterItsReport()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        qputenv("FAKEFFMPEG_NOSPACE_MATCH", "b.mov");
+        qputenv("FAKEFFPROBE_DELAY_MS", "600");
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov")),
+                                   makeSource(QStringLiteral("c.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QStringList kinds;
+        for (const auto &event : std::as_const(delegate.events)) {
+            if (event.kind != QLatin1String("state"))
+                kinds << event.kind;
+        }
+        QCOMPARE(kinds, (QStringList{QStringLiteral("finished"), QStringLiteral("nospace")}));
+        QCOMPARE(delegate.ends().first().file, files[0]);
+        QVERIFY(!encoder.isEncoderRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+        QCOMPARE(encoder.encodeQueue(), files.mid(1));
     }
 
     void fullDiskStopsTheRun()

@@ -20,6 +20,10 @@
 //   FAKEFFPROBE_DURATION  in json mode without a report: the format duration, in seconds,
 //                         as text (default "2.00"); the report then has one video stream
 //   FAKEFFMPEG_DURATION   seconds of media the status lines count up to (default 2)
+//   FAKEFFMPEG_NOSPACE_MATCH  if set, nospace mode applies only to inputs whose path
+//                         contains this text; the others take FAKEFFMPEG_MODE's progress
+//   FAKEFFPROBE_DELAY_MS  the probe answers after this many milliseconds
+//   FAKEFFPROBE_SLOW_MATCH  if set, the delay applies only to paths containing this text
 
 #include <sys/resource.h>
 
@@ -92,8 +96,21 @@ std::string statusLine(int frame, double seconds)
            + timeText(seconds) + " bitrate= 800.0kbits/s speed=1.0x    ";
 }
 
-int probe()
+bool anyContains(const std::vector<std::string> &args, const std::string &text)
 {
+    for (const std::string &arg : args) {
+        if (arg.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int probe(const std::vector<std::string> &args)
+{
+    const int delay = std::atoi(env("FAKEFFPROBE_DELAY_MS", "0").c_str());
+    const std::string slow = env("FAKEFFPROBE_SLOW_MATCH", "");
+    if (delay > 0 && (slow.empty() || anyContains(args, slow)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const std::string mode = env("FAKEFFPROBE_MODE", "json");
     if (mode == "hang")
         waitToBeStopped(false);
@@ -122,7 +139,11 @@ int probe()
 
 int encode(const std::vector<std::string> &args)
 {
-    const std::string mode = env("FAKEFFMPEG_MODE", "progress");
+    std::string mode = env("FAKEFFMPEG_MODE", "progress");
+    const std::string noSpaceFor = env("FAKEFFMPEG_NOSPACE_MATCH", "");
+    if (!noSpaceFor.empty())
+        mode = args.size() > 1 && args[1].find(noSpaceFor) != std::string::npos ? "nospace"
+                                                                                : "progress";
     const double duration = std::atof(env("FAKEFFMPEG_DURATION", "2").c_str());
     const int steps = std::max(1, std::atoi(env("FAKEFFMPEG_STEPS", "3").c_str()));
 
@@ -196,5 +217,5 @@ int main(int argc, char **argv)
         for (const std::string &arg : args)
             out << arg << '\n';
     }
-    return isProbe ? probe() : encode(args);
+    return isProbe ? probe(args) : encode(args);
 }

@@ -327,6 +327,7 @@ void Encoder::deliverProbe(const FilePtr &file,
 
 void Encoder::encodeFiles(const QList<FilePtr> &files)
 {
+    ++m_generation;
     m_encodeQueue = files;
     if (m_encodeQueue.isEmpty())
         return;
@@ -339,9 +340,15 @@ void Encoder::encodeFile(const FilePtr &file)
 {
     if (!file)
         return;
-    // Only one job runs at a time: a job started over a running one replaces it.
+    // Only one run at a time: a job started over a running one replaces it.
     if (isEncoderRunning())
         stopEncoding();
+    ++m_generation;
+    startJob(file);
+}
+
+void Encoder::startJob(const FilePtr &file)
+{
     m_stopRequested = false;
     m_currentFile = file;
     m_currentState = 0;
@@ -410,15 +417,23 @@ void Encoder::encodeFile(const FilePtr &file)
 void Encoder::stopEncoding()
 {
     m_stopRequested = true;
+    ++m_generation;
+    // Jobs whose tool has ended and whose output is being checked or waits for it: the
+    // checks are dropped and, as for a running tool, nothing of those jobs follows.
+    m_endedJobs.clear();
+    m_heldState.reset();
+    m_diskFullPending = false;
     if (m_verifyTask) {
-        // The job's tool has ended and its output is being checked: the check is dropped
-        // and, as for a running tool, nothing of the job follows.
         QProcess *probe = std::exchange(m_verifyTask, nullptr);
         m_verifyTimer->stop();
-        m_verifyFile.reset();
         disconnect(probe, nullptr, this, nullptr);
         retire(probe);
     }
+    stopTool();
+}
+
+void Encoder::stopTool()
+{
     if (!m_encoderTask)
         return;
     QProcess *process = m_encoderTask;
@@ -477,6 +492,12 @@ void Encoder::handleOutput(QProcess *process)
         return;
     qCDebug(lcEncoding).noquote() << result.text;
     if (result.noSpaceLeft) {
+        if (!m_endedJobs.isEmpty()) {
+            // The jobs before this one are reported first; then the full disk ends the run.
+            m_diskFullPending = true;
+            stopTool();
+            return;
+        }
         if (m_delegate)
             m_delegate->didRanOutOfSpaceOnDisk();
         stopEncoding();
@@ -484,7 +505,11 @@ void Encoder::handleOutput(QProcess *process)
     }
     if (result.milliseconds) {
         m_currentState = *result.milliseconds;
-        if (m_delegate)
+        // A position of this file before the end of the previous one would make the
+        // progress step back.
+        if (!m_endedJobs.isEmpty())
+            m_heldState = m_currentState;
+        else if (m_delegate)
             m_delegate->didChangeEncodedState(m_currentState);
     }
 }
@@ -520,25 +545,63 @@ void Encoder::handleFailedStart(QProcess *process)
     m_stallTimer->stop();
     process->deleteLater();
     const FilePtr file = std::exchange(m_currentFile, nullptr);
-    if (m_delegate)
-        m_delegate->didFailToRunTool(file, run.failureMessage(kEncoderTool, fileName(*file)));
-    // The delegate may have stopped the run or started another from its callback.
-    if (m_encoderTask || m_verifyTask || m_stopRequested)
-        return;
-    endJob(file, false);
+    // Told in the order of the jobs: after the reports of those still being checked.
+    endJob(file, false, run.failureMessage(kEncoderTool, fileName(*file)));
 }
 
-void Encoder::endJob(const FilePtr &file, bool started)
+void Encoder::endJob(const FilePtr &file, bool started, const QString &failure)
 {
     const VideoDetailPtr detail = file->videoDetail();
     const double duration = detail->duration();
     qCDebug(lcEncoding).noquote() << "DURATION VALUE:" << fixed(duration * 90 / 100);
     qCDebug(lcEncoding).noquote() << "DURATION VALUE 2:" << fixed(duration);
-    if (!started) {
-        reportJob(file, false);
+    m_endedJobs.append({file, started, failure});
+    const quint64 generation = m_generation;
+    if (m_endedJobs.size() == 1)
+        checkNextEndedJob();
+    // The next job's tool runs while this output is checked.
+    if (generation == m_generation)
+        startNextIfAny();
+}
+
+void Encoder::checkNextEndedJob()
+{
+    const quint64 generation = m_generation;
+    while (!m_endedJobs.isEmpty() && !m_verifyTask) {
+        if (m_endedJobs.constFirst().started) {
+            startVerification(m_endedJobs.constFirst().file);
+            return;
+        }
+        // Its tool never ran: there is no output to check.
+        const EndedJob job = m_endedJobs.takeFirst();
+        if (!job.failure.isEmpty() && m_delegate) {
+            m_delegate->didFailToRunTool(job.file, job.failure);
+            // The delegate may have stopped the run or started another from its callback.
+            if (generation != m_generation)
+                return;
+        }
+        reportJob(job.file, false);
+        if (generation != m_generation)
+            return;
+    }
+    if (m_endedJobs.isEmpty())
+        afterEndedJobs();
+}
+
+void Encoder::afterEndedJobs()
+{
+    if (m_diskFullPending) {
+        m_diskFullPending = false;
+        if (m_delegate)
+            m_delegate->didRanOutOfSpaceOnDisk();
+        stopEncoding();
         return;
     }
-    startVerification(file);
+    if (m_heldState) {
+        const double state = *std::exchange(m_heldState, std::nullopt);
+        if (m_encoderTask && m_delegate)
+            m_delegate->didChangeEncodedState(state);
+    }
 }
 
 void Encoder::startVerification(const FilePtr &file)
@@ -576,7 +639,6 @@ void Encoder::startVerification(const FilePtr &file)
             Qt::QueuedConnection);
     });
     m_verifyTask = probe;
-    m_verifyFile = file;
     m_verifyTimer->start(m_probeTimeout);
     probe->start(QIODevice::ReadOnly);
 }
@@ -602,7 +664,7 @@ void Encoder::endVerification(QProcess *process, const ToolRun &run)
     m_verifyTimer->stop();
     // A probe stopped by its watchdog still runs: it is killed and deleted once it ends.
     retire(process);
-    const FilePtr file = std::exchange(m_verifyFile, nullptr);
+    const FilePtr file = m_endedJobs.takeFirst().file;
 
     const VideoDetailPtr detail = file->videoDetail();
     const double duration = detail->duration();
@@ -628,14 +690,20 @@ void Encoder::endVerification(QProcess *process, const ToolRun &run)
                                       << (success ? "- taking the output as it is" : "- no output");
     }
 
+    const quint64 generation = m_generation;
     const QString failure = run.failureMessage(kProbeTool, QFileInfo(outputPath).fileName());
     if (!failure.isEmpty() && m_delegate) {
         m_delegate->didFailToRunTool(file, failure);
         // The delegate may have stopped the run or started another from its callback.
-        if (m_encoderTask || m_verifyTask || m_stopRequested)
+        if (generation != m_generation)
             return;
     }
     reportJob(file, success);
+    if (generation != m_generation)
+        return;
+    checkNextEndedJob();
+    if (generation == m_generation)
+        startNextIfAny();
 }
 
 void Encoder::reportJob(const FilePtr &file, bool success)
@@ -657,15 +725,22 @@ void Encoder::reportJob(const FilePtr &file, bool success)
         if (m_delegate)
             m_delegate->didOccureProblemWhileEncodingFile(file, isLast);
     }
-    startNextIfAny();
 }
 
 void Encoder::startNextIfAny()
 {
-    // The delegate may have started a new run or stopped this one from its callback.
-    if (isEncoderRunning() || m_stopRequested || m_encodeQueue.isEmpty())
+    if (m_encoderTask || m_stopRequested || m_diskFullPending)
         return;
-    encodeFile(m_encodeQueue.first());
+    // The first file of the queue whose job has not ended yet.
+    for (const FilePtr &file : std::as_const(m_encodeQueue)) {
+        const bool ended = std::any_of(m_endedJobs.cbegin(),
+                                       m_endedJobs.cend(),
+                                       [&file](const EndedJob &job) { return job.file == file; });
+        if (!ended) {
+            startJob(file);
+            return;
+        }
+    }
 }
 
 QString Encoder::outputPathFor(const FilePtr &file, const QString &name)

@@ -18,7 +18,10 @@
 
 class VideoDetail;
 
-// Probes files with ffprobe and encodes them with ffmpeg, one job at a time.
+// Probes files with ffprobe and encodes them with ffmpeg, one encoder tool at a time. When a
+// job's tool ends, the next job's tool starts while the output is checked; the jobs are
+// reported in the order of the queue all the same, and the next job's progress only after
+// the report of the one before.
 //
 // The tools are looked up beside the executable first, then on PATH. Tests and other front
 // ends can point the encoder at other builds (for instance tools/fakeffmpeg) with
@@ -79,8 +82,9 @@ public:
     QList<FilePtr> encodeQueue() const { return m_encodeQueue; }
     // The last position the tool reported for the current file, in milliseconds.
     double currentState() const { return m_currentState; }
-    // Whether a job is under way: its tool runs, or its output is being checked.
-    bool isEncoderRunning() const { return m_encoderTask != nullptr || m_verifyTask != nullptr; }
+    // Whether a job is under way: its tool runs, or its output is being checked or waits
+    // for its report.
+    bool isEncoderRunning() const { return m_encoderTask != nullptr || !m_endedJobs.isEmpty(); }
     // Child processes of jobs that have not ended yet (encoder tools, stopped ones included,
     // and duration checks).
     int runningProcessCount() const;
@@ -111,7 +115,11 @@ private:
     void handleOutput(QProcess *process);
     void handleFinished(QProcess *process);
     void handleFailedStart(QProcess *process);
-    void endJob(const FilePtr &file, bool started);
+    void startJob(const FilePtr &file);
+    void endJob(const FilePtr &file, bool started, const QString &failure = QString());
+    void checkNextEndedJob();
+    void afterEndedJobs();
+    void stopTool();
     void startVerification(const FilePtr &file);
     void endVerification(QProcess *process, const ToolRun &run);
     void handleVerificationTimeout();
@@ -132,9 +140,26 @@ private:
     QList<FilePtr> m_encodeQueue;
     QProcess *m_encoderTask = nullptr;
     FilePtr m_currentFile;
-    // The duration check of the job that just ended.
+    // A job whose tool has ended, waiting for its output's check and its report.
+    struct EndedJob
+    {
+        FilePtr file;
+        bool started = true; // false: the tool never ran, so there is nothing to check
+        QString failure;     // a tool failure to tell the delegate before the report
+    };
+    // Oldest first; the head's output is being checked (m_verifyTask). Reports go out in
+    // this order while the next job's tool already runs, so that the encoder never idles
+    // during a check.
+    QList<EndedJob> m_endedJobs;
     QProcess *m_verifyTask = nullptr;
-    FilePtr m_verifyFile;
+    // The running job's progress, held back until the jobs before it have been reported.
+    std::optional<double> m_heldState;
+    // The running tool found the disk full while earlier jobs still wait for their report:
+    // told once they have been.
+    bool m_diskFullPending = false;
+    // Changes with every start and stop of a run, so that code after a delegate callback
+    // sees that the callback started or stopped one.
+    quint64 m_generation = 0;
     QTimer *m_verifyTimer = nullptr;
     double m_currentState = 0;
     bool m_stopRequested = false;
