@@ -2,10 +2,443 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CliApp</name>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the Pavlex server. (Message: %1)</source>
+        <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n audio stream(s) %1</source>
+        <translation>
+            <numerusform>, %n Audiospur %1</numerusform>
+            <numerusform>, %n Audiospuren %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Password: </source>
+        <translation>Passwort: </translation>
+    </message>
+    <message>
+        <source>No certificate found in %1</source>
+        <translation>Kein Zertifikat in %1 gefunden</translation>
+    </message>
+    <message>
+        <source>Sign-in failed: %1</source>
+        <translation>Anmeldung fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Not signed in. Sign in with: pavlex-cli --server HOST --user NAME --password-stdin login --remember (or give those options to this command).</source>
+        <translation>Nicht angemeldet. Anmelden mit: pavlex-cli --server HOST --user NAME --password-stdin login --remember (oder diese Optionen diesem Befehl mitgeben).</translation>
+    </message>
+    <message>
+        <source>Signed in to %1 as %2</source>
+        <translation>Bei %1 als %2 angemeldet</translation>
+    </message>
+    <message>
+        <source>The account was not remembered: the secret service could not store it.</source>
+        <translation>Das Konto wurde nicht gespeichert: Der Geheimnisdienst konnte es nicht ablegen.</translation>
+    </message>
+    <message>
+        <source> (not remembered)</source>
+        <translation> (nicht gespeichert)</translation>
+    </message>
+    <message>
+        <source>Either sign in for each command with --server %1 --user %2 --password-stdin, or start a keyring (for example gnome-keyring-daemon --unlock --components=secrets in your D-Bus session) and run login --remember again.</source>
+        <translation>Melden Sie sich entweder bei jedem Befehl mit --server %1 --user %2 --password-stdin an, oder starten Sie einen Schlüsselbund (zum Beispiel gnome-keyring-daemon --unlock --components=secrets in Ihrer D-Bus-Sitzung) und führen Sie login --remember erneut aus.</translation>
+    </message>
+    <message>
+        <source> (remembered)</source>
+        <translation> (gespeichert)</translation>
+    </message>
+    <message>
+        <source>Signed out</source>
+        <translation>Abgemeldet</translation>
+    </message>
+    <message>
+        <source>Nobody was signed in</source>
+        <translation>Niemand war angemeldet</translation>
+    </message>
+    <message>
+        <source>Media Library: %1
+Projects: %2</source>
+        <translation>Mediathek: %1
+Projekte: %2</translation>
+    </message>
+    <message>
+        <source>No Media Library category named &quot;%1&quot;. Categories: %2</source>
+        <translation>Keine Mediathek-Kategorie namens „%1“. Kategorien: %2</translation>
+    </message>
+    <message>
+        <source>No project named &quot;%1&quot;. Projects: %2</source>
+        <translation>Kein Projekt namens „%1“. Projekte: %2</translation>
+    </message>
+    <message>
+        <source>The storage quota could not be loaded from the server.</source>
+        <translation>Das Speicherkontingent konnte nicht vom Server geladen werden.</translation>
+    </message>
+    <message>
+        <source>%1 used of %2 (%3 free)</source>
+        <translation>%1 von %2 belegt (%3 frei)</translation>
+    </message>
+    <message>
+        <source>No such file or folder: %1</source>
+        <translation>Datei oder Ordner nicht vorhanden: %1</translation>
+    </message>
+    <message>
+        <source>Nothing to probe.</source>
+        <translation>Nichts zu untersuchen.</translation>
+    </message>
+    <message>
+        <source>%1 is not a video: no sizes to choose.</source>
+        <translation>%1 ist kein Video: keine Größen zur Wahl.</translation>
+    </message>
+    <message>
+        <source>No profile named &quot;%1&quot;. Profiles: %2</source>
+        <translation>Kein Profil namens „%1“. Profile: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Trusting %n certificate(s) from %1</source>
+        <translation>
+            <numerusform>%n Zertifikat aus %1 wird vertraut</numerusform>
+            <numerusform>%n Zertifikaten aus %1 wird vertraut</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: no %2 wide option, encoding at %3</source>
+        <translation>%1: keine Option mit %2 Breite, encodiert wird mit %3</translation>
+    </message>
+    <message>
+        <source>The server manages tags: give a --category to choose from its tags.</source>
+        <translation>Der Server verwaltet die Schlagwörter: Geben Sie eine --category an, um aus ihren Schlagwörtern zu wählen.</translation>
+    </message>
+    <message>
+        <source>The server manages tags and the category has no tag &quot;%1&quot;. Tags: %2</source>
+        <translation>Der Server verwaltet die Schlagwörter, und die Kategorie hat kein Schlagwort „%1“. Schlagwörter: %2</translation>
+    </message>
+    <message>
+        <source>Please Select a File</source>
+        <translation>Bitte wählen Sie eine Datei</translation>
+    </message>
+    <message>
+        <source>This account has no access to the Media Library.</source>
+        <translation>Dieses Konto hat keinen Zugriff auf die Mediathek.</translation>
+    </message>
+    <message>
+        <source>The category has no credit &quot;%1&quot;. Credits: %2</source>
+        <translation>Die Kategorie hat keine Mitwirkenden-Angabe „%1“. Mitwirkende: %2</translation>
+    </message>
+    <message>
+        <source>This account has no access to Projects.</source>
+        <translation>Dieses Konto hat keinen Zugriff auf Projekte.</translation>
+    </message>
+    <message>
+        <source>The project has no folder &quot;%1&quot;. Folders: %2</source>
+        <translation>Das Projekt hat keinen Ordner „%1“. Ordner: %2</translation>
+    </message>
+    <message>
+        <source>Something went wrong while encoding</source>
+        <translation>Beim Encodieren ist etwas schiefgegangen</translation>
+    </message>
+    <message>
+        <source>Ooops! Something went wrong while encoding video: %1. Video will be skipped.</source>
+        <translation>Hoppla! Beim Encodieren des Videos ist etwas schiefgegangen: %1. Das Video wird übersprungen.</translation>
+    </message>
+    <message>
+        <source>No space left on device. Upload will be aborted.</source>
+        <translation>Kein Platz mehr auf dem Gerät. Das Hochladen wird abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The upload failed.</source>
+        <translation>Das Hochladen ist fehlgeschlagen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) failed; trying again in %1 s (%2 of %3)</source>
+        <translation>
+            <numerusform>%n Datei fehlgeschlagen; neuer Versuch in %1 s (%2 von %3)</numerusform>
+            <numerusform>%n Dateien fehlgeschlagen; neuer Versuch in %1 s (%2 von %3)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>not uploaded</source>
+        <translation>nicht hochgeladen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded into %1</source>
+        <translation>
+            <numerusform>%n Datei nach %1 encodiert</numerusform>
+            <numerusform>%n Dateien nach %1 encodiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n Datei hochgeladen</numerusform>
+            <numerusform>%n Dateien hochgeladen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+            <numerusform>, %n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n abgelehnt</numerusform>
+            <numerusform>, %n abgelehnt</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>--limit-rate takes a speed such as 10M or 500K (bytes per second), not &quot;%1&quot;</source>
         <translation>--limit-rate erwartet eine Geschwindigkeit wie 10M oder 500K (Bytes pro Sekunde), nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--server, --user and --password-stdin go together</source>
+        <translation>--server, --user und --password-stdin gehören zusammen</translation>
+    </message>
+    <message>
+        <source>login needs --server HOST --user NAME --password-stdin</source>
+        <translation>login braucht --server HOST --user NAME --password-stdin</translation>
+    </message>
+    <message>
+        <source>%1 needs --category NAME</source>
+        <translation>%1 braucht --category NAME</translation>
+    </message>
+    <message>
+        <source>folders needs --project NAME</source>
+        <translation>folders braucht --project NAME</translation>
+    </message>
+    <message>
+        <source>probe needs at least one PATH</source>
+        <translation>probe braucht mindestens einen PFAD</translation>
+    </message>
+    <message>
+        <source>options takes exactly one PATH</source>
+        <translation>options nimmt genau einen PFAD</translation>
+    </message>
+    <message>
+        <source>trust takes exactly one PEM file</source>
+        <translation>trust nimmt genau eine PEM-Datei</translation>
+    </message>
+    <message>
+        <source>audio-format takes at most one of mp3, m4a</source>
+        <translation>audio-format nimmt höchstens eines von mp3, m4a</translation>
+    </message>
+    <message>
+        <source>audio-format is mp3 or m4a, not &quot;%1&quot;</source>
+        <translation>audio-format ist mp3 oder m4a, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>%1 takes no arguments (unexpected &quot;%2&quot;)</source>
+        <translation>%1 nimmt keine Argumente (unerwartet: „%2“)</translation>
+    </message>
+    <message>
+        <source>upload needs either --media-library or --project NAME</source>
+        <translation>upload braucht entweder --media-library oder --project NAME</translation>
+    </message>
+    <message>
+        <source>--folder and --description belong to --project uploads</source>
+        <translation>--folder und --description gehören zu Uploads mit --project</translation>
+    </message>
+    <message>
+        <source>--do-not-encode is offered for project uploads only</source>
+        <translation>--do-not-encode gibt es nur für Projekt-Uploads</translation>
+    </message>
+    <message>
+        <source>--credit needs --category: credits belong to a category</source>
+        <translation>--credit braucht --category: Mitwirkende gehören zu einer Kategorie</translation>
+    </message>
+    <message>
+        <source>upload --project needs --folder NAME</source>
+        <translation>upload --project braucht --folder NAME</translation>
+    </message>
+    <message>
+        <source>--category and --credit belong to --media-library uploads</source>
+        <translation>--category und --credit gehören zu Uploads mit --media-library</translation>
+    </message>
+    <message>
+        <source>upload needs at least one PATH</source>
+        <translation>upload braucht mindestens einen PFAD</translation>
+    </message>
+    <message>
+        <source>encode needs --output DIR</source>
+        <translation>encode braucht --output ORDNER</translation>
+    </message>
+    <message>
+        <source>encode needs at least one PATH</source>
+        <translation>encode braucht mindestens einen PFAD</translation>
+    </message>
+    <message>
+        <source>--server %1: the Pavlex client speaks HTTPS only; give the host name (or https://HOST)</source>
+        <translation>--server %1: Der Pavlex-Client spricht nur HTTPS; geben Sie den Hostnamen an (oder https://HOST)</translation>
+    </message>
+    <message>
+        <source>--server takes a host name, not &quot;%1&quot;</source>
+        <translation>--server nimmt einen Hostnamen, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>unbekannter Befehl „%1“</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot;</source>
+        <translation>unbekannte Option „%1“</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;--%1&quot; (command options follow the command)</source>
+        <translation>unbekannte Option „--%1“ (Befehlsoptionen folgen dem Befehl)</translation>
+    </message>
+    <message>
+        <source>%1 has no option &quot;--%2&quot;</source>
+        <translation>%1 hat keine Option „--%2“</translation>
+    </message>
+    <message>
+        <source>--%1 takes no value</source>
+        <translation>--%1 nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>--%1 needs a value</source>
+        <translation>--%1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>--size takes a width in pixels, not &quot;%1&quot;</source>
+        <translation>--size nimmt eine Breite in Pixeln, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--retry takes a count, not &quot;%1&quot;</source>
+        <translation>--retry nimmt eine Anzahl, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>--credit takes NAME=VALUE, not &quot;%1&quot;</source>
+        <translation>--credit nimmt NAME=WERT, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message>
+        <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
+
+Command-line ingest for the Pavlex media asset server, over the same session as the
+desktop application: the same acceptance rules, quota check, messages, remembered
+account and preferences.
+
+Global options:
+  --server HOST --user NAME --password-stdin
+                       sign in for this command only (password: first line of
+                       standard input); the remembered account is left alone
+  --ca-file PEM        also trust the CA certificates in PEM for this command
+  --json               print the result as one JSON document on standard output
+  --verbose            also show the session&apos;s log lines on standard error
+  --help, --version
+
+Account and catalogue:
+  login [--remember]             sign in; --remember keeps the account for later
+                                 commands and for the application
+  logout                         forget the remembered account
+  permissions                    what the account may upload to
+  categories                     the Media Library categories
+  credits --category NAME        the credit fields of a category
+  tags --category NAME           the tags of a category
+  projects                       the projects
+  folders --project NAME         the folders of a project
+  quota                          the storage used and available
+
+Files (no sign-in needed):
+  probe PATH...                  what ffprobe finds in each file
+  options PATH [--with-do-not-encode]
+                                 the target sizes offered for a video
+  profile [--select NAME]        show or choose the encoding profile
+  audio-format [mp3|m4a]         show or choose the audio format
+  trust PEM                      trust a private CA (also for the application)
+
+Runs:
+  upload --media-library [--category NAME] [--credit NAME=VALUE]... [--tag TAG]...
+         PATH...
+  upload --project NAME --folder NAME [--description TEXT] [--tag TAG]...
+         [--do-not-encode] PATH...
+  encode --output DIR PATH...    (no sign-in needed)
+  upload and encode also take --size WIDTH, --preserve-original and --retry N
+  (retry the failed files up to N times, waiting 2, 4, 8 ... seconds).
+  upload also takes --limit-rate RATE: at most RATE bytes a second for the whole
+  run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the
+  &quot;Limit upload speed&quot; preference.
+  A folder is taken as dropped: walked recursively, hidden entries skipped, each
+  file keeping its path relative to the folder&apos;s parent.
+
+Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
+3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).
+</source>
+        <translation>Aufruf: pavlex-cli [GLOBALE OPTIONEN] BEFEHL [OPTIONEN] [ARGUMENTE]
+
+Befehlszeilen-Ingest für den Pavlex-Medienserver, über dieselbe Sitzung wie die
+Desktop-Anwendung: dieselben Annahmeregeln, dieselbe Kontingentprüfung, dieselben
+Meldungen, dasselbe gespeicherte Konto und dieselben Einstellungen.
+
+Globale Optionen:
+  --server HOST --user NAME --password-stdin
+                       nur für diesen Befehl anmelden (Passwort: erste Zeile der
+                       Standardeingabe); das gespeicherte Konto bleibt unberührt
+  --ca-file PEM        für diesen Befehl auch den CA-Zertifikaten in PEM vertrauen
+  --json               das Ergebnis als ein JSON-Dokument auf der Standardausgabe
+  --verbose            auch die Protokollzeilen der Sitzung auf der Standardfehlerausgabe
+  --help, --version
+
+Konto und Katalog:
+  login [--remember]             anmelden; --remember behält das Konto für spätere
+                                 Befehle und für die Anwendung
+  logout                         das gespeicherte Konto vergessen
+  permissions                    wohin das Konto hochladen darf
+  categories                     die Kategorien der Mediathek
+  credits --category NAME        die Mitwirkenden-Felder einer Kategorie
+  tags --category NAME           die Schlagwörter einer Kategorie
+  projects                       die Projekte
+  folders --project NAME         die Ordner eines Projekts
+  quota                          belegter und verfügbarer Speicher
+
+Dateien (ohne Anmeldung):
+  probe PFAD...                  was ffprobe in jeder Datei findet
+  options PFAD [--with-do-not-encode]
+                                 die für ein Video angebotenen Zielgrößen
+  profile [--select NAME]        das Encodierprofil anzeigen oder wählen
+  audio-format [mp3|m4a]         das Audioformat anzeigen oder wählen
+  trust PEM                      einer privaten CA vertrauen (auch für die Anwendung)
+
+Durchläufe:
+  upload --media-library [--category NAME] [--credit NAME=WERT]... [--tag TAG]...
+         PFAD...
+  upload --project NAME --folder NAME [--description TEXT] [--tag TAG]...
+         [--do-not-encode] PFAD...
+  encode --output ORDNER PFAD... (ohne Anmeldung)
+  upload und encode nehmen auch --size BREITE, --preserve-original und --retry N
+  (die fehlgeschlagenen Dateien bis zu N-mal erneut versuchen, nach 2, 4, 8 ... Sekunden).
+  upload nimmt auch --limit-rate RATE: höchstens RATE Bytes pro Sekunde für den ganzen
+  Durchlauf (10M, 500K; M = 1000000, K = 1000; 0 für keine Grenze), anstelle der
+  Einstellung „Upload-Geschwindigkeit begrenzen“.
+  Ein Ordner wird wie abgelegt behandelt: rekursiv durchlaufen, versteckte Einträge
+  übersprungen, jede Datei behält ihren Pfad relativ zum übergeordneten Ordner.
+
+Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
+2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
+fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
+</translation>
     </message>
 </context>
 <context>
@@ -217,6 +650,25 @@
     </message>
 </context>
 <context>
+    <name>ProgressBars</name>
+    <message>
+        <source>Encoded</source>
+        <translation>Encodiert</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Hochgeladen</translation>
+    </message>
+    <message>
+        <source>encoded </source>
+        <translation>encodiert </translation>
+    </message>
+    <message>
+        <source>uploaded </source>
+        <translation>hochgeladen </translation>
+    </message>
+</context>
+<context>
     <name>SelectionViewController</name>
     <message>
         <source>Where do your files go?</source>
@@ -276,10 +728,6 @@
     <message>
         <source>The server&apos;s answer could not be read as JSON (%1).</source>
         <translation>Die Antwort des Servers konnte nicht als JSON gelesen werden (%1).</translation>
-    </message>
-    <message>
-        <source>Project Root</source>
-        <translation>Projektstamm</translation>
     </message>
     <message>
         <source>The server refused the file.</source>
@@ -444,6 +892,14 @@ das Hochladeformular bestimmt, das nach der Anmeldung erscheint.
 Einstellungen, das Protokoll und Absturzprotokolle liegen in den XDG-Ordnern des
 Benutzers (~/.config/Orrindale, ~/.local/state/Orrindale/Pavlex).
 </translation>
+    </message>
+    <message>
+        <source>Try &apos;pavlex-cli --help&apos; for more information.</source>
+        <translation>Weitere Informationen mit „pavlex-cli --help“.</translation>
+    </message>
+    <message>
+        <source>pavlex-cli: the result could not be written: %1</source>
+        <translation>pavlex-cli: Das Ergebnis konnte nicht geschrieben werden: %1</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,58 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>CliApp</name>
+    <message numerus="yes">
+        <source>, %n audio stream(s) %1</source>
+        <translation>
+            <numerusform>, %n audio stream %1</numerusform>
+            <numerusform>, %n audio streams %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Trusting %n certificate(s) from %1</source>
+        <translation>
+            <numerusform>Trusting %n certificate from %1</numerusform>
+            <numerusform>Trusting %n certificates from %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) failed; trying again in %1 s (%2 of %3)</source>
+        <translation>
+            <numerusform>%n file failed; trying again in %1 s (%2 of %3)</numerusform>
+            <numerusform>%n files failed; trying again in %1 s (%2 of %3)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded into %1</source>
+        <translation>
+            <numerusform>%n file encoded into %1</numerusform>
+            <numerusform>%n files encoded into %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n file uploaded</numerusform>
+            <numerusform>%n files uploaded</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n failed</source>
+        <translation>
+            <numerusform>, %n failed</numerusform>
+            <numerusform>, %n failed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n refused</source>
+        <translation>
+            <numerusform>, %n refused</numerusform>
+            <numerusform>, %n refused</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ServerManagerHTTP</name>
     <message numerus="yes">
         <source>The server did not respond for %n second(s).</source>

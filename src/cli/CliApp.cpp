@@ -55,7 +55,8 @@ namespace {
 
 QString yesNo(bool value)
 {
-    return value ? u"yes"_s : u"no"_s;
+    return value ? QCoreApplication::translate("CliApp", "yes")
+                 : QCoreApplication::translate("CliApp", "no");
 }
 
 QString pathOf(const FilePtr &file)
@@ -70,8 +71,9 @@ QJsonValue textOrNull(const QString &text)
 
 QString cannotConnect(const ErrorResponsePtr &error)
 {
-    return u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(error ? error->message()
-                                                                             : QString());
+    return QCoreApplication::translate("CliApp",
+                                       "Cannot connect to the Pavlex server. (Message: %1)")
+        .arg(error ? error->message() : QString());
 }
 
 // Categories and credits list the same three columns.
@@ -116,7 +118,11 @@ QString probeText(const FilePtr &file)
     if (detail && (file->isVideo() || file->isAudio()))
         line += u", %1 s"_s.arg(detail->duration() / 1000.0, 0, 'f', 2);
     if (file->audioStreamCount() > 0)
-        line += u", %1 audio stream(s) %2"_s.arg(file->audioStreamCount()).arg(file->audioStreams());
+        line += QCoreApplication::translate("CliApp",
+                                            ", %n audio stream(s) %1",
+                                            nullptr,
+                                            file->audioStreamCount())
+                    .arg(file->audioStreams());
     return line;
 }
 
@@ -139,7 +145,7 @@ QString readPassword(Terminal &terminal)
     const bool interactive = ::isatty(STDIN_FILENO) == 1;
     termios saved{};
     if (interactive) {
-        terminal.message(u"Password: "_s);
+        terminal.message(QCoreApplication::translate("CliApp", "Password: "));
         if (::tcgetattr(STDIN_FILENO, &saved) == 0) {
             termios quiet = saved;
             quiet.c_lflag &= ~tcflag_t(ECHO);
@@ -307,7 +313,9 @@ void CliApp::createSession()
         // setting, and never stored.
         const auto certificates = QSslCertificate::fromPath(m_inv.caFile, QSsl::Pem);
         if (certificates.isEmpty()) {
-            fail(ExitStatus::Usage, u"No certificate found in %1"_s.arg(m_inv.caFile));
+            fail(ExitStatus::Usage,
+                 QCoreApplication::translate("CliApp", "No certificate found in %1")
+                     .arg(m_inv.caFile));
             return;
         }
         CaTrust::trustForThisProcess(certificates);
@@ -363,7 +371,9 @@ void CliApp::signIn(Next next)
             [next](const QVariant &) { next(); },
             [this](const ErrorResponsePtr &error) {
                 fail(ExitStatus::NotSignedIn,
-                     u"Sign-in failed: %1"_s.arg(error ? error->message() : u"unknown error"_s));
+                     QCoreApplication::translate("CliApp", "Sign-in failed: %1")
+                         .arg(error ? error->message()
+                                    : QCoreApplication::translate("CliApp", "unknown error")));
             });
         m_session->loginWithPavlexUrl(m_inv.server,
                                       m_inv.user,
@@ -375,8 +385,10 @@ void CliApp::signIn(Next next)
     m_session->whenAccountRestored(this, [this, next] {
         if (!m_session->shouldAutoLogin()) {
             fail(ExitStatus::NotSignedIn,
-                 u"Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
-                 "--password-stdin login --remember (or give those options to this command)."_s);
+                 QCoreApplication::translate(
+                     "CliApp",
+                     "Not signed in. Sign in with: pavlex-cli --server HOST --user NAME "
+                     "--password-stdin login --remember (or give those options to this command)."));
             return;
         }
         next();
@@ -432,23 +444,28 @@ void CliApp::runLogin()
     o[u"pavlexUrl"_s] = user->pavlexUrl();
     o[u"remembered"_s] = remembered;
     o[u"isUsingV2"_s] = m_session->isUsingV2();
-    const QString signedIn = u"Signed in to %1 as %2"_s.arg(printable(user->pavlexUrl()),
-                                                            printable(user->username()));
+    const QString signedIn = QCoreApplication::translate("CliApp", "Signed in to %1 as %2")
+                                 .arg(printable(user->pavlexUrl()), printable(user->username()));
     if (m_inv.remember && !remembered) {
-        const QString message
-            = u"The account was not remembered: the secret service could not store it."_s;
+        const QString message = QCoreApplication::translate(
+            "CliApp", "The account was not remembered: the secret service could not store it.");
         o[u"error"_s] = message;
-        printResult(o, signedIn + u" (not remembered)"_s);
+        printResult(o, signedIn + QCoreApplication::translate("CliApp", " (not remembered)"));
         m_terminal.message(message);
         m_terminal.message(
-            u"Either sign in for each command with --server %1 --user %2 --password-stdin, "
-            "or start a keyring (for example gnome-keyring-daemon --unlock "
-            "--components=secrets in your D-Bus session) and run login --remember again."_s
+            QCoreApplication::translate(
+                "CliApp",
+                "Either sign in for each command with --server %1 --user %2 --password-stdin, "
+                "or start a keyring (for example gnome-keyring-daemon --unlock "
+                "--components=secrets in your D-Bus session) and run login --remember again.")
                 .arg(printable(user->pavlexUrl()), printable(user->username())));
         finish(ExitStatus::NotSignedIn);
         return;
     }
-    printResult(o, signedIn + (remembered ? u" (remembered)"_s : QString()));
+    printResult(o,
+                signedIn
+                    + (remembered ? QCoreApplication::translate("CliApp", " (remembered)")
+                                  : QString()));
     finish(ExitStatus::Done);
 }
 
@@ -460,7 +477,10 @@ void CliApp::runLogout()
         observe(kNotificationDidFinishLoggingOut, [this, wasSignedIn](const QVariant &) {
             QJsonObject o;
             o[u"signedOut"_s] = wasSignedIn;
-            printResult(o, wasSignedIn ? u"Signed out"_s : u"Nobody was signed in"_s);
+            printResult(o,
+                        wasSignedIn
+                            ? QCoreApplication::translate("CliApp", "Signed out")
+                            : QCoreApplication::translate("CliApp", "Nobody was signed in"));
             finish(ExitStatus::Done);
         });
         m_session->logout();
@@ -477,7 +497,7 @@ void CliApp::runPermissions()
             o[u"hasMediaLibAccess"_s] = m_session->hasMediaLibAccess();
             o[u"hasProjectsAccess"_s] = m_session->hasProjectsAccess();
             printResult(o,
-                        u"Media Library: %1\nProjects: %2"_s
+                        QCoreApplication::translate("CliApp", "Media Library: %1\nProjects: %2")
                             .arg(yesNo(m_session->hasMediaLibAccess()),
                                  yesNo(m_session->hasProjectsAccess())));
             finish(ExitStatus::Done);
@@ -510,7 +530,8 @@ void CliApp::findCategory(const QString &name,
               if (const auto category = findByName(
                       object.value<QList<MediaLibraryCategoryPtr>>(),
                       name,
-                      u"No Media Library category named \"%1\". Categories: %2"_s))
+                      QCoreApplication::translate(
+                          "CliApp", "No Media Library category named \"%1\". Categories: %2")))
                   next(category);
           });
     m_session->loadMediaLibraryCategories();
@@ -566,9 +587,11 @@ void CliApp::findProject(const QString &name, std::function<void(const ProjectPt
     await(kNotificationDidFinishLoadingProjectList,
           kNotificationDidFailLoadingProjectList,
           [this, name, next](const QVariant &object) {
-              if (const auto project = findByName(object.value<QList<ProjectPtr>>(),
-                                                  name,
-                                                  u"No project named \"%1\". Projects: %2"_s))
+              if (const auto project = findByName(
+                      object.value<QList<ProjectPtr>>(),
+                      name,
+                      QCoreApplication::translate("CliApp",
+                                                  "No project named \"%1\". Projects: %2")))
                   next(project);
           });
     m_session->loadProjectList();
@@ -606,7 +629,9 @@ void CliApp::refreshQuota(Next next)
     connect(m_session, &DataManager::quotaRequestFinished, context, [this, context, next](bool ok) {
         context->deleteLater();
         if (!ok) {
-            fail(ExitStatus::RunFailed, u"The storage quota could not be loaded from the server."_s);
+            fail(ExitStatus::RunFailed,
+                 QCoreApplication::translate(
+                     "CliApp", "The storage quota could not be loaded from the server."));
             return;
         }
         next();
@@ -624,9 +649,10 @@ void CliApp::runQuota()
         o[u"storageUsed"_s] = used;
         o[u"free"_s] = quota - used;
         printResult(o,
-                    u"%1 used of %2 (%3 free)"_s.arg(ProgressBars::formatBytes(used),
-                                                     ProgressBars::formatBytes(quota),
-                                                     ProgressBars::formatBytes(quota - used)));
+                    QCoreApplication::translate("CliApp", "%1 used of %2 (%3 free)")
+                        .arg(ProgressBars::formatBytes(used),
+                             ProgressBars::formatBytes(quota),
+                             ProgressBars::formatBytes(quota - used)));
         finish(ExitStatus::Done);
     });
 }
@@ -653,7 +679,9 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
             switch (refusal.kind) {
             case IntakeRefusal::Kind::Missing:
                 // The screens skip such a path quietly; a script should hear of its typo.
-                m_terminal.message(u"No such file or folder: %1"_s.arg(printable(refusal.path)));
+                m_terminal.message(
+                    QCoreApplication::translate("CliApp", "No such file or folder: %1")
+                        .arg(printable(refusal.path)));
                 break;
             case IntakeRefusal::Kind::Unreadable:
                 m_terminal.message(
@@ -717,7 +745,7 @@ void CliApp::runOptions()
 {
     addFiles(FileAcceptance::Destination::Projects, [this] {
         if (m_batch.probed.isEmpty()) {
-            fail(ExitStatus::SomeFailed, u"Nothing to probe."_s);
+            fail(ExitStatus::SomeFailed, QCoreApplication::translate("CliApp", "Nothing to probe."));
             return;
         }
         const FilePtr file = m_batch.probed.first();
@@ -734,7 +762,8 @@ void CliApp::runOptions()
         }
         if (!file->isVideo())
             m_terminal.message(
-                u"%1 is not a video: no sizes to choose."_s.arg(printable(pathOf(file))));
+                QCoreApplication::translate("CliApp", "%1 is not a video: no sizes to choose.")
+                    .arg(printable(pathOf(file))));
         printResult(array, text);
         finish(ExitStatus::Done);
     });
@@ -746,7 +775,8 @@ void CliApp::runProfile()
     if (!m_inv.select.isEmpty()) {
         if (!names.contains(m_inv.select)) {
             fail(ExitStatus::Usage,
-                 u"No profile named \"%1\". Profiles: %2"_s.arg(m_inv.select, names.join(u", "_s)));
+                 QCoreApplication::translate("CliApp", "No profile named \"%1\". Profiles: %2")
+                     .arg(m_inv.select, names.join(u", "_s)));
             return;
         }
         m_session->setProfileWithName(m_inv.select);
@@ -776,14 +806,20 @@ void CliApp::runTrust()
     const QString path = QFileInfo(m_inv.arguments.first()).absoluteFilePath();
     const auto certificates = QSslCertificate::fromPath(path, QSsl::Pem);
     if (certificates.isEmpty()) {
-        fail(ExitStatus::Usage, u"No certificate found in %1"_s.arg(path));
+        fail(ExitStatus::Usage,
+             QCoreApplication::translate("CliApp", "No certificate found in %1").arg(path));
         return;
     }
     ServerSettings::setTrustedCAFile(path);
     QJsonObject o;
     o[u"trustedCAFile"_s] = path;
     o[u"certificates"_s] = int(certificates.size());
-    printResult(o, u"Trusting %1 certificate(s) from %2"_s.arg(certificates.size()).arg(path));
+    printResult(o,
+                QCoreApplication::translate("CliApp",
+                                            "Trusting %n certificate(s) from %1",
+                                            nullptr,
+                                            int(certificates.size()))
+                    .arg(path));
     finish(ExitStatus::Done);
 }
 
@@ -803,10 +839,11 @@ void CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
         if (!choice)
             continue;
         if (!choice->exact && m_inv.size > 0)
-            m_terminal.message(u"%1: no %2 wide option, encoding at %3"_s
-                                   .arg(printable(QFileInfo(pathOf(file)).fileName()),
-                                        QString::number(m_inv.size),
-                                        choice->option.sizeDescription));
+            m_terminal.message(
+                QCoreApplication::translate("CliApp", "%1: no %2 wide option, encoding at %3")
+                    .arg(printable(QFileInfo(pathOf(file)).fileName()),
+                         QString::number(m_inv.size),
+                         choice->option.sizeDescription));
         UploadPreparation::applySize(file, choice->option);
     }
 }
@@ -837,7 +874,9 @@ void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next
         }
         if (!category) {
             fail(ExitStatus::Usage,
-                 u"The server manages tags: give a --category to choose from its tags."_s);
+                 QCoreApplication::translate(
+                     "CliApp",
+                     "The server manages tags: give a --category to choose from its tags."));
             return;
         }
         await(kNotificationDidFinishLoadingTagsForCategory,
@@ -847,8 +886,11 @@ void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next
                   if (const auto missing = UploadPreparation::firstTagNotOffered(m_inv.tags,
                                                                                  offered)) {
                       fail(ExitStatus::Usage,
-                           u"The server manages tags and the category has no tag \"%1\". "
-                           "Tags: %2"_s.arg(*missing, offered.join(u", "_s)));
+                           QCoreApplication::translate(
+                               "CliApp",
+                               "The server manages tags and the category has no tag \"%1\". "
+                               "Tags: %2")
+                               .arg(*missing, offered.join(u", "_s)));
                       return;
                   }
                   next();
@@ -887,7 +929,8 @@ void CliApp::runUpload()
                                 : FileAcceptance::Destination::Projects,
                  [this, toMediaLibrary] {
                      if (m_files.isEmpty()) {
-                         fail(ExitStatus::SomeFailed, u"Please Select a File"_s);
+                         fail(ExitStatus::SomeFailed,
+                              QCoreApplication::translate("CliApp", "Please Select a File"));
                          return;
                      }
                      configureFiles(!toMediaLibrary, true);
@@ -901,7 +944,9 @@ void CliApp::runUpload()
     const auto withPermission = [this, toMediaLibrary, choice, addAndGo] {
         if (toMediaLibrary) {
             if (!m_session->hasMediaLibAccess()) {
-                fail(ExitStatus::RunFailed, u"This account has no access to the Media Library."_s);
+                fail(ExitStatus::RunFailed,
+                     QCoreApplication::translate(
+                         "CliApp", "This account has no access to the Media Library."));
                 return;
             }
             if (m_inv.category.isEmpty()) {
@@ -920,10 +965,12 @@ void CliApp::runUpload()
                       [this, cat, choice, addAndGo](const QVariant &object) {
                           const auto credits = object.value<QList<CreditPtr>>();
                           for (const auto &[name, value] : std::as_const(m_inv.credits)) {
-                              const auto credit = findByName(credits,
-                                                             name,
-                                                             u"The category has no credit \"%1\". "
-                                                             "Credits: %2"_s);
+                              const auto credit = findByName(
+                                  credits,
+                                  name,
+                                  QCoreApplication::translate("CliApp",
+                                                              "The category has no credit \"%1\". "
+                                                              "Credits: %2"));
                               if (!credit)
                                   return;
                               credit->setStringValue(value);
@@ -938,7 +985,8 @@ void CliApp::runUpload()
         }
 
         if (!m_session->hasProjectsAccess()) {
-            fail(ExitStatus::RunFailed, u"This account has no access to Projects."_s);
+            fail(ExitStatus::RunFailed,
+                 QCoreApplication::translate("CliApp", "This account has no access to Projects."));
             return;
         }
         findProject(m_inv.project, [this, choice, addAndGo](const ProjectPtr &proj) {
@@ -948,7 +996,8 @@ void CliApp::runUpload()
                       const auto folder = findByName(
                           object.value<QList<FolderPtr>>(),
                           m_inv.folder,
-                          u"The project has no folder \"%1\". Folders: %2"_s);
+                          QCoreApplication::translate(
+                              "CliApp", "The project has no folder \"%1\". Folders: %2"));
                       if (!folder)
                           return;
                       choice->project = proj;
@@ -972,7 +1021,8 @@ void CliApp::runEncode()
 {
     addFiles(FileAcceptance::Destination::Local, [this] {
         if (m_files.isEmpty()) {
-            fail(ExitStatus::SomeFailed, u"Please Select a File"_s);
+            fail(ExitStatus::SomeFailed,
+                 QCoreApplication::translate("CliApp", "Please Select a File"));
             return;
         }
         configureFiles(false, false);
@@ -1016,13 +1066,19 @@ void CliApp::startRun()
     observe(kNotificationDidOccureProblemWhileEncoding, [this](const QVariant &object) {
         const auto file = object.value<FilePtr>();
         if (file)
-            m_encodeProblems.insert(file.get(), u"Something went wrong while encoding"_s);
+            m_encodeProblems
+                .insert(file.get(),
+                        QCoreApplication::translate("CliApp",
+                                                    "Something went wrong while encoding"));
         m_terminal.message(
-            u"Ooops! Something went wrong while encoding video: %1. Video will be skipped."_s.arg(
-                file ? printable(QFileInfo(pathOf(file)).fileName()) : QString()));
+            QCoreApplication::translate(
+                "CliApp",
+                "Ooops! Something went wrong while encoding video: %1. Video will be skipped.")
+                .arg(file ? printable(QFileInfo(pathOf(file)).fileName()) : QString()));
     });
     observe(kNotificationDidRanOutOfSpaceOnDisk, [this](const QVariant &) {
-        const QString message = u"No space left on device. Upload will be aborted."_s;
+        const QString message = QCoreApplication::translate(
+            "CliApp", "No space left on device. Upload will be aborted.");
         m_terminal.message(message);
         m_diskFull = true;
         // A batch already out goes on and ends the run; otherwise nothing else will.
@@ -1042,7 +1098,8 @@ void CliApp::startRun()
             return;
         }
         const auto error = object.value<ErrorResponsePtr>();
-        const QString message = error ? error->message() : u"The upload failed."_s;
+        const QString message = error ? error->message()
+                                      : QCoreApplication::translate("CliApp", "The upload failed.");
         m_terminal.message(printable(message));
         onRunEnded(message);
     });
@@ -1113,11 +1170,14 @@ void CliApp::onRunEnded(const QString &error)
     if (!failed.isEmpty() && !m_diskFull && m_attempt < m_inv.retry) {
         ++m_attempt;
         const int delay = retryDelayMs(m_attempt);
-        m_terminal.message(u"%1 file(s) failed; trying again in %2 s (%3 of %4)"_s
-                               .arg(QString::number(failed.size()),
-                                    QString::number(delay / 1000),
-                                    QString::number(m_attempt),
-                                    QString::number(m_inv.retry)));
+        m_terminal.message(
+            QCoreApplication::translate("CliApp",
+                                        "%n file(s) failed; trying again in %1 s (%2 of %3)",
+                                        nullptr,
+                                        int(failed.size()))
+                .arg(QString::number(delay / 1000),
+                     QString::number(m_attempt),
+                     QString::number(m_inv.retry)));
         QTimer::singleShot(delay, this, [this] {
             m_runError.clear();
             m_encodeProblems.clear();
@@ -1172,7 +1232,7 @@ QString CliApp::failureReason(const FilePtr &file) const
         return problem;
     if (!m_runError.isEmpty())
         return m_runError;
-    return u"not uploaded"_s;
+    return QCoreApplication::translate("CliApp", "not uploaded");
 }
 
 void CliApp::finishRun()
@@ -1192,13 +1252,27 @@ void CliApp::finishRun()
         text += u"refused\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
     printResult(o, text);
 
-    QString summary = u"%1 file(s) %2"_s.arg(m_uploaded.size()).arg(done);
-    if (local)
-        summary += u" into "_s + printable(m_session->localEncodeOutputDirUrl().toLocalFile());
+    const int count = int(m_uploaded.size());
+    QString summary = local
+                          ? QCoreApplication::translate("CliApp",
+                                                        "%n file(s) encoded into %1",
+                                                        nullptr,
+                                                        count)
+                                .arg(printable(m_session->localEncodeOutputDirUrl().toLocalFile()))
+                          : QCoreApplication::translate("CliApp",
+                                                        "%n file(s) uploaded",
+                                                        nullptr,
+                                                        count);
     if (!m_failed.isEmpty())
-        summary += u", %1 failed"_s.arg(m_failed.size());
+        summary += QCoreApplication::translate("CliApp",
+                                               ", %n failed",
+                                               nullptr,
+                                               int(m_failed.size()));
     if (!m_refused.isEmpty())
-        summary += u", %1 refused"_s.arg(m_refused.size());
+        summary += QCoreApplication::translate("CliApp",
+                                               ", %n refused",
+                                               nullptr,
+                                               int(m_refused.size()));
     m_terminal.message(summary);
 
     if (!m_runError.isEmpty())

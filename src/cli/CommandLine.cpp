@@ -139,61 +139,74 @@ QString validate(const Invocation &i)
 
     const bool anySignIn = !i.server.isEmpty() || !i.user.isEmpty() || i.passwordStdin;
     if (anySignIn && (i.server.isEmpty() || i.user.isEmpty() || !i.passwordStdin))
-        return QStringLiteral("--server, --user and --password-stdin go together");
+        return QCoreApplication::translate("CommandLine",
+                                           "--server, --user and --password-stdin go together");
     if (c == QLatin1String("login") && !i.hasSignInOptions())
-        return QStringLiteral("login needs --server HOST --user NAME --password-stdin");
+        return QCoreApplication::translate(
+            "CommandLine", "login needs --server HOST --user NAME --password-stdin");
 
     if ((c == QLatin1String("credits") || c == QLatin1String("tags")) && i.category.isEmpty())
-        return QStringLiteral("%1 needs --category NAME").arg(c);
+        return QCoreApplication::translate("CommandLine", "%1 needs --category NAME").arg(c);
     if (c == QLatin1String("folders") && i.project.isEmpty())
-        return QStringLiteral("folders needs --project NAME");
+        return QCoreApplication::translate("CommandLine", "folders needs --project NAME");
     if (c == QLatin1String("probe") && n == 0)
-        return QStringLiteral("probe needs at least one PATH");
+        return QCoreApplication::translate("CommandLine", "probe needs at least one PATH");
     if (c == QLatin1String("options") && n != 1)
-        return QStringLiteral("options takes exactly one PATH");
+        return QCoreApplication::translate("CommandLine", "options takes exactly one PATH");
     if (c == QLatin1String("trust") && n != 1)
-        return QStringLiteral("trust takes exactly one PEM file");
+        return QCoreApplication::translate("CommandLine", "trust takes exactly one PEM file");
     if (c == QLatin1String("audio-format")) {
         if (n > 1)
-            return QStringLiteral("audio-format takes at most one of mp3, m4a");
+            return QCoreApplication::translate("CommandLine",
+                                               "audio-format takes at most one of mp3, m4a");
         if (n == 1 && i.arguments.first() != QLatin1String("mp3")
             && i.arguments.first() != QLatin1String("m4a"))
-            return QStringLiteral("audio-format is mp3 or m4a, not \"%1\"").arg(i.arguments.first());
+            return QCoreApplication::translate("CommandLine",
+                                               "audio-format is mp3 or m4a, not \"%1\"")
+                .arg(i.arguments.first());
     }
 
     const bool takesPaths = c == QLatin1String("probe") || c == QLatin1String("options")
                             || c == QLatin1String("upload") || c == QLatin1String("encode")
                             || c == QLatin1String("trust") || c == QLatin1String("audio-format");
     if (!takesPaths && n > 0)
-        return QStringLiteral("%1 takes no arguments (unexpected \"%2\")")
+        return QCoreApplication::translate("CommandLine",
+                                           "%1 takes no arguments (unexpected \"%2\")")
             .arg(c, i.arguments.first());
 
     if (c == QLatin1String("upload")) {
         if (i.mediaLibrary == !i.project.isEmpty())
-            return QStringLiteral("upload needs either --media-library or --project NAME");
+            return QCoreApplication::translate(
+                "CommandLine", "upload needs either --media-library or --project NAME");
         if (i.mediaLibrary) {
             if (!i.folder.isEmpty() || i.hasDescription)
-                return QStringLiteral("--folder and --description belong to --project uploads");
+                return QCoreApplication::translate(
+                    "CommandLine", "--folder and --description belong to --project uploads");
             if (i.doNotEncode)
-                return QStringLiteral("--do-not-encode is offered for project uploads only");
+                return QCoreApplication::translate(
+                    "CommandLine", "--do-not-encode is offered for project uploads only");
             if (!i.credits.isEmpty() && i.category.isEmpty())
-                return QStringLiteral("--credit needs --category: credits belong to a category");
+                return QCoreApplication::translate(
+                    "CommandLine", "--credit needs --category: credits belong to a category");
         } else {
             if (i.folder.isEmpty())
-                return QStringLiteral("upload --project needs --folder NAME");
+                return QCoreApplication::translate("CommandLine",
+                                                   "upload --project needs --folder NAME");
             if (!i.category.isEmpty() || !i.credits.isEmpty())
-                return QStringLiteral("--category and --credit belong to --media-library uploads");
+                return QCoreApplication::translate(
+                    "CommandLine", "--category and --credit belong to --media-library uploads");
         }
         if (n == 0)
-            return QStringLiteral("upload needs at least one PATH");
+            return QCoreApplication::translate("CommandLine", "upload needs at least one PATH");
     }
     if (c == QLatin1String("encode")) {
         if (i.output.isEmpty())
-            return QStringLiteral("encode needs --output DIR");
+            return QCoreApplication::translate("CommandLine", "encode needs --output DIR");
         if (i.doNotEncode)
-            return QStringLiteral("--do-not-encode is offered for project uploads only");
+            return QCoreApplication::translate(
+                "CommandLine", "--do-not-encode is offered for project uploads only");
         if (n == 0)
-            return QStringLiteral("encode needs at least one PATH");
+            return QCoreApplication::translate("CommandLine", "encode needs at least one PATH");
     }
     return {};
 }
@@ -237,15 +250,18 @@ QString serverHost(const QString &text, QString *host)
     // "http://" asks for something the client will never do.
     QString rest = text.trimmed();
     if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        return QStringLiteral("--server %1: the Pavlex client speaks HTTPS only; give the host "
-                              "name (or https://HOST)")
+        return QCoreApplication::translate(
+                   "CommandLine",
+                   "--server %1: the Pavlex client speaks HTTPS only; give the host "
+                   "name (or https://HOST)")
             .arg(text);
     if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         rest = rest.mid(8);
     while (rest.endsWith(QLatin1Char('/')))
         rest.chop(1);
     if (rest.isEmpty() || rest.contains(QLatin1String("://")))
-        return QStringLiteral("--server takes a host name, not \"%1\"").arg(text);
+        return QCoreApplication::translate("CommandLine", "--server takes a host name, not \"%1\"")
+            .arg(text);
     if (host)
         *host = rest;
     return {};
@@ -288,7 +304,9 @@ ParseResult parseCommandLine(const QStringList &arguments)
         if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
             if (inv.command.isEmpty()) {
                 if (!commandOptions().contains(arg))
-                    return usageError(QStringLiteral("unknown command \"%1\"").arg(arg));
+                    return usageError(
+                        QCoreApplication::translate("CommandLine", "unknown command \"%1\"")
+                            .arg(arg));
                 inv.command = arg;
             } else {
                 inv.arguments.append(arg);
@@ -296,7 +314,8 @@ ParseResult parseCommandLine(const QStringList &arguments)
             continue;
         }
         if (!arg.startsWith(QLatin1String("--")))
-            return usageError(QStringLiteral("unknown option \"%1\"").arg(arg));
+            return usageError(
+                QCoreApplication::translate("CommandLine", "unknown option \"%1\"").arg(arg));
 
         QString name = arg.mid(2);
         QString value;
@@ -317,28 +336,37 @@ ParseResult parseCommandLine(const QStringList &arguments)
         }
         if (!rule) {
             if (inv.command.isEmpty())
-                return usageError(QStringLiteral("unknown option \"--%1\" (command options "
-                                                 "follow the command)")
-                                      .arg(name));
-            return usageError(QStringLiteral("%1 has no option \"--%2\"").arg(inv.command, name));
+                return usageError(
+                    QCoreApplication::translate("CommandLine",
+                                                "unknown option \"--%1\" (command options "
+                                                "follow the command)")
+                        .arg(name));
+            return usageError(QCoreApplication::translate("CommandLine", "%1 has no option \"--%2\"")
+                                  .arg(inv.command, name));
         }
 
         if (rule->arity == Arity::Flag) {
             if (inlineValue)
-                return usageError(QStringLiteral("--%1 takes no value").arg(name));
+                return usageError(
+                    QCoreApplication::translate("CommandLine", "--%1 takes no value").arg(name));
         } else if (!inlineValue) {
             if (k + 1 >= arguments.size())
-                return usageError(QStringLiteral("--%1 needs a value").arg(name));
+                return usageError(
+                    QCoreApplication::translate("CommandLine", "--%1 needs a value").arg(name));
             value = arguments.at(++k);
         }
 
         if (name == QLatin1String("size")) {
             if (!readNumber(value, 1, inv.size))
                 return usageError(
-                    QStringLiteral("--size takes a width in pixels, not \"%1\"").arg(value));
+                    QCoreApplication::translate("CommandLine",
+                                                "--size takes a width in pixels, not \"%1\"")
+                        .arg(value));
         } else if (name == QLatin1String("retry")) {
             if (!readNumber(value, 0, inv.retry))
-                return usageError(QStringLiteral("--retry takes a count, not \"%1\"").arg(value));
+                return usageError(
+                    QCoreApplication::translate("CommandLine", "--retry takes a count, not \"%1\"")
+                        .arg(value));
         } else if (name == QLatin1String("limit-rate")) {
             if (!parseRate(value, &inv.limitRate))
                 return usageError(
@@ -350,11 +378,14 @@ ParseResult parseCommandLine(const QStringList &arguments)
             const qsizetype eq = value.indexOf(QLatin1Char('='));
             if (eq <= 0)
                 return usageError(
-                    QStringLiteral("--credit takes NAME=VALUE, not \"%1\"").arg(value));
+                    QCoreApplication::translate("CommandLine",
+                                                "--credit takes NAME=VALUE, not \"%1\"")
+                        .arg(value));
             inv.credits.append({value.left(eq), value.mid(eq + 1)});
         } else if (rule->arity == Arity::Value && value.isEmpty()
                    && name != QLatin1String("description")) {
-            return usageError(QStringLiteral("--%1 needs a value").arg(name));
+            return usageError(
+                QCoreApplication::translate("CommandLine", "--%1 needs a value").arg(name));
         } else if (name == QLatin1String("server")) {
             QString host;
             if (const QString problem = serverHost(value, &host); !problem.isEmpty())
@@ -366,7 +397,7 @@ ParseResult parseCommandLine(const QStringList &arguments)
     }
 
     if (inv.command.isEmpty())
-        return usageError(QStringLiteral("no command given"));
+        return usageError(QCoreApplication::translate("CommandLine", "no command given"));
     if (const QString problem = validate(inv); !problem.isEmpty())
         return usageError(problem);
 
@@ -378,7 +409,8 @@ ParseResult parseCommandLine(const QStringList &arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "CommandLine",
         "Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
         "\n"
         "Command-line ingest for the Pavlex media asset server, over the same session as the\n"

@@ -2,6 +2,7 @@
 
 #include "session/ByteCountFormatter.h"
 
+#include <QCoreApplication>
 #include <QtMath>
 
 #include <algorithm>
@@ -115,19 +116,26 @@ QStringList ProgressBars::render(int columns) const
     const QString encoded = encodedFigures();
     const QString uploaded = m_withUploadBar ? uploadedFigures() : QString();
     const int figuresWidth = int(std::max(encoded.size(), uploaded.size()));
-    QStringList lines{
-        bar(QStringLiteral("Encoded"), m_encodedPercent, encoded, columns, figuresWidth)};
+    QStringList lines{bar(QCoreApplication::translate("ProgressBars", "Encoded"),
+                          m_encodedPercent,
+                          encoded,
+                          columns,
+                          figuresWidth)};
     if (m_withUploadBar)
-        lines << bar(QStringLiteral("Uploaded"), m_uploadedPercent, uploaded, columns, figuresWidth);
+        lines << bar(QCoreApplication::translate("ProgressBars", "Uploaded"),
+                     m_uploadedPercent,
+                     uploaded,
+                     columns,
+                     figuresWidth);
     return lines;
 }
 
 QString ProgressBars::encodedLine() const
 {
-    return QStringLiteral("encoded ") + encodedFigures().trimmed();
+    return QCoreApplication::translate("ProgressBars", "encoded ") + encodedFigures().trimmed();
 }
 
 QString ProgressBars::uploadedLine() const
 {
-    return QStringLiteral("uploaded ") + uploadedFigures().trimmed();
+    return QCoreApplication::translate("ProgressBars", "uploaded ") + uploadedFigures().trimmed();
 }

@@ -48,8 +48,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Orrindale"));
     QCoreApplication::setApplicationName(QStringLiteral("Pavlex"));
     QCoreApplication::setApplicationVersion(BuildInfo::shortVersion());
-    // Messages and help in the user's language; --json documents stay locale-free.
-    Translations::install();
+    // Messages and help in the user's language. A script that asks for --json gets the same
+    // document and messages whatever the locale of the machine it runs on.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--json")))
+        Translations::install();
+    else
+        Translations::install(QLocale::c());
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
@@ -67,7 +71,8 @@ int main(int argc, char *argv[])
         break;
     case ParseResult::Kind::UsageError:
         terminal->message(QStringLiteral("pavlex-cli: ") + parsed.message);
-        terminal->message(QStringLiteral("Try 'pavlex-cli --help' for more information."));
+        terminal->message(
+            QCoreApplication::translate("main", "Try 'pavlex-cli --help' for more information."));
         // A script that asked for JSON still gets one document to read.
         if (arguments.contains(QStringLiteral("--json")))
             terminal->writeResult(
@@ -100,8 +105,9 @@ int main(int argc, char *argv[])
     }
     // Whatever the command did, a result that did not reach its reader is a failure.
     if (terminal->resultFailed()) {
-        terminal->message(QStringLiteral("pavlex-cli: the result could not be written: %1")
-                              .arg(terminal->resultError()));
+        terminal->message(
+            QCoreApplication::translate("main", "pavlex-cli: the result could not be written: %1")
+                .arg(terminal->resultError()));
         if (status == ExitStatus::Done)
             status = ExitStatus::SomeFailed;
     }

@@ -84,6 +84,29 @@ private:
         return CliRun::collect(cli);
     }
 
+    // A run as a person types it: text on standard error, in the language LANGUAGE names.
+    CliRun runText(const QStringList &arguments, const QString &language)
+    {
+        QStringList args{u"--server"_s,
+                         m_server.host(),
+                         u"--user"_s,
+                         u"demo"_s,
+                         u"--password-stdin"_s,
+                         u"--ca-file"_s,
+                         m_server.caPath()};
+        args << arguments;
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LANGUAGE"_s, language);
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(PAVLEX_CLI), args);
+        if (!cli.waitForStarted(30000))
+            return {};
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        return CliRun::collect(cli);
+    }
+
     // Exactly one JSON document on standard output, whatever went to standard error.
     static void verifyJsonOnly(const CliRun &r)
     {
@@ -113,6 +136,48 @@ private slots:
     {
         TestSupport::failOnFaultWarnings();
         QVERIFY(m_server.reset());
+    }
+
+    // The closing line counts in the user's language, with the plural forms spelled out.
+    void summaryInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("summary");
+        const QStringList one{u"one.jpg"_s};
+        const QStringList two{u"one.jpg"_s, u"two.jpg"_s};
+        QTest::newRow("English, one") << u"en"_s << one << u"1 file uploaded\n"_s;
+        QTest::newRow("English, two") << u"en"_s << two << u"2 files uploaded\n"_s;
+        QTest::newRow("German, one") << u"de"_s << one << u"1 Datei hochgeladen\n"_s;
+        QTest::newRow("German, two") << u"de"_s << two << u"2 Dateien hochgeladen\n"_s;
+    }
+    void summaryInTheUsersLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, files);
+        QFETCH(QString, summary);
+        QStringList arguments{u"upload"_s, u"--media-library"_s};
+        for (const QString &file : std::as_const(files))
+            arguments << media(file);
+        const CliRun r = runText(arguments, language);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(QString::fromUtf8(r.err).endsWith(summary), r.err.constData());
+    }
+
+    // Help and usage errors follow the language; --json answers the same everywhere.
+    void helpAndErrorsInTheUsersLanguage()
+    {
+        CliRun r = runText({u"--help"_s}, u"de"_s);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith("Aufruf: pavlex-cli "), r.out.constData());
+        QVERIFY2(!r.out.contains("Usage") && !r.out.contains("sign in"), r.out.constData());
+        r = runText({u"uplod"_s}, u"de"_s);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("unbekannter Befehl"), r.err.constData());
+        r = runText({u"--json"_s, u"uplod"_s}, u"de"_s);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains("unknown command"), r.err.constData());
+        QCOMPARE(r.json().value(u"error"_s).toString(), u"unknown command \"uplod\""_s);
     }
 
     void mediaLibraryUploadWithCreditsAndTags()

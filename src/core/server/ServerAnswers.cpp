@@ -177,7 +177,7 @@ QList<FolderPtr> foldersFromRoot(const QJsonObject &root)
     QList<FolderPtr> folders;
     auto projectRoot = std::make_shared<Folder>();
     projectRoot->setID(kProjectRootFolderID);
-    projectRoot->setName(QCoreApplication::translate("ServerAnswers", "Project Root"));
+    projectRoot->setName(QStringLiteral("Project Root"));
     projectRoot->setParentID(-1);
     folders.append(projectRoot);
     for (const QJsonObject &row : rowsOf(root, QStringLiteral("project_category"))) {
