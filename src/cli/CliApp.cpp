@@ -291,6 +291,10 @@ void CliApp::fail(int status, const QString &message)
         QJsonObject o = m_inv.isRun() ? runFiles() : QJsonObject();
         o[u"error"_s] = message;
         printResult(o, {});
+    } else if (m_inv.isRun()) {
+        // A line for every file met so far, also when the run ends early: a script reading
+        // the output learns of each refused file.
+        printResult({}, runLines());
     }
     finish(status);
 }
@@ -688,6 +692,7 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
                     u"%1: %2"_s.arg(printable(refusal.path), printable(refusal.reason)));
                 break;
             case IntakeRefusal::Kind::NotSupported:
+            case IntakeRefusal::Kind::ToolFailed:
                 break;
             }
         }
@@ -1223,6 +1228,20 @@ QJsonObject CliApp::runFiles() const
     return o;
 }
 
+QString CliApp::runLines() const
+{
+    const QString done = m_inv.command == "encode"_L1 ? u"encoded"_s : u"uploaded"_s;
+    QString text;
+    // One line per file: what became of it, the path, and the reason when it was not done.
+    for (const QString &path : std::as_const(m_uploaded))
+        text += done + u'\t' + printable(path) + u'\n';
+    for (const QString &path : std::as_const(m_failed))
+        text += u"failed\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
+    for (const QString &path : std::as_const(m_refused))
+        text += u"refused\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
+    return text;
+}
+
 QString CliApp::failureReason(const FilePtr &file) const
 {
     if (const QString refused = m_server ? m_server->refusalMessage(file) : QString();
@@ -1241,16 +1260,8 @@ void CliApp::finishRun()
     QJsonObject o = runFiles();
     o[u"error"_s] = m_runError.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(m_runError);
 
-    QString text;
     const QString done = local ? u"encoded"_s : u"uploaded"_s;
-    // One line per file: what became of it, the path, and the reason when it was not done.
-    for (const QString &path : std::as_const(m_uploaded))
-        text += done + u'\t' + printable(path) + u'\n';
-    for (const QString &path : std::as_const(m_failed))
-        text += u"failed\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
-    for (const QString &path : std::as_const(m_refused))
-        text += u"refused\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
-    printResult(o, text);
+    printResult(o, runLines());
 
     const int count = int(m_uploaded.size());
     QString summary = local

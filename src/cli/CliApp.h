@@ -117,6 +117,8 @@ private:
     void finishRun();
     // What the JSON result of an upload or encode lists, also when it fails early.
     QJsonObject runFiles() const;
+    // The text form of the run's files: "uploaded|encoded|failed|refused<TAB>path[<TAB>why]".
+    QString runLines() const;
     void updateBars();
     void progressLine(const QString &line);
     // Why a file of the run failed: what the server or the encoder said, else the run's error.

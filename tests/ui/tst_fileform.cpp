@@ -470,15 +470,17 @@ void TestFileForm::probeToolFailureIsSaidOnce()
     QCOMPARE(session.encoder->backgroundProbes.size(), 2);
     const QString reason = u"ffprobe could not be started: No such file or directory"_qs;
     for (const FilePtr &file : std::as_const(session.encoder->backgroundProbes)) {
+        // As the encoder marks a file its tool failed on.
+        file->setProbeFailure(reason);
         session.encoderDelegate()->didFailToRunTool(file, reason);
         session.encoderDelegate()->didFinishLoadingDetailsForFile(file);
     }
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(form->alert());
     QCOMPARE(form->alert()->text(), reason);
+    // The files are not blamed for what the tool did.
     form->alert()->done(QMessageBox::Ok);
-    QTRY_VERIFY(form->alert() && form->alert()->text() != reason);
-    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.mov, b.mkv"_qs);
+    QTRY_VERIFY(!form->alert());
 }
 
 void TestFileForm::folderEntryRemovedWithItsFiles_data()

@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -37,6 +38,32 @@ QString fixed(double value)
 }
 
 const QString kProbeTool = QStringLiteral("ffprobe");
+
+// Whether the file's name says it is video or audio (its extension's MIME type).
+bool nameSaysMedia(const File &file)
+{
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(file.url().toLocalFile(),
+                                                    QMimeDatabase::MatchExtension);
+    const QString name = type.name();
+    return name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("audio/"));
+}
+
+// Why the probe of the file failed as a tool, or empty. Besides a tool that could not run,
+// one that finished with a failing status without printing anything for a file named as
+// video or audio counts (a broken library or build fails that way for every file): taking
+// such a file for "other" would send a video as it is, without a word. The tool prints at
+// least an empty report for a file it cannot read, which stays the file's doing, and so is
+// a silent failure for a file named otherwise.
+QString probeFailure(const File &file, const ToolRun &run)
+{
+    const QString failure = run.failureMessage(kProbeTool, fileName(file));
+    if (!failure.isEmpty())
+        return failure;
+    if (run.finished() && run.exitCode != 0 && run.output.trimmed().isEmpty() && nameSaysMedia(file))
+        return ToolRun::exitFailureMessage(kProbeTool, fileName(file), run.exitCode);
+    return {};
+}
 const QString kEncoderTool = QStringLiteral("ffmpeg");
 
 // One pool for every encoder of the process, never destroyed: its destructor would wait for
@@ -209,6 +236,7 @@ ToolRun Encoder::runTool(const QString &program,
         }
     }
     run.output += process.readAllStandardOutput();
+    run.exitCode = process.exitCode();
     if (process.exitStatus() != QProcess::NormalExit) {
         qCDebug(lcEncoding).noquote() << program << "crashed";
         run.outcome = ToolRun::Outcome::Crashed;
@@ -242,10 +270,10 @@ void Encoder::loadVideoDetailsForFile(const FilePtr &file)
         applyProbe(file, run, parsed);
         QMetaObject::invokeMethod(
             this,
-            [this, file, run] {
+            [this, file] {
                 if (!m_delegate)
                     return;
-                const QString failure = run.failureMessage(kProbeTool, fileName(*file));
+                const QString failure = file->probeFailure();
                 if (!failure.isEmpty())
                     m_delegate->didFailToRunTool(file, failure);
                 m_delegate->didFinishLoadingDetailsForFile(file);
@@ -292,7 +320,8 @@ void Encoder::applyProbe(const FilePtr &file, const ToolRun &run, const ProbeRep
 {
     // A tool that could not run leaves the file neither video nor audio, as an unreadable
     // file does; the delegate still hears that the probe is over.
-    if (run.finished()) {
+    file->setProbeFailure(probeFailure(*file, run));
+    if (run.finished() && file->probeFailure().isEmpty()) {
         ProbeReport::apply(*file, parsed);
     } else {
         file->setIsVideo(false);
@@ -319,7 +348,7 @@ void Encoder::deliverProbe(const FilePtr &file,
     applyProbe(file, run, parsed);
     if (!m_delegate)
         return;
-    const QString failure = run.failureMessage(kProbeTool, fileName(*file));
+    const QString failure = file->probeFailure();
     if (!failure.isEmpty())
         m_delegate->didFailToRunTool(file, failure);
     m_delegate->didFinishLoadingDetailsForFile(file);

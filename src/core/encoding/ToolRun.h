@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 // How one run of a tool (ffprobe, ffmpeg) ended, as a value that can cross threads.
@@ -21,6 +22,8 @@ struct ToolRun
     QString error;
     // The watchdog that stopped it, in milliseconds.
     int timeoutMilliseconds = 0;
+    // The exit status of a tool that finished by itself.
+    int exitCode = 0;
 
     bool finished() const { return outcome == Outcome::Finished; }
 
@@ -42,5 +45,13 @@ struct ToolRun
             break;
         }
         return {};
+    }
+
+    // The sentence for a tool that finished by itself with a failing exit status and
+    // without a report.
+    static QString exitFailureMessage(const QString &tool, const QString &subject, int exitCode)
+    {
+        return QCoreApplication::translate("ToolRun", "%1 failed while reading %2 (exit status %3)")
+            .arg(tool, subject, QString::number(exitCode));
     }
 };

@@ -327,7 +327,9 @@ void FileIntake::onProbed(const FilePtr &file)
     }
     m_waiting.removeOne(file);
     const QString path = file->url().toLocalFile();
-    if (FileAcceptance::isAccepted(m_destination, path, true, file->isVideo(), file->isAudio()))
+    if (!file->probeFailure().isEmpty())
+        refuse(IntakeRefusal::Kind::ToolFailed, path, file->probeFailure());
+    else if (FileAcceptance::isAccepted(m_destination, path, true, file->isVideo(), file->isAudio()))
         m_batch.files << file;
     else
         refuse(IntakeRefusal::Kind::NotSupported, path, refusalReason(m_destination));

@@ -23,7 +23,9 @@ struct IntakeRefusal
     enum class Kind {
         NotSupported, // the destination does not take this kind of file
         Unreadable,   // could not be read or is not a regular file (see FolderWalk)
-        Missing       // nothing at the path
+        Missing,      // nothing at the path
+        ToolFailed    // the probe tool failed on it (File::probeFailure()); said once per
+                      // batch by the session's tool failure, so not in the other messages
     };
     Kind kind = Kind::NotSupported;
     QString path;   // absolute; \xNN for bytes of a name that is not UTF-8

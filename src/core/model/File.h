@@ -34,6 +34,12 @@ public:
     double size() const { return m_size; }
     void setSize(double size) { m_size = size; }
 
+    // Why the probe could not tell what the file is, when the tool itself failed on it (it
+    // could not be started, crashed, hung, or failed on a file named as video or audio);
+    // empty when the probe answered. Such a file is refused, never sent as another kind.
+    QString probeFailure() const { return m_probeFailure; }
+    void setProbeFailure(const QString &reason) { m_probeFailure = reason; }
+
     bool isVideo() const { return m_isVideo; }
     void setIsVideo(bool isVideo) { m_isVideo = isVideo; }
 
@@ -55,6 +61,7 @@ private:
     QString m_relativePath;
     bool m_isFolderEntry = false;
     double m_size = 0;
+    QString m_probeFailure;
     bool m_isVideo = false;
     bool m_isAudio = false;
     VideoDetailPtr m_videoDetail;

@@ -596,6 +596,9 @@ void UploadBaseViewController::takeProbedFile(SelectionBatch &batch, const FileP
 {
     batch.filesWaitingForDetails.removeOne(file);
     batch.waitingIndex.remove(file.get());
+    // The tool failure, said once for the batch, tells why; the file is not "not supported".
+    if (!file->probeFailure().isEmpty())
+        return;
     if (file->isVideo() || canAddFile(file))
         batch.filesToAdd.append(file);
     else

@@ -1,0 +1,179 @@
+// pavlex-cli against tools and servers that let it down: a probe tool that fails on every
+// file, and what a run says about every file it did not do.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CliRun.h"
+#include "DevServer.h"
+#include "TestSupport.h"
+
+using namespace Qt::StringLiterals;
+
+class TestCliFaults final : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    DevServer m_server;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A folder for PATH with the real tools, except those given as shell scripts.
+    QString toolFolder(const QString &name, const QHash<QString, QByteArray> &scripts)
+    {
+        const QString folder = path(u"tools-"_s + name);
+        QDir().mkpath(folder);
+        for (const QString &tool : {u"ffmpeg"_s, u"ffprobe"_s}) {
+            const QString target = folder + u'/' + tool;
+            QFile::remove(target);
+            if (!scripts.contains(tool)) {
+                QFile::link(QStandardPaths::findExecutable(tool), target);
+                continue;
+            }
+            QFile script(target);
+            if (!script.open(QIODevice::WriteOnly))
+                return {};
+            script.write("#!/bin/sh\n" + scripts.value(tool));
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // The shell and its tools stay reachable for the scripts.
+        return folder + u":/usr/bin:/bin"_s;
+    }
+
+    CliRun run(const QStringList &arguments,
+               const QString &pathVariable = QString(),
+               bool json = true)
+    {
+        QStringList args{u"--server"_s,
+                         m_server.host(),
+                         u"--user"_s,
+                         u"demo"_s,
+                         u"--password-stdin"_s,
+                         u"--ca-file"_s,
+                         m_server.caPath()};
+        if (json)
+            args << u"--json"_s;
+        args << arguments;
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!pathVariable.isEmpty())
+            environment.insert(u"PATH"_s, pathVariable);
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(PAVLEX_CLI), args);
+        if (!cli.waitForStarted(30000))
+            return {};
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        return CliRun::collect(cli);
+    }
+
+    QStringList projectUpload() const
+    {
+        return {u"upload"_s,
+                u"--project"_s,
+                u"Spring Campaign"_s,
+                u"--folder"_s,
+                u"Shoot"_s,
+                u"--size"_s,
+                u"640"_s};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(TestSupport::makeClip(path(u"clip.mov"_s), 1, u"640x360"_s));
+        QVERIFY(TestSupport::makeClip(path(u"other.mov"_s), 1, u"640x360"_s));
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    }
+
+    void init()
+    {
+        TestSupport::failOnFaultWarnings();
+        QVERIFY(m_server.reset());
+    }
+
+    // An ffprobe that exits 1 without a word (a broken library or build) does not make the
+    // videos "other" files sent as they are: each is refused with the tool's failure, which
+    // is said once, and nothing is sent.
+    void failingProbeToolSendsNoOriginal_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("json") << true;
+        QTest::newRow("text") << false;
+    }
+
+    void failingProbeToolSendsNoOriginal()
+    {
+        QFETCH(bool, json);
+        const QString tools = toolFolder(u"probe-exits-1"_s, {{u"ffprobe"_s, "exit 1\n"}});
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run(projectUpload() << path(u"clip.mov"_s) << path(u"other.mov"_s),
+                             tools,
+                             json);
+        QCOMPARE(m_server.storedUploads().size(), before);
+        QCOMPARE(r.exitCode, 4);
+        const QString errors = QString::fromUtf8(r.err);
+        QCOMPARE(errors.count(u"ffprobe failed while reading "_s), 1);
+        QVERIFY2(errors.contains(u"(exit status 1)"_s), qPrintable(errors));
+        QVERIFY2(!errors.contains(u"not supported"_s, Qt::CaseInsensitive), qPrintable(errors));
+        const QString reason = u"ffprobe failed while reading clip.mov (exit status 1)"_s;
+        if (json) {
+            QCOMPARE(r.json().value(u"uploaded"_s).toArray(), QJsonArray());
+            QCOMPARE(r.json().value(u"refused"_s).toArray().size(), 2);
+            QCOMPARE(r.reason(path(u"clip.mov"_s)), reason);
+        } else {
+            // A line for each refused file, with its reason.
+            const QString out = QString::fromUtf8(r.out);
+            QVERIFY2(out.contains(u"refused\t"_s + path(u"clip.mov"_s) + u'\t' + reason + u'\n'),
+                     qPrintable(out));
+            QVERIFY2(out.contains(u"refused\t"_s + path(u"other.mov"_s) + u'\t'), qPrintable(out));
+        }
+    }
+
+    // The same tool is no fault for a file whose name does not say video or audio: such a
+    // file is one the tool cannot read, and the project takes it as it is.
+    void failingProbeOfAnotherKindIsAnOrdinaryFile()
+    {
+        const QString tools = toolFolder(u"probe-exits-1"_s, {{u"ffprobe"_s, "exit 1\n"}});
+        QFile data(path(u"notes.xyz"_s));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("notes");
+        data.close();
+        const CliRun r = run(projectUpload() << path(u"notes.xyz"_s), tools);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 1);
+    }
+
+    // A run in which every file is refused still prints a line for each in text mode.
+    void everyFileRefusedPrintsALineEach()
+    {
+        QFile data(path(u"notes.txt"_s));
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("notes");
+        data.close();
+        const CliRun r = run({u"upload"_s,
+                              u"--media-library"_s,
+                              u"--category"_s,
+                              u"News"_s,
+                              path(u"notes.txt"_s)},
+                             {},
+                             false);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.out),
+                 u"refused\t"_s + path(u"notes.txt"_s)
+                     + u"\tfile type not supported by the Media Library\n"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliFaults)
+#include "tst_cli_faults.moc"
