@@ -769,6 +769,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>ToolRun</name>
+    <message>
+        <source>%1 failed while reading %2 (exit status %3)</source>
+        <translation>%1 ist beim Lesen von %2 fehlgeschlagen (Exit-Status %3)</translation>
+    </message>
+</context>
+<context>
     <name>UploadBaseViewController</name>
     <message>
         <source>Destination</source>
