@@ -6,6 +6,12 @@ QString printable(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
+        // The backslash starts every escape, so it is written as one itself: a name holding
+        // a backslash and "n" must not read like a name holding a line feed.
+        if (u == u'\\') {
+            out += QLatin1StringView("\\\\");
+            continue;
+        }
         if (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f) && u != 0x2028 && u != 0x2029) {
             out += c;
             continue;

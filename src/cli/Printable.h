@@ -4,6 +4,7 @@
 
 // Text of outside origin (file names, server names, messages) made safe for a line of the
 // command's text output: control characters are written as escapes (\n, \t, \r, \e, \xNN,
-// \uNNNN), so a name can neither start a line of its own nor send the terminal a command.
+// \uNNNN) and a backslash as \\, so a name can neither start a line of its own nor send the
+// terminal a command, nor read like another name holding one.
 // The JSON output needs none of this: the JSON writer escapes them itself.
 QString printable(const QString &text);

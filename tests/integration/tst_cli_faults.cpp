@@ -154,6 +154,33 @@ private slots:
         QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 1);
     }
 
+    // A name holding a backslash and "n" and a name holding a line feed print differently.
+    void backslashesInNamesAreEscaped()
+    {
+        const QString literal = path(u"lit\\nname.jpg"_s);
+        const QString newline = path(u"lit\nname.jpg"_s);
+        for (const QString &name : {literal, newline}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1000, 'j'));
+        }
+        const CliRun r = run({u"upload"_s,
+                              u"--media-library"_s,
+                              u"--category"_s,
+                              u"News"_s,
+                              literal,
+                              newline},
+                             {},
+                             false);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.contains(u"uploaded\t"_s + path(u"lit\\\\nname.jpg"_s)),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY2(lines.contains(u"uploaded\t"_s + path(u"lit\\nname.jpg"_s)),
+                 qPrintable(lines.join(u'|')));
+    }
+
     // A run in which every file is refused still prints a line for each in text mode.
     void everyFileRefusedPrintsALineEach()
     {

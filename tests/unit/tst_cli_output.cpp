@@ -24,8 +24,11 @@ private slots:
             << QStringLiteral("\a\x7f") << QStringLiteral("\\x07\\x7f");
         QTest::newRow("C1 control") << QString(QChar(0x9b)) << QStringLiteral("\\x9b");
         QTest::newRow("line separator") << QString(QChar(0x2028)) << QStringLiteral("\\u2028");
-        QTest::newRow("backslash stays")
-            << QStringLiteral("caf\\xe9") << QStringLiteral("caf\\xe9");
+        // Two names that would otherwise print alike.
+        QTest::newRow("backslash and n")
+            << QStringLiteral("lit\\nname.mp4") << QStringLiteral("lit\\\\nname.mp4");
+        QTest::newRow("line feed")
+            << QStringLiteral("lit\nname.mp4") << QStringLiteral("lit\\nname.mp4");
     }
 
     void printable()
