@@ -286,10 +286,6 @@ Projekte: %2</translation>
         <translation>encode braucht mindestens einen PFAD</translation>
     </message>
     <message>
-        <source>--server %1: the Pavlex client speaks HTTPS only; give the host name (or https://HOST)</source>
-        <translation>--server %1: Der Pavlex-Client spricht nur HTTPS; geben Sie den Hostnamen an (oder https://HOST)</translation>
-    </message>
-    <message>
         <source>--server takes a host name, not &quot;%1&quot;</source>
         <translation>--server nimmt einen Hostnamen, nicht „%1“</translation>
     </message>
@@ -439,6 +435,10 @@ Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgel
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
 fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
 </translation>
+    </message>
+    <message>
+        <source>--server %1: %2</source>
+        <translation>--server %1: %2</translation>
     </message>
 </context>
 <context>
@@ -766,6 +766,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>Operation canceled</source>
         <translation>Vorgang abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>ServerSettings</name>
+    <message>
+        <source>the Pavlex client speaks HTTPS only; give the host name (or https://HOST)</source>
+        <translation>Der Pavlex-Client spricht nur HTTPS; geben Sie den Hostnamen an (oder https://HOST)</translation>
     </message>
 </context>
 <context>

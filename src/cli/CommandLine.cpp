@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "server/ServerSettings.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -248,17 +250,10 @@ QString serverHost(const QString &text, QString *host)
 {
     // The client speaks HTTPS only and adds the scheme itself: "https://" is the same host,
     // "http://" asks for something the client will never do.
-    QString rest = text.trimmed();
-    if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        return QCoreApplication::translate(
-                   "CommandLine",
-                   "--server %1: the Pavlex client speaks HTTPS only; give the host "
-                   "name (or https://HOST)")
-            .arg(text);
-    if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        rest = rest.mid(8);
-    while (rest.endsWith(QLatin1Char('/')))
-        rest.chop(1);
+    QString rest;
+    if (const QString refused = ServerSettings::hostFromTypedServer(text.trimmed(), &rest);
+        !refused.isEmpty())
+        return QCoreApplication::translate("CommandLine", "--server %1: %2").arg(text, refused);
     if (rest.isEmpty() || rest.contains(QLatin1String("://")))
         return QCoreApplication::translate("CommandLine", "--server takes a host name, not \"%1\"")
             .arg(text);

@@ -93,6 +93,8 @@ private slots:
     void emptyFieldsAreRefusedWithoutARequest_data();
     void emptyFieldsAreRefusedWithoutARequest();
     void spacesAreSentAsTyped();
+    void plainHttpIsRefusedAsTheCommandLineRefusesIt();
+    void httpsPrefixNamesTheSameHost();
     void signInNotificationsAreIgnoredWhileNotShowing();
     void rememberedAccountStartsOnTheDestinationScreen();
     void logOutReturnsToTheSignInScreen();
@@ -390,6 +392,31 @@ void TestSignIn::spacesAreSentAsTyped()
         }
     }
     QVERIFY(sent);
+}
+
+// The client speaks HTTPS only: "http://host" is not a host named "http".
+void TestSignIn::plainHttpIsRefusedAsTheCommandLineRefusesIt()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, u"http://"_s + m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    QCOMPARE(alert->text(),
+             u"the Pavlex client speaks HTTPS only; give the host name (or https://HOST)"_s);
+    QVERIFY(child<RoundedButton>(login, "loginButton")->isEnabled());
+    QVERIFY(!m_session->hasTempPwd());
+    QCOMPARE(requestsTo(u"get_token"_s), 0);
+}
+
+void TestSignIn::httpsPrefixNamesTheSameHost()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, u"https://"_s + m_server.host() + u'/', u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QCOMPARE(m_session->loggedinUser()->pavlexUrl(), m_server.host());
 }
 
 void TestSignIn::signInNotificationsAreIgnoredWhileNotShowing()

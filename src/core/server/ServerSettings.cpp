@@ -1,5 +1,6 @@
 #include "ServerSettings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <atomic>
@@ -113,6 +114,24 @@ QString versionDocumentUrl()
     while (address.endsWith(u'/'))
         address.chop(1);
     return address + QLatin1String("/downloads/norv/version.json");
+}
+
+QString hostFromTypedServer(const QString &text, QString *host)
+{
+    // "http://" asks for something the client will never do; taken as a host name it would
+    // only end in "Host http not found".
+    if (text.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return QCoreApplication::translate("ServerSettings",
+                                           "the Pavlex client speaks HTTPS only; give the host "
+                                           "name (or https://HOST)");
+    QString rest = text;
+    if (rest.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        rest = rest.trimmed().mid(8);
+    while (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    if (host)
+        *host = rest;
+    return {};
 }
 
 } // namespace ServerSettings

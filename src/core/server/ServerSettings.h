@@ -35,6 +35,12 @@ qint64 uploadSpeedLimitBytesPerSecond();
 // A limit for this process only (negative: back to the stored setting; 0: no limit).
 void setUploadSpeedLimitForThisProcess(qint64 bytesPerSecond);
 
+// The server as a user typed it (the sign-in form, pavlex-cli --server), to the host the
+// client addresses: the client speaks HTTPS only and adds the scheme itself, so
+// "https://HOST/" gives HOST, and "http://HOST" is refused. Returns why it is refused (the
+// same words wherever it is typed), empty when *host was set.
+QString hostFromTypedServer(const QString &text, QString *host);
+
 // Scheme and host of the maker's website, which serves the version document at
 // /downloads/norv/version.json.
 inline constexpr char kWebsiteAddressKey[] = "websiteAddress";

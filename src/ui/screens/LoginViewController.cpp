@@ -7,6 +7,7 @@
 #include "model/User.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
+#include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
@@ -229,13 +230,19 @@ void LoginViewController::signIn()
         showAlertWithMessage(u"Please fill out all the fields"_s);
         return;
     }
+    QString host;
+    if (const QString refused = ServerSettings::hostFromTypedServer(ui.urlTextField->text(), &host);
+        !refused.isEmpty()) {
+        showAlertWithMessage(refused);
+        return;
+    }
     DataManager *session = dataManager();
     if (!session)
         return;
     session->setNeedsToLoadPermissions(true);
     button->setEnabled(false);
     ui.progressIndicator->startAnimation();
-    session->loginWithPavlexUrl(ui.urlTextField->text(),
+    session->loginWithPavlexUrl(host,
                                 ui.usernameTextField->text(),
                                 ui.passwordTextField->text(),
                                 ui.rememberMeCheckbox->isSelected());
