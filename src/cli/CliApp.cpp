@@ -330,7 +330,8 @@ void CliApp::createSession()
         ServerSettings::setUploadSpeedLimitForThisProcess(m_inv.limitRate);
 
     DataManager::Dependencies parts;
-    auto server = std::make_unique<WatchedServer>(SessionParts::serverClient());
+    auto server = std::make_unique<WatchedServer>(SessionParts::serverClient(
+        m_inv.attempts >= 0 ? std::optional<int>(m_inv.attempts) : std::nullopt));
     m_server = server.get();
     parts.serverManager = std::move(server);
     parts.encoder = std::make_unique<Encoder>();
@@ -355,6 +356,13 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
+    // A file sent again after a failure on the way is news for whoever watches the run.
+    connect(m_session,
+            &DataManager::uploadRetryScheduled,
+            this,
+            [this](const FilePtr &file, const UploadRetryNotice &notice) {
+                m_terminal.message(u"%1: %2"_s.arg(printable(pathOf(file)), notice.stepLine()));
+            });
     // The session's per-step upload lines: on standard error with --verbose only, beside
     // the log's echo, never on standard output, which carries the result.
     if (m_inv.verbose) {

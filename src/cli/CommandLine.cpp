@@ -97,7 +97,8 @@ const QHash<QString, OptionTable> &commandOptions()
            {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
           {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
           {QStringLiteral("retry"), kRetry},
-          {QStringLiteral("limit-rate"), kLimitRate}}},
+          {QStringLiteral("limit-rate"), kLimitRate},
+          {QStringLiteral("attempts"), kRetry}}},
         {QStringLiteral("encode"),
          {{QStringLiteral("output"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
@@ -369,6 +370,12 @@ ParseResult parseCommandLine(const QStringList &arguments)
                                                 "--limit-rate takes a speed such as 10M or "
                                                 "500K (bytes per second), not \"%1\"")
                         .arg(value));
+        } else if (name == QLatin1String("attempts")) {
+            if (!readNumber(value, 0, inv.attempts) || inv.attempts > 100)
+                return usageError(QCoreApplication::translate("CommandLine",
+                                                              "--attempts takes a count from 0 "
+                                                              "to 100, not \"%1\"")
+                                      .arg(value));
         } else if (name == QLatin1String("credit")) {
             const qsizetype eq = value.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -448,7 +455,12 @@ QString usageText()
         "         [--do-not-encode] PATH...\n"
         "  encode --output DIR PATH...    (no sign-in needed)\n"
         "  upload and encode also take --size WIDTH, --preserve-original and --retry N\n"
-        "  (retry the failed files up to N times, waiting 2, 4, 8 ... seconds).\n"
+        "  (when the run ends with failed files, run them again up to N times, waiting\n"
+        "  2, 4, 8 ... seconds).\n"
+        "  upload also takes --attempts N: a file whose upload fails on the way (lost\n"
+        "  connection, time-out, server busy) is sent again up to N times within the run,\n"
+        "  waiting 2, 4, 8 ... seconds (at most 5 minutes); 0 turns it off. The default is\n"
+        "  the application's setting (3).\n"
         "  upload also takes --limit-rate RATE: at most RATE bytes a second for the whole\n"
         "  run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the\n"
         "  \"Limit upload speed\" preference.\n"

@@ -33,7 +33,8 @@ struct Invocation
     int size = 0;                           // upload, encode: wanted width, 0 for the first option
     bool doNotEncode = false;               // upload --project
     bool preserveOriginal = false;          // upload, encode
-    int retry = 0;                          // upload, encode
+    int retry = 0;                          // upload, encode: whole-run retries
+    int attempts = -1;                      // upload: retries per file, -1 for the setting
     qint64 limitRate = -1;                  // upload: bytes per second, 0 none, -1 the setting
     bool withDoNotEncode = false;           // options
     QString select;                         // profile

@@ -68,9 +68,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<ServerInterface> serverClient()
+std::unique_ptr<ServerInterface> serverClient(std::optional<int> retryAttempts)
 {
-    return std::make_unique<ServerManagerHTTP>();
+    auto client = std::make_unique<ServerManagerHTTP>();
+    client->setRetryAttempts(retryAttempts);
+    return client;
 }
 
 std::shared_ptr<AccountStore> rememberedAccount()

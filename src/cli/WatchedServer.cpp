@@ -133,6 +133,14 @@ void WatchedServer::didFinishUploadingBatch(quint64 batchId,
         m_delegate->didFinishUploadingBatch(batchId, result, success);
 }
 
+void WatchedServer::willRetryUploadingFileInBatch(quint64 batchId,
+                                                  const FilePtr &file,
+                                                  const UploadRetryNotice &notice)
+{
+    if (m_delegate)
+        m_delegate->willRetryUploadingFileInBatch(batchId, file, notice);
+}
+
 QString WatchedServer::restoreSession() const
 {
     return m_delegate ? m_delegate->restoreSession() : QString();

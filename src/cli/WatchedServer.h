@@ -104,6 +104,9 @@ public:
     void didFinishUploadingBatch(quint64 batchId,
                                  const ErrorResponsePtr &result,
                                  bool success) override;
+    void willRetryUploadingFileInBatch(quint64 batchId,
+                                       const FilePtr &file,
+                                       const UploadRetryNotice &notice) override;
     QString restoreSession() const override;
     void setRestoreSession(const QString &restoreSession) override;
 

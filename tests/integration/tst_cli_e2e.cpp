@@ -309,6 +309,9 @@ private slots:
                               u"Shoot"_s,
                               u"--retry"_s,
                               u"2"_s,
+                              // The whole run again, not the one file within the run.
+                              u"--attempts"_s,
+                              u"0"_s,
                               media(u"one.jpg"_s),
                               media(u"two.jpg"_s),
                               media(u"three.jpg"_s)});
@@ -368,6 +371,35 @@ private slots:
                      starts.last() - starts.first())));
     }
 
+    // --attempts and the setting send one file again within the run; --retry is not needed.
+    void droppedFileIsSentAgainWithinTheRun()
+    {
+        QVERIFY(m_server.setSwitches({{u"flakyFiles"_s, u"two.jpg"_s},
+                                      {u"flakyFault"_s, u"drop"_s},
+                                      {u"flakyAttempts"_s, 2}}));
+        const qsizetype before = m_server.storedUploads().size();
+        // The back-off's first step shortened, so that the test does not wait seconds.
+        qputenv("PAVLEX_RETRY_BASE_MS", "10");
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Spring Campaign"_s,
+                              u"--folder"_s,
+                              u"Shoot"_s,
+                              media(u"one.jpg"_s),
+                              media(u"two.jpg"_s),
+                              media(u"three.jpg"_s)});
+        qunsetenv("PAVLEX_RETRY_BASE_MS");
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("two.jpg: Connection lost. Trying again in 1 s (attempt 1 of 3)"),
+                 r.err.constData());
+        QVERIFY2(r.err.contains("(attempt 2 of 3)"), r.err.constData());
+        QVERIFY2(!r.err.contains("(attempt 3 of 3)"), r.err.constData());
+        QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 3);
+        QCOMPARE(fileNames(m_server.storedUploads().mid(before)),
+                 (QStringList{u"one.jpg"_s, u"two.jpg"_s, u"three.jpg"_s}));
+    }
+
     void failureWithoutRetry_data()
     {
         QTest::addColumn<QString>("fault");
@@ -388,6 +420,8 @@ private slots:
                               u"Spring Campaign"_s,
                               u"--folder"_s,
                               u"Shoot"_s,
+                              u"--attempts"_s,
+                              u"0"_s,
                               media(u"one.jpg"_s),
                               media(u"two.jpg"_s)});
         verifyJsonOnly(r);

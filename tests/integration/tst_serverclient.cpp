@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "ServerRecorder.h"
 #include "TestSupport.h"
 #include "model/Credit.h"
 #include "model/ErrorResponse.h"
@@ -12,7 +13,6 @@
 #include "server/ServerSettings.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
-#include "tst_serverclient_recorder.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -134,6 +134,9 @@ void TestServerClient::init()
     ServerSettings::setRequestTimeoutSeconds(ServerSettings::kDefaultRequestTimeoutSeconds);
     m_recorder = std::make_unique<Recorder>();
     m_client = std::make_unique<ServerManagerHTTP>();
+    // These look at what one attempt does; sending a file again has tests of its own
+    // (tst_uploadretries).
+    m_client->setRetryAttempts(0);
     m_client->setDelegate(m_recorder.get());
     m_client->setKBaseUrl(m_server.host());
     m_files = std::make_unique<QTemporaryDir>();

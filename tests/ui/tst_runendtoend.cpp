@@ -1,6 +1,6 @@
-// A whole run followed from the window: real ffmpeg encodes three clips, pavlex-devserver
+// Whole runs followed from the window: real ffmpeg encodes three clips, pavlex-devserver
 // refuses the second upload, the results screen lists that file, and "Try Again" sends only
-// it. The forms are not needed: the run is started on the session, as a form starts it.
+// it; or the connection drops under each file once and the files are sent again. The forms are not needed: the run is started on the session, as a form starts it.
 
 #include "DevServer.h"
 #include "NotificationRecorder.h"
@@ -12,6 +12,7 @@
 #include "model/File.h"
 #include "model/VideoDetail.h"
 #include "screens/FilesUploadedViewController.h"
+#include "screens/UploadProgressViewController.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
@@ -22,11 +23,13 @@
 #include "views/Fonts.h"
 
 #include "ui_FilesUploadedViewController.h"
+#include "ui_UploadProgressViewController.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -74,14 +77,19 @@ private slots:
     void initTestCase();
     void init() { TestSupport::failOnFaultWarnings(); }
     void secondOfThreeFailsAndIsRetried();
+    void lostConnectionShowsOnTheStepLine();
 
 private:
+    std::unique_ptr<DataManager> signedInSession(std::unique_ptr<ServerManagerHTTP> client,
+                                                 NotificationRecorder &notifications);
+    QList<FilePtr> threeClips(DataManager *session, NotificationRecorder &notifications);
     FilePtr addProbed(DataManager *session,
                       NotificationRecorder &notifications,
                       const QString &path);
 
     DevServer m_server;
     QTemporaryDir m_dir;
+    ProfileStore m_profiles;
 };
 
 void TestRunEndToEnd::initTestCase()
@@ -121,37 +129,57 @@ FilePtr TestRunEndToEnd::addProbed(DataManager *session,
     return file;
 }
 
-void TestRunEndToEnd::secondOfThreeFailsAndIsRetried()
+std::unique_ptr<DataManager> TestRunEndToEnd::signedInSession(
+    std::unique_ptr<ServerManagerHTTP> client, NotificationRecorder &notifications)
 {
-    ProfileStore profiles;
     auto encoder = std::make_unique<Encoder>();
     encoder->setWorkFolder(m_dir.filePath(u"work"_s));
     DataManager::Dependencies parts;
-    parts.serverManager = std::make_unique<ServerManagerHTTP>();
+    parts.serverManager = std::move(client);
     parts.keychainManager = std::make_shared<MemoryAccountStore>();
     parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
     parts.encoder = std::move(encoder);
-    parts.profileStore = &profiles;
+    parts.profileStore = &m_profiles;
     parts.workFolder = m_dir.filePath(u"work"_s);
-    DataManager session(std::move(parts));
-    session.loadProfilesFromBundle();
-    NotificationRecorder notifications;
+    auto session = std::make_unique<DataManager>(std::move(parts));
+    session->loadProfilesFromBundle();
 
-    session.loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
-    QTRY_COMPARE_WITH_TIMEOUT(notifications.count(kNotificationDidFinishLoggingIn)
-                                  + notifications.count(kNotificationDidFailLoggingIn),
-                              1,
-                              30000);
-    QCOMPARE(notifications.count(kNotificationDidFinishLoggingIn), 1);
+    session->loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
+    if (!QTest::qWaitFor(
+            [&] {
+                return notifications.count(kNotificationDidFinishLoggingIn)
+                           + notifications.count(kNotificationDidFailLoggingIn)
+                       > 0;
+            },
+            30000)
+        || notifications.count(kNotificationDidFinishLoggingIn) != 1)
+        return {};
+    return session;
+}
 
+QList<FilePtr> TestRunEndToEnd::threeClips(DataManager *session, NotificationRecorder &notifications)
+{
     QList<FilePtr> files;
     for (const char *name : {"alpha", "bravo", "charlie"}) {
-        const FilePtr file = addProbed(&session,
+        const FilePtr file = addProbed(session,
                                        notifications,
                                        m_dir.filePath(QLatin1String(name) + u".mov"_s));
-        QVERIFY(file && file->isVideo());
+        if (!file || !file->isVideo())
+            return {};
         files << file;
     }
+    return files;
+}
+
+void TestRunEndToEnd::secondOfThreeFailsAndIsRetried()
+{
+    NotificationRecorder notifications;
+    const std::unique_ptr<DataManager> owner = signedInSession(std::make_unique<ServerManagerHTTP>(),
+                                                               notifications);
+    QVERIFY(owner);
+    DataManager &session = *owner;
+    const QList<FilePtr> files = threeClips(&session, notifications);
+    QCOMPARE(files.size(), 3);
 
     RunStack stack(&session);
     stack.show();
@@ -195,6 +223,50 @@ void TestRunEndToEnd::secondOfThreeFailsAndIsRetried()
     QCOMPARE(allStored.last(), QFileInfo(failedName).completeBaseName());
     QCOMPARE(m_server.state().value(u"uploadsReceived"_s).toInt(), 4);
     QVERIFY(!progress->alert());
+}
+
+// A connection lost under an upload: the progress screen says that the file is sent again,
+// and the run ends with every file on the server once.
+void TestRunEndToEnd::lostConnectionShowsOnTheStepLine()
+{
+    QVERIFY(m_server.reset());
+    const qsizetype storedBefore = m_server.storedUploads().size();
+    auto client = std::make_unique<ServerManagerHTTP>();
+    client->setRetryAttempts(3);
+    // Short, as waits go; the line rounds it up to whole seconds.
+    client->setRetryDelay([](int, std::optional<std::chrono::milliseconds>) {
+        return std::chrono::milliseconds(300);
+    });
+    NotificationRecorder notifications;
+    const std::unique_ptr<DataManager> session = signedInSession(std::move(client), notifications);
+    QVERIFY(session);
+    const QList<FilePtr> files = threeClips(session.get(), notifications);
+    QCOMPARE(files.size(), 3);
+
+    RunStack stack(session.get());
+    stack.show();
+    auto progress = stack.pushProgress();
+    // Every file loses its connection once.
+    QVERIFY(m_server.setSwitches({{u"flakyFault"_s, u"drop"_s}, {u"flakyAttempts"_s, 1}}));
+    // The screen heard of each retry before this does: its line is what the user reads.
+    QStringList shown;
+    connect(session.get(),
+            &DataManager::uploadRetryScheduled,
+            this,
+            [&](const FilePtr &, const UploadRetryNotice &) {
+                shown << progress->ui()->uploadSpeedTextField->text();
+            });
+    const QVariantMap parameters{{u"category"_s, 1}, {u"username"_s, u"demo"_s}};
+    session->startUploadProcessForFiles(files, parameters, true);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.size(), 7, kLongWait);
+    const QString line = u"Connection lost. Trying again in 1 s (attempt 1 of 3)"_s;
+    QCOMPARE(shown, (QStringList{line, line, line}));
+    auto *results = dynamic_cast<FilesUploadedViewController *>(stack.at(6));
+    QVERIFY(results);
+    QVERIFY(results->failedFileRows().isEmpty());
+    const QStringList stored = storedNames(m_server).mid(storedBefore);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(QSet<QString>(stored.begin(), stored.end()).size(), 3);
 }
 
 QTEST_MAIN(TestRunEndToEnd)

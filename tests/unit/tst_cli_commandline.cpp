@@ -104,6 +104,22 @@ private slots:
              QStringLiteral("--retry=-1"),
              QStringLiteral("a.mov")},
             "--retry");
+        row("attempts beyond the limit",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--attempts"),
+             QStringLiteral("101"),
+             QStringLiteral("a.mov")},
+            "--attempts");
+        // Retries of a single file belong to uploads: a local encode sends nothing.
+        row("attempts on encode",
+            {QStringLiteral("encode"),
+             QStringLiteral("--output"),
+             QStringLiteral("o"),
+             QStringLiteral("--attempts"),
+             QStringLiteral("2"),
+             QStringLiteral("a.mov")},
+            "--attempts");
         row("flag with value", {QStringLiteral("--json=yes"), QStringLiteral("quota")}, "no value");
         row("encode without output",
             {QStringLiteral("encode"), QStringLiteral("a.mov")},
@@ -135,6 +151,7 @@ private slots:
                                                      QStringLiteral("1280"),
                                                      QStringLiteral("--retry"),
                                                      QStringLiteral("3"),
+                                                     QStringLiteral("--attempts=0"),
                                                      QStringLiteral("a.mov"),
                                                      QStringLiteral("--"),
                                                      QStringLiteral("--odd name.mov")});
@@ -150,6 +167,7 @@ private slots:
         QCOMPARE(i.tags, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
         QCOMPARE(i.size, 1280);
         QCOMPARE(i.retry, 3);
+        QCOMPARE(i.attempts, 0);
         QCOMPARE(i.arguments,
                  (QStringList{QStringLiteral("a.mov"), QStringLiteral("--odd name.mov")}));
         QVERIFY(i.needsSignIn());

@@ -36,6 +36,7 @@ private slots:
     void writeThrough();
     void gettersNeverReRead();
     void failedWriteKeepsValue();
+    void connectionLimitsStayInRange();
     void sharedInstanceUsesUserSettings();
 
 private:
@@ -57,6 +58,8 @@ void TestUserDefaults::defaultsOnFreshAccount()
     QCOMPARE(defaults.audioMP3(), false);
     QCOMPARE(defaults.selectedProfile(), u"Pavlex Recommended"_s);
     QCOMPARE(defaults.alwaysPreserveOriginal(), false);
+    QCOMPARE(defaults.retryAttempts(), 3);
+    QCOMPARE(defaults.networkWaitLimit(), 600);
     // Reading the defaults writes nothing.
     QVERIFY(!QFile::exists(m_path));
 }
@@ -91,6 +94,15 @@ void TestUserDefaults::writeThrough_data()
         << Setter([](UserDefaultsManager &d) { d.setAlwaysPreserveOriginal(true); })
         << Getter([](const UserDefaultsManager &d) { return QVariant(d.alwaysPreserveOriginal()); })
         << QVariant(true);
+    QTest::newRow("retryAttempts")
+        << u"retryAttempts"_s << Setter([](UserDefaultsManager &d) { d.setRetryAttempts(0); })
+        << Getter([](const UserDefaultsManager &d) { return QVariant(d.retryAttempts()); })
+        << QVariant(0);
+    QTest::newRow("networkWaitLimit")
+        << u"networkWaitLimit"_s
+        << Setter([](UserDefaultsManager &d) { d.setNetworkWaitLimit(30); })
+        << Getter([](const UserDefaultsManager &d) { return QVariant(d.networkWaitLimit()); })
+        << QVariant(30);
 }
 
 // Each setter updates its field and is on disk as soon as it returns.
@@ -140,6 +152,23 @@ void TestUserDefaults::failedWriteKeepsValue()
     defaults.setSelectedProfile(u"Ultra"_s);
     QCOMPARE(defaults.selectedProfile(), u"Ultra"_s);
     QVERIFY(QFileInfo(m_path).isDir());
+}
+
+// A hand-edited file must not turn retries into an endless loop or a negative wait.
+void TestUserDefaults::connectionLimitsStayInRange()
+{
+    {
+        QSettings edited(m_path, QSettings::IniFormat);
+        edited.setValue(u"retryAttempts"_s, -4);
+        edited.setValue(u"networkWaitLimit"_s, u"soon"_s);
+    }
+    UserDefaultsManager defaults(settingsAt(m_path));
+    QCOMPARE(defaults.retryAttempts(), 0);
+    QCOMPARE(defaults.networkWaitLimit(), 600);
+    defaults.setRetryAttempts(1'000'000);
+    QCOMPARE(defaults.retryAttempts(), UserDefaultsManager::kMaximumRetryAttempts);
+    defaults.setNetworkWaitLimit(-1);
+    QCOMPARE(defaults.networkWaitLimit(), 0);
 }
 
 void TestUserDefaults::sharedInstanceUsesUserSettings()

@@ -768,6 +768,40 @@ void ApiServer::handleUpload(Exchange &exchange,
     else if (faultIs(u"notJsonUploadAt"))
         fault = u"notJson"_s;
 
+    // A flaky upload: the first attempts of the chosen files fail, the later ones go through,
+    // as with a network or a server that is briefly away. Decided at the first file part,
+    // whose name the multipart header carries.
+    const int flakyAttempts = int(sw.value(u"flakyAttempts"_s).toInteger());
+    const QStringList flakyFiles = sw.value(u"flakyFiles"_s)
+                                       .toString()
+                                       .split(u',', Qt::SkipEmptyParts);
+    QString flakyFault = sw.value(u"flakyFault"_s).toString();
+    if (flakyFault.isEmpty())
+        flakyFault = u"drop"_s;
+    bool flaky = false;
+    bool flakyDecided = false;
+    const auto decideFlaky = [&](const QString &fileName) {
+        if (flakyDecided || flakyAttempts <= 0)
+            return;
+        flakyDecided = true;
+        if (!flakyFiles.isEmpty() && !flakyFiles.contains(fileName))
+            return;
+        std::lock_guard lock(m_mutex);
+        // An HTTP stack's own resend of a dropped request (same boundary) is not a new
+        // attempt: it meets the same drop, so that the client sees the failure.
+        if (flakyFault == u"drop" && !boundary.empty() && m_flakyDropped.contains(boundary)) {
+            exchange.entry.insert(u"resent"_s, true);
+            flaky = true;
+            return;
+        }
+        int &made = m_flakyAttempts[fileName];
+        ++made;
+        exchange.entry.insert(u"attempt"_s, made);
+        flaky = made <= flakyAttempts;
+        if (flaky && flakyFault == u"drop" && !boundary.empty())
+            m_flakyDropped.insert(boundary);
+    };
+
     // Stream the body: text parts into memory (they are small), file parts straight to disk.
     const bool discard = sw.value(u"discardFiles"_s).toBool() || !fault.isEmpty();
     std::vector<Part> parts;
@@ -788,6 +822,8 @@ void ApiServer::handleUpload(Exchange &exchange,
             part.fileName = fromStd(header.filename);
             part.contentType = fromStd(header.content_type);
             part.isFile = !header.filename.empty();
+            if (part.isFile)
+                decideFlaky(part.fileName);
             if (part.isFile) {
                 part.hash = std::make_unique<Sha256>();
                 if (!discard) {
@@ -807,6 +843,10 @@ void ApiServer::handleUpload(Exchange &exchange,
             if (!throttle(length) || parts.empty())
                 return false;
             Part &part = parts.back();
+            if (flaky && flakyFault == u"drop" && part.isFile) {
+                exchange.dropConnection();
+                return false;
+            }
             part.size += qint64(length);
             if (!part.isFile) {
                 if (part.value.size() + qsizetype(length) > qsizetype(kMaxFormBytes)) {
@@ -866,6 +906,22 @@ void ApiServer::handleUpload(Exchange &exchange,
         m_lastRestoreSession = hasRestore ? QJsonValue(receivedSession) : QJsonValue();
     }
 
+    if (flaky && flakyFault != u"drop") {
+        removeTemporaries();
+        exchange.entry.insert(u"fault"_s, QString(u"flaky "_s + flakyFault));
+        if (flakyFault == u"refuse") {
+            exchange.refuse(u"The file could not be stored."_s);
+        } else if (flakyFault == u"quota") {
+            exchange.refuse(u"Storage Quota Exceeded"_s);
+        } else {
+            const QString retryAfter = sw.value(u"flakyRetryAfter"_s).toString();
+            if (!retryAfter.isEmpty())
+                exchange.response.set_header("Retry-After", retryAfter.toStdString());
+            const int status = flakyFault.toInt();
+            exchange.answerPlain(status >= 100 && status <= 599 ? status : 500, "Flaky answer\n");
+        }
+        return;
+    }
     if (fault == u"http500") {
         exchange.entry.insert(u"fault"_s, fault);
         exchange.answerPlain(500, "Internal Server Error\n");
@@ -1092,6 +1148,8 @@ void ApiServer::handleControl(const httplib::Request &request,
         m_sessions = QJsonArray();
         m_requests.clear();
         m_droppedBoundary.clear();
+        m_flakyAttempts.clear();
+        m_flakyDropped.clear();
         m_linkFree = std::chrono::steady_clock::now();
     } else {
         QJsonParseError parseError;

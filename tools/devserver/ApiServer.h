@@ -2,6 +2,7 @@
 
 #include "Store.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -10,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace httplib {
 class SSLServer;
@@ -80,5 +82,9 @@ private:
     std::deque<QJsonObject> m_requests;
     int m_requestCount = 0;
     std::string m_droppedBoundary;
+    // Attempts of the flaky uploads so far, by file name.
+    QHash<QString, int> m_flakyAttempts;
+    // The boundaries of the flaky uploads dropped so far.
+    std::set<std::string> m_flakyDropped;
     std::chrono::steady_clock::time_point m_linkFree = std::chrono::steady_clock::now();
 };

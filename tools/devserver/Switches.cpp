@@ -52,6 +52,26 @@ const std::vector<Switch> &all()
          "--drop-upload",
          Kind::Integer,
          "N: the connection of the Nth upload is dropped half way through its body"},
+        {"flakyAttempts",
+         "--flaky-attempts",
+         Kind::Integer,
+         "N: the first N attempts of each chosen upload fail as --flaky-fault says (the chosen "
+         "uploads: those of the files named by --flaky-files; attempts are counted per file "
+         "name)"},
+        {"flakyFiles",
+         "--flaky-files",
+         Kind::Text,
+         "NAMES: comma-separated file names whose uploads --flaky-attempts applies to (empty: "
+         "every upload)"},
+        {"flakyFault",
+         "--flaky-fault",
+         Kind::Text,
+         "FAULT: drop (the connection is cut once file bytes arrive; the default), an HTTP "
+         "status such as 503, refuse (status \"error\") or quota"},
+        {"flakyRetryAfter",
+         "--flaky-retry-after",
+         Kind::Text,
+         "VALUE: the Retry-After header of a --flaky-fault status answer (empty: none)"},
         {"discardFiles",
          "--discard-files",
          Kind::Flag,

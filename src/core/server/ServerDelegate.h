@@ -8,6 +8,7 @@
 #include <memory>
 #include <variant>
 
+struct UploadRetryNotice;
 class Credit;
 class ErrorResponse;
 class File;
@@ -91,6 +92,14 @@ public:
     // said about the refusal (its "message", else its "status", else the answer's text), or
     // why the file itself could not be sent. A front end shows it beside the file.
     virtual void didRefuseUploadingFile(const FilePtr & /*file*/, const QString & /*message*/) {}
+
+    // An attempt to send the file failed on the way (a lost connection, a time-out, a server
+    // briefly unable) and the file is sent again after notice.delay. The file is not
+    // reported as finished in between.
+    virtual void willRetryUploadingFileInBatch(quint64 /*batchId*/,
+                                               const FilePtr & /*file*/,
+                                               const UploadRetryNotice & /*notice*/)
+    {}
 
     // The end of an upload batch, sent once per batch at most. success true (result null):
     // the batch ran to its end, whatever the single files' answers. success false: the batch

@@ -15,10 +15,12 @@
 #include "server/ServerSettings.h"
 #include "server/UploadBody.h"
 #include "server/UploadRequest.h"
+#include "server/UploadRetry.h"
 #include "server/UploadTransport.h"
 #include "server/VersionComparison.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
+#include "settings/UserDefaultsManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
@@ -145,6 +148,12 @@ struct ServerManagerHTTP::UploadBatch
     bool stopped = false;
     // The transfer under way (0: none).
     quint64 transfer = 0;
+    // Retries: how many a file may get, how many the file at retryIndex has had, and
+    // whether the batch waits to send it again.
+    int retryAttempts = 0;
+    qsizetype retryIndex = -1;
+    int retriesMade = 0;
+    bool waitingToRetry = false;
     // Connection settings, read once for the batch: reading the settings file for each of
     // hundreds of small files would cost more than sending them.
     QList<QSslCertificate> caCertificates;
@@ -158,7 +167,21 @@ ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     , m_network(new QNetworkAccessManager(this))
     , m_uploadTransport(new UploadTransport(this))
     , m_runningVersion(BuildInfo::shortVersion())
+    , m_retryTimer(new QTimer(this))
+    , m_retryBaseDelay(UploadRetry::kBaseDelay)
 {
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, [this]() {
+        const std::shared_ptr<UploadBatch> batch = m_httpClient;
+        if (batch && std::exchange(batch->waitingToRetry, false))
+            startNextUpload(batch);
+    });
+    // A scripted run (the integration tests) may shorten the first back-off step, so that
+    // it does not wait seconds for a server it knows is back at once.
+    bool ok = false;
+    const int baseMs = qEnvironmentVariableIntValue("PAVLEX_RETRY_BASE_MS", &ok);
+    if (ok && baseMs >= 0)
+        m_retryBaseDelay = std::chrono::milliseconds(baseMs);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // A redirect to another host must not receive the form again, with its password or
     // token: only same-origin redirects are followed.
@@ -696,6 +719,8 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     batch->sendLimit = ServerSettings::uploadSpeedLimitBytesPerSecond();
+    batch->retryAttempts = m_retryAttempts.value_or(
+        UserDefaultsManager::sharedInstance().retryAttempts());
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });
@@ -750,6 +775,10 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
     const FilePtr file = index >= 0 && index < batch->files.size() ? batch->files.at(index)
                                                                    : FilePtr();
     using Outcome = UploadTransport::Result::Outcome;
+    const bool answeredWell = result.outcome == Outcome::Answered && result.status >= 200
+                              && result.status <= 299;
+    if (file && !answeredWell && retryLater(batch, file, result))
+        return;
     if (result.outcome == Outcome::FileFailed && file) {
         // The file itself, not the connection, failed: it is not uploaded, and the server
         // never received a complete request for it; the batch goes on.
@@ -779,6 +808,54 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
         uploadFailed(batch, result.errorString);
     }
     batchStepFinished(batch);
+}
+
+bool ServerManagerHTTP::retryLater(const std::shared_ptr<UploadBatch> &batch,
+                                   const FilePtr &file,
+                                   const UploadTransport::Result &result)
+{
+    const UploadRetry::Verdict verdict = UploadRetry::classify(result,
+                                                               QDateTime::currentDateTimeUtc());
+    const qsizetype index = batch->nextIndex - 1;
+    if (batch->retryIndex != index) {
+        batch->retryIndex = index;
+        batch->retriesMade = 0;
+    }
+    const QString what = result.outcome == UploadTransport::Result::Outcome::Answered
+                             ? QStringLiteral("HTTP %1").arg(result.status)
+                             : result.errorString;
+    if (!verdict.transient || batch->retriesMade >= batch->retryAttempts) {
+        if (verdict.transient && batch->retryAttempts > 0)
+            PAVLEX_LOG("Upload of {} failed ({}) after {} retries; giving up",
+                       file->url().fileName(),
+                       what,
+                       batch->retriesMade);
+        return false;
+    }
+    UploadRetryNotice notice;
+    notice.reason = verdict.reason;
+    notice.attempt = ++batch->retriesMade;
+    notice.attempts = batch->retryAttempts;
+    notice.delay = m_retryDelay
+                       ? std::min(m_retryDelay(notice.attempt, verdict.retryAfter),
+                                  UploadRetry::kMaximumDelay)
+                       : UploadRetry::delayFor(notice.attempt,
+                                               verdict,
+                                               QRandomGenerator::global()->generateDouble(),
+                                               m_retryBaseDelay);
+    PAVLEX_LOG("Upload of {} failed ({}); attempt {} of {} in {} ms",
+               file->url().fileName(),
+               what,
+               notice.attempt,
+               notice.attempts,
+               qint64(notice.delay.count()));
+    // The file goes back to the head of the queue and is sent when the wait is over.
+    --batch->nextIndex;
+    batch->waitingToRetry = true;
+    m_retryTimer->start(notice.delay);
+    if (m_delegate)
+        m_delegate->willRetryUploadingFileInBatch(batch->id, file, notice);
+    return true;
 }
 
 void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch,
@@ -874,6 +951,8 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
     if (batch->stopped)
         return;
     batch->stopped = true;
+    if (std::exchange(batch->waitingToRetry, false))
+        m_retryTimer->stop();
     // The transfer under way ends as a cancelled request and goes through the failure
     // steps; reported only when nothing reported the batch's end before.
     if (const quint64 transfer = std::exchange(batch->transfer, 0)) {

@@ -14,10 +14,13 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 class UploadTransport;
 
@@ -31,6 +34,9 @@ class UploadTransport;
 // as a transport failure. Redirects are followed only within the same origin, and answers
 // larger than 64 MiB are refused. Uploads keep to the send-speed cap of
 // ServerSettings::uploadSpeedLimitBytesPerSecond(), read when a batch starts.
+//
+// A file whose upload fails on the way (see UploadRetry) is sent again after a back-off, up
+// to the retry attempts of the settings (retryAttempts), before the failure stops the batch.
 class ServerManagerHTTP final : public QObject, public ServerInterface
 {
     Q_OBJECT
@@ -74,6 +80,14 @@ public:
                      const RequestEncoding::FormFields &parameters,
                      const QString &baseURL);
     void stopUploading() override;
+
+    // The retries a file of the following batches may get; unset: the user's setting.
+    void setRetryAttempts(std::optional<int> attempts) { m_retryAttempts = attempts; }
+    // Decides the wait before retry number `attempt`, given what the server asked for; unset:
+    // UploadRetry's back-off with jitter. Tests put a short one in place.
+    using RetryDelay = std::function<
+        std::chrono::milliseconds(int attempt, std::optional<std::chrono::milliseconds> retryAfter)>;
+    void setRetryDelay(RetryDelay delay) { m_retryDelay = std::move(delay); }
 
     void getTaggingOption() override;
     void getUpdateVersionInfo() override;
@@ -146,6 +160,11 @@ private:
     void startNextUpload(const std::shared_ptr<UploadBatch> &batch);
     void uploadBytesSent(quint64 transfer, quint64 bytes);
     void uploadTransferFinished(quint64 transfer, const UploadTransport::Result &result);
+    // Schedules the file at the batch's current index to be sent again when the failure
+    // is worth it and attempts are left; false when the failure stands.
+    bool retryLater(const std::shared_ptr<UploadBatch> &batch,
+                    const FilePtr &file,
+                    const UploadTransport::Result &result);
     void uploadAnswered(const std::shared_ptr<UploadBatch> &batch,
                         const FilePtr &file,
                         const QByteArray &answer);
@@ -171,6 +190,11 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     UploadTransport *m_uploadTransport = nullptr;
     QString m_runningVersion;
+    std::optional<int> m_retryAttempts;
+    RetryDelay m_retryDelay;
+    // The wait before a retry; stopped with its batch.
+    QTimer *m_retryTimer = nullptr;
+    std::chrono::milliseconds m_retryBaseDelay;
 
     mutable QSslConfiguration m_sslConfiguration;
     mutable bool m_hasSslConfiguration = false;

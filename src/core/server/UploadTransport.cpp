@@ -110,6 +110,7 @@ private:
         curl_slist *headers = nullptr;
         QByteArray answer;
         QByteArray reasonPhrase;
+        QByteArray retryAfter;
         bool answerTooLarge = false;
         int redirects = 0;
         curl_off_t reported = 0;
@@ -296,6 +297,7 @@ private:
                 t.url = location;
                 t.answer.clear();
                 t.reasonPhrase.clear();
+                t.retryAfter.clear();
                 t.reported = 0;
                 t.uploadedSoFar = 0;
                 t.downloadedSoFar = 0;
@@ -310,6 +312,7 @@ private:
             result.errorString = QCoreApplication::translate("UploadTransport",
                                                              "Operation timed out");
         } else if (t.answerTooLarge) {
+            result.answerTooLarge = true;
             result.errorString = QCoreApplication::translate(
                                      "UploadTransport", "The server's answer is larger than %1 MiB.")
                                      .arg(kMaximumAnswerBytes >> 20);
@@ -320,6 +323,7 @@ private:
             result.outcome = Result::Outcome::Answered;
             result.status = int(status);
             result.reasonPhrase = t.reasonPhrase;
+            result.retryAfter = t.retryAfter;
             char *contentType = nullptr;
             curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &contentType);
             result.contentType = contentType;
@@ -442,7 +446,10 @@ private:
             const qsizetype code = line.indexOf(' ');
             const qsizetype reason = code < 0 ? -1 : line.indexOf(' ', code + 1);
             t->reasonPhrase = reason < 0 ? QByteArray() : line.mid(reason + 1);
+            t->retryAfter.clear();
             t->answer.clear();
+        } else if (line.size() > 12 && line.first(12).toLower() == "retry-after:") {
+            t->retryAfter = line.mid(12).trimmed();
         }
         return bytes;
     }

@@ -56,9 +56,12 @@ public:
         QByteArray reasonPhrase;
         QByteArray contentType;
         QByteArray body;
+        // The answer's Retry-After header, as sent; empty when there was none.
+        QByteArray retryAfter;
         QString errorString;
         bool timedOut = false;
         bool certificateRefused = false;
+        bool answerTooLarge = false;
     };
 
     // Answers larger than this are refused as a failure rather than held in memory.

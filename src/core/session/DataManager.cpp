@@ -737,6 +737,16 @@ quint64 DataManager::currentUploadBatchId() const
     return m_run ? m_run->currentBatchId() : 0;
 }
 
+void DataManager::willRetryUploadingFileInBatch(quint64 batchId,
+                                                const FilePtr &file,
+                                                const UploadRetryNotice &notice)
+{
+    // A late report of a batch that is no longer the run's is not news for the screens.
+    if (batchId != 0 && batchId != currentUploadBatchId())
+        return;
+    emit uploadRetryScheduled(file, notice);
+}
+
 void DataManager::didWriteBytes(quint64 bytes)
 {
     didWriteBytesInBatch(0, bytes);

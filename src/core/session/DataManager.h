@@ -5,6 +5,7 @@
 #include "platform/PowerAssertion.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerInterface.h"
+#include "server/UploadRetry.h"
 #include "session/AccountStore.h"
 #include "session/PipelineRun.h"
 #include "session/PreferencesStore.h"
@@ -297,6 +298,9 @@ public:
     void didFinishUploadingBatch(quint64 batchId,
                                  const ErrorResponsePtr &result,
                                  bool success) override;
+    void willRetryUploadingFileInBatch(quint64 batchId,
+                                       const FilePtr &file,
+                                       const UploadRetryNotice &notice) override;
     QString restoreSession() const override { return m_restoreSession; }
     void setRestoreSession(const QString &restoreSession) override
     {
@@ -319,6 +323,9 @@ signals:
     void taggingOptionChecked(bool isManaged);
     // The per-step upload line ("bytesWritten: ..., totalBytesToWrite: ..."), also logged.
     void uploadStepLogged(const QString &line);
+    // A file of the current run is sent again after a failure on the way, once the notice's
+    // delay is over ("Connection lost. Trying again in 8 s (attempt 2 of 3)").
+    void uploadRetryScheduled(const FilePtr &file, const UploadRetryNotice &notice);
 
 private:
     RunContext runContext();

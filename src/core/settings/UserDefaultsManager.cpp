@@ -5,6 +5,8 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPreferences, "pavlex.preferences")
 
 UserDefaultsManager &UserDefaultsManager::sharedInstance()
@@ -30,7 +32,9 @@ QVariantMap UserDefaultsManager::registeredDefaults()
             {kShouldUseV2Key, false},
             {kAudioMP3Key, false},
             {kSelectedProfileKey, QStringLiteral("Pavlex Recommended")},
-            {kAlwaysPreserveOriginalKey, false}};
+            {kAlwaysPreserveOriginalKey, false},
+            {kRetryAttemptsKey, kDefaultRetryAttempts},
+            {kNetworkWaitLimitKey, kDefaultNetworkWaitLimitSeconds}};
 }
 
 void UserDefaultsManager::loadDefaults()
@@ -44,6 +48,12 @@ void UserDefaultsManager::loadDefaults()
     m_audioMP3 = value(kAudioMP3Key).toBool();
     m_alwaysPreserveOriginal = value(kAlwaysPreserveOriginalKey).toBool();
     m_selectedProfile = value(kSelectedProfileKey).toString();
+    // A value that is not a number (edited by hand) falls back to the default.
+    bool ok = false;
+    const int attempts = value(kRetryAttemptsKey).toInt(&ok);
+    m_retryAttempts = ok ? std::clamp(attempts, 0, kMaximumRetryAttempts) : kDefaultRetryAttempts;
+    const int limit = value(kNetworkWaitLimitKey).toInt(&ok);
+    m_networkWaitLimit = ok ? std::max(limit, 0) : kDefaultNetworkWaitLimitSeconds;
 }
 
 void UserDefaultsManager::setLastPrefsPane(const QString &lastPrefsPane)
@@ -74,6 +84,18 @@ void UserDefaultsManager::setSelectedProfile(const QString &selectedProfile)
 {
     m_selectedProfile = selectedProfile;
     store(kSelectedProfileKey, selectedProfile);
+}
+
+void UserDefaultsManager::setRetryAttempts(int attempts)
+{
+    m_retryAttempts = std::clamp(attempts, 0, kMaximumRetryAttempts);
+    store(kRetryAttemptsKey, m_retryAttempts);
+}
+
+void UserDefaultsManager::setNetworkWaitLimit(int seconds)
+{
+    m_networkWaitLimit = std::max(seconds, 0);
+    store(kNetworkWaitLimitKey, m_networkWaitLimit);
 }
 
 void UserDefaultsManager::store(QLatin1StringView key, const QVariant &value)

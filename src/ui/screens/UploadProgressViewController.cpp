@@ -155,6 +155,16 @@ void UploadProgressViewController::signUpForNotifications()
     observe(kNotificationDidFailUploading,
             [this](const QVariant &object) { didFailUploading(object); });
     observe(kNotificationDidFinishUploading, [this](const QVariant &) { didFinishUploading(); });
+    disconnect(m_retryConnection);
+    if (DataManager *session = dataManager()) {
+        m_retryConnection = connect(session,
+                                    &DataManager::uploadRetryScheduled,
+                                    this,
+                                    [this](const FilePtr &, const UploadRetryNotice &notice) {
+                                        if (followsRun())
+                                            willRetryUploading(notice);
+                                    });
+    }
 }
 
 bool UploadProgressViewController::eventFilter(QObject *watched, QEvent *event)
@@ -294,6 +304,7 @@ void UploadProgressViewController::didStartProcessing()
     m_clock.start();
     m_ui->uploadedBytesTextField->clear();
     m_ui->uploadSpeedTextField->clear();
+    m_retry.reset();
     m_speedTimer->start();
 }
 
@@ -328,7 +339,21 @@ void UploadProgressViewController::sampleUploadSpeed()
     const quint64 total = session->totalBytesToWrite();
     const quint64 written = std::min(session->bytesWritten(), total);
     m_speed.addSample(m_clock.elapsed(), written, total);
+    if (m_retry && !m_retryDeadline.hasExpired()) {
+        UploadRetryNotice left = *m_retry;
+        left.delay = std::chrono::milliseconds(m_retryDeadline.remainingTime());
+        m_ui->uploadSpeedTextField->setText(left.stepLine());
+        return;
+    }
+    m_retry.reset();
     m_ui->uploadSpeedTextField->setText(m_speed.text());
+}
+
+void UploadProgressViewController::willRetryUploading(const UploadRetryNotice &notice)
+{
+    m_retry = notice;
+    m_retryDeadline.setRemainingTime(notice.delay);
+    m_ui->uploadSpeedTextField->setText(notice.stepLine());
 }
 
 void UploadProgressViewController::didOccureProblemWhileEncodingFile(const QVariant &object)

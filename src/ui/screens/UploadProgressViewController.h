@@ -3,6 +3,9 @@
 #include "UploadSpeedEstimator.h"
 #include "navigation/BaseViewController.h"
 
+#include "server/UploadRetry.h"
+
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -74,6 +77,9 @@ private:
     void postDidFinishProcessing();
     void showPercent(RoundedView *bar, double percent, bool animated);
     void sampleUploadSpeed();
+    // A file is sent again after a failure on the way: the line under the bytes says so,
+    // counting down, until the wait is over.
+    void willRetryUploading(const UploadRetryNotice &notice);
     bool followsRun() const;
 
     std::unique_ptr<Ui::UploadProgressViewController> m_ui;
@@ -94,4 +100,7 @@ private:
     QTimer *m_speedTimer = nullptr;
     QElapsedTimer m_clock;
     UploadSpeedEstimator m_speed;
+    std::optional<UploadRetryNotice> m_retry;
+    QDeadlineTimer m_retryDeadline;
+    QMetaObject::Connection m_retryConnection;
 };

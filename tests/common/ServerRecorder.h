@@ -3,6 +3,7 @@
 #include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "server/ServerDelegate.h"
+#include "server/UploadRetry.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -46,6 +47,10 @@ public:
     QString session;
     // Called from didWriteBytes(), e.g. to stop a transfer while it is under way.
     std::function<void()> onBytesWritten;
+    // The files the client is about to send again, with what it said about it.
+    QList<std::pair<FilePtr, UploadRetryNotice>> retries;
+    // Called from willRetryUploadingFileInBatch().
+    std::function<void()> onRetry;
     // Called from didFinishUploadingWithResult(), as the session manager sends the next batch.
     std::function<void()> onBatchFinished;
 
@@ -143,6 +148,15 @@ public:
     {
         reportedBatchIds.append(batchId);
         ServerDelegate::didFinishUploadingBatch(batchId, result, success);
+    }
+    void willRetryUploadingFileInBatch(quint64,
+                                       const FilePtr &file,
+                                       const UploadRetryNotice &notice) override
+    {
+        retries.append({file, notice});
+        if (onRetry)
+            onRetry();
+        emit called();
     }
     void didWriteBytes(quint64 bytes) override
     {
