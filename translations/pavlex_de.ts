@@ -330,6 +330,10 @@ Projekte: %2</translation>
         <translation>kein Befehl angegeben</translation>
     </message>
     <message>
+        <source>--attempts takes a count from 0 to 100, not &quot;%1&quot;</source>
+        <translation>--attempts erwartet eine Anzahl von 0 bis 100, nicht „%1“</translation>
+    </message>
+    <message>
         <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
 
 Command-line ingest for the Pavlex media asset server, over the same session as the
@@ -372,7 +376,12 @@ Runs:
          [--do-not-encode] PATH...
   encode --output DIR PATH...    (no sign-in needed)
   upload and encode also take --size WIDTH, --preserve-original and --retry N
-  (retry the failed files up to N times, waiting 2, 4, 8 ... seconds).
+  (when the run ends with failed files, run them again up to N times, waiting
+  2, 4, 8 ... seconds).
+  upload also takes --attempts N: a file whose upload fails on the way (lost
+  connection, time-out, server busy) is sent again up to N times within the run,
+  waiting 2, 4, 8 ... seconds (at most 5 minutes); 0 turns it off. The default is
+  the application&apos;s setting (3).
   upload also takes --limit-rate RATE: at most RATE bytes a second for the whole
   run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the
   &quot;Limit upload speed&quot; preference.
@@ -424,7 +433,12 @@ Durchläufe:
          [--do-not-encode] PFAD...
   encode --output ORDNER PFAD... (ohne Anmeldung)
   upload und encode nehmen auch --size BREITE, --preserve-original und --retry N
-  (die fehlgeschlagenen Dateien bis zu N-mal erneut versuchen, nach 2, 4, 8 ... Sekunden).
+  (endet der Durchlauf mit fehlgeschlagenen Dateien, werden sie bis zu N-mal erneut
+  gesendet, nach 2, 4, 8 ... Sekunden).
+  upload nimmt auch --attempts N: eine Datei, deren Upload unterwegs scheitert
+  (Verbindung verloren, Zeitüberschreitung, Server ausgelastet), wird im Durchlauf bis
+  zu N-mal erneut gesendet, nach 2, 4, 8 ... Sekunden (höchstens 5 Minuten); 0 schaltet
+  das ab. Ohne die Option gilt die Einstellung der Anwendung (3).
   upload nimmt auch --limit-rate RATE: höchstens RATE Bytes pro Sekunde für den ganzen
   Durchlauf (10M, 500K; M = 1000000, K = 1000; 0 für keine Grenze), anstelle der
   Einstellung „Upload-Geschwindigkeit begrenzen“.
@@ -829,6 +843,33 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>Uploaded</source>
         <translation>Hochgeladen</translation>
+    </message>
+</context>
+<context>
+    <name>UploadRetry</name>
+    <message>
+        <source>The server is busy.</source>
+        <translation>Der Server ist ausgelastet.</translation>
+    </message>
+    <message>
+        <source>The server is not available.</source>
+        <translation>Der Server ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The server had a problem.</source>
+        <translation>Auf dem Server ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>The server did not respond.</source>
+        <translation>Der Server hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>Connection lost.</source>
+        <translation>Die Verbindung ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>%1 Trying again in %2 s (attempt %3 of %4)</source>
+        <translation>%1 Neuer Versuch in %2 s (Versuch %3 von %4)</translation>
     </message>
 </context>
 <context>

@@ -8,15 +8,6 @@
 
 namespace UploadRetry {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("UploadRetry", text);
-}
-
-} // namespace
-
 Verdict classify(const UploadTransport::Result &result, const QDateTime &now)
 {
     using Outcome = UploadTransport::Result::Outcome;
@@ -29,19 +20,23 @@ Verdict classify(const UploadTransport::Result &result, const QDateTime &now)
         if (result.status == 429 || result.status == 503) {
             verdict.transient = true;
             verdict.retryAfter = parseRetryAfter(result.retryAfter, now);
-            verdict.reason = result.status == 429 ? tr("The server is busy.")
-                                                  : tr("The server is not available.");
+            verdict.reason = result.status == 429
+                                 ? QCoreApplication::translate("UploadRetry", "The server is busy.")
+                                 : QCoreApplication::translate("UploadRetry",
+                                                               "The server is not available.");
         } else if (result.status >= 500 && result.status <= 599) {
             verdict.transient = true;
-            verdict.reason = tr("The server had a problem.");
+            verdict.reason = QCoreApplication::translate("UploadRetry", "The server had a problem.");
         }
         return verdict;
     case Outcome::Failed:
         if (result.certificateRefused || result.answerTooLarge)
             return verdict;
         verdict.transient = true;
-        verdict.reason = result.timedOut ? tr("The server did not respond.")
-                                         : tr("Connection lost.");
+        verdict.reason = result.timedOut
+                             ? QCoreApplication::translate("UploadRetry",
+                                                           "The server did not respond.")
+                             : QCoreApplication::translate("UploadRetry", "Connection lost.");
         return verdict;
     }
     return verdict;
