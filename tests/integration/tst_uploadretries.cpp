@@ -6,7 +6,6 @@
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "server/UploadRetry.h"
-#include "settings/UserDefaultsManager.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -69,8 +68,7 @@ void TestUploadRetries::init()
     TestSupport::failOnFaultWarnings();
     QVERIFY(m_server.reset());
     ServerSettings::setTrustedCAFile(m_server.caPath());
-    UserDefaultsManager::sharedInstance().setRetryAttempts(
-        UserDefaultsManager::kDefaultRetryAttempts);
+    QSettings(u"Orrindale"_s, u"Pavlex"_s).remove(QLatin1String(ServerSettings::kRetryAttemptsKey));
     m_recorder = std::make_unique<Recorder>();
     m_client = std::make_unique<ServerManagerHTTP>();
     m_client->setDelegate(m_recorder.get());
@@ -191,7 +189,8 @@ void TestUploadRetries::failures()
     QFETCH(qint64, retryAfterMs);
 
     if (attempts >= 0)
-        UserDefaultsManager::sharedInstance().setRetryAttempts(attempts);
+        QSettings(u"Orrindale"_s, u"Pavlex"_s)
+            .setValue(QLatin1String(ServerSettings::kRetryAttemptsKey), attempts);
     QVERIFY(signInDemo());
     QVERIFY(m_server.setSwitches(fault));
     const FilePtr a = makeFile(u"a.mov"_s, 256 * 1024);
@@ -200,7 +199,7 @@ void TestUploadRetries::failures()
     QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
 
     QCOMPARE(m_recorder->retries.size(), retries);
-    const int allowed = attempts >= 0 ? attempts : UserDefaultsManager::kDefaultRetryAttempts;
+    const int allowed = attempts >= 0 ? attempts : ServerSettings::kDefaultRetryAttempts;
     for (int i = 0; i < retries; ++i) {
         const auto &[file, notice] = m_recorder->retries.at(i);
         QCOMPARE(file, a);

@@ -1,3 +1,4 @@
+#include "server/ServerSettings.h"
 #include "settings/UserDefaultsManager.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ private slots:
     void gettersNeverReRead();
     void failedWriteKeepsValue();
     void connectionLimitsStayInRange();
+    void serverClientSeesConnectionLimits();
     void sharedInstanceUsesUserSettings();
 
 private:
@@ -169,6 +171,22 @@ void TestUserDefaults::connectionLimitsStayInRange()
     QCOMPARE(defaults.retryAttempts(), UserDefaultsManager::kMaximumRetryAttempts);
     defaults.setNetworkWaitLimit(-1);
     QCOMPARE(defaults.networkWaitLimit(), 0);
+}
+
+// The server client reads the keys the preferences write, with the same defaults.
+void TestUserDefaults::serverClientSeesConnectionLimits()
+{
+    UserDefaultsManager &shared = UserDefaultsManager::sharedInstance();
+    QCOMPARE(ServerSettings::retryAttempts(), shared.retryAttempts());
+    QCOMPARE(ServerSettings::networkWaitLimitSeconds(), shared.networkWaitLimit());
+    shared.setRetryAttempts(7);
+    shared.setNetworkWaitLimit(45);
+    QCOMPARE(ServerSettings::retryAttempts(), 7);
+    QCOMPARE(ServerSettings::networkWaitLimitSeconds(), 45);
+    QCOMPARE(ServerSettings::kDefaultRetryAttempts, UserDefaultsManager::kDefaultRetryAttempts);
+    QCOMPARE(ServerSettings::kMaximumRetryAttempts, UserDefaultsManager::kMaximumRetryAttempts);
+    QCOMPARE(ServerSettings::kDefaultNetworkWaitLimitSeconds,
+             UserDefaultsManager::kDefaultNetworkWaitLimitSeconds);
 }
 
 void TestUserDefaults::sharedInstanceUsesUserSettings()

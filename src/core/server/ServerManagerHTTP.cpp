@@ -20,7 +20,6 @@
 #include "server/VersionComparison.h"
 #include "session/NotificationCenter.h"
 #include "session/Notifications.h"
-#include "settings/UserDefaultsManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -719,8 +718,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     batch->sendLimit = ServerSettings::uploadSpeedLimitBytesPerSecond();
-    batch->retryAttempts = m_retryAttempts.value_or(
-        UserDefaultsManager::sharedInstance().retryAttempts());
+    batch->retryAttempts = m_retryAttempts.value_or(ServerSettings::retryAttempts());
     m_httpClient = batch;
     // Results always arrive after the call has returned, also for an empty batch.
     QTimer::singleShot(0, this, [this, batch]() { startNextUpload(batch); });

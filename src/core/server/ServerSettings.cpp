@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -52,6 +53,20 @@ void setRequestTimeoutSeconds(int seconds)
     QSettings s = settings();
     s.setValue(QLatin1String(kRequestTimeoutKey), seconds);
     s.sync();
+}
+
+int retryAttempts()
+{
+    bool ok = false;
+    const int attempts = settings().value(QLatin1String(kRetryAttemptsKey)).toInt(&ok);
+    return ok ? std::clamp(attempts, 0, kMaximumRetryAttempts) : kDefaultRetryAttempts;
+}
+
+int networkWaitLimitSeconds()
+{
+    bool ok = false;
+    const int seconds = settings().value(QLatin1String(kNetworkWaitLimitKey)).toInt(&ok);
+    return ok ? std::max(seconds, 0) : kDefaultNetworkWaitLimitSeconds;
 }
 
 bool limitUploadSpeed()

@@ -41,6 +41,18 @@ void setUploadSpeedLimitForThisProcess(qint64 bytesPerSecond);
 // same words wherever it is typed), empty when *host was set.
 QString hostFromTypedServer(const QString &text, QString *host);
 
+// How often a file whose upload failed on the way is sent again within a run (0: never),
+// and how long a run waits for the network before its waiting files fail. The preferences
+// keep the same keys (UserDefaultsManager::retryAttempts(), networkWaitLimit()); these read
+// them afresh, so that a change applies to the next batch.
+inline constexpr char kRetryAttemptsKey[] = "retryAttempts";
+inline constexpr int kDefaultRetryAttempts = 3;
+inline constexpr int kMaximumRetryAttempts = 100;
+int retryAttempts();
+inline constexpr char kNetworkWaitLimitKey[] = "networkWaitLimit";
+inline constexpr int kDefaultNetworkWaitLimitSeconds = 600;
+int networkWaitLimitSeconds();
+
 // Scheme and host of the maker's website, which serves the version document at
 // /downloads/norv/version.json.
 inline constexpr char kWebsiteAddressKey[] = "websiteAddress";

@@ -24,7 +24,8 @@ public:
     static constexpr QLatin1StringView kNetworkWaitLimitKey{"networkWaitLimit"};
 
     // How often a file whose upload failed on the way (a lost connection, a time-out, a
-    // server that is briefly away) is sent again before it counts as failed; 0: never.
+    // server that is briefly away) is sent again before it counts as failed; 0: never. The
+    // server client reads the same keys afresh for each batch (ServerSettings).
     static constexpr int kDefaultRetryAttempts = 3;
     static constexpr int kMaximumRetryAttempts = 100;
     // How long a run waits for the network to come back before its waiting files fail.
