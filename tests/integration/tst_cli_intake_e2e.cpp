@@ -170,6 +170,38 @@ private slots:
         QVERIFY2(r.err.contains("/b: folder cannot be read: Permission denied"), r.err.constData());
     }
 
+    // The run sends the files in the order of the arguments, whatever order the probes
+    // answer in: here a stand-in ffprobe (first on PATH) answers the first file last.
+    void runKeepsTheArgumentOrder()
+    {
+        QTemporaryDir tools;
+        QVERIFY(QFile::link(QStringLiteral(PAVLEX_FAKEFFMPEG), tools.filePath(u"ffprobe"_s)));
+        const QStringList names{u"c.bin"_s, u"a.bin"_s, u"b.bin"_s};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << media(u"order/"_s + name);
+            writeFile(paths.last());
+        }
+        RunOptions options;
+        options.environment.insert(u"PATH"_s,
+                                   tools.path() + u":"_s + options.environment.value(u"PATH"_s));
+        // Neither video nor audio: taken as they are, never encoded.
+        options.environment.insert(u"FAKEFFPROBE_REPORT"_s, u"{\"streams\": [], \"format\": {}}"_s);
+        options.environment.insert(u"FAKEFFPROBE_SLOW_MATCH"_s, u"c.bin"_s);
+        options.environment.insert(u"FAKEFFPROBE_DELAY_MS"_s, u"800"_s);
+        const qsizetype before = m_server.storedUploads().size();
+        CliRun r;
+        upload(paths, options, &r);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(toStrings(r.json().value(u"uploaded"_s)), paths);
+        QStringList sent;
+        for (const QJsonObject &upload : m_server.storedUploads().mid(before)) {
+            for (const QJsonValue &file : upload.value(u"files"_s).toArray())
+                sent << file.toObject().value(u"filename"_s).toString();
+        }
+        QCOMPARE(sent, names);
+    }
+
     // Links never lead out of a dropped folder; a link to a file inside it is taken. What is
     // left out is named with its reason; a loop of links ends.
     void linksStayInsideTheDroppedFolder()

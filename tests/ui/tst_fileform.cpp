@@ -141,6 +141,8 @@ private slots:
     void duplicateAddHasNoEffect();
     void selectFilesIsEnabledAgainAfterAMoment();
     void dropIgnoredWhileADroppedBatchWaits();
+    void listKeepsTheChosenOrder_data();
+    void listKeepsTheChosenOrder();
     void everyChosenFileEndsInTheListOrAMessage_data();
     void everyChosenFileEndsInTheListOrAMessage();
     void answersWhileHiddenWaitForTheFormToReturn();
@@ -262,8 +264,8 @@ void TestFileForm::formThatTakesEverything()
     form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
     form->selectFilesButtonDidTouch();
     QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 3, kProbeWait);
-    // The files that needed no probe first, then the probed one.
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"b.txt"_qs, u"c.m4a"_qs, u"a.mov"_qs}));
+    // In the order chosen, the probed file included.
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.txt"_qs, u"c.m4a"_qs}));
     QVERIFY(form->filesNotSupported().isEmpty());
     QVERIFY(!form->alert());
 }
@@ -812,6 +814,42 @@ void TestFileForm::thousandsOfFilesInOneUpdate()
     QVERIFY(form->filesTableView()->visibleCells().size() < 40);
     form->filesTableView()->scrollToBottom();
     QVERIFY(form->filesTableView()->cellForRow(kFiles));
+}
+
+void TestFileForm::listKeepsTheChosenOrder_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("open panel") << false;
+    QTest::newRow("drop") << true;
+}
+
+// The probes answer in any order (here the first file's last): the rows come in the order
+// the files were chosen, not in the order of the answers.
+void TestFileForm::listKeepsTheChosenOrder()
+{
+    QFETCH(bool, dropped);
+    SessionFixture session;
+    const QStringList chosen{u"a.mov"_qs, u"b.jpg"_qs, u"c.mov"_qs, u"d.pdf"_qs, u"e.mov"_qs};
+    QStringList paths;
+    for (const QString &name : chosen) {
+        paths << m_dir->filePath(name);
+        QVERIFY(touch(paths.last()));
+    }
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    if (dropped) {
+        form->dragAndDropFiles(paths);
+    } else {
+        form->setFilePicker(choosing(paths));
+        form->selectFilesButtonDidTouch();
+    }
+    QTRY_COMPARE(session.encoder->backgroundProbes.size(), 3);
+    const QList<FilePtr> probes = session.encoder->backgroundProbes;
+    for (qsizetype i = probes.size() - 1; i >= 0; --i) {
+        probes.at(i)->setIsVideo(true);
+        probes.at(i)->setVideoDetail(std::make_shared<VideoDetail>());
+        session.encoderDelegate()->didFinishLoadingDetailsForFile(probes.at(i));
+    }
+    QTRY_COMPARE(names(form->selectedFiles()), chosen);
 }
 
 void TestFileForm::filesFromOutsideWaitForAnOpenBatch()

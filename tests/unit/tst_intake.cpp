@@ -239,11 +239,18 @@ private slots:
             << Destination::MediaLibrary << three << QStringList{QStringLiteral("a.mov")}
             << QStringList() << QStringList() << QStringList{QStringLiteral("a.mov")}
             << QStringLiteral("File(s) not supported: b.txt, c.m4a");
-        QTest::newRow("projects take all three, probed last")
+        QTest::newRow("projects take all three, in the given order")
             << Destination::Projects << three << QStringList{QStringLiteral("a.mov")}
-            << QStringList() << QStringList()
-            << QStringList{QStringLiteral("b.txt"), QStringLiteral("c.m4a"), QStringLiteral("a.mov")}
-            << QString();
+            << QStringList() << QStringList() << three << QString();
+        // The first file's probe answers last: the batch keeps the given order all the same.
+        const QStringList four{QStringLiteral("a.mov"),
+                               QStringLiteral("b.mov"),
+                               QStringLiteral("c.pdf"),
+                               QStringLiteral("d.mov")};
+        QTest::newRow("probes answering in reverse")
+            << Destination::Projects << four
+            << QStringList{QStringLiteral("d.mov"), QStringLiteral("b.mov"), QStringLiteral("a.mov")}
+            << QStringList() << QStringList() << four << QString();
         QTest::newRow("local: only video or audio")
             << Destination::Local
             << QStringList{QStringLiteral("p.jpg"),
@@ -253,7 +260,7 @@ private slots:
                            QStringLiteral("i.jpeg")}
             << QStringList{QStringLiteral("v.mov")} << QStringList{QStringLiteral("t.wav")}
             << QStringList{QStringLiteral("i.jpeg")}
-            << QStringList{QStringLiteral("v.mov"), QStringLiteral("t.wav")}
+            << QStringList{QStringLiteral("t.wav"), QStringLiteral("v.mov")}
             << QStringLiteral("File(s) not supported: p.jpg, s.mp3, i.jpeg");
         QTest::newRow("media library: probed, not a video, but an accepted kind")
             << Destination::MediaLibrary
@@ -346,9 +353,10 @@ private slots:
         QStringList relative;
         for (const FilePtr &file : batch.files)
             relative << file->relativePath();
+        // The walk's order (depth first, by name), not the order of the probe answers.
         QCOMPARE(relative,
-                 (QStringList{QStringLiteral("Trip/still.jpg"),
-                              QStringLiteral("Trip/day1/clip.mov")}));
+                 (QStringList{QStringLiteral("Trip/day1/clip.mov"),
+                              QStringLiteral("Trip/still.jpg")}));
         QCOMPARE(refusedNames(batch, Kind::Missing),
                  QStringList{QStringLiteral("nothing-here.mov")});
         QVERIFY(batch.notSupportedMessage().isEmpty());

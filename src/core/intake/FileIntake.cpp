@@ -223,6 +223,7 @@ bool FileIntake::start(const QList<Given> &given, Folders folders)
     m_batch = IntakeBatch();
     m_waiting.clear();
     m_heldAnswers.clear();
+    m_givenOrder.clear();
     m_examining = true;
     const quint64 number = ++m_batchNumber;
 
@@ -279,6 +280,7 @@ void FileIntake::discardBatch()
     m_batch = IntakeBatch();
     m_waiting.clear();
     m_heldAnswers.clear();
+    m_givenOrder.clear();
 }
 
 void FileIntake::addFile(const QString &path, const QString &relativePath)
@@ -299,6 +301,9 @@ void FileIntake::addFile(const QString &path, const QString &relativePath)
     file->setUrl(url);
     if (!relativePath.isEmpty())
         file->setRelativePath(relativePath);
+    // A counter, not the table's size: a refused file's record is gone at once, and the
+    // next record may take its address.
+    m_givenOrder.insert(file.get(), ++m_givenCount);
 
     if (m_probeEverything || !FileAcceptance::isFileSupported(path)) {
         m_waiting << file;
@@ -341,7 +346,15 @@ void FileIntake::deliverIfComplete()
     if (!m_batchOpen || m_examining || !m_waiting.isEmpty() || !m_active)
         return;
     m_batchOpen = false;
-    const IntakeBatch batch = std::exchange(m_batch, IntakeBatch());
+    IntakeBatch batch = std::exchange(m_batch, IntakeBatch());
+    // The order the files were given in, not the order their probes answered in (which
+    // differs from run to run).
+    std::stable_sort(batch.files.begin(),
+                     batch.files.end(),
+                     [this](const FilePtr &a, const FilePtr &b) {
+                         return m_givenOrder.value(a.get()) < m_givenOrder.value(b.get());
+                     });
+    m_givenOrder.clear();
     PAVLEX_LOG("Intake: {} file(s) taken, {} refused", batch.files.size(), batch.refused.size());
     emit batchReady(batch);
 }

@@ -3,6 +3,7 @@
 #include "intake/FolderWalk.h"
 #include "session/FileAcceptance.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -35,8 +36,8 @@ struct IntakeRefusal
 // What one selection batch (one confirmed open panel, one drop, one command line) gave.
 struct IntakeBatch
 {
-    // Accepted files, in the order they go into the list: files that needed no probe in the
-    // order they were added, then probed files in the order their probes answered.
+    // Accepted files, in the order they were given (a folder's in its walk order), however
+    // the probes answered.
     QList<FilePtr> files;
     // Every file that was sent to the probe, in the order it was added (taken or not).
     QList<FilePtr> probed;
@@ -183,4 +184,7 @@ private:
     IntakeBatch m_batch;
     QList<FilePtr> m_waiting;
     QList<FilePtr> m_heldAnswers; // answered while inactive
+    // Where each file of the batch was given, for the order of batch.files.
+    QHash<const File *, qsizetype> m_givenOrder;
+    qsizetype m_givenCount = 0;
 };

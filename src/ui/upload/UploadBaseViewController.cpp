@@ -535,6 +535,9 @@ void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseU
         return;
     SelectionBatch &batch = fillingBatch();
     const FilePtr file = makeFile(url);
+    // A counter, not the table's size: a refused file's record is gone at once, and the
+    // next record may take its address.
+    batch.givenOrder.insert(file.get(), ++batch.givenCount);
     if (baseUrl.isValid()) {
         const QString relative = FileAcceptance::relativePathForFile(url.toLocalFile(),
                                                                      baseUrl.toLocalFile());
@@ -627,6 +630,11 @@ void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch)
         m_filling.reset();
     if (!batch->filesToAdd.isEmpty())
         showPlaceholderForTableView(false);
+    std::stable_sort(batch->filesToAdd.begin(),
+                     batch->filesToAdd.end(),
+                     [&batch](const FilePtr &a, const FilePtr &b) {
+                         return batch->givenOrder.value(a.get()) < batch->givenOrder.value(b.get());
+                     });
     ui->filesTableView->addFiles(std::exchange(batch->filesToAdd, {}));
     QStringList messages;
     // A probe tool that could not run explains the refusals that follow; said once.

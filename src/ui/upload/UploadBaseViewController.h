@@ -218,6 +218,12 @@ private:
         QStringList filesNotSupported;
         QStringList unreadable;
         bool listMayContainVideo = false;
+        // Where each file was given, so that the list keeps the chosen order however the
+        // probes answer.
+        QHash<const File *, qsizetype> givenOrder;
+        qsizetype givenCount = 0;
+        // A drop whose paths are still being looked at (and folders walked) on a worker.
+        bool examining = false;
     };
     using BatchPtr = std::shared_ptr<SelectionBatch>;
 
