@@ -8,17 +8,22 @@ target_compile_definitions(pavlex_flags INTERFACE
     QT_NO_CONTEXTLESS_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_NO_FOREACH
+    QT_NO_CAST_TO_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_STRICT_ITERATORS
+    # Anything Qt deprecated up to the version we build with is an error, not a warning.
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
     # Keeps file, line and function in Qt's messages in every build type, for the log.
     QT_MESSAGELOGCONTEXT)
 if(PAVLEX_WERROR)
     target_compile_options(pavlex_flags INTERFACE -Werror)
-    # GCC 12 at -O2 reports "stringop-overflow" inside Qt's QStringBuilder for correct code
-    # (it follows a path through QString's shared empty buffer that cannot run). Keep it a
-    # warning so optimised -Werror builds do not fail on Qt's header.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-        target_compile_options(pavlex_flags INTERFACE -Wno-error=stringop-overflow)
-    endif()
 endif()
+# Compiler-specific diagnostics live in a header that every unit includes first, guarded by
+# the compiler's own macros, so that compile_commands.json written by a GCC build holds only
+# flags that clangd and clang-tidy understand too.
+target_compile_options(pavlex_flags INTERFACE
+    "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/CompilerDiagnostics.h")
 if(PAVLEX_SANITIZE)
     target_compile_options(pavlex_flags INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
