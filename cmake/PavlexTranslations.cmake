@@ -1,6 +1,6 @@
 # The user-facing texts of the application and of pavlex-cli, in Qt Linguist's .ts files
 # under translations/. Included from src/core/CMakeLists.txt: the compiled .qm files are
-# resources of pavlex_core (":/i18n/pavlex_<language>.qm"), so that both programs and the
+# resources of pavlex_platform (":/i18n/pavlex_<language>.qm"), so that both programs and the
 # tests find them, and they are installed to share/pavlex/translations, which the programs
 # read first (Translations.cpp).
 #
@@ -39,11 +39,11 @@ qt_add_lupdate(pavlex_plurals
     INCLUDE_DIRECTORIES ${PAVLEX_TRANSLATED_INCLUDES}
     OPTIONS ${PAVLEX_LUPDATE_OPTIONS} -pluralonly)
 
-qt_add_lrelease(pavlex_core
+qt_add_lrelease(pavlex_platform
     TS_FILES "${PAVLEX_PLURALS_TS}" "${PAVLEX_LANGUAGE_TS}"
     OPTIONS -silent
     QM_FILES_OUTPUT_VARIABLE PAVLEX_QM_FILES)
-qt_add_resources(pavlex_core "translations"
+qt_add_resources(pavlex_platform "translations"
     PREFIX "/i18n"
     BASE "${CMAKE_CURRENT_BINARY_DIR}"
     FILES ${PAVLEX_QM_FILES})

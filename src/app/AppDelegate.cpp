@@ -7,6 +7,8 @@
 #include "model/User.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
 #include "platform/LaunchArguments.h"
 #include "platform/Logging.h"
@@ -15,10 +17,9 @@
 #include "screens/LoginViewController.h"
 #include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
+#include "screens/UploadProgressViewController.h"
 #include "server/WebsiteAddresses.h"
 #include "session/DataManager.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/UploadBaseViewController.h"
 #include "views/AlertStyle.h"
 #include "views/Fonts.h"
@@ -188,6 +189,7 @@ void AppDelegate::dressWindow()
     // What the screens reach: this session, this window, the account screen.
     m_context.dataManager = m_dataManager;
     m_context.shell = m_window.get();
+    m_context.progressScreenFactory = &UploadProgressViewController::make;
     m_context.accountScreenFactory = [this]() -> ViewControllerPtr {
         return BaseViewController::create<LoginViewController>(m_context, false);
     };

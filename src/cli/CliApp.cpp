@@ -21,6 +21,8 @@
 #include "model/Project.h"
 #include "model/User.h"
 #include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/RunFolder.h"
 #include "server/CaTrust.h"
@@ -29,8 +31,6 @@
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 #include <QCoreApplication>
 #include <QDir>

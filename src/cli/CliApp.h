@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "ProgressBars.h"
+#include "intake/FileAcceptance.h"
 #include "intake/FileIntake.h"
-#include "session/FileAcceptance.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "NotificationRecorder.h"
 
-#include "session/NotificationCenter.h"
+#include "notifications/NotificationCenter.h"
 
 #include <algorithm>
 

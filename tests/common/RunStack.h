@@ -32,6 +32,7 @@ struct RunStack
         context.dataManager = session;
         context.shell = window.get();
         context.userNameProvider = [] { return QStringLiteral("alice"); };
+        context.progressScreenFactory = &UploadProgressViewController::make;
         nav = window->navigationView();
         nav->setViewController(BaseViewController::create<PlainScreen>(context));
         nav->pushViewController(BaseViewController::create<PlainScreen>(context), false);

@@ -7,9 +7,9 @@
 #include "diagnostics/CrashReportCheck.h"
 #include "diagnostics/CrashReportSettings.h"
 #include "diagnostics/ODCrashReportSender.h"
+#include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
 #include "server/ServerSettings.h"
-#include "session/Notifications.h"
 
 #include <QDir>
 #include <QDirIterator>

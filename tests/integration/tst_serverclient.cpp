@@ -8,11 +8,11 @@
 #include "model/MediaLibraryCategory.h"
 #include "model/Project.h"
 #include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "server/RequestEncoding.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

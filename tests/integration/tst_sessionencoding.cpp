@@ -16,11 +16,11 @@
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "platform/PowerAssertion.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/Notifications.h"
 
 #include <QTemporaryDir>
 

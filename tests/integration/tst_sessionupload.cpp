@@ -14,14 +14,14 @@
 
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/PowerAssertion.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,9 @@
 #include "model/Credit.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
-#include "upload/FileListModel.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
+#include "upload/UploadBaseViewController.h"
 #include "views/ButtonWithImage.h"
 #include "views/Checkbox.h"
 #include "views/CreditsView.h"
@@ -18,6 +18,7 @@
 #include "views/DragAndDropDestinationViewDelegate.h"
 #include "views/FileCell.h"
 #include "views/FileCellDelegate.h"
+#include "views/FileListModel.h"
 #include "views/Fonts.h"
 #include "views/InputView.h"
 #include "views/PopUpButton.h"
@@ -154,7 +155,7 @@ void TestFileComponents::videoRowOffersItsSizes()
                                                              hasDoNotEncode);
     QVERIFY(expected.size() >= 2);
     FileCell cell;
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasDoNotEncode(hasDoNotEncode);
     cell.setHasPreserveOriginal(true);
     const FilePtr file = makeVideo({1920, 1080});
@@ -184,7 +185,7 @@ void TestFileComponents::doNotEncodeIsKeptWhenTheRowIsFilledAgain()
     FileCell cell;
     RemovalRecorder table;
     cell.setDelegate(&table);
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasDoNotEncode(true);
     const FilePtr file = makeVideo({1920, 1080});
     cell.setFile(file);
@@ -208,7 +209,7 @@ void TestFileComponents::doNotEncodeIsKeptWhenTheRowIsFilledAgain()
 void TestFileComponents::choiceMadeBeforeIsKept()
 {
     FileCell cell;
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasDoNotEncode(true);
     const FilePtr file = makeVideo({1920, 1080});
     cell.setFile(file);
@@ -225,7 +226,7 @@ void TestFileComponents::choiceMadeBeforeIsKept()
 void TestFileComponents::rowWithoutVideo()
 {
     FileCell cell;
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasPreserveOriginal(true);
     auto document = std::make_shared<File>();
     document->setUrl(QUrl::fromLocalFile(u"/docs/notes.pdf"_qs));
@@ -254,7 +255,7 @@ void TestFileComponents::alwaysPreserveOriginalTicksAgainOnRefill()
 {
     m_session->manager->setAlwaysPreserveOriginal(true);
     FileCell cell;
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasPreserveOriginal(true);
     const FilePtr file = makeVideo({1280, 720});
     cell.setFile(file);
@@ -276,7 +277,7 @@ void TestFileComponents::alwaysPreserveOriginalTicksAgainOnRefill()
 void TestFileComponents::preserveOriginalCheckboxWritesTheFlag()
 {
     FileCell cell;
-    cell.setDataManager(m_session->manager.get());
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasPreserveOriginal(true);
     const FilePtr audio = makeAudio();
     cell.setFile(audio);
@@ -328,7 +329,7 @@ void TestFileComponents::modelGivesEveryFileItsSizeAsItEnters()
     // Rows that are never scrolled into view still go out with a size.
     m_session->manager->setAlwaysPreserveOriginal(true);
     FileListModel model;
-    model.setDataManager(m_session->manager.get());
+    model.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     model.setHasPreserveOriginal(true);
     QList<FilePtr> files;
     for (int i = 0; i < 50; ++i)
@@ -346,7 +347,7 @@ void TestFileComponents::modelGivesEveryFileItsSizeAsItEnters()
 void TestFileComponents::modelColumns()
 {
     FileListModel model;
-    model.setDataManager(m_session->manager.get());
+    model.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     model.setHasPreserveOriginal(true);
     const FilePtr video = makeVideo({1920, 1080});
     video->setRelativePath(u"clips/a.mov"_qs);

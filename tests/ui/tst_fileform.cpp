@@ -9,20 +9,21 @@
 
 #include "encoding/Encoder.h"
 #include "encoding/ProfileStore.h"
+#include "intake/FileAcceptance.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
 #include "navigation/M3NavigationView.h"
+#include "notifications/Notifications.h"
+#include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
-#include "session/FileAcceptance.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/Notifications.h"
-#include "upload/FileListModel.h"
 #include "upload/UploadBaseViewController.h"
 #include "views/ButtonWithImage.h"
 #include "views/Checkbox.h"
 #include "views/DragAndDropDestinationView.h"
 #include "views/FileCell.h"
+#include "views/FileListModel.h"
 #include "views/FilesTableView.h"
 #include "views/ImageView.h"
 #include "views/PopUpButton.h"
@@ -219,6 +220,7 @@ std::shared_ptr<Form> TestFileForm::makeForm(DataManager *session)
     context.dataManager = session;
     context.shell = m_window.get();
     context.userNameProvider = [] { return u"alice"_qs; };
+    context.progressScreenFactory = &UploadProgressViewController::make;
     auto form = BaseViewController::create<Form>(context);
     m_window->navigationView()->setViewController(form);
     form->activateView();
@@ -450,7 +452,7 @@ void TestFileForm::answersForOtherFormsAreLeftAlone()
     const QString a = m_dir->filePath(u"a.mov"_qs);
     QVERIFY(touch(a));
     auto other = BaseViewController::create<TakesAllForm>(
-        ScreenContext{session.manager.get(), m_window.get(), {}, {}});
+        ScreenContext{session.manager.get(), m_window.get(), {}, {}, {}});
     auto form = makeForm<TakesAllForm>(session.manager.get());
     other->dragAndDropFiles({a});
     const FilePtr probed = session.encoder->backgroundProbes.constFirst();

@@ -23,14 +23,14 @@
 #include "model/VideoDetail.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "screens/UploadProgressViewController.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -325,6 +325,7 @@ void TestForms::makeStack(DataManager *session)
     ScreenContext context;
     context.dataManager = session;
     context.shell = m_window.get();
+    context.progressScreenFactory = &UploadProgressViewController::make;
     context.accountScreenFactory = [this, context]() -> ViewControllerPtr {
         ++m_accountScreensMade;
         return BaseViewController::create<Filler>(context);

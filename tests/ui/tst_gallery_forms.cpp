@@ -16,8 +16,9 @@
 #include "model/VideoDetail.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
+#include "screens/UploadProgressViewController.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -130,6 +131,7 @@ void TestGalleryForms::init()
     context.dataManager = m_session->manager.get();
     context.shell = m_window.get();
     context.userNameProvider = [] { return u"alice@example.org"_s; };
+    context.progressScreenFactory = &UploadProgressViewController::make;
     NavigationViewController *navigation = m_window->navigationViewController();
     navigation->setViewController(BaseViewController::create<Filler>(context));
     navigation->pushViewController(BaseViewController::create<Filler>(context), false);

@@ -12,10 +12,10 @@
 #include "model/User.h"
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "screens/LoginViewController.h"
 #include "screens/SelectionViewController.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Checkbox.h"
 

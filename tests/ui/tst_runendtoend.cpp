@@ -11,6 +11,7 @@
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadProgressViewController.h"
 #include "server/ServerManagerHTTP.h"
@@ -18,7 +19,6 @@
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/Notifications.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Fonts.h"
 

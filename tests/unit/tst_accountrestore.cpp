@@ -7,10 +7,10 @@
 
 #include "encoding/ProfileStore.h"
 #include "model/User.h"
+#include "notifications/Notifications.h"
 #include "session/AccountStore.h"
 #include "session/DataManager.h"
 #include "session/MemoryPreferencesStore.h"
-#include "session/Notifications.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "model/Folder.h"
 #include "model/Project.h"
 #include "model/User.h"
-#include "session/Notifications.h"
+#include "notifications/Notifications.h"
 
 namespace {
 

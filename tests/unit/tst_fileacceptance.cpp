@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "FileAccess.h"
-#include "session/FileAcceptance.h"
+#include "intake/FileAcceptance.h"
 
 using FileAcceptance::Destination;
 

@@ -9,8 +9,8 @@
 
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "platform/PowerAssertion.h"
-#include "session/Notifications.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -9,8 +9,8 @@
 #include "settings/KeychainManager.h"
 
 #include "KeychainWait.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 
 class TestSharedSession final : public QObject
 {

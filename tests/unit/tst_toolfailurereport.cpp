@@ -4,7 +4,7 @@
 
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "session/Notifications.h"
+#include "notifications/Notifications.h"
 
 #include <QTest>
 

@@ -9,10 +9,10 @@
 #include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
 #include "platform/PowerAssertion.h"
 #include "session/DataManager.h"
-#include "session/Notifications.h"
 
 namespace {
 

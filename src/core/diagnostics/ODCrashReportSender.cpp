@@ -1,13 +1,13 @@
 #include "diagnostics/ODCrashReportSender.h"
 
 #include "diagnostics/CrashReportForm.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/SystemInformation.h"
 #include "server/CaTrust.h"
 #include "server/ServerSettings.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 #include <QCoreApplication>
 #include <QFile>

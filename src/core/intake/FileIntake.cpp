@@ -1,10 +1,10 @@
 #include "intake/FileIntake.h"
 
+#include "intake/DetailsLoader.h"
 #include "model/File.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
-#include "session/DataManager.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,9 +82,9 @@ QString IntakeBatch::unreadableMessage() const
                                     "Some items could not be read and were left out:%1 and more"));
 }
 
-FileIntake::FileIntake(DataManager *session, Destination destination, QObject *parent)
+FileIntake::FileIntake(DetailsLoader *loader, Destination destination, QObject *parent)
     : QObject(parent)
-    , m_session(session)
+    , m_loader(loader)
     , m_destination(destination)
 {
     NotificationCenter::defaultCenter().addObserver(this,
@@ -308,7 +308,7 @@ void FileIntake::addFile(const QString &path, const QString &relativePath)
     if (m_probeEverything || !FileAcceptance::isFileSupported(path)) {
         m_waiting << file;
         m_batch.probed << file;
-        m_session->addVideoDetailsToFileIfNeeded(file);
+        m_loader->addVideoDetailsToFileIfNeeded(file);
     } else if (FileAcceptance::isAccepted(m_destination, path, false, false, false)) {
         m_batch.files << file;
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "intake/FileAcceptance.h"
 #include "intake/FolderWalk.h"
-#include "session/FileAcceptance.h"
 
 #include <QHash>
 #include <QList>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class DataManager;
+class DetailsLoader;
 class File;
 using FilePtr = std::shared_ptr<File>;
 
@@ -81,8 +81,8 @@ Q_DECLARE_METATYPE(IntakeBatch)
 // batch in the forms: call discardBatch() first (the waiting files are dropped), or keep
 // "Select files" disabled while isBatchOpen(), which loses nothing.
 //
-// The intake is used on the main thread; only the folder walk runs on a worker. Probes go through DataManager's
-// addVideoDetailsToFileIfNeeded() and are applied when kNotificationDidFinishLoadingDetailsForFile
+// The intake is used on the main thread; only the folder walk runs on a worker. Probes go through the
+// DetailsLoader (the session's addVideoDetailsToFileIfNeeded()) and are applied when kNotificationDidFinishLoadingDetailsForFile
 // arrives; the intake acts only on answers for files it sent itself, so several intakes
 // (one per form) never take each other's files.
 class FileIntake final : public QObject
@@ -97,7 +97,7 @@ public:
     // that allows files only never gives one).
     enum class Folders { Walk, FilesOnly };
 
-    FileIntake(DataManager *session, Destination destination, QObject *parent = nullptr);
+    FileIntake(DetailsLoader *loader, Destination destination, QObject *parent = nullptr);
     ~FileIntake() override;
 
     Destination destination() const { return m_destination; }
@@ -172,7 +172,7 @@ private:
     void onProbed(const FilePtr &file);
     void deliverIfComplete();
 
-    DataManager *m_session;
+    DetailsLoader *m_loader;
     Destination m_destination;
     std::function<bool(const QUrl &)> m_listContains;
     bool m_skipDuplicatesInBatch = false;

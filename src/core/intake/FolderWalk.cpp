@@ -1,6 +1,6 @@
 #include "intake/FolderWalk.h"
 
-#include "session/FileAcceptance.h"
+#include "intake/FileAcceptance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,6 +6,8 @@
 #include "model/Project.h"
 #include "model/ValidObjects.h"
 #include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "server/CaTrust.h"
@@ -18,8 +20,6 @@
 #include "server/UploadRetry.h"
 #include "server/UploadTransport.h"
 #include "server/VersionComparison.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 
 #include <QCoreApplication>
 #include <QFile>

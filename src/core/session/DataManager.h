@@ -2,6 +2,7 @@
 
 #include "encoding/EncoderDelegate.h"
 #include "encoding/EncoderInterface.h"
+#include "intake/DetailsLoader.h"
 #include "platform/PowerAssertion.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerInterface.h"
@@ -51,7 +52,10 @@ using UserPtr = std::shared_ptr<User>;
 // The application uses sharedInstance(). Tests and the command-line front end may build a
 // session of their own around other parts (fakes of the server client and the encoder, an
 // account store that is not the remembered account).
-class DataManager final : public QObject, public ServerDelegate, public EncoderDelegate
+class DataManager final : public QObject,
+                          public ServerDelegate,
+                          public EncoderDelegate,
+                          public DetailsLoader
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataManager)
@@ -166,7 +170,7 @@ public:
     // --- files -----------------------------------------------------------------------------
     // Probes the file on the encoder's worker pool; kNotificationDidFinishLoadingDetailsForFile
     // follows on the main thread.
-    void addVideoDetailsToFileIfNeeded(const FilePtr &file);
+    void addVideoDetailsToFileIfNeeded(const FilePtr &file) override;
     // What went wrong with a tool in the current batch of probes (those started since no
     // probe was waiting) or the current run: "ffprobe could not be started: …" and the like.
     // Empty while the tools do their work. Announced once per batch and once per run with

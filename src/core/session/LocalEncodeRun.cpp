@@ -3,9 +3,9 @@
 #include "encoding/EncoderInterface.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
 #include "session/LocalMove.h"
-#include "session/Notifications.h"
 #include "session/SessionLog.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "encoding/EncoderInterface.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
 #include "server/ServerInterface.h"
-#include "session/Notifications.h"
 #include "session/SessionLog.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,12 @@
 #include "ui_SelectionViewController.h"
 
 #include "model/ErrorResponse.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
+#include "screens/UploadProgressViewController.h"
 #include "server/WebsiteAddresses.h"
 #include "session/DataManager.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -222,16 +223,19 @@ void SelectionViewController::localEncodeButtonDidTouch()
 
 void SelectionViewController::makeForms()
 {
-    // Made once, then reused with whatever they still hold.
+    // Made once, then reused with whatever they still hold. They start their runs on the
+    // progress screen.
+    ScreenContext forms = context();
+    if (!forms.progressScreenFactory)
+        forms.progressScreenFactory = &UploadProgressViewController::make;
     if (!m_uploadToMediaLibraryViewController)
         m_uploadToMediaLibraryViewController = BaseViewController::create<
-            UploadToMediaLibraryViewController>(context());
+            UploadToMediaLibraryViewController>(forms);
     if (!m_uploadToProjectsViewController)
         m_uploadToProjectsViewController = BaseViewController::create<UploadToProjectsViewController>(
-            context());
+            forms);
     if (!m_localEncodeViewController)
-        m_localEncodeViewController = BaseViewController::create<LocalEncodeViewController>(
-            context());
+        m_localEncodeViewController = BaseViewController::create<LocalEncodeViewController>(forms);
 }
 
 void SelectionViewController::pickDestination(Destination destination)

@@ -6,10 +6,10 @@
 #include "RunDestinations.h"
 #include "model/ErrorResponse.h"
 #include "model/File.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
 #include "session/DataManager.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
@@ -82,6 +82,11 @@ UploadProgressViewController::UploadProgressViewController(ScreenContext context
     , m_ui(std::make_unique<Ui::UploadProgressViewController>())
 {
     m_ui->setupUi(view());
+}
+
+ViewControllerPtr UploadProgressViewController::make(const ScreenContext &context)
+{
+    return BaseViewController::create<UploadProgressViewController>(context);
 }
 
 UploadProgressViewController::~UploadProgressViewController() = default;

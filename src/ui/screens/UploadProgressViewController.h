@@ -34,6 +34,8 @@ public:
 
     explicit UploadProgressViewController(QObject *parent = nullptr);
     explicit UploadProgressViewController(ScreenContext context, QObject *parent = nullptr);
+    // The factory of ScreenContext::progressScreenFactory.
+    static ViewControllerPtr make(const ScreenContext &context);
     ~UploadProgressViewController() override;
 
     Ui::UploadProgressViewController *ui() const { return m_ui.get(); }

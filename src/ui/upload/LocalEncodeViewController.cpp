@@ -2,12 +2,11 @@
 
 #include "ui_LocalEncodeViewController.h"
 
+#include "intake/FileAcceptance.h"
 #include "intake/FileIntake.h"
 #include "model/File.h"
 #include "platform/Logging.h"
-#include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
-#include "session/FileAcceptance.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
 #include "views/FilesTableView.h"
@@ -204,7 +203,7 @@ void LocalEncodeViewController::uploadButtonDidTouch(QObject *sender)
     // A dropped folder's entry only shows what was dropped: its files are encoded, it is not.
 
     // On the stack before the run starts: the run's first notice tells it the run is local.
-    pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
+    pushProgressScreen();
     PAVLEX_LOG("StartLocalEncode");
     session->startLocalEncodeForFiles(files, sharedOutputDirectory());
 

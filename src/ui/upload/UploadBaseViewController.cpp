@@ -2,18 +2,18 @@
 
 #include "ui_UploadBaseViewController.h"
 
+#include "intake/FileAcceptance.h"
 #include "model/File.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "session/DataManager.h"
-#include "session/FileAcceptance.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/DroppedFolder.h"
-#include "upload/FileListModel.h"
 #include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
 #include "views/ColoredView.h"
 #include "views/DragAndDropDestinationView.h"
+#include "views/FileListModel.h"
 #include "views/FilesTableView.h"
 #include "views/Fonts.h"
 #include "views/ImageView.h"
@@ -215,7 +215,7 @@ void UploadBaseViewController::initializeView()
     connect(open, &QShortcut::activated, this, &UploadBaseViewController::selectFilesButtonDidTouch);
 
     ui->filesTableView->setComponentDelegate(this);
-    ui->filesTableView->setDataManager(dataManager());
+    ui->filesTableView->setChoices(rowChoicesOf(dataManager()));
     ui->tagsView->setDelegate(this);
     ui->dragAndDropDestinationView->setDelegate(this);
 
@@ -338,6 +338,24 @@ void UploadBaseViewController::fitLeftColumnTo(int contentHeight)
     const int visible = viewport->height();
     ui->leftColumn->resize(viewport->width(),
                            contentHeight > visible ? contentHeight + kBottomMargin : visible);
+}
+
+FileRowRules::ChoicesSource UploadBaseViewController::rowChoicesOf(DataManager *session)
+{
+    return [session = QPointer<DataManager>(session)] {
+        FileRowRules::Choices choices;
+        if (session) {
+            choices.profile = session->getSelectedProfile();
+            choices.alwaysPreserveOriginal = session->alwaysPreserveOriginal();
+        }
+        return choices;
+    };
+}
+
+void UploadBaseViewController::pushProgressScreen()
+{
+    if (const auto &factory = context().progressScreenFactory)
+        pushViewController(factory(context()), true);
 }
 
 void UploadBaseViewController::removeFolderEntries()

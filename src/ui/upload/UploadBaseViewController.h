@@ -2,6 +2,7 @@
 
 #include "navigation/BaseViewController.h"
 #include "views/DragAndDropDestinationViewDelegate.h"
+#include "views/FileRowRules.h"
 #include "views/FilesTableViewDelegate.h"
 #include "views/TagsViewDelegate.h"
 
@@ -16,6 +17,7 @@
 
 class ButtonWithImage;
 class ColoredView;
+class DataManager;
 class DragAndDropDestinationView;
 class File;
 class FilesTableView;
@@ -100,6 +102,8 @@ public:
                                           std::function<void(const QStringList &paths)> done)>;
     // The platform's file dialog (QFileDialog, window-modal).
     static FilePicker standardFilePicker();
+    // The rows' choices as the session holds them when a row is filled.
+    static FileRowRules::ChoicesSource rowChoicesOf(DataManager *session);
 
     explicit UploadBaseViewController(QObject *parent = nullptr);
     explicit UploadBaseViewController(ScreenContext context, QObject *parent = nullptr);
@@ -199,6 +203,9 @@ protected:
     // Takes the folder entries out of the list, from the last row to the first, without
     // telling the component delegate: they only show what was dropped, and never go out.
     void removeFolderEntries();
+    // Puts the progress screen of the context on the stack (animated), before a run starts
+    // so that it follows the run from its first notification.
+    void pushProgressScreen();
     // The form's own fields in the order Tab visits them, before the tag editor [none].
     virtual QList<QWidget *> keyboardFields() const { return {}; }
     // Sets the Tab order of the whole form (see the class comment).

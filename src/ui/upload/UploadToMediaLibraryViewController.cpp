@@ -2,18 +2,17 @@
 
 #include "ui_UploadToMediaLibraryViewController.h"
 
+#include "intake/FileAcceptance.h"
 #include "intake/FileIntake.h"
 #include "intake/UploadPreparation.h"
 #include "model/Credit.h"
 #include "model/File.h"
 #include "model/MediaLibraryCategory.h"
 #include "model/User.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
-#include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
-#include "session/FileAcceptance.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/LoadFailure.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
@@ -350,7 +349,7 @@ void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
     session->setPreviousCategory(ui->selectCategoryPopupButton->currentText());
 
     // On the stack before the run starts: it follows the run from its first notification.
-    pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
+    pushProgressScreen();
     PAVLEX_LOG("UploadToMediaLibrary");
 
     removeFolderEntries();

@@ -8,11 +8,10 @@
 #include "model/Folder.h"
 #include "model/Project.h"
 #include "model/User.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "platform/Logging.h"
-#include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
 #include "upload/LoadFailure.h"
 #include "views/ButtonWithImage.h"
 #include "views/Color.h"
@@ -338,7 +337,7 @@ void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
     session->setPreviousFolder(ui->selectFolderPopupButton->currentText());
 
     // On the stack before the run starts: it follows the run from its first notification.
-    pushViewController(BaseViewController::create<UploadProgressViewController>(context()), true);
+    pushProgressScreen();
     PAVLEX_LOG("UploadToProjects");
     session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, false);
 

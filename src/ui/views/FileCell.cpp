@@ -13,8 +13,7 @@
 
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "session/DataManager.h"
-#include "upload/FileRowRules.h"
+#include "views/FileRowRules.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -100,9 +99,9 @@ FileCell::FileCell(QWidget *parent)
 
 FileCell::~FileCell() = default;
 
-void FileCell::setDataManager(DataManager *session)
+void FileCell::setChoices(FileRowRules::ChoicesSource choices)
 {
-    m_session = session;
+    m_choices = std::move(choices);
 }
 
 void FileCell::setHasPreserveOriginal(bool hasPreserveOriginal)
@@ -138,7 +137,7 @@ void FileCell::setFile(const FilePtr &file)
         m_preserveOriginalCheckbox->setAccessibleName(u"Preserve original of "_qs + name);
         if (offered) {
             m_preserveOriginalCheckbox->setSelected(detail->preserveOriginal());
-            if (m_session && m_session->alwaysPreserveOriginal()) {
+            if (m_choices && m_choices().alwaysPreserveOriginal) {
                 m_preserveOriginalCheckbox->setSelected(true);
                 detail->setPreserveOriginal(true);
             }
@@ -162,7 +161,10 @@ void FileCell::reloadFormatPopupButton()
     const VideoDetailPtr detail = m_file ? m_file->videoDetail() : VideoDetailPtr();
     if (!detail)
         return;
-    m_resolutionsByWidth = FileRowRules::sizeOptions(m_session, *m_file, m_hasDoNotEncode);
+    m_resolutionsByWidth = FileRowRules::sizeOptions(m_choices ? m_choices()
+                                                               : FileRowRules::Choices(),
+                                                     *m_file,
+                                                     m_hasDoNotEncode);
     for (const EncodingOption &option : std::as_const(m_resolutionsByWidth))
         m_selectFormatPopupButton->addItem(option.sizeDescription);
     if (m_resolutionsByWidth.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding/EncodingOption.h"
+#include "views/FileRowRules.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,7 +11,6 @@
 
 class ButtonWithImage;
 class Checkbox;
-class DataManager;
 class File;
 class FileCellDelegate;
 class ImageView;
@@ -57,9 +57,9 @@ public:
     FileCellDelegate *delegate() const { return m_delegate; }
     void setDelegate(FileCellDelegate *delegate) { m_delegate = delegate; }
 
-    // The session whose profile and always-preserve-original preference the row follows;
-    // without one, the process-wide profile and no preference.
-    void setDataManager(DataManager *session);
+    // Where the row's profile and always-preserve-original preference come from; without a
+    // source, the process-wide profile and no preference.
+    void setChoices(FileRowRules::ChoicesSource choices);
 
     bool hasDoNotEncode() const { return m_hasDoNotEncode; }
     void setHasDoNotEncode(bool hasDoNotEncode) { m_hasDoNotEncode = hasDoNotEncode; }
@@ -99,7 +99,7 @@ private:
 
     FilePtr m_file;
     FileCellDelegate *m_delegate = nullptr;
-    QPointer<DataManager> m_session;
+    FileRowRules::ChoicesSource m_choices;
     bool m_hasDoNotEncode = false;
     bool m_hasPreserveOriginal = false;
     QList<EncodingOption> m_resolutionsByWidth;

@@ -9,9 +9,8 @@
 #include "ScrollBarStyle.h"
 
 #include "model/File.h"
-#include "session/DataManager.h"
-#include "upload/FileListModel.h"
-#include "upload/FileRowRules.h"
+#include "views/FileListModel.h"
+#include "views/FileRowRules.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -141,10 +140,10 @@ void FilesTableView::setHasPreserveOriginal(bool hasPreserveOriginal)
     refillAll();
 }
 
-void FilesTableView::setDataManager(DataManager *session)
+void FilesTableView::setChoices(const FileRowRules::ChoicesSource &choices)
 {
-    m_session = session;
-    m_model->setDataManager(session);
+    m_choices = choices;
+    m_model->setChoices(choices);
 }
 
 FileCell *FilesTableView::cellForRow(int row) const
@@ -354,7 +353,7 @@ void FilesTableView::layoutCells()
             cell = takeCell();
             cell->setHasDoNotEncode(hasDoNotEncode());
             cell->setHasPreserveOriginal(hasPreserveOriginal());
-            cell->setDataManager(m_session);
+            cell->setChoices(m_choices);
             cell->setFile(file);
             cell->setDelegate(this);
         }

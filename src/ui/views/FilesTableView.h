@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileCellDelegate.h"
+#include "views/FileRowRules.h"
 
 #include <QList>
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class DataManager;
 class File;
 class FileCell;
 class FileListModel;
@@ -51,7 +51,7 @@ public:
     void setHasDoNotEncode(bool hasDoNotEncode);
     bool hasPreserveOriginal() const;
     void setHasPreserveOriginal(bool hasPreserveOriginal);
-    void setDataManager(DataManager *session);
+    void setChoices(const FileRowRules::ChoicesSource &choices);
 
     // The row's cell while the row is in view, else null.
     FileCell *cellForRow(int row) const;
@@ -80,7 +80,7 @@ private:
     FileCell *takeCell();
 
     FileListModel *m_model = nullptr;
-    QPointer<DataManager> m_session;
+    FileRowRules::ChoicesSource m_choices;
     FilesTableViewDelegate *m_componentDelegate = nullptr;
     QList<FileCell *> m_cells; // in row order, for the rows in view
     QList<FileCell *> m_pool;  // hidden, ready for reuse

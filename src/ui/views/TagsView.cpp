@@ -7,8 +7,8 @@
 #include "TagButton.h"
 #include "TagsViewDelegate.h"
 
-#include "session/NotificationCenter.h"
-#include "session/Notifications.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "session/FileAcceptance.h"
+#include "intake/FileAcceptance.h"
 
 #include "intake/FolderWalk.h"
 

@@ -1,9 +1,8 @@
-#include "upload/FileRowRules.h"
+#include "views/FileRowRules.h"
 
 #include "encoding/FFmpegUtilities.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "session/DataManager.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -101,16 +100,14 @@ QString fullPath(const File &file)
     return file.url().isLocalFile() ? file.url().toLocalFile() : file.url().toString();
 }
 
-QList<EncodingOption> sizeOptions(const DataManager *session, const File &file, bool hasDoNotEncode)
+QList<EncodingOption> sizeOptions(const Choices &choices, const File &file, bool hasDoNotEncode)
 {
     const VideoDetailPtr detail = file.videoDetail();
     if (!file.isVideo() || !detail)
         return {};
     const QSizeF size(detail->width(), detail->height());
-    if (session) {
-        if (const auto profile = session->getSelectedProfile())
-            return FFmpegUtilities::resolutionsBySize(*profile, size, hasDoNotEncode);
-    }
+    if (choices.profile)
+        return FFmpegUtilities::resolutionsBySize(*choices.profile, size, hasDoNotEncode);
     return FFmpegUtilities::resolutionsBySize(size, hasDoNotEncode);
 }
 
@@ -144,20 +141,16 @@ bool offersPreserveOriginal(const File &file, bool hasPreserveOriginal)
     return hasPreserveOriginal && !file.isFolderEntry() && (file.isVideo() || file.isAudio());
 }
 
-void fill(const DataManager *session,
-          const FilePtr &file,
-          bool hasDoNotEncode,
-          bool hasPreserveOriginal)
+void fill(const Choices &choices, const FilePtr &file, bool hasDoNotEncode, bool hasPreserveOriginal)
 {
     if (!file)
         return;
     const VideoDetailPtr detail = file->videoDetail();
     if (!detail)
         return;
-    if (offersPreserveOriginal(*file, hasPreserveOriginal) && session
-        && session->alwaysPreserveOriginal())
+    if (offersPreserveOriginal(*file, hasPreserveOriginal) && choices.alwaysPreserveOriginal)
         detail->setPreserveOriginal(true);
-    const QList<EncodingOption> options = sizeOptions(session, *file, hasDoNotEncode);
+    const QList<EncodingOption> options = sizeOptions(choices, *file, hasDoNotEncode);
     if (!options.isEmpty())
         applySelectedOption(*detail, options.at(selectedSizeIndex(options, *detail)));
 }

@@ -1,9 +1,8 @@
-#include "upload/FileListModel.h"
+#include "views/FileListModel.h"
 
 #include "model/File.h"
 #include "model/VideoDetail.h"
-#include "session/DataManager.h"
-#include "upload/FileRowRules.h"
+#include "views/FileRowRules.h"
 #include "views/Images.h"
 
 #include <QSet>
@@ -14,14 +13,14 @@ FileListModel::FileListModel(QObject *parent)
 
 FileListModel::~FileListModel() = default;
 
-void FileListModel::setDataManager(DataManager *session)
+void FileListModel::setChoices(FileRowRules::ChoicesSource choices)
 {
-    m_session = session;
+    m_choices = std::move(choices);
 }
 
-DataManager *FileListModel::dataManager() const
+FileRowRules::Choices FileListModel::choices() const
 {
-    return m_session;
+    return m_choices ? m_choices() : FileRowRules::Choices();
 }
 
 void FileListModel::setHasPreserveOriginal(bool hasPreserveOriginal)
@@ -59,7 +58,7 @@ void FileListModel::indexUrl(const FilePtr &file, int delta)
 
 void FileListModel::fillDefaults(const FilePtr &file) const
 {
-    FileRowRules::fill(m_session, file, m_hasDoNotEncode, m_hasPreserveOriginal);
+    FileRowRules::fill(choices(), file, m_hasDoNotEncode, m_hasPreserveOriginal);
 }
 
 void FileListModel::setFiles(const QList<FilePtr> &files)
@@ -187,7 +186,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         break;
     case SizeColumn:
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && file->isVideo() && detail) {
-            const auto options = FileRowRules::sizeOptions(m_session, *file, m_hasDoNotEncode);
+            const auto options = FileRowRules::sizeOptions(choices(), *file, m_hasDoNotEncode);
             if (options.isEmpty())
                 return {};
             const int selected = FileRowRules::selectedSizeIndex(options, *detail);
@@ -222,7 +221,7 @@ bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int
         return true;
     }
     if (index.column() == SizeColumn && role == Qt::EditRole) {
-        const auto options = FileRowRules::sizeOptions(m_session, *file, m_hasDoNotEncode);
+        const auto options = FileRowRules::sizeOptions(choices(), *file, m_hasDoNotEncode);
         const int chosen = value.toInt();
         if (chosen < 0 || chosen >= options.size())
             return false;

@@ -1,4 +1,4 @@
-#include "session/NotificationCenter.h"
+#include "notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QPointer>

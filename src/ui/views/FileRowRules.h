@@ -2,12 +2,14 @@
 
 #include "encoding/EncodingOption.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
-class DataManager;
 class File;
 class VideoDetail;
 using FilePtr = std::shared_ptr<File>;
@@ -21,6 +23,17 @@ namespace FileRowRules {
 
 enum class Kind { Video, Audio, Image, Document, Folder };
 
+// What the rows follow of the user's choices: the selected encoding profile (none: the
+// process-wide one) and whether originals are always preserved. The form hands its rows a
+// source of these, asked each time a row is filled, so a choice made in the preferences
+// reaches the next row filled; without a source, the process-wide profile and no preference.
+struct Choices
+{
+    std::optional<QJsonObject> profile;
+    bool alwaysPreserveOriginal = false;
+};
+using ChoicesSource = std::function<Choices()>;
+
 Kind kindOf(const File &file);
 // The picture of the image set for a kind ("icon_kind_video.png").
 QString kindIconName(Kind kind);
@@ -33,9 +46,8 @@ QString displayName(const File &file);
 QString fullPath(const File &file);
 
 // The size menu of a video: the selected profile's options for its frame size, with
-// "Do Not Encode" last when hasDoNotEncode. The profile is the session's (the process-wide
-// one without a session). Empty for a file that is not a video.
-QList<EncodingOption> sizeOptions(const DataManager *session, const File &file, bool hasDoNotEncode);
+// "Do Not Encode" last when hasDoNotEncode. Empty for a file that is not a video.
+QList<EncodingOption> sizeOptions(const Choices &choices, const File &file, bool hasDoNotEncode);
 
 // The option a filled menu selects: the last option whose width is the video's widthToEncode
 // (when that is not 0, or when the video is marked not to be encoded), else the first.
@@ -50,8 +62,8 @@ void applyChosenOption(VideoDetail &detail, const EncodingOption &option);
 bool offersPreserveOriginal(const File &file, bool hasPreserveOriginal);
 
 // Everything filling a row writes into the file: the size menu's selection of a video, and
-// preserve-original ticked when the session always preserves originals.
-void fill(const DataManager *session,
+// preserve-original ticked when the user always preserves originals.
+void fill(const Choices &choices,
           const FilePtr &file,
           bool hasDoNotEncode,
           bool hasPreserveOriginal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/FileRowRules.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -8,7 +10,6 @@
 
 #include <memory>
 
-class DataManager;
 class File;
 using FilePtr = std::shared_ptr<File>;
 
@@ -38,9 +39,9 @@ public:
     explicit FileListModel(QObject *parent = nullptr);
     ~FileListModel() override;
 
-    // The session whose profile and always-preserve-original preference the rows follow.
-    void setDataManager(DataManager *session);
-    DataManager *dataManager() const;
+    // Where the rows' profile and always-preserve-original preference come from.
+    void setChoices(FileRowRules::ChoicesSource choices);
+    FileRowRules::Choices choices() const;
 
     bool hasDoNotEncode() const { return m_hasDoNotEncode; }
     void setHasDoNotEncode(bool hasDoNotEncode) { m_hasDoNotEncode = hasDoNotEncode; }
@@ -77,7 +78,7 @@ private:
 
     QList<FilePtr> m_files;
     QHash<QUrl, int> m_urlCounts;
-    QPointer<DataManager> m_session;
+    FileRowRules::ChoicesSource m_choices;
     bool m_hasDoNotEncode = false;
     bool m_hasPreserveOriginal = false;
 };
