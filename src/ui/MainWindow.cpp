@@ -2,9 +2,9 @@
 
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
-#include "views/Color.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
+#include "views/Theme.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -85,11 +85,10 @@ void TitleBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QLinearGradient gradient(0, height(), 0, 0);
-    gradient.setColorAt(0, Color::colorWithHexString(QStringLiteral("#ededed")));
+    gradient.setColorAt(0, Theme::chromeTop());
     gradient.setColorAt(1, Qt::white);
     p.fillRect(rect(), gradient);
-    p.fillRect(QRect(0, height() - 1, width(), 1),
-               Color::colorWithHexString(QStringLiteral("#dfdfdf")));
+    p.fillRect(QRect(0, height() - 1, width(), 1), Theme::chromeBottom());
 }
 
 MainWindow::MainWindow(QWidget *parent)

@@ -9,8 +9,8 @@ class M3NavigationView;
 class NavigationViewController;
 
 // The header strip at the top of the main window that serves as its taller title bar:
-// 38 pixels, a vertical gradient from "#ededed" at the bottom to white at the top, a
-// "#dfdfdf" separator along its bottom edge, and the product logo centred.
+// 38 pixels, a vertical gradient from Theme::chromeTop() at the bottom to white at the top,
+// a Theme::chromeBottom() separator along its bottom edge, and the product logo centred.
 class TitleBar : public QWidget
 {
     Q_OBJECT

@@ -6,9 +6,9 @@
 #include "session/DataManager.h"
 #include "views/AlertStyle.h"
 #include "views/ButtonWithIcon.h"
-#include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/Images.h"
+#include "views/Theme.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -203,7 +203,7 @@ ButtonWithIcon *BaseViewController::makeTitleBarButton(const QString &icon,
     button->setGeometry(kTitleBarButtonFrame);
     button->setIcon(Images::icon(icon));
     button->setHighlightedIcon(Images::icon(highlightedIcon));
-    button->setTitleColor(Color::colorWithHexString(QStringLiteral("#999999")));
+    button->setTitleColor(Theme::muted());
     button->setTitleFont(Fonts::helveticaNeueBold(12));
     button->setTitleString(title);
     button->setEnabled(true);

@@ -12,19 +12,14 @@
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "views/ButtonWithIcon.h"
-#include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/Theme.h"
 
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QColor hex(const char *text)
-{
-    return Color::colorWithHexString(QLatin1String(text));
-}
 
 void setTextColor(QWidget *widget, const QColor &color, QPalette::ColorRole role)
 {
@@ -38,8 +33,8 @@ void styleField(QLineEdit *field)
     field->setFont(Fonts::helveticaNeue(13));
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, hex("#444444"));
-    palette.setColor(QPalette::PlaceholderText, hex("#aaaaaa"));
+    palette.setColor(QPalette::Text, Theme::heading());
+    palette.setColor(QPalette::PlaceholderText, Theme::faint());
     field->setPalette(palette);
     field->setAutoFillBackground(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -71,36 +66,36 @@ void LoginViewController::awakeFromNib()
     ui.versionTextField->setText(
         u"v%1.%2"_s.arg(BuildInfo::shortVersion(), BuildInfo::buildNumber()));
     ui.versionTextField->setFont(Fonts::helveticaNeue(11));
-    setTextColor(ui.versionTextField, hex("#999999"), QPalette::WindowText);
+    setTextColor(ui.versionTextField, Theme::muted(), QPalette::WindowText);
 
-    ui.urlTextFieldBackgroundView->setType(3);
-    ui.usernameTextFieldBackgroundView->setType(1);
-    ui.passwordTextFieldBackgroundView->setType(1);
-    ui.loginButton->setType(1);
+    ui.urlTextFieldBackgroundView->setType(Theme::ViewType::TextFieldGreyCap);
+    ui.usernameTextFieldBackgroundView->setType(Theme::ViewType::TextField);
+    ui.passwordTextFieldBackgroundView->setType(Theme::ViewType::TextField);
+    ui.loginButton->setType(Theme::ButtonType::BigBlue);
     ui.loginButton->setTitleString(u"Log In"_s);
-    ui.logoutButton->setType(4);
+    ui.logoutButton->setType(Theme::ButtonType::BigGrey);
     ui.logoutButton->setTitleString(u"Log Out"_s);
-    ui.logoutButton->setTitleColor(hex("#666666"));
-    ui.changeAccountButton->setType(1);
+    ui.logoutButton->setTitleColor(Theme::text());
+    ui.changeAccountButton->setType(Theme::ButtonType::BigBlue);
     ui.changeAccountButton->setTitleString(u"Change Account"_s);
 
     ui.rememberMeCheckbox->setTitleString(u"Remember me"_s);
-    ui.rememberMeCheckbox->setTitleColor(hex("#444444"));
+    ui.rememberMeCheckbox->setTitleColor(Theme::heading());
     ui.rememberMeCheckbox->setTitleFont(Fonts::helveticaNeue(12));
     DataManager *session = dataManager();
     ui.rememberMeCheckbox->setSelected(!m_isLoginScreen && session && session->shouldRememberUser());
 
     ui.titleLabel->setFont(Fonts::helveticaNeueBold(22));
-    setTextColor(ui.titleLabel, hex("#444444"), QPalette::WindowText);
+    setTextColor(ui.titleLabel, Theme::heading(), QPalette::WindowText);
     ui.subtitleLabel->setFont(Fonts::helveticaNeue(13));
-    setTextColor(ui.subtitleLabel, hex("#999999"), QPalette::WindowText);
+    setTextColor(ui.subtitleLabel, Theme::muted(), QPalette::WindowText);
     if (!m_isLoginScreen) {
         ui.titleLabel->setText(u"Your account"_s);
         ui.subtitleLabel->setText(u"Sign in with another account, or log out."_s);
     }
     for (QLabel *label : {ui.serverLabel, ui.usernameLabel, ui.passwordLabel}) {
         label->setFont(Fonts::helveticaNeueBold(12));
-        setTextColor(label, hex("#666666"), QPalette::WindowText);
+        setTextColor(label, Theme::text(), QPalette::WindowText);
     }
     for (QLineEdit *field : {ui.urlTextField, ui.usernameTextField, ui.passwordTextField})
         styleField(field);

@@ -4,10 +4,11 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 #include "views/Checkbox.h"
-#include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/RoundedView.h"
+#include "views/ScrollBarStyle.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QActionGroup>
 #include <QGuiApplication>
@@ -22,41 +23,55 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString kVideoPane = QStringLiteral("prefsVideoTab");
 const QString kAudioPane = QStringLiteral("prefsAudioTab");
 
-QColor hex(const char *text)
-{
-    return Color::colorWithHexString(QLatin1String(text));
-}
-
 // The toolbar and menus in the screens' visual language: light grey strip, the selected tab
 // in the product blue, menus with a thin rounded border.
 const char kStyleSheet[] = R"(
 QMainWindow, QWidget#centralWidget, QWidget#videoContents, QWidget#prefsVideoTab,
-QWidget#prefsAudioTab { background: #ffffff; }
-QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #ededed);
-           border: none; border-bottom: 1px solid #dfdfdf; spacing: 6px; padding: 6px 12px; }
+QWidget#prefsAudioTab { background: @background; }
+QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @background, stop:1 @chromeTop);
+           border: none; border-bottom: 1px solid @chromeBottom; spacing: 6px; padding: 6px 12px; }
 QToolBar QToolButton { font-family: "HelveticaNeue"; font-weight: bold; font-size: 13px;
-           color: #666666; background: transparent; border: 1px solid transparent;
+           color: @text; background: transparent; border: 1px solid transparent;
            border-radius: 6px; padding: 6px 18px; }
-QToolBar QToolButton:hover { background: #f2f2f2; }
-QToolBar QToolButton:checked { color: #ffffff; background: #00a9e8; border-color: #0096cf; }
-QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: #444444; background: transparent;
+QToolBar QToolButton:hover { background: @hover; }
+QToolBar QToolButton:checked { color: @background; background: @accent; border-color: @accentEdge; }
+QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: @heading; background: transparent;
            border: none; padding: 0 10px; }
-QComboBox:focus { color: #00a9e8; }
+QComboBox:focus { color: @accent; }
 QComboBox::drop-down { border: none; width: 24px; }
 QComboBox::down-arrow { image: none; border: none; }
-QComboBox QAbstractItemView { border: 1px solid #cccccc; background: #ffffff;
-           selection-background-color: #00a9e8; selection-color: #ffffff; outline: 0; }
-QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
-QScrollBar::handle:vertical { background: #d0d0d0; border-radius: 4px; min-height: 24px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+QComboBox QAbstractItemView { border: 1px solid @popupBorder; background: @background;
+           selection-background-color: @accent; selection-color: @background; outline: 0; }
 )";
+
+// The style sheet with the theme's colours in place of the @role names, and the one
+// scroll-bar style of the controls.
+QString themedStyleSheet()
+{
+    QString sheet = QString::fromLatin1(kStyleSheet);
+    // Longer names first, so that "@accentEdge" is not taken for "@accent".
+    const std::pair<QLatin1StringView, QColor> roles[] = {
+        {QLatin1StringView("@accentEdge"), Theme::accentEdge()},
+        {QLatin1StringView("@accent"), Theme::accent()},
+        {QLatin1StringView("@background"), Theme::background()},
+        {QLatin1StringView("@chromeBottom"), Theme::chromeBottom()},
+        {QLatin1StringView("@chromeTop"), Theme::chromeTop()},
+        {QLatin1StringView("@heading"), Theme::heading()},
+        {QLatin1StringView("@hover"), Theme::hover()},
+        {QLatin1StringView("@popupBorder"), Theme::popupBorder()},
+        {QLatin1StringView("@text"), Theme::text()},
+    };
+    for (const auto &[name, color] : roles)
+        sheet.replace(name, Theme::css(color));
+    return sheet + ScrollBarStyle::styleSheet();
+}
 
 } // namespace
 
@@ -96,7 +111,7 @@ void PreferencesWindowController::windowDidLoad()
     PAVLEX_LOG("Prefs window init");
     m_videoTabSize = kVideoTabSize;
     m_audioTabSize = kAudioTabSize;
-    setStyleSheet(QLatin1String(kStyleSheet));
+    setStyleSheet(themedStyleSheet());
     setMinimumSize(kAudioTabSize.width(), kAudioTabSize.height());
 
     // The two tabs stay selected when chosen, one at a time.
@@ -118,11 +133,11 @@ void PreferencesWindowController::windowDidLoad()
 
     for (QLabel *label : {m_ui->encodingProfileLabel, m_ui->audioFormatLabel}) {
         label->setFont(Fonts::helveticaNeueBold(13));
-        TextFieldGeometry::setTextColor(label, hex("#444444"));
+        TextFieldGeometry::setTextColor(label, Theme::heading());
     }
     for (QLabel *hint : {m_ui->encodingProfileHint, m_ui->preserveOriginalHint}) {
         hint->setFont(Fonts::helveticaNeue(12));
-        TextFieldGeometry::setTextColor(hint, hex("#999999"));
+        TextFieldGeometry::setTextColor(hint, Theme::muted());
     }
     m_ui->audioFormatLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -142,7 +157,7 @@ void PreferencesWindowController::windowDidLoad()
     });
 
     m_ui->preserveOriginalCheckbox->setTitleString(QStringLiteral("Always preserve original"));
-    m_ui->preserveOriginalCheckbox->setTitleColor(hex("#444444"));
+    m_ui->preserveOriginalCheckbox->setTitleColor(Theme::heading());
     m_ui->preserveOriginalCheckbox->setTitleFont(Fonts::helveticaNeueBold(13));
     m_ui->preserveOriginalCheckbox->setAccessibleName(QStringLiteral("Always preserve original"));
     connect(m_ui->preserveOriginalCheckbox, &Checkbox::clicked, this, [this] {

@@ -4,13 +4,14 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 #include "views/ButtonWithIcon.h"
-#include "views/Color.h"
 #include "views/ColoredView.h"
 #include "views/Fonts.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
 #include "views/RoundedButton.h"
+#include "views/ScrollBarStyle.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -29,11 +30,6 @@ constexpr int kButtonHeight = 40;
 constexpr int kButtonGap = 20;
 constexpr int kTryAgainHeight = ButtonWithIcon::kIconSize;
 
-QColor hex(const char *text)
-{
-    return Color::colorWithHexString(QLatin1String(text));
-}
-
 } // namespace
 
 void ResultsViewController::awakeFromNib()
@@ -42,27 +38,27 @@ void ResultsViewController::awakeFromNib()
     const Fields &f = m_fields;
     f.coloredView->setBackgroundColor(Qt::white);
 
-    f.homeButton->setType(4);
+    f.homeButton->setType(Theme::ButtonType::BigGrey);
     f.homeButton->setTitleString(homeButtonTitle());
-    f.homeButton->setTitleColor(hex("#666666"));
+    f.homeButton->setTitleColor(Theme::text());
     f.homeButton->setAccessibleName(homeButtonTitle());
-    f.accountButton->setType(1);
+    f.accountButton->setType(Theme::ButtonType::BigBlue);
     f.accountButton->setTitleString(accountButtonTitle());
     f.accountButton->setTitleColor(Qt::white);
     f.accountButton->setAccessibleName(accountButtonTitle());
 
     f.tryAgainButton->setIcon(Images::icon(QStringLiteral("button_retry.png")));
     f.tryAgainButton->setHighlightedIcon(Images::icon(QStringLiteral("button_retry.png")));
-    f.tryAgainButton->setTitleColor(hex("#00a9e8"));
+    f.tryAgainButton->setTitleColor(Theme::accent());
     f.tryAgainButton->setTitleFont(Fonts::helveticaNeueBold(14));
     f.tryAgainButton->setTitleString(QStringLiteral("Try Again"));
     f.tryAgainButton->setAccessibleName(QStringLiteral("Try Again"));
 
     f.uploadCountLabel->setFont(Fonts::helveticaNeueBold(20));
-    TextFieldGeometry::setTextColor(f.uploadCountLabel, hex("#444444"));
+    TextFieldGeometry::setTextColor(f.uploadCountLabel, Theme::heading());
     f.uploadCountLabel->setAlignment(Qt::AlignCenter);
     f.notUploadedLabel->setFont(Fonts::helveticaNeue(14));
-    TextFieldGeometry::setTextColor(f.notUploadedLabel, hex("#999999"));
+    TextFieldGeometry::setTextColor(f.notUploadedLabel, Theme::muted());
     f.notUploadedLabel->setAlignment(Qt::AlignCenter);
 
     f.scrollView->setFrameShape(QFrame::NoFrame);
@@ -71,14 +67,8 @@ void ResultsViewController::awakeFromNib()
     f.scrollView->viewport()->setAutoFillBackground(false);
     f.scrollView->setAutoFillBackground(false);
     f.logView->setAutoFillBackground(false);
-    // A thin bar in the screen's greys rather than the desktop's default scroll bar.
-    f.scrollView->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #d0d0d0; border-radius: 4px; "
-        "min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover { background: #b8b8b8; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // The controls' thin scroll bar rather than the desktop's default one.
+    ScrollBarStyle::apply(f.scrollView);
 
     connect(f.homeButton, &RoundedButton::clicked, this, [this] { homeButtonDidTouch(); });
     connect(f.accountButton, &RoundedButton::clicked, this, [this] { accountButtonDidTouch(); });
@@ -150,7 +140,7 @@ void ResultsViewController::showLogViewIfNeeded()
         for (int i = 0; i < n; ++i) {
             auto *row = new QLabel(f.logView);
             row->setFont(Fonts::helveticaNeue(14));
-            TextFieldGeometry::setTextColor(row, hex("#00a9e8"));
+            TextFieldGeometry::setTextColor(row, Theme::accent());
             row->setAlignment(Qt::AlignCenter);
             row->setTextInteractionFlags(Qt::NoTextInteraction);
             row->setAutoFillBackground(false);

@@ -12,8 +12,8 @@
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
-#include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/Theme.h"
 
 #include <QDesktopServices>
 
@@ -26,16 +26,11 @@ constexpr int kMediaLibraryFormIndex = 2;
 constexpr int kProjectsFormIndex = 3;
 constexpr int kLocalEncodeFormIndex = 4;
 
-QColor hex(const char *text)
-{
-    return Color::colorWithHexString(QLatin1String(text));
-}
-
-void style(QLabel *label, const QFont &font, const char *color)
+void style(QLabel *label, const QFont &font, const QColor &color)
 {
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, hex(color));
+    palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
 
@@ -56,20 +51,20 @@ void SelectionViewController::awakeFromNib()
     Ui::SelectionViewController &ui = *m_ui;
     ui.coloredView->setBackgroundColor(Qt::white);
 
-    style(ui.titleLabel, Fonts::helveticaNeueBold(22), "#444444");
-    style(ui.subtitleLabel, Fonts::helveticaNeue(13), "#999999");
+    style(ui.titleLabel, Fonts::helveticaNeueBold(22), Theme::heading());
+    style(ui.subtitleLabel, Fonts::helveticaNeue(13), Theme::muted());
     for (QLabel *caption : {ui.mediaLibraryCaption, ui.projectsCaption, ui.localFolderCaption})
-        style(caption, Fonts::helveticaNeueBold(16), "#444444");
+        style(caption, Fonts::helveticaNeueBold(16), Theme::heading());
     for (QLabel *text :
          {ui.mediaLibraryDescription, ui.projectsDescription, ui.localFolderDescription})
-        style(text, Fonts::helveticaNeue(12), "#999999");
-    style(ui.updateNoticeLabel, Fonts::helveticaNeueBold(13), "#444444");
+        style(text, Fonts::helveticaNeue(12), Theme::muted());
+    style(ui.updateNoticeLabel, Fonts::helveticaNeueBold(13), Theme::heading());
 
-    ui.uploadMediaLibraryButton->setType(4);
+    ui.uploadMediaLibraryButton->setType(Theme::ButtonType::BigGrey);
     ui.uploadMediaLibraryButton->setTitleString(u"Upload"_s);
-    ui.uploadProjectsButton->setType(4);
+    ui.uploadProjectsButton->setType(Theme::ButtonType::BigGrey);
     ui.uploadProjectsButton->setTitleString(u"Upload"_s);
-    ui.localEncodeButton->setType(1);
+    ui.localEncodeButton->setType(Theme::ButtonType::BigBlue);
     ui.localEncodeButton->setTitleString(u"Encode"_s);
     // Until the permissions are known, the upload destinations are not offered.
     setEnabled(false, ui.uploadMediaLibraryButton);
@@ -78,7 +73,7 @@ void SelectionViewController::awakeFromNib()
     ui.uploadProjectsButton->setAccessibleName(u"Upload to Projects"_s);
     ui.localEncodeButton->setAccessibleName(u"Encode into a local folder"_s);
 
-    ui.updateNoticeDownloadButton->setType(0);
+    ui.updateNoticeDownloadButton->setType(Theme::ButtonType::SmallBlue);
     ui.updateNoticeDownloadButton->setTitleString(u"Download"_s);
     ui.updateNoticeDownloadButton->setAccessibleName(u"Download the new version"_s);
     ui.updateNoticeBox->hide();
@@ -129,8 +124,8 @@ void SelectionViewController::setEnabled(bool enabled, RoundedButton *button)
     if (!button)
         return;
     button->setEnabled(enabled);
-    button->setType(enabled ? 1 : 4);
-    button->setTitleColor(enabled ? QColor(Qt::white) : hex("#666666"));
+    button->setType(enabled ? Theme::ButtonType::BigBlue : Theme::ButtonType::BigGrey);
+    button->setTitleColor(enabled ? QColor(Qt::white) : Theme::text());
 }
 
 void SelectionViewController::activateView()

@@ -41,7 +41,7 @@ public:
     }
 
     // Enables or disables one destination button, and styles it to match: type 1 with a white
-    // title when enabled, type 4 with a "#666666" title when not.
+    // title when enabled, type 4 with a Theme::text() title when not.
     void setEnabled(bool enabled, RoundedButton *button);
 
     void activateView() override;

@@ -10,11 +10,11 @@
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
 #include "session/DataManager.h"
-#include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -61,10 +61,10 @@ QString percentText(double percent)
     return QStringLiteral("%1%").arg(int(std::floor(shown)));
 }
 
-void styleLabel(QLabel *label, const QFont &font, const char *color)
+void styleLabel(QLabel *label, const QFont &font, const QColor &color)
 {
     label->setFont(font);
-    TextFieldGeometry::setTextColor(label, Color::colorWithHexString(QLatin1String(color)));
+    TextFieldGeometry::setTextColor(label, color);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
@@ -95,28 +95,28 @@ void UploadProgressViewController::awakeFromNib()
 {
     BaseViewController::awakeFromNib();
     m_ui->coloredView->setBackgroundColor(Qt::white);
-    m_ui->totalView->setType(16);
-    m_ui->convertedProgressView->setType(18);
-    m_ui->uploadedProgressView->setType(17);
+    m_ui->totalView->setType(Theme::ViewType::ProgressTrack);
+    m_ui->convertedProgressView->setType(Theme::ViewType::ProgressConverted);
+    m_ui->uploadedProgressView->setType(Theme::ViewType::ProgressUploaded);
     // Uploaded bytes never pass the encoded ones, so the uploaded bar goes on top.
     m_ui->convertedProgressView->raise();
     m_ui->uploadedProgressView->raise();
-    m_ui->cancelButton->setType(4);
+    m_ui->cancelButton->setType(Theme::ButtonType::BigGrey);
     m_ui->cancelButton->setTitleString(QStringLiteral("Cancel"));
-    m_ui->cancelButton->setTitleColor(Color::colorWithHexString(QStringLiteral("#666666")));
+    m_ui->cancelButton->setTitleColor(Theme::text());
     m_ui->cancelButton->setAccessibleName(QStringLiteral("Cancel"));
     connect(m_ui->cancelButton, &RoundedButton::clicked, this, [this] { cancelButtonClicked(); });
 
-    styleLabel(m_ui->uploadingText, Fonts::helveticaNeueBold(22), "#444444");
-    styleLabel(m_ui->convertedTextField, Fonts::helveticaNeueBold(16), "#444444");
-    styleLabel(m_ui->uploadedTextField, Fonts::helveticaNeueBold(16), "#444444");
-    styleLabel(m_ui->convertedLabel, Fonts::helveticaNeue(12), "#999999");
-    styleLabel(m_ui->uploadedLabel, Fonts::helveticaNeue(12), "#999999");
+    styleLabel(m_ui->uploadingText, Fonts::helveticaNeueBold(22), Theme::heading());
+    styleLabel(m_ui->convertedTextField, Fonts::helveticaNeueBold(16), Theme::heading());
+    styleLabel(m_ui->uploadedTextField, Fonts::helveticaNeueBold(16), Theme::heading());
+    styleLabel(m_ui->convertedLabel, Fonts::helveticaNeue(12), Theme::muted());
+    styleLabel(m_ui->uploadedLabel, Fonts::helveticaNeue(12), Theme::muted());
     // The legend's words start where its colour square is drawn, not at the square's frame.
     m_ui->convertedLabel->setIndent(11);
     m_ui->uploadedLabel->setIndent(11);
-    styleLabel(m_ui->uploadedBytesTextField, Fonts::helveticaNeue(13), "#666666");
-    styleLabel(m_ui->uploadSpeedTextField, Fonts::helveticaNeue(12), "#999999");
+    styleLabel(m_ui->uploadedBytesTextField, Fonts::helveticaNeue(13), Theme::text());
+    styleLabel(m_ui->uploadSpeedTextField, Fonts::helveticaNeue(12), Theme::muted());
 
     // Escape is the keyboard's Cancel while this screen shows.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());

@@ -8,13 +8,13 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 #include "views/ButtonWithImage.h"
-#include "views/Color.h"
 #include "views/FilesTableView.h"
 #include "views/Fonts.h"
 #include "views/PathDisplay.h"
 #include "views/RoundedButton.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -109,12 +109,12 @@ void LocalEncodeViewController::initializeView()
     tagsLabel()->hide();
 
     ui->outputFolderLabel->setFont(Fonts::helveticaNeueBold(13));
-    TextFieldGeometry::setTextColor(ui->outputFolderLabel, Color::colorWithHexString(u"#444444"_qs));
+    TextFieldGeometry::setTextColor(ui->outputFolderLabel, Theme::heading());
     ui->outputFolderHint->setFont(Fonts::helveticaNeue(12));
-    TextFieldGeometry::setTextColor(ui->outputFolderHint, Color::colorWithHexString(u"#999999"_qs));
+    TextFieldGeometry::setTextColor(ui->outputFolderHint, Theme::muted());
 
-    ui->selectOutDirButton->setType(3);
-    ui->selectOutDirButton->setTitleColor(Color::colorWithHexString(u"#666666"_qs));
+    ui->selectOutDirButton->setType(Theme::ButtonType::SmallGrey);
+    ui->selectOutDirButton->setTitleColor(Theme::text());
     ui->selectOutDirButton->setTitleString(QStringLiteral("Save to..."));
     connect(ui->selectOutDirButton, &RoundedButton::clicked, this, [this] {
         selectOutDirButtonDidTouch(ui->selectOutDirButton);

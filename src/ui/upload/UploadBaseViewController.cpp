@@ -10,7 +10,6 @@
 #include "upload/DroppedFolder.h"
 #include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
-#include "views/Color.h"
 #include "views/ColoredView.h"
 #include "views/DragAndDropDestinationView.h"
 #include "views/FileListModel.h"
@@ -24,6 +23,7 @@
 #include "views/TagButton.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QDir>
 #include <QEvent>
@@ -190,21 +190,21 @@ void UploadBaseViewController::initializeView()
     ui->tagsView->installEventFilter(this);
 
     ui->tagsLabel->setFont(Fonts::helveticaNeueBold(13));
-    TextFieldGeometry::setTextColor(ui->tagsLabel, Color::colorWithHexString(u"#444444"_qs));
+    TextFieldGeometry::setTextColor(ui->tagsLabel, Theme::heading());
 
-    ui->addButton->setType(0);
+    ui->addButton->setType(Theme::ButtonType::SmallBlue);
     ui->addButton->setTitleString(QStringLiteral("Add"));
     connect(ui->addButton, &RoundedButton::clicked, ui->tagsView, &TagsView::addTagsButtonDidTouch);
     ui->tagsView->setTagFieldWidth(ui->addButton->x() - 10);
 
-    ui->uploadButton->setType(2);
+    ui->uploadButton->setType(Theme::ButtonType::Yellow);
     ui->uploadButton->setTitleString(QStringLiteral("Upload files"));
     connect(ui->uploadButton, &RoundedButton::clicked, this, [this] {
         uploadButtonDidTouch(ui->uploadButton);
     });
 
-    ui->selectFilesButton->setType(3);
-    ui->selectFilesButton->setTitleColor(Color::colorWithHexString(u"#666666"_qs));
+    ui->selectFilesButton->setType(Theme::ButtonType::SmallGrey);
+    ui->selectFilesButton->setTitleColor(Theme::text());
     ui->selectFilesButton->setTitleString(QStringLiteral("Select files"));
     connect(ui->selectFilesButton,
             &RoundedButton::clicked,

@@ -15,7 +15,6 @@
 #include "session/DataManager.h"
 #include "upload/LoadFailure.h"
 #include "views/ButtonWithImage.h"
-#include "views/Color.h"
 #include "views/CreditsView.h"
 #include "views/FilesTableView.h"
 #include "views/Fonts.h"
@@ -27,6 +26,7 @@
 #include "views/RoundedView.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -99,8 +99,8 @@ void UploadToMediaLibraryViewController::initializeView()
     filesTableView()->setHasPreserveOriginal(true);
 
     ui->categoryLabel->setFont(Fonts::helveticaNeueBold(13));
-    TextFieldGeometry::setTextColor(ui->categoryLabel, Color::colorWithHexString(u"#444444"_qs));
-    ui->selectCategoryPopupButtonBackground->setType(14);
+    TextFieldGeometry::setTextColor(ui->categoryLabel, Theme::heading());
+    ui->selectCategoryPopupButtonBackground->setType(Theme::ViewType::ComboBox);
     connect(ui->selectCategoryPopupButton, &QComboBox::activated, this, [this] {
         popupButtonSelectionChanged(ui->selectCategoryPopupButton);
     });

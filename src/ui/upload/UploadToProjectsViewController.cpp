@@ -14,7 +14,6 @@
 #include "session/DataManager.h"
 #include "upload/LoadFailure.h"
 #include "views/ButtonWithImage.h"
-#include "views/Color.h"
 #include "views/FilesTableView.h"
 #include "views/Fonts.h"
 #include "views/PopUpButton.h"
@@ -22,6 +21,7 @@
 #include "views/RoundedView.h"
 #include "views/TagsView.h"
 #include "views/TextFieldGeometry.h"
+#include "views/Theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,11 +108,11 @@ void UploadToProjectsViewController::initializeView()
 
     for (QLabel *label : {ui->projectLabel, ui->folderLabel, ui->descriptionLabel}) {
         label->setFont(Fonts::helveticaNeueBold(13));
-        TextFieldGeometry::setTextColor(label, Color::colorWithHexString(u"#444444"_qs));
+        TextFieldGeometry::setTextColor(label, Theme::heading());
     }
-    ui->selectProjectPopupButtonBackground->setType(14);
-    ui->selectFolderPopupButtonBackground->setType(14);
-    ui->addDescriptionTextFieldBackground->setType(2);
+    ui->selectProjectPopupButtonBackground->setType(Theme::ViewType::ComboBox);
+    ui->selectFolderPopupButtonBackground->setType(Theme::ViewType::ComboBox);
+    ui->addDescriptionTextFieldBackground->setType(Theme::ViewType::TextFieldBig);
 
     QPlainTextEdit *description = ui->descriptionTextField;
     description->setFont(Fonts::helveticaNeue(13));
@@ -121,7 +121,7 @@ void UploadToProjectsViewController::initializeView()
     QPalette palette = description->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, Color::colorWithHexString(u"#999999"_qs));
+    palette.setColor(QPalette::PlaceholderText, Theme::muted());
     description->setPalette(palette);
 
     connect(ui->selectProjectPopupButton, &QComboBox::activated, this, [this] {

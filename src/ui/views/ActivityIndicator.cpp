@@ -1,6 +1,6 @@
 #include "ActivityIndicator.h"
 
-#include "Color.h"
+#include "Theme.h"
 
 #include <QPainter>
 
@@ -13,7 +13,7 @@ constexpr int kStepMs = 80;
 
 ActivityIndicator::ActivityIndicator(QWidget *parent)
     : QWidget(parent)
-    , m_color(Color::colorWithHexString(QStringLiteral("#999999")))
+    , m_color(Theme::muted())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

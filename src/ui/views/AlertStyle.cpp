@@ -17,11 +17,15 @@ void apply(QMessageBox *alert)
     alert->setStyleSheet(
         QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
                        " border-radius: 5px; padding: 4px 18px; min-width: 56px; }"
-                       "QPushButton:pressed { background: #eef3f6; }"
+                       "QPushButton:pressed { background: %5; }"
                        "QPushButton:default { background: %3; color: white; border-color: %3; }"
                        "QPushButton:default:pressed { background: %4; border-color: %4; }"
                        "QPushButton:focus { border: 2px solid %4; padding: 3px 17px; }")
-            .arg(Theme::text().name(), Theme::border().name(), accent, ring));
+            .arg(Theme::text().name(),
+                 Theme::border().name(),
+                 accent,
+                 ring,
+                 Theme::css(Theme::selectionInactive())));
     // Buttons are made with the desktop's icons where its theme asks for them.
     for (QAbstractButton *button : alert->buttons())
         button->setIcon({});

@@ -1,7 +1,7 @@
 #include "DragAndDropDestinationView.h"
 
-#include "Color.h"
 #include "DragAndDropDestinationViewDelegate.h"
+#include "Theme.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -27,7 +27,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor primary = Color::colorWithHexString(u"#00a9e8"_qs);
+        QColor primary = Theme::accent();
         QColor tint = primary;
         tint.setAlpha(26);
         p.setPen(QPen(primary, 2));

@@ -2,7 +2,6 @@
 
 #include "ButtonWithImage.h"
 #include "Checkbox.h"
-#include "Color.h"
 #include "FileCellDelegate.h"
 #include "Fonts.h"
 #include "ImageView.h"
@@ -11,6 +10,7 @@
 #include "RoundedView.h"
 #include "TextFieldGeometry.h"
 
+#include "Theme.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
 #include "views/FileRowRules.h"
@@ -62,11 +62,11 @@ FileCell::FileCell(QWidget *parent)
 
     m_filenameLabel = TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
     m_filenameLabel->setFont(Fonts::helveticaNeue(13));
-    TextFieldGeometry::setTextColor(m_filenameLabel, Color::colorWithHexString(u"#444444"_qs));
+    TextFieldGeometry::setTextColor(m_filenameLabel, Theme::heading());
 
     m_relPathLabel = TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
     m_relPathLabel->setFont(Fonts::helveticaNeue(11));
-    TextFieldGeometry::setTextColor(m_relPathLabel, Color::colorWithHexString(u"#999999"_qs));
+    TextFieldGeometry::setTextColor(m_relPathLabel, Theme::muted());
 
     m_selectFormatPopupButtonBackground = new RoundedView(15, this);
     m_selectFormatPopupButton = new PopUpButton(this);
@@ -77,7 +77,7 @@ FileCell::FileCell(QWidget *parent)
 
     m_preserveOriginalCheckbox = new Checkbox(this);
     m_preserveOriginalCheckbox->setTitleFont(Fonts::helveticaNeue(12));
-    m_preserveOriginalCheckbox->setTitleColor(Color::colorWithHexString(u"#666666"_qs));
+    m_preserveOriginalCheckbox->setTitleColor(Theme::text());
     m_preserveOriginalCheckbox->setTitleString(u"Preserve original"_qs);
     m_preserveOriginalCheckbox->hide();
     connect(m_preserveOriginalCheckbox,

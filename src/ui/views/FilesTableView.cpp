@@ -2,12 +2,12 @@
 
 #include "ButtonWithImage.h"
 #include "Checkbox.h"
-#include "Color.h"
 #include "FileCell.h"
 #include "FilesTableViewDelegate.h"
 #include "PopUpButton.h"
 #include "ScrollBarStyle.h"
 
+#include "Theme.h"
 #include "model/File.h"
 #include "views/FileListModel.h"
 #include "views/FileRowRules.h"
@@ -36,11 +36,10 @@ public:
         if (option.state & QStyle::State_Selected) {
             const bool active = option.state & QStyle::State_Active && option.widget
                                 && option.widget->hasFocus();
-            painter->fillRect(option.rect,
-                              Color::colorWithHexString(active ? u"#d9f1fc"_qs : u"#eef3f6"_qs));
+            painter->fillRect(option.rect, active ? Theme::selection() : Theme::selectionInactive());
         }
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
-                          Color::colorWithHexString(u"#ebedef"_qs));
+                          Theme::gridLine());
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override

@@ -1,8 +1,8 @@
 #include "InputView.h"
 
-#include "Color.h"
 #include "Fonts.h"
 #include "RoundedView.h"
+#include "Theme.h"
 
 #include <QLineEdit>
 
@@ -18,7 +18,7 @@ InputView::InputView(QWidget *parent)
     QPalette palette = m_textField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, Color::colorWithHexString(u"#999999"_qs));
+    palette.setColor(QPalette::PlaceholderText, Theme::muted());
     m_textField->setPalette(palette);
     setFocusProxy(m_textField);
     resize(kSize);

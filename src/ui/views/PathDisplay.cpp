@@ -1,8 +1,8 @@
 #include "PathDisplay.h"
 
-#include "Color.h"
 #include "Fonts.h"
 #include "Images.h"
+#include "Theme.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +51,6 @@ void PathDisplay::paintEvent(QPaintEvent *event)
     const QRect icon(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
     Images::icon(u"icon_kind_folder.png"_qs).paint(&p, icon);
     p.setFont(font());
-    p.setPen(Color::colorWithHexString(u"#444444"_qs));
+    p.setPen(Theme::heading());
     p.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
 }

@@ -1,6 +1,5 @@
 #include "PopUpButton.h"
 
-#include "Color.h"
 #include "Fonts.h"
 #include "Theme.h"
 
@@ -93,8 +92,7 @@ void PopUpButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect textRect = rect().adjusted(8, 0, -kArrowWidth - 2, 0);
     p.setFont(font());
-    p.setPen(isEnabled() ? Color::colorWithHexString(QStringLiteral("#444444"))
-                         : Color::colorWithHexString(QStringLiteral("#999999")));
+    p.setPen(isEnabled() ? Theme::heading() : Theme::muted());
     p.drawText(textRect,
                Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width()));

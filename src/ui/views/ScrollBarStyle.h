@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QString>
+
 class QAbstractScrollArea;
 
 namespace ScrollBarStyle {
 
-// Gives the scroll area's vertical scroll bar the thin, rounded look of the controls: a
-// grey handle on a clear track, no arrow buttons.
+// The one scroll-bar style of the controls: a thin, rounded grey handle on a clear track, no
+// arrow buttons. A style sheet of its own, for a window's sheet.
+QString styleSheet();
+
+// Gives the scroll area's vertical scroll bar that style.
 void apply(QAbstractScrollArea *area);
 
 } // namespace ScrollBarStyle

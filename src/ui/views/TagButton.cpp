@@ -55,7 +55,8 @@ void TagButton::setTitleString(const QString &titleString)
 void TagButton::setHighlighted(bool highlighted)
 {
     m_highlighted = highlighted;
-    m_backgroundView->setType(highlighted ? 7 : 6);
+    m_backgroundView->setType(highlighted ? Theme::ViewType::BlueSmallPressed
+                                          : Theme::ViewType::BlueSmall);
 }
 
 QSize TagButton::sizeHint() const

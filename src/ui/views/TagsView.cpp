@@ -1,12 +1,12 @@
 #include "TagsView.h"
 
-#include "Color.h"
 #include "Fonts.h"
 #include "PopUpButton.h"
 #include "RoundedView.h"
 #include "TagButton.h"
 #include "TagsViewDelegate.h"
 
+#include "Theme.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 
@@ -25,7 +25,7 @@ TagsView::TagsView(QWidget *parent)
     QPalette palette = m_tagTextField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::PlaceholderText, Color::colorWithHexString(u"#999999"_qs));
+    palette.setColor(QPalette::PlaceholderText, Theme::muted());
     m_tagTextField->setPalette(palette);
     connect(m_tagTextField, &QLineEdit::returnPressed, this, &TagsView::addTagsButtonDidTouch);
 
@@ -174,7 +174,7 @@ void TagsView::clearView()
 void TagsView::setupManagedTagging()
 {
     m_isManagedTagging = true;
-    m_tagTextFieldBackground->setType(14);
+    m_tagTextFieldBackground->setType(Theme::ViewType::ComboBox);
     m_tagTextField->hide();
     m_managedTagsDropdown->show();
 }

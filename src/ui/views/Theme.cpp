@@ -9,6 +9,11 @@ QColor accent()
     return QColor(0x00, 0xa9, 0xe8);
 }
 
+QColor accentEdge()
+{
+    return QColor(0x00, 0x96, 0xcf);
+}
+
 QColor focusRing()
 {
     // A deeper shade of the accent, so that the ring stands out on the accent itself.
@@ -30,9 +35,59 @@ QColor muted()
     return QColor(0x99, 0x99, 0x99);
 }
 
+QColor faint()
+{
+    return QColor(0xaa, 0xaa, 0xaa);
+}
+
 QColor border()
 {
     return QColor(0xd3, 0xd8, 0xdc);
+}
+
+QColor popupBorder()
+{
+    return QColor(0xcc, 0xcc, 0xcc);
+}
+
+QColor gridLine()
+{
+    return QColor(0xeb, 0xed, 0xef);
+}
+
+QColor selection()
+{
+    return QColor(0xd9, 0xf1, 0xfc);
+}
+
+QColor selectionInactive()
+{
+    return QColor(0xee, 0xf3, 0xf6);
+}
+
+QColor hover()
+{
+    return QColor(0xf2, 0xf2, 0xf2);
+}
+
+QColor chromeTop()
+{
+    return QColor(0xed, 0xed, 0xed);
+}
+
+QColor chromeBottom()
+{
+    return QColor(0xdf, 0xdf, 0xdf);
+}
+
+QColor scrollHandle()
+{
+    return QColor(0xc9, 0xce, 0xd2);
+}
+
+QColor scrollHandleHover()
+{
+    return QColor(0xa9, 0xb0, 0xb6);
 }
 
 QColor danger()
@@ -43,6 +98,11 @@ QColor danger()
 QColor background()
 {
     return Qt::white;
+}
+
+QString css(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
 }
 
 QFont font(int points)
