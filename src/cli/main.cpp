@@ -80,9 +80,11 @@ int main(int argc, char *argv[])
         status = ExitStatus::Usage;
         break;
     case ParseResult::Kind::Run: {
-        // The session's debug messages go to the application's rolling log; with --verbose
-        // also to standard error.
-        Logging::start();
+        // The session's log lines, warnings included, go to the application's rolling log;
+        // with --verbose also to standard error.
+        Logging::Options logOptions;
+        logOptions.warningsOnStandardError = false;
+        Logging::start(logOptions);
         if (parsed.invocation.verbose)
             Logging::setEcho(echoLogLine);
         CliApp cli(parsed.invocation, *terminal);

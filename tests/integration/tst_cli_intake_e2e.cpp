@@ -396,6 +396,11 @@ private slots:
         QCOMPARE(result.value(u"remembered"_s).toBool(), false);
         QVERIFY(result.value(u"error"_s).toString().contains(u"not remembered"_s));
         QVERIFY2(r.err.contains("--password-stdin") && r.err.contains("keyring"), r.err.constData());
+        // The keychain's log lines are log lines: on standard error with --verbose only.
+        QVERIFY2(!r.err.contains("pavlex.keychain"), r.err.constData());
+        const CliRun verbose = run({u"--verbose"_s, u"login"_s, u"--remember"_s}, options);
+        QCOMPARE(verbose.exitCode, 3);
+        QVERIFY2(verbose.err.contains("pavlex.keychain"), verbose.err.constData());
     }
 };
 

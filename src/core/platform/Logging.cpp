@@ -23,6 +23,7 @@ std::shared_ptr<spdlog::logger> fileLogger;
 std::shared_ptr<RollingFileSink> fileSink;
 QtMessageHandler previousHandler = nullptr;
 std::atomic<Logging::Echo> echoFunction{nullptr};
+std::atomic<bool> warningsOnStandardError{true};
 
 void writeLine(const char *file, int line, const char *function, std::string_view message, bool echo);
 
@@ -54,11 +55,12 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
               context.line,
               context.function,
               std::string_view(text),
-              type == QtDebugMsg || type == QtInfoMsg);
+              type == QtDebugMsg || type == QtInfoMsg || !warningsOnStandardError);
 
     // Warnings still reach the terminal through Qt's own handler, so that a developer and
     // the test runner see them; ordinary messages go to the log file only.
-    if (type != QtDebugMsg && type != QtInfoMsg && previousHandler)
+    if (type != QtDebugMsg && type != QtInfoMsg && (warningsOnStandardError || type == QtFatalMsg)
+        && previousHandler)
         previousHandler(type, context, message);
     if (type == QtFatalMsg)
         Logging::shutdown();
@@ -118,6 +120,7 @@ bool start(const Options &options)
 
     fileSink = sink;
     fileLogger = logger;
+    warningsOnStandardError = options.warningsOnStandardError;
     started = true;
 
     previousHandler = qInstallMessageHandler(routeQtMessage);

@@ -37,6 +37,11 @@ struct Options
     std::chrono::seconds maximumAge{604800}; // a new file after 7 days
     qint64 maximumFileSize = 1048576;        // or at 1 MiB
     int maximumEarlierFiles = 1;             // earlier files kept
+    // Whether warnings also reach standard error through Qt's own handler (the application,
+    // where a developer and the test runner see them). pavlex-cli keeps its standard error
+    // for its own messages: there warnings go where every other log line goes, to the file
+    // and, with --verbose, to the echo.
+    bool warningsOnStandardError = true;
 };
 
 // Sets up the file logger and routes Qt's messages into it. Returns false, leaving the
