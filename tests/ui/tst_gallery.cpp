@@ -3,6 +3,7 @@
 // 2x, so that the look can be reviewed without running the application. The checks here are
 // only that each picture was drawn; the pictures themselves are for people.
 
+#include "GalleryChecks.h"
 #include "MainWindow.h"
 #include "navigation/BaseViewController.h"
 #include "navigation/M3NavigationView.h"
@@ -179,6 +180,10 @@ void TestGallery::save(QWidget *widget, const QString &name)
         const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_qs : u".png"_qs));
         QVERIFY2(image.save(file), qPrintable(file));
     }
+    const QStringList clipped = GalleryChecks::clippedLabels(widget);
+    QVERIFY2(clipped.isEmpty(),
+             qPrintable(name + QStringLiteral(": text cut off: ")
+                        + clipped.join(QStringLiteral("; "))));
 }
 
 void TestGallery::controls()

@@ -5,6 +5,7 @@
 // editors with several rows, also at the window's minimum size. The checks are only that
 // each picture was drawn; the pictures are for people.
 
+#include "GalleryChecks.h"
 #include "GalleryFiles.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
@@ -172,6 +173,10 @@ void TestGalleryFileForm::save(QWidget *widget, const QString &name)
         const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_qs : u".png"_qs));
         QVERIFY2(image.save(file), qPrintable(file));
     }
+    const QStringList clipped = GalleryChecks::clippedLabels(widget);
+    QVERIFY2(clipped.isEmpty(),
+             qPrintable(name + QStringLiteral(": text cut off: ")
+                        + clipped.join(QStringLiteral("; "))));
 }
 
 void TestGalleryFileForm::fillFolder()

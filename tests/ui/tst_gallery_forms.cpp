@@ -4,6 +4,7 @@
 // form with managed tags, and each at the window's minimum size. The checks are only that each
 // picture was drawn; the pictures are for people.
 
+#include "GalleryChecks.h"
 #include "GalleryFiles.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
@@ -173,6 +174,10 @@ void TestGalleryForms::save(const QString &name)
                                                 + (scale == 2 ? u"@2x.png"_s : u".png"_s));
             QVERIFY2(image.save(file), qPrintable(file));
         }
+        const QStringList clipped = GalleryChecks::clippedLabels(m_window.get());
+        QVERIFY2(clipped.isEmpty(),
+                 qPrintable(name + QStringLiteral(": text cut off: ")
+                            + clipped.join(QStringLiteral("; "))));
     }
     m_window->resize(900, 638);
 }

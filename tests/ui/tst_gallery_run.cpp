@@ -3,6 +3,7 @@
 // failed files, and both tabs of the preferences window. The pictures are for people; the
 // checks are only that each was drawn.
 
+#include "GalleryChecks.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 
@@ -107,6 +108,10 @@ void TestGalleryRun::save(QWidget *widget, const QString &name)
         const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
         QVERIFY2(image.save(file), qPrintable(file));
     }
+    const QStringList clipped = GalleryChecks::clippedLabels(widget);
+    QVERIFY2(clipped.isEmpty(),
+             qPrintable(name + QStringLiteral(": text cut off: ")
+                        + clipped.join(QStringLiteral("; "))));
 }
 
 void TestGalleryRun::settleBars(UploadProgressViewController *progress)

@@ -6,6 +6,7 @@
 // the checks here are only that each was drawn.
 
 #include "AppDelegate.h"
+#include "GalleryChecks.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "model/ErrorResponse.h"
@@ -99,6 +100,10 @@ void TestGallerySignIn::save(AppDelegate &app, const QString &name)
         const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
         QVERIFY2(image.save(file), qPrintable(file));
     }
+    const QStringList clipped = GalleryChecks::clippedLabels(window);
+    QVERIFY2(clipped.isEmpty(),
+             qPrintable(name + QStringLiteral(": text cut off: ")
+                        + clipped.join(QStringLiteral("; "))));
 }
 
 void TestGallerySignIn::signIn()

@@ -405,7 +405,10 @@ void TestRunScreens::alertsAndWhereTheyLead()
         QVERIFY(dynamic_cast<FilesUploadedViewController *>(m_stack->at(6)));
         QVERIFY(!progress->isVisible());
     } else {
-        QTest::qWait(UploadProgressViewController::kResultsDelayMs + 100);
+        // Nothing takes the progress screen's place, not even after the results' delay (a
+        // change ends the wait at once).
+        QVERIFY(!QTest::qWaitFor([this] { return m_stack->size() != 6; },
+                                 UploadProgressViewController::kResultsDelayMs + 100));
         QCOMPARE(m_stack->size(), 6);
         QCOMPARE(m_stack->current(), progress.get());
     }
