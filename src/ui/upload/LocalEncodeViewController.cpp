@@ -179,36 +179,14 @@ void LocalEncodeViewController::selectOutDirButtonDidTouch(QObject *sender)
     });
 }
 
-void LocalEncodeViewController::uploadButtonDidTouch(QObject *sender)
+void LocalEncodeViewController::startRun(DataManager *session,
+                                         const QList<FilePtr> &files,
+                                         const QVariantMap &parameters)
 {
-    PAVLEX_LOG("startLocalEncode");
-    auto *button = qobject_cast<RoundedButton *>(sender);
-    if (button)
-        button->setEnabled(false);
-    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
-    // to encode.
-    const QList<FilePtr> files = FileIntake::withoutFolderEntries(selectedFiles());
-    if (files.isEmpty()) {
-        showAlertWithMessage(u"Please Select a File"_qs);
-        if (button)
-            button->setEnabled(true);
-        return;
-    }
-    DataManager *session = dataManager();
-    if (!session) {
-        if (button)
-            button->setEnabled(true);
-        return;
-    }
-    // A dropped folder's entry only shows what was dropped: its files are encoded, it is not.
-
-    // On the stack before the run starts: the run's first notice tells it the run is local.
-    pushProgressScreen();
+    static_cast<void>(parameters);
+    // The progress screen is on the stack: the run's first notice tells it the run is local.
     PAVLEX_LOG("StartLocalEncode");
     session->startLocalEncodeForFiles(files, sharedOutputDirectory());
-
-    clearView();
-    setIsVisible(false);
 }
 
 void LocalEncodeViewController::clearView()

@@ -48,7 +48,7 @@ public:
     RoundedButton *selectOutDirButton() const;
 
     void activateView() override;
-    void clearView();
+    void clearView() override;
 
 public slots:
     void selectOutDirButtonDidTouch(QObject *sender = nullptr);
@@ -56,7 +56,11 @@ public slots:
 protected:
     void initializeView() override;
     bool canAddFile(const FilePtr &file) const override;
-    void uploadButtonDidTouch(QObject *sender) override;
+    // Encodes into the output folder: nothing is uploaded, so no quota applies.
+    bool submitChecksQuota() const override { return false; }
+    void startRun(DataManager *session,
+                  const QList<FilePtr> &files,
+                  const QVariantMap &parameters) override;
     void mediaLibButtonDidTouch() override;
     void projectButtonDidTouch() override;
     void updateScrollViewFrame() override;

@@ -3,6 +3,8 @@
 #include "ui_UploadBaseViewController.h"
 
 #include "intake/FileAcceptance.h"
+#include "intake/FileIntake.h"
+#include "intake/UploadPreparation.h"
 #include "model/File.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
@@ -394,7 +396,47 @@ bool UploadBaseViewController::canAddFile(const FilePtr &file) const
 
 void UploadBaseViewController::uploadButtonDidTouch(QObject *sender)
 {
-    static_cast<void>(sender);
+    auto *button = qobject_cast<RoundedButton *>(sender);
+    if (button)
+        button->setEnabled(false);
+    const auto refuse = [this, button](const QString &message) {
+        if (!message.isEmpty())
+            showAlertWithMessage(message);
+        if (button)
+            button->setEnabled(true);
+    };
+    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
+    // to send.
+    if (FileIntake::withoutFolderEntries(selectedFiles()).isEmpty()) {
+        refuse(u"Please Select a File"_qs);
+        return;
+    }
+    if (const QString refusal = submitRefusal(); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
+    DataManager *session = dataManager();
+    if (!session) {
+        refuse(QString());
+        return;
+    }
+    if (submitChecksQuota()
+        && !UploadPreparation::fitsInQuota(selectedFiles(),
+                                           session->storageQuota(),
+                                           session->storageUsed())) {
+        refuse(QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
+        return;
+    }
+
+    // Folder entries only show what was dropped: their files go, they do not.
+    removeFolderEntries();
+    const QVariantMap parameters = runParameters(session);
+    // On the stack before the run starts: it follows the run from its first notification.
+    pushProgressScreen();
+    startRun(session, QList<FilePtr>(selectedFiles()), parameters);
+
+    clearView();
+    setIsVisible(false);
 }
 
 void UploadBaseViewController::tagsViewDidChangeFrame()

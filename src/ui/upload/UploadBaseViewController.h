@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -59,8 +60,13 @@ class UploadBaseViewController;
 // What a form adds (the hooks, all protected):
 //   - canAddFile(file): the destination's acceptance rule for a file that needs no probe or
 //     a probed file that is not a video [true].
-//   - uploadButtonDidTouch(sender): "Upload files" [nothing]. The button is enabled again on
-//     every activation; the form disables it when pressed and enables it when a check refuses.
+//   - "Upload files" runs the one submit path, uploadButtonDidTouch(sender): the button is
+//     disabled; the list must hold a file; the form's own checks (submitRefusal()) and, for
+//     an upload (submitChecksQuota()), the storage quota must pass, else an alert says why
+//     and the button is enabled again; the folder entries leave the list; the form gives the
+//     run's parameters (runParameters()); the progress screen is pushed; the form starts the
+//     run (startRun()) and clears itself (clearView()). The button is enabled again on every
+//     activation.
 //   - mediaLibButtonDidTouch(), projectButtonDidTouch(), localButtonDidTouch(): the
 //     title-bar destination buttons [nothing]. switchToFormAtIndex() does the switch (it marks
 //     this form as no longer visible first); kMediaLibraryFormIndex and friends are the
@@ -186,7 +192,29 @@ protected:
     virtual void mediaLibButtonDidTouch() {}
     virtual void projectButtonDidTouch() {}
     virtual void localButtonDidTouch() {}
-    virtual void uploadButtonDidTouch(QObject *sender);
+    // The one submit path (see the class comment).
+    void uploadButtonDidTouch(QObject *sender);
+    // What the form's own fields refuse ("Please Select a Project"); empty when they may go.
+    virtual QString submitRefusal() const { return {}; }
+    // Whether the run uploads the files, and so has to fit in the storage quota [true].
+    virtual bool submitChecksQuota() const { return true; }
+    // The run's parameters, from the form's fields; also remembers the choices for next time.
+    virtual QVariantMap runParameters(DataManager *session)
+    {
+        static_cast<void>(session);
+        return {};
+    }
+    // Starts the run of files (folder entries removed) with those parameters [nothing].
+    virtual void startRun(DataManager *session,
+                          const QList<FilePtr> &files,
+                          const QVariantMap &parameters)
+    {
+        static_cast<void>(session);
+        static_cast<void>(files);
+        static_cast<void>(parameters);
+    }
+    // Empties the form's fields and list after a run started [nothing].
+    virtual void clearView() {}
 
     // Clears the title bar and adds the three destination buttons and the user button.
     void addTitleBarButtons();

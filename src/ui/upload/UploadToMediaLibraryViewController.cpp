@@ -312,34 +312,8 @@ void UploadToMediaLibraryViewController::updateScrollViewFrame()
 
 // --- upload ---------------------------------------------------------------------------------
 
-void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
+QVariantMap UploadToMediaLibraryViewController::runParameters(DataManager *session)
 {
-    auto *button = qobject_cast<RoundedButton *>(sender);
-    if (button)
-        button->setEnabled(false);
-    const auto refuse = [this, button](const QString &message) {
-        showAlertWithMessage(message);
-        if (button)
-            button->setEnabled(true);
-    };
-    DataManager *session = dataManager();
-    const QList<FilePtr> files = selectedFiles();
-    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
-    // to send.
-    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
-        refuse(u"Please Select a File"_qs);
-        return;
-    }
-    if (!session) {
-        if (button)
-            button->setEnabled(true);
-        return;
-    }
-    if (!UploadPreparation::fitsInQuota(files, session->storageQuota(), session->storageUsed())) {
-        refuse(QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
-        return;
-    }
-
     const UserPtr user = session->loggedinUser();
     const QVariantMap parameters = UploadPreparation::mediaLibraryParameters(
         selectedCategory(),
@@ -347,16 +321,15 @@ void UploadToMediaLibraryViewController::uploadButtonDidTouch(QObject *sender)
         ui->creditsView->creditsWithValues(),
         user ? user->username() : QString());
     session->setPreviousCategory(ui->selectCategoryPopupButton->currentText());
+    return parameters;
+}
 
-    // On the stack before the run starts: it follows the run from its first notification.
-    pushProgressScreen();
+void UploadToMediaLibraryViewController::startRun(DataManager *session,
+                                                  const QList<FilePtr> &files,
+                                                  const QVariantMap &parameters)
+{
     PAVLEX_LOG("UploadToMediaLibrary");
-
-    removeFolderEntries();
-    session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, true);
-
-    clearView();
-    setIsVisible(false);
+    session->startUploadProcessForFiles(files, parameters, true);
 }
 
 void UploadToMediaLibraryViewController::clearView()

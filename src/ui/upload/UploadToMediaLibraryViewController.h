@@ -59,7 +59,7 @@ public:
     CreditsView *creditsView() const;
 
     void activateView() override;
-    void clearView();
+    void clearView() override;
     void reloadPopupButtonData();
     void reloadTagPopupButtonData();
 
@@ -72,7 +72,10 @@ protected:
     void initializeView() override;
     void signUpForNotifications() override;
     bool canAddFile(const FilePtr &file) const override;
-    void uploadButtonDidTouch(QObject *sender) override;
+    QVariantMap runParameters(DataManager *session) override;
+    void startRun(DataManager *session,
+                  const QList<FilePtr> &files,
+                  const QVariantMap &parameters) override;
     void projectButtonDidTouch() override;
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;

@@ -284,50 +284,20 @@ QList<QWidget *> UploadToProjectsViewController::keyboardFields() const
 
 // --- upload ---------------------------------------------------------------------------------
 
-void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
+QString UploadToProjectsViewController::submitRefusal() const
 {
-    auto *button = qobject_cast<RoundedButton *>(sender);
-    if (button)
-        button->setEnabled(false);
-    const auto refuse = [this, button](const QString &message) {
-        showAlertWithMessage(message);
-        if (button)
-            button->setEnabled(true);
-    };
-    DataManager *session = dataManager();
-    const QList<FilePtr> files = selectedFiles();
-    // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
-    // to send.
-    if (FileIntake::withoutFolderEntries(files).isEmpty()) {
-        refuse(u"Please Select a File"_qs);
-        return;
-    }
-    const ProjectPtr project = selectedProject();
-    if (!project) {
-        refuse(u"Please Select a Project"_qs);
-        return;
-    }
-    const FolderPtr folder = selectedFolder();
-    if (!folder) {
-        refuse(u"Please Select a Folder"_qs);
-        return;
-    }
-    if (!session) {
-        if (button)
-            button->setEnabled(true);
-        return;
-    }
-    if (!UploadPreparation::fitsInQuota(files, session->storageQuota(), session->storageUsed())) {
-        refuse(QString::fromLatin1(UploadPreparation::kStorageLimitMessage));
-        return;
-    }
+    if (!selectedProject())
+        return u"Please Select a Project"_qs;
+    if (!selectedFolder())
+        return u"Please Select a Folder"_qs;
+    return {};
+}
 
-    // Folder entries only show what was dropped; their files go, they do not.
-    removeFolderEntries();
-
+QVariantMap UploadToProjectsViewController::runParameters(DataManager *session)
+{
     const UserPtr user = session->loggedinUser();
-    const QVariantMap parameters = UploadPreparation::projectParameters(project,
-                                                                        folder,
+    const QVariantMap parameters = UploadPreparation::projectParameters(selectedProject(),
+                                                                        selectedFolder(),
                                                                         tagsView()->tags(),
                                                                         ui->descriptionTextField
                                                                             ->toPlainText(),
@@ -335,14 +305,15 @@ void UploadToProjectsViewController::uploadButtonDidTouch(QObject *sender)
                                                                              : QString());
     session->setPreviousProject(ui->selectProjectPopupButton->currentText());
     session->setPreviousFolder(ui->selectFolderPopupButton->currentText());
+    return parameters;
+}
 
-    // On the stack before the run starts: it follows the run from its first notification.
-    pushProgressScreen();
+void UploadToProjectsViewController::startRun(DataManager *session,
+                                              const QList<FilePtr> &files,
+                                              const QVariantMap &parameters)
+{
     PAVLEX_LOG("UploadToProjects");
-    session->startUploadProcessForFiles(QList<FilePtr>(selectedFiles()), parameters, false);
-
-    clearView();
-    setIsVisible(false);
+    session->startUploadProcessForFiles(files, parameters, false);
 }
 
 void UploadToProjectsViewController::clearView()

@@ -50,7 +50,7 @@ public:
     RoundedView *addDescriptionTextFieldBackground() const;
 
     void activateView() override;
-    void clearView();
+    void clearView() override;
     void reloadProjectsPopupButton();
     void reloadFoldersPopupButton();
 
@@ -61,7 +61,11 @@ public slots:
 protected:
     void initializeView() override;
     void signUpForNotifications() override;
-    void uploadButtonDidTouch(QObject *sender) override;
+    QString submitRefusal() const override;
+    QVariantMap runParameters(DataManager *session) override;
+    void startRun(DataManager *session,
+                  const QList<FilePtr> &files,
+                  const QVariantMap &parameters) override;
     void mediaLibButtonDidTouch() override;
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;
