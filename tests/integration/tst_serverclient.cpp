@@ -752,10 +752,12 @@ void TestServerClient::largeUploadStreamsFromDisk()
 {
     QVERIFY(signInDemo());
     QVERIFY(m_server.setSwitches({{u"discardFiles"_s, true}}));
-    const qint64 size = qint64(1) << 30;
+    // Half a gibibyte: four times the bound on growth below, so reading the file into
+    // memory would still fail clearly, in half the time of a whole gibibyte.
+    const qint64 size = qint64(1) << 29;
     const QString path = m_files->filePath(u"large.mov"_s);
     {
-        // A sparse file: a gibibyte of zeros that costs no disk space.
+        // A sparse file: zeros that cost no disk space.
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
         QVERIFY(out.resize(size));
@@ -782,10 +784,10 @@ void TestServerClient::largeUploadStreamsFromDisk()
 
     const QJsonObject stored = storedUploads().first().value(u"files"_s).toArray().first().toObject();
     QCOMPARE(stored.value(u"size"_s).toInteger(), size);
-    // A client that read the file into memory would grow by a gibibyte; streaming keeps the
+    // A client that read the file into memory would grow by its size; streaming keeps the
     // growth to buffers. The bound is wide on purpose: it separates the two, nothing finer.
     // Progress wakes this thread about 20 times a second at most, not for each buffer that
-    // libcurl sends (thousands for a gibibyte); a bound on the rate, whatever the speed.
+    // libcurl sends (thousands for this file); a bound on the rate, whatever the speed.
     qInfo("%d progress reports in %lld ms", reports, elapsedMs);
     QVERIFY2(reports <= 2 + elapsedMs / 40,
              qPrintable(u"%1 progress reports in %2 ms"_s.arg(reports).arg(elapsedMs)));
