@@ -35,24 +35,27 @@ void WatchedServer::didFinishLoadingProjectList(const ServerResult<QList<Project
 }
 
 void WatchedServer::didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                                       bool success)
+                                                       bool success,
+                                                       qint32 askedFor)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingCreditsForCategory(result, success);
+        m_delegate->didFinishLoadingCreditsForCategory(result, success, askedFor);
 }
 
 void WatchedServer::didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                                    bool success)
+                                                    bool success,
+                                                    qint32 askedFor)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingTagsForCategory(result, success);
+        m_delegate->didFinishLoadingTagsForCategory(result, success, askedFor);
 }
 
 void WatchedServer::didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                                      bool success)
+                                                      bool success,
+                                                      qint32 askedFor)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingFoldersForProject(result, success);
+        m_delegate->didFinishLoadingFoldersForProject(result, success, askedFor);
 }
 
 void WatchedServer::didCheckTaggingOption(bool isManaged)

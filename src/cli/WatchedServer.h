@@ -86,11 +86,14 @@ public:
     void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
                                      bool success) override;
     void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                            bool success) override;
+                                            bool success,
+                                            qint32 askedFor = 0) override;
     void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                         bool success) override;
+                                         bool success,
+                                         qint32 askedFor = 0) override;
     void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                           bool success) override;
+                                           bool success,
+                                           qint32 askedFor = 0) override;
     void didCheckTaggingOption(bool isManaged) override;
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;

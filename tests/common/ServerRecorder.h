@@ -32,6 +32,8 @@ public:
     QList<Call<QList<CreditPtr>>> credits;
     QList<Call<QStringList>> tags;
     QList<Call<QList<FolderPtr>>> folders;
+    // What the credits, tags and folders answers said they were asked for, in order.
+    QList<qint32> askedForIds;
     QList<QJsonObject> quotas;
     QList<ErrorResponsePtr> quotaFailures;
     QList<std::pair<bool, ErrorResponsePtr>> updateChecks;
@@ -99,20 +101,26 @@ public:
         emit called();
     }
     void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                            bool success) override
+                                            bool success,
+                                            qint32 askedFor) override
     {
+        askedForIds.append(askedFor);
         credits.append({result, success});
         emit called();
     }
     void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                         bool success) override
+                                         bool success,
+                                         qint32 askedFor) override
     {
+        askedForIds.append(askedFor);
         tags.append({result, success});
         emit called();
     }
     void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                           bool success) override
+                                           bool success,
+                                           qint32 askedFor) override
     {
+        askedForIds.append(askedFor);
         folders.append({result, success});
         emit called();
     }

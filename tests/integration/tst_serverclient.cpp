@@ -376,6 +376,8 @@ void TestServerClient::catalogueListings()
     QCOMPARE(folders.at(2)->parentID(), 201);
     fields = m_server.requests().last().toObject().value(u"fields"_s).toObject();
     QCOMPARE(fields.value(u"where"_s).toString(), u"project_idEQ12"_s);
+    // Each answer says what it was asked for.
+    QCOMPARE(m_recorder->askedForIds, (QList<qint32>{1, 1, 12}));
 }
 
 void TestServerClient::catalogueFailure()

@@ -243,6 +243,10 @@ private slots:
     void managedTaggingOffersOnlyTheCategoryTags();
     void projectUploadOfADroppedFolderIntoANestedFolder();
     void localEncodeIntoAChosenFolder();
+    void lateAnswersForAnEarlierCategoryAreIgnored();
+    void lateFoldersForAnEarlierProjectAreIgnored();
+    void aListIsAskedForOnceWhileItLoads_data();
+    void aListIsAskedForOnceWhileItLoads();
 
     // against the fakes
     void mediaLibraryRefusals_data();
@@ -588,6 +592,161 @@ void TestForms::localEncodeIntoAChosenFolder()
 }
 
 // --- against the fakes ----------------------------------------------------------------------
+
+void TestForms::lateAnswersForAnEarlierCategoryAreIgnored()
+{
+    // News's credits and tags come after Commercials was chosen: the form keeps Commercials's
+    // and the upload sends only what goes with Commercials.
+    QVERIFY(m_managedServer.reset());
+    QVERIFY(m_managedServer.setSwitches({{u"delayListings"_s, u"media_type_idEQ1,category_idEQ1"_s},
+                                         {u"delayListingsMs"_s, 1500}}));
+    ServerSession session(m_managedServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    PopUpButton *category = form->selectCategoryPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(category->count(), 6, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->isManagedTagging(), 30000);
+
+    chooseByKeyboard(category, u"News"_s);
+    chooseByKeyboard(category, u"Commercials"_s);
+    // Commercials's answers first, then the held ones for News.
+    QTRY_COMPARE_WITH_TIMEOUT(session.notifications.count(
+                                  kNotificationDidFinishLoadngCreditsForCategory),
+                              2,
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(session.notifications.count(
+                                  kNotificationDidFinishLoadingTagsForCategory),
+                              2,
+                              30000);
+    QCOMPARE(category->currentText(), u"Commercials"_s);
+    QStringList labels;
+    for (InputView *input : form->creditsView()->creditInputViews())
+        labels << input->placeholder();
+    QCOMPARE(labels, (QStringList{u"Client"_s, u"Agency"_s, u"Director"_s, u"Producer"_s}));
+    QCOMPARE(itemTexts(form->selectTagPopupButton()),
+             (QStringList{QString(),
+                          u"30 seconds"_s,
+                          u"60 seconds"_s,
+                          u"automotive"_s,
+                          u"cut-down"_s,
+                          u"retail"_s}));
+
+    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Harbour Bank"_s);
+    chooseByKeyboard(form->selectTagPopupButton(), u"retail"_s);
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+    const int before = int(m_managedServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
+    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"2"_s);
+    QCOMPARE(fields.value(u"credits_20"_s).toString(), u"Harbour Bank"_s);
+    QStringList credits;
+    for (const QString &name : fields.keys()) {
+        if (name.startsWith(u"credits_"_s))
+            credits << name;
+    }
+    QCOMPARE(credits, QStringList{u"credits_20"_s});
+    QCOMPARE(listField(fields, u"tags[]"_s), QStringList{u"retail"_s});
+    QVERIFY(m_managedServer.reset());
+}
+
+void TestForms::lateFoldersForAnEarlierProjectAreIgnored()
+{
+    QVERIFY(m_managedServer.reset());
+    QVERIFY(m_managedServer.setSwitches(
+        {{u"delayListings"_s, u"project_idEQ12"_s}, {u"delayListingsMs"_s, 1500}}));
+    ServerSession session(m_managedServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    UploadToProjectsViewController *form = m_projects.get();
+    PopUpButton *project = form->selectProjectPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(project->count(), 4, 30000);
+
+    chooseByKeyboard(project, u"Harbour Lights (feature)"_s);
+    chooseByKeyboard(project, u"Spring Campaign"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(session.notifications.count(
+                                  kNotificationDidFinishLoadingFoldersForProject),
+                              2,
+                              30000);
+    PopUpButton *folder = form->selectFolderPopupButton();
+    QCOMPARE(project->currentText(), u"Spring Campaign"_s);
+    QCOMPARE(itemTexts(folder).size(), 6); // the root and the campaign's five
+    QVERIFY(folder->findText(u"Shoot"_s) >= 0);
+    QCOMPARE(folder->findText(u"Footage"_s), -1);
+    chooseByKeyboard(folder, u"Shoot"_s);
+
+    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+    const int before = int(m_managedServer.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
+    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QCOMPARE(fields.value(u"project_id"_s).toString(), u"14"_s);
+    QCOMPARE(fields.value(u"folder_id"_s).toString(), u"221"_s);
+    QVERIFY(m_managedServer.reset());
+}
+
+void TestForms::aListIsAskedForOnceWhileItLoads_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("categories") << int(UploadBaseViewController::kMediaLibraryFormIndex)
+                                << u"media_type"_s;
+    QTest::newRow("projects") << int(UploadBaseViewController::kProjectFormIndex) << u"project"_s;
+}
+
+void TestForms::aListIsAskedForOnceWhileItLoads()
+{
+    // Leaving the form and coming back while its list loads asks for no second list, whose
+    // answer would reset the pop-up under the user's choice.
+    QFETCH(int, form);
+    QFETCH(QString, section);
+    QVERIFY(m_managedServer.reset());
+    QVERIFY(
+        m_managedServer.setSwitches({{u"delayListings"_s, section}, {u"delayListingsMs"_s, 1500}}));
+    ServerSession session(m_managedServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    makeStack(session.manager.get());
+    showForm(form);
+    showForm(UploadBaseViewController::kLocalFormIndex);
+    showForm(form);
+    const auto listings = [this, &section] {
+        int count = 0;
+        for (const QJsonValue &request : m_managedServer.requests()) {
+            count += request[u"fields"_s][u"section"_s].toString() == section
+                             && request[u"fault"_s].toString() == u"delayed"_s
+                         ? 1
+                         : 0;
+        }
+        return count;
+    };
+    const QString finished = form == UploadBaseViewController::kMediaLibraryFormIndex
+                                 ? QString::fromLatin1(
+                                     kNotificationDidFinishLoadingMediaLibraryCategories)
+                                 : QString::fromLatin1(kNotificationDidFinishLoadingProjectList);
+    QTRY_COMPARE_WITH_TIMEOUT(session.notifications.count(finished), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(listings(), 1, 30000);
+    showForm(UploadBaseViewController::kLocalFormIndex);
+    showForm(form);
+    QTest::qWait(0);
+    QCOMPARE(listings(), 1);
+    QVERIFY(m_managedServer.reset());
+}
 
 void TestForms::mediaLibraryRefusals_data()
 {

@@ -23,8 +23,10 @@
 #include "upload/UploadToProjectsViewController.h"
 #include "views/ActivityIndicator.h"
 #include "views/ButtonWithIcon.h"
+#include "views/ButtonWithImage.h"
 #include "views/Checkbox.h"
 #include "views/Color.h"
+#include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 
 #include <QDesktopServices>
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +103,7 @@ private slots:
     void logOutReturnsToTheSignInScreen();
     void failedChangeOfAccountStaysOnTheAccountScreen();
     void changeOfAccountReturnsToTheDestinationAndReloadsPermissions();
+    void changeToAnotherServerLoadsItsOwnCatalogue();
     void backFromTheAccountScreen_data();
     void backFromTheAccountScreen();
     void permissionsThatFailToLoadShowTheMessage();
@@ -511,6 +515,146 @@ void TestSignIn::changeOfAccountReturnsToTheDestinationAndReloadsPermissions()
     QTRY_VERIFY_WITH_TIMEOUT(media->isEnabled(), 15000);
     QVERIFY(!projects->isEnabled());
     QCOMPARE(current()->userButton()->titleString(), u"librarian"_s);
+}
+
+namespace {
+
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// A second server whose catalogue differs from the demo data's, with a project of the same
+// name and one of the same ID as the demo's.
+QJsonObject otherServerData()
+{
+    const QJsonArray permissions{QJsonObject{{u"table"_s, u"media"_s}, {u"access"_s, true}},
+                                 QJsonObject{{u"table"_s, u"projects"_s}, {u"access"_s, true}}};
+    return QJsonObject{
+        {u"accounts"_s,
+         QJsonArray{QJsonObject{{u"id"_s, 7},
+                                {u"username"_s, u"demo"_s},
+                                {u"password"_s, u"demo"_s},
+                                {u"permissions"_s, permissions},
+                                {u"quota"_s, QJsonObject{{u"total"_s, 3}, {u"used"_s, 0}}}}}},
+        {u"tagging_option"_s,
+         QJsonObject{{u"status"_s, u"success"_s}, {u"managed_tags"_s, u"false"_s}}},
+        {u"tables"_s,
+         QJsonObject{{u"media_type"_s,
+                      QJsonArray{QJsonObject{{u"id"_s, 1},
+                                             {u"name"_s, u"Radio"_s},
+                                             {u"status"_s, u"active"_s}}}},
+                     {u"project"_s,
+                      QJsonArray{QJsonObject{{u"id"_s, 14}, {u"project_name"_s, u"Winter Reels"_s}},
+                                 QJsonObject{{u"id"_s, 40},
+                                             {u"project_name"_s, u"Spring Campaign"_s}}}},
+                     {u"project_category"_s,
+                      QJsonArray{QJsonObject{{u"id"_s, 300},
+                                             {u"project_id"_s, 14},
+                                             {u"name"_s, u"Cutting room"_s},
+                                             {u"parent"_s, QJsonValue()},
+                                             {u"sort_order"_s, 1}}}}}}};
+}
+
+int requestsOf(DevServer &server, const QString &pathPart, const QString &section = {})
+{
+    int count = 0;
+    for (const QJsonValue &request : server.requests()) {
+        count += request[u"path"_s].toString().contains(pathPart)
+                         && (section.isEmpty()
+                             || request[u"fields"_s][u"section"_s].toString() == section)
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+void TestSignIn::changeToAnotherServerLoadsItsOwnCatalogue()
+{
+    DevServer first; // the demo data
+    DevServer second;
+    QVERIFY(second.setDataFile(otherServerData()));
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    QVERIFY2(second.start(), qPrintable(second.errorString()));
+    QTemporaryDir trust;
+    QFile both(trust.filePath(u"both.pem"_s));
+    QVERIFY(both.open(QIODevice::WriteOnly));
+    for (const QString &path : {first.caPath(), second.caPath()}) {
+        QFile ca(path);
+        QVERIFY(ca.open(QIODevice::ReadOnly));
+        both.write(ca.readAll());
+    }
+    both.close();
+    ServerSettings::setTrustedCAFile(both.fileName());
+    const auto restoreTrust = qScopeGuard(
+        [this] { ServerSettings::setTrustedCAFile(m_server.caPath()); });
+
+    launch();
+    typeCredentials(current(), first.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    BaseViewController *selection = current();
+    auto *mediaButton = child<RoundedButton>(selection, "uploadMediaLibraryButton");
+    auto *projectsButton = child<RoundedButton>(selection, "uploadProjectsButton");
+    QTRY_VERIFY_WITH_TIMEOUT(projectsButton->isEnabled(), 15000);
+    // As an upload to it would remember it.
+    m_session->setPreviousProject(u"Spring Campaign"_s);
+
+    QTest::mouseClick(mediaButton, Qt::LeftButton);
+    waitForSlides();
+    auto *media = qobject_cast<UploadToMediaLibraryViewController *>(current());
+    QVERIFY(media);
+    QTRY_COMPARE_WITH_TIMEOUT(media->selectCategoryPopupButton()->count(), 6, 15000);
+    QTest::mouseClick(media->projectButton(), Qt::LeftButton);
+    waitForSlides();
+    auto *projects = qobject_cast<UploadToProjectsViewController *>(current());
+    QVERIFY(projects);
+    PopUpButton *project = projects->selectProjectPopupButton();
+    PopUpButton *folder = projects->selectFolderPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(project->count(), 4, 15000);
+    QCOMPARE(project->currentText(), u"Spring Campaign"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(folder->findText(u"Shoot"_s) >= 0, 15000);
+
+    // Change Account to the same user name on the other server.
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    QVERIFY(account && !account->isLoginScreen());
+    typeCredentials(account, second.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(account, "changeAccountButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(current(), selection, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(projectsButton->isEnabled(), 15000);
+    // The other server's quota: 3 GiB.
+    QTRY_COMPARE_WITH_TIMEOUT(requestsOf(second, u"get_quota"_s), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->storageQuota(), 3.0 * 1024 * 1024 * 1024, 15000);
+
+    QTest::mouseClick(projectsButton, Qt::LeftButton);
+    waitForSlides();
+    QCOMPARE(current(), projects);
+    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(project),
+                              (QStringList{u"Spring Campaign"_s, u"Winter Reels"_s}),
+                              15000);
+    QCOMPARE(requestsOf(second, u"select_all"_s, u"project"_s), 1);
+    // The first server's remembered project is not chosen on this one, nor its folders kept.
+    QCOMPARE(project->currentIndex(), -1);
+    QCOMPARE(folder->count(), 0);
+    project->setFocus();
+    QTest::keyClicks(project, u"Winter"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(folder->findText(u"Cutting room"_s) >= 0, 15000);
+    QCOMPARE(folder->findText(u"Shoot"_s), -1);
+
+    QTest::mouseClick(projects->mediaLibButton(), Qt::LeftButton);
+    waitForSlides();
+    QCOMPARE(current(), media);
+    QTRY_COMPARE_WITH_TIMEOUT(itemTexts(media->selectCategoryPopupButton()),
+                              (QStringList{QString(), u"Radio"_s}),
+                              15000);
+    QCOMPARE(requestsOf(second, u"select_all"_s, u"media_type"_s), 1);
 }
 
 void TestSignIn::backFromTheAccountScreen_data()

@@ -682,13 +682,19 @@ void ApiServer::handleApi(const httplib::Request &request,
         exchange.answer(root);
     } else if (endpoint == u"main/select_all/") {
         const QString section = formValue(form, u"section"_s);
+        const QString where = formValue(form, u"where"_s);
+        // Chosen listings answer late, so that a client's later request overtakes them.
+        const QStringList delayed = switches()
+                                        .value(u"delayListings"_s)
+                                        .toString()
+                                        .split(u',', Qt::SkipEmptyParts);
+        if (delayed.contains(where.isEmpty() ? section : where)) {
+            exchange.entry.insert(u"fault"_s, u"delayed"_s);
+            pause(switches().value(u"delayListingsMs"_s).toInteger());
+        }
         QJsonArray rows;
         QString error;
-        if (!m_store.listRows(section,
-                              formValue(form, u"where"_s),
-                              formValue(form, u"order_by"_s),
-                              rows,
-                              error)) {
+        if (!m_store.listRows(section, where, formValue(form, u"order_by"_s), rows, error)) {
             exchange.refuse(error);
             return;
         }

@@ -31,6 +31,15 @@ const std::vector<Switch> &all()
          Kind::Text,
          "TEXT: --slow, --html, --not-json, --empty and --status apply only to paths containing "
          "TEXT"},
+        {"delayListings",
+         "--delay-listings",
+         Kind::Text,
+         "LIST: listings whose where (e.g. media_type_idEQ1) or, without one, whose section is "
+         "in this comma-separated list wait --delay-listings-ms before they answer"},
+        {"delayListingsMs",
+         "--delay-listings-ms",
+         Kind::Integer,
+         "MS: how long the listings chosen by --delay-listings wait"},
         {"refuseLogin",
          "--refuse-login",
          Kind::Flag,

@@ -54,15 +54,20 @@ public:
     virtual void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> & /*result*/,
                                              bool /*success*/)
     {}
+    // The answers for one category or project carry the ID they were asked for (askedFor:
+    // the category's or project's ID; 0 when not known), so that an answer that comes after
+    // the user chose something else can be told from the one for the current choice.
     virtual void didFinishLoadingCreditsForCategory(
-        const ServerResult<QList<CreditPtr>> & /*result*/, bool /*success*/)
+        const ServerResult<QList<CreditPtr>> & /*result*/, bool /*success*/, qint32 /*askedFor*/ = 0)
     {}
     virtual void didFinishLoadingTagsForCategory(const ServerResult<QStringList> & /*result*/,
-                                                 bool /*success*/)
+                                                 bool /*success*/,
+                                                 qint32 /*askedFor*/ = 0)
     {}
     // The list always starts with the synthetic "Project Root" folder (id 1000000).
     virtual void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> & /*result*/,
-                                                   bool /*success*/)
+                                                   bool /*success*/,
+                                                   qint32 /*askedFor*/ = 0)
     {}
 
     // Every tagging-option answer, managed or not, and false for a failed request. The

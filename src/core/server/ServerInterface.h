@@ -46,13 +46,13 @@ public:
     virtual void loadPermissionsWithUserId(qint32 userId) = 0;
     // -> didFinishLoadingMediaLibraryCategories(result, success)
     virtual void loadMediaLibraryCategories() = 0;
-    // -> didFinishLoadingCreditsForCategory(result, success)
+    // -> didFinishLoadingCreditsForCategory(result, success, category's ID)
     virtual void loadCreditsForCategory(const MediaLibraryCategoryPtr &category) = 0;
-    // -> didFinishLoadingTagsForCategory(result, success)
+    // -> didFinishLoadingTagsForCategory(result, success, category's ID)
     virtual void loadTagsForCategory(const MediaLibraryCategoryPtr &category) = 0;
     // -> didFinishLoadingProjectList(result, success)
     virtual void loadProjectList() = 0;
-    // -> didFinishLoadingFoldersForProject(result, success)
+    // -> didFinishLoadingFoldersForProject(result, success, project's ID)
     virtual void loadFoldersForProject(const ProjectPtr &project) = 0;
 
     // One upload batch: the files are sent one after the other, each as one multipart POST.

@@ -350,13 +350,14 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
 
 void ServerManagerHTTP::startJsonRequest(const Request &request,
                                          SuccessHandler success,
-                                         FailureHandler failure)
+                                         FailureHandler failure,
+                                         qint32 askedFor)
 {
     QNetworkReply *reply = m_network->sendCustomRequest(request.request,
                                                         request.method,
                                                         request.body);
     watchReply(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, success, failure]() {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, success, failure, askedFor]() {
         reply->deleteLater();
         const QString transportError = reply->error() == QNetworkReply::NoError
                                            ? QString()
@@ -366,10 +367,12 @@ void ServerManagerHTTP::startJsonRequest(const Request &request,
             transportError,
             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
             reply->isOpen() ? reply->readAll() : QByteArray());
+        m_answerAskedFor = askedFor;
         if (const QJsonValue *value = std::get_if<QJsonValue>(&outcome))
             (this->*success)(*value);
         else
             (this->*failure)(std::get<QString>(outcome));
+        m_answerAskedFor = 0;
     });
 }
 
@@ -382,20 +385,22 @@ FormFields ServerManagerHTTP::authorisedForm() const
 void ServerManagerHTTP::postForm(const QString &url,
                                  const FormFields &fields,
                                  SuccessHandler success,
-                                 FailureHandler failure)
+                                 FailureHandler failure,
+                                 qint32 askedFor)
 {
     const Request request = requestWithURL(url,
                                            "POST",
                                            QString(),
                                            RequestEncoding::actionStringFromDictionary(fields));
-    startJsonRequest(request, success, failure);
+    startJsonRequest(request, success, failure, askedFor);
 }
 
 void ServerManagerHTTP::postListing(const QString &section,
                                     const QString &where,
                                     const QString &orderBy,
                                     SuccessHandler success,
-                                    FailureHandler failure)
+                                    FailureHandler failure,
+                                    qint32 askedFor)
 {
     FormFields fields = authorisedForm();
     fields.append({QStringLiteral("section"), section});
@@ -403,7 +408,7 @@ void ServerManagerHTTP::postListing(const QString &section,
         fields.append({QStringLiteral("where"), where});
     if (!orderBy.isEmpty())
         fields.append({QStringLiteral("order_by"), orderBy});
-    postForm(m_kBaseUrlCategories, fields, success, failure);
+    postForm(m_kBaseUrlCategories, fields, success, failure, askedFor);
 }
 
 // ---- Sign-in -----------------------------------------------------------------------------
@@ -499,7 +504,8 @@ void ServerManagerHTTP::loadCreditsForCategory(const MediaLibraryCategoryPtr &ca
                 QStringLiteral("media_type_idEQ%1").arg(category ? category->ID() : 0),
                 QStringLiteral("sort_order"),
                 &ServerManagerHTTP::didFinishLoadingCreditsForCategory,
-                &ServerManagerHTTP::didFailLoadingCreditsForCategory);
+                &ServerManagerHTTP::didFailLoadingCreditsForCategory,
+                category ? category->ID() : 0);
 }
 
 void ServerManagerHTTP::didFinishLoadingCreditsForCategory(const QJsonValue &answer)
@@ -507,14 +513,15 @@ void ServerManagerHTTP::didFinishLoadingCreditsForCategory(const QJsonValue &ans
     if (m_delegate) {
         m_delegate->didFinishLoadingCreditsForCategory(ServerAnswers::creditsFromRoot(
                                                            ServerAnswers::rootOf(answer)),
-                                                       true);
+                                                       true,
+                                                       m_answerAskedFor);
     }
 }
 
 void ServerManagerHTTP::didFailLoadingCreditsForCategory(const QString &error)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingCreditsForCategory(makeError(error), false);
+        m_delegate->didFinishLoadingCreditsForCategory(makeError(error), false, m_answerAskedFor);
 }
 
 void ServerManagerHTTP::loadTagsForCategory(const MediaLibraryCategoryPtr &category)
@@ -523,7 +530,8 @@ void ServerManagerHTTP::loadTagsForCategory(const MediaLibraryCategoryPtr &categ
                 QStringLiteral("category_idEQ%1").arg(category ? category->ID() : 0),
                 QStringLiteral("tag"),
                 &ServerManagerHTTP::didFinishLoadingTagsForCategory,
-                &ServerManagerHTTP::didFailLoadingTagsForCategory);
+                &ServerManagerHTTP::didFailLoadingTagsForCategory,
+                category ? category->ID() : 0);
 }
 
 void ServerManagerHTTP::didFinishLoadingTagsForCategory(const QJsonValue &answer)
@@ -531,14 +539,15 @@ void ServerManagerHTTP::didFinishLoadingTagsForCategory(const QJsonValue &answer
     if (m_delegate) {
         m_delegate->didFinishLoadingTagsForCategory(ServerAnswers::tagsFromRoot(
                                                         ServerAnswers::rootOf(answer)),
-                                                    true);
+                                                    true,
+                                                    m_answerAskedFor);
     }
 }
 
 void ServerManagerHTTP::didFailLoadingTagsForCategory(const QString &error)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingTagsForCategory(makeError(error), false);
+        m_delegate->didFinishLoadingTagsForCategory(makeError(error), false, m_answerAskedFor);
 }
 
 void ServerManagerHTTP::loadProjectList()
@@ -571,7 +580,8 @@ void ServerManagerHTTP::loadFoldersForProject(const ProjectPtr &project)
                 QStringLiteral("project_idEQ%1").arg(project ? project->ID() : 0),
                 QStringLiteral("sort_order"),
                 &ServerManagerHTTP::didFinishLoadingFoldersForProject,
-                &ServerManagerHTTP::didFailLoadingFoldersForProject);
+                &ServerManagerHTTP::didFailLoadingFoldersForProject,
+                project ? project->ID() : 0);
 }
 
 void ServerManagerHTTP::didFinishLoadingFoldersForProject(const QJsonValue &answer)
@@ -579,14 +589,15 @@ void ServerManagerHTTP::didFinishLoadingFoldersForProject(const QJsonValue &answ
     if (m_delegate) {
         m_delegate->didFinishLoadingFoldersForProject(ServerAnswers::foldersFromRoot(
                                                           ServerAnswers::rootOf(answer)),
-                                                      true);
+                                                      true,
+                                                      m_answerAskedFor);
     }
 }
 
 void ServerManagerHTTP::didFailLoadingFoldersForProject(const QString &error)
 {
     if (m_delegate)
-        m_delegate->didFinishLoadingFoldersForProject(makeError(error), false);
+        m_delegate->didFinishLoadingFoldersForProject(makeError(error), false, m_answerAskedFor);
 }
 
 void ServerManagerHTTP::getTaggingOption()

@@ -115,17 +115,24 @@ private:
     using FailureHandler = void (ServerManagerHTTP::*)(const QString &);
     struct UploadBatch;
 
-    void startJsonRequest(const Request &request, SuccessHandler success, FailureHandler failure);
+    // askedFor: the category or project the request is about (0: none); the handler finds
+    // it in m_answerAskedFor while it runs.
+    void startJsonRequest(const Request &request,
+                          SuccessHandler success,
+                          FailureHandler failure,
+                          qint32 askedFor = 0);
     void postForm(const QString &url,
                   const RequestEncoding::FormFields &fields,
                   SuccessHandler success,
-                  FailureHandler failure);
+                  FailureHandler failure,
+                  qint32 askedFor = 0);
     RequestEncoding::FormFields authorisedForm() const;
     void postListing(const QString &section,
                      const QString &where,
                      const QString &orderBy,
                      SuccessHandler success,
-                     FailureHandler failure);
+                     FailureHandler failure,
+                     qint32 askedFor = 0);
 
     // Headers, TLS and time-out shared by every request.
     void prepareRequest(QNetworkRequest &request) const;
@@ -173,6 +180,8 @@ private:
     void batchStepFinished(const std::shared_ptr<UploadBatch> &batch);
 
     ServerDelegate *m_delegate = nullptr;
+    // The category or project of the answer being handled (see startJsonRequest()).
+    qint32 m_answerAskedFor = 0;
     QString m_kBaseUrl;
     QString m_authToken;
     QString m_kBaseUrlPavlex;

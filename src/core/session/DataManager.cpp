@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -201,8 +202,13 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
             post(kNotificationDidFinishLoggingIn,
                  QVariant::fromValue(std::get<QJsonObject>(result)));
     };
+    // The account the held catalogue belongs to: the last one signed in to, or the one
+    // restored at start.
+    const QString before = m_catalogueAccount.isEmpty() ? accountKey(loggedinUser())
+                                                        : m_catalogueAccount;
     switch (m_signIn->loginAnswered(result, success, &error, announce)) {
     case SignIn::Outcome::SignedIn:
+        forgetAnotherAccountsCatalogue(before);
         return;
     case SignIn::Outcome::Retrying:
         return;
@@ -210,6 +216,30 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
         post(kNotificationDidFailLoggingIn, QVariant::fromValue(error));
         return;
     }
+}
+
+QString DataManager::accountKey(const UserPtr &user)
+{
+    return user ? user->pavlexUrl() + QLatin1Char('\n') + user->username() : QString();
+}
+
+void DataManager::forgetAnotherAccountsCatalogue(const QString &before)
+{
+    m_catalogueAccount = accountKey(loggedinUser());
+    const bool changed = !before.isEmpty() && before != m_catalogueAccount;
+    if (!changed)
+        return;
+    // The names of the last category, project and folder, the quota and the permissions
+    // were the other account's: kept, they would preselect a project of the same name (or
+    // check the quota) on a server the user never saw them on.
+    PAVLEX_LOG("Signed in to another account: its catalogue is loaded afresh");
+    m_memory.previousCategory.clear();
+    m_memory.previousProject.clear();
+    m_memory.previousFolder.clear();
+    m_storageQuota = 0;
+    m_storageUsed = 0;
+    m_hasMediaLibAccess = false;
+    m_hasProjectsAccess = false;
 }
 
 void DataManager::logout()
@@ -311,8 +341,10 @@ void DataManager::didFinishLoadingMediaLibraryCategories(
 }
 
 void DataManager::didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                                     bool success)
+                                                     bool success,
+                                                     qint32 askedFor)
 {
+    const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
     postResult(result,
                success,
                kNotificationDidFinishLoadngCreditsForCategory,
@@ -321,8 +353,10 @@ void DataManager::didFinishLoadingCreditsForCategory(const ServerResult<QList<Cr
 }
 
 void DataManager::didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                                  bool success)
+                                                  bool success,
+                                                  qint32 askedFor)
 {
+    const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
     postResult(result,
                success,
                kNotificationDidFinishLoadingTagsForCategory,
@@ -341,8 +375,10 @@ void DataManager::didFinishLoadingProjectList(const ServerResult<QList<ProjectPt
 }
 
 void DataManager::didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                                    bool success)
+                                                    bool success,
+                                                    qint32 askedFor)
 {
+    const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
     postResult(result,
                success,
                kNotificationDidFinishLoadingFoldersForProject,

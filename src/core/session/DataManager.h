@@ -149,6 +149,10 @@ public:
     void checkTaggingOption();
     void loadProjectList();
     void loadFoldersForProject(const ProjectPtr &project);
+    // While the credits, tags or folders notification of an answer is being posted: the ID
+    // of the category or project it was asked for (0 when not known). A form applies an
+    // answer only when this is its current choice.
+    qint32 catalogueAnswerAskedFor() const { return m_catalogueAnswerAskedFor; }
 
     // Index of the first folder of the list whose ID is parentID, or -1.
     static qint32 indexOfParentFolder(qint32 parentID, const QList<FolderPtr> &folders);
@@ -285,11 +289,14 @@ public:
     void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
                                      bool success) override;
     void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                            bool success) override;
+                                            bool success,
+                                            qint32 askedFor = 0) override;
     void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                         bool success) override;
+                                         bool success,
+                                         qint32 askedFor = 0) override;
     void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                           bool success) override;
+                                           bool success,
+                                           qint32 askedFor = 0) override;
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;
     void didCheckTaggingOption(bool isManaged) override;
@@ -332,6 +339,10 @@ signals:
     void uploadRetryScheduled(const FilePtr &file, const UploadRetryNotice &notice);
 
 private:
+    // After a sign-in: forgets what belongs to the account signed in before, when it was
+    // another one (another server or user name).
+    void forgetAnotherAccountsCatalogue(const QString &before);
+    static QString accountKey(const UserPtr &user);
     RunContext runContext();
     void startNewRun(std::unique_ptr<PipelineRun> run);
     void postUploadProgress(quint64 written, quint64 total, float percent);
@@ -354,6 +365,10 @@ private:
     bool m_hasProjectsAccess = false;
     double m_storageQuota = 0;
     double m_storageUsed = 0;
+    qint32 m_catalogueAnswerAskedFor = 0;
+    // The server and user name of the last sign-in: the remembered choices, the figures and
+    // the permissions belong to that account.
+    QString m_catalogueAccount;
     bool m_shouldEncodeAudioFilesAsMP3 = false;
     bool m_alwaysPreserveOriginal = false;
 

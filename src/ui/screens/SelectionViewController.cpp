@@ -141,10 +141,14 @@ void SelectionViewController::activateView()
     ui.localEncodeButton->show();
 
     DataManager *session = dataManager();
-    if (session && session->needsToLoadPermissions())
+    if (session && session->needsToLoadPermissions()) {
         loadPermissions();
-    else
+        // After a change of account the quota held is the other account's.
+        if (m_didStartChecks)
+            session->getQuota();
+    } else {
         enableUploadButtonsFromPermissions();
+    }
 
     if (!m_didStartChecks && session) {
         m_didStartChecks = true;

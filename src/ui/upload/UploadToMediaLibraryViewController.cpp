@@ -122,31 +122,86 @@ void UploadToMediaLibraryViewController::signUpForNotifications()
     center.addObserver(this,
                        kNotificationDidFinishLoadingMediaLibraryCategories,
                        [this](const QVariant &object) {
-                           didFinishLoadingMediaLibraryCategories(
-                               object.value<QList<MediaLibraryCategoryPtr>>());
+                           if (categoriesAnswerIsCurrent())
+                               didFinishLoadingMediaLibraryCategories(
+                                   object.value<QList<MediaLibraryCategoryPtr>>());
                        });
     center.addObserver(this,
                        kNotificationDidFailLoadingMediaLibraryCategories,
-                       [this](const QVariant &object) { didFailLoading(object); });
+                       [this](const QVariant &object) {
+                           if (categoriesAnswerIsCurrent())
+                               didFailLoading(object);
+                       });
     center.addObserver(this,
                        kNotificationDidFinishLoadngCreditsForCategory,
                        [this](const QVariant &object) {
-                           didFinishLoadingCreditsForCategory(object);
+                           if (answerIsForSelectedCategory())
+                               didFinishLoadingCreditsForCategory(object);
                        });
     center.addObserver(this,
                        kNotificationDidFailLoadngCreditsForCategory,
-                       [this](const QVariant &object) { didFailLoading(object); });
+                       [this](const QVariant &object) {
+                           if (answerIsForSelectedCategory())
+                               didFailLoading(object);
+                       });
     center.addObserver(this, kNotificationIsManagedTagging, [this](const QVariant &) {
         setupManagedTagging();
     });
     center.addObserver(this,
                        kNotificationDidFinishLoadingTagsForCategory,
                        [this](const QVariant &object) {
-                           didFinishLoadingTagsForCategory(object.toStringList());
+                           if (answerIsForSelectedCategory())
+                               didFinishLoadingTagsForCategory(object.toStringList());
                        });
     center.addObserver(this,
                        kNotificationDidFailLoadingTagsForCategory,
-                       [this](const QVariant &object) { didFailLoading(object); });
+                       [this](const QVariant &object) {
+                           if (answerIsForSelectedCategory())
+                               didFailLoading(object);
+                       });
+    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
+        forgetCatalogue();
+    });
+}
+
+bool UploadToMediaLibraryViewController::categoriesAnswerIsCurrent()
+{
+    m_isLoadingCategories = false;
+    if (m_staleCategoryAnswers > 0) {
+        // Asked for before a change of account: the other account's list.
+        --m_staleCategoryAnswers;
+        return false;
+    }
+    return true;
+}
+
+bool UploadToMediaLibraryViewController::answerIsForSelectedCategory() const
+{
+    // Answers carry the category they were asked for; one that comes after the user chose
+    // another category (or none) would put the first category's credits or tags beside the
+    // second one.
+    const DataManager *session = dataManager();
+    const qint32 askedFor = session ? session->catalogueAnswerAskedFor() : 0;
+    if (askedFor == 0)
+        return true;
+    const MediaLibraryCategoryPtr category = selectedCategory();
+    return category && category->ID() == askedFor;
+}
+
+void UploadToMediaLibraryViewController::forgetCatalogue()
+{
+    // Another sign-in: categories, credits and tags may be another server's. They are
+    // loaded afresh when the form shows next.
+    if (m_isLoadingCategories)
+        ++m_staleCategoryAnswers;
+    m_isLoadingCategories = false;
+    m_mediaLibraryCategories.reset();
+    m_mediaLibraryTags.clear();
+    ui->creditsView->clearView();
+    tagsView()->clearView();
+    reloadTagPopupButtonData();
+    reloadPopupButtonData();
+    updateScrollViewFrame();
 }
 
 bool UploadToMediaLibraryViewController::canAddFile(const FilePtr &file) const
@@ -170,7 +225,10 @@ void UploadToMediaLibraryViewController::activateView()
         session->setIsPreviousViewMediaLib(false);
     }
     selectDestinationButtons(mediaLibButton());
-    if (!m_mediaLibraryCategories && session) {
+    // One request for the list at a time: a second answer would reset the pop-up under the
+    // user's choice.
+    if (!m_mediaLibraryCategories && !m_isLoadingCategories && session) {
+        m_isLoadingCategories = true;
         session->checkTaggingOption();
         session->loadMediaLibraryCategories();
     }
@@ -215,13 +273,13 @@ void UploadToMediaLibraryViewController::reloadPopupButtonData()
 
     DataManager *session = dataManager();
     const QString previous = session ? session->previousCategory() : QString();
-    if (previous.isEmpty())
-        return;
-    const int index = popup->findText(previous, Qt::MatchExactly);
-    if (index > 0) {
+    const int index = previous.isEmpty() ? -1 : popup->findText(previous, Qt::MatchExactly);
+    if (index > 0)
         popup->setCurrentIndex(index);
+    // The credit inputs follow what the pop-up shows now: none for the empty item, the
+    // category's own once they are back.
+    if (index > 0 || ui->creditsView->credits())
         popupButtonSelectionChanged(popup);
-    }
 }
 
 void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *sender)
@@ -229,11 +287,13 @@ void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *se
     static_cast<void>(sender);
     DataManager *session = dataManager();
     const MediaLibraryCategoryPtr category = selectedCategory();
+    // The inputs of the category chosen before go at once: until the new category's credits
+    // are back, an upload sends none rather than the other category's.
+    ui->creditsView->clearView();
+    updateScrollViewFrame();
+    updateTabOrder();
     if (!category) {
         // No category: no credits to fill in. The tags stay.
-        ui->creditsView->clearView();
-        updateScrollViewFrame();
-        updateTabOrder();
         return;
     }
     if (!session)

@@ -87,10 +87,17 @@ private:
     void didFinishLoadingTagsForCategory(const QStringList &tags);
     void didFailLoading(const QVariant &error);
     void placeTagsView();
+    // Whether an answer just posted is for the form's current request or choice.
+    bool categoriesAnswerIsCurrent();
+    bool answerIsForSelectedCategory() const;
+    void forgetCatalogue();
 
     std::unique_ptr<Ui::UploadToMediaLibraryViewController> ui;
     std::optional<QList<MediaLibraryCategoryPtr>> m_mediaLibraryCategories;
     QStringList m_mediaLibraryTags;
     bool m_isManagedTagging = false;
+    bool m_isLoadingCategories = false;
+    // Category lists asked for before the last change of account, still to come.
+    int m_staleCategoryAnswers = 0;
     const QStringList m_supportedFileTypesForMediaLib;
 };

@@ -139,19 +139,64 @@ void UploadToProjectsViewController::signUpForNotifications()
     center.addObserver(this,
                        kNotificationDidFinishLoadingProjectList,
                        [this](const QVariant &object) {
-                           didFinishLoadingProjects(object.value<QList<ProjectPtr>>());
+                           if (projectsAnswerIsCurrent())
+                               didFinishLoadingProjects(object.value<QList<ProjectPtr>>());
                        });
-    center.addObserver(this,
-                       kNotificationDidFailLoadingProjectList,
-                       [this](const QVariant &object) { didFailLoading(object); });
+    center.addObserver(this, kNotificationDidFailLoadingProjectList, [this](const QVariant &object) {
+        if (projectsAnswerIsCurrent())
+            didFailLoading(object);
+    });
     center.addObserver(this,
                        kNotificationDidFinishLoadingFoldersForProject,
                        [this](const QVariant &object) {
-                           didFinishLoadingFoldersForProject(object.value<QList<FolderPtr>>());
+                           if (answerIsForSelectedProject())
+                               didFinishLoadingFoldersForProject(object.value<QList<FolderPtr>>());
                        });
     center.addObserver(this,
                        kNotificationDidFailLoadingFoldersForProject,
-                       [this](const QVariant &object) { didFailLoading(object); });
+                       [this](const QVariant &object) {
+                           if (answerIsForSelectedProject())
+                               didFailLoading(object);
+                       });
+    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
+        forgetCatalogue();
+    });
+}
+
+bool UploadToProjectsViewController::projectsAnswerIsCurrent()
+{
+    m_isLoadingProjects = false;
+    if (m_staleProjectAnswers > 0) {
+        // Asked for before a change of account: the other account's list.
+        --m_staleProjectAnswers;
+        return false;
+    }
+    return true;
+}
+
+bool UploadToProjectsViewController::answerIsForSelectedProject() const
+{
+    // Answers carry the project they were asked for; the folders of a project the user has
+    // since left would be offered (and sent) with the next one.
+    const DataManager *session = dataManager();
+    const qint32 askedFor = session ? session->catalogueAnswerAskedFor() : 0;
+    if (askedFor == 0)
+        return true;
+    const ProjectPtr project = selectedProject();
+    return project && project->ID() == askedFor;
+}
+
+void UploadToProjectsViewController::forgetCatalogue()
+{
+    // Another sign-in: the projects and folders may be another server's. They are loaded
+    // afresh when the form shows next.
+    if (m_isLoadingProjects)
+        ++m_staleProjectAnswers;
+    m_isLoadingProjects = false;
+    m_projects.reset();
+    m_folders.reset();
+    reloadProjectsPopupButton();
+    reloadFoldersPopupButton();
 }
 
 // --- activation and switching ---------------------------------------------------------------
@@ -166,8 +211,12 @@ void UploadToProjectsViewController::activateView()
         session->setIsPreviousViewProjects(false);
     }
     selectDestinationButtons(projectButton());
-    if (!m_projects && session)
+    // One request for the list at a time: a second answer would reset the pop-up under the
+    // user's choice.
+    if (!m_projects && !m_isLoadingProjects && session) {
+        m_isLoadingProjects = true;
         session->loadProjectList();
+    }
 }
 
 void UploadToProjectsViewController::showSettings(QObject *sender)
@@ -213,12 +262,11 @@ void UploadToProjectsViewController::reloadProjectsPopupButton()
         return;
     PAVLEX_LOG("selecting previous project");
     popup->setCurrentIndex(popup->findText(previous, Qt::MatchExactly));
-    if (const ProjectPtr project = selectedProject()) {
+    // The folders of whatever project was chosen before go at once.
+    m_folders.reset();
+    reloadFoldersPopupButton();
+    if (const ProjectPtr project = selectedProject())
         session->loadFoldersForProject(project);
-    } else {
-        m_folders.reset();
-        reloadFoldersPopupButton();
-    }
 }
 
 void UploadToProjectsViewController::projectsPopupButtonSelectionChanged(QObject *sender)
@@ -226,11 +274,12 @@ void UploadToProjectsViewController::projectsPopupButtonSelectionChanged(QObject
     if (sender != ui->selectProjectPopupButton)
         return;
     const ProjectPtr project = selectedProject();
-    if (!project) {
-        m_folders.reset();
-        reloadFoldersPopupButton();
+    // The folders of the project chosen before go at once: until this project's are back,
+    // none can be chosen.
+    m_folders.reset();
+    reloadFoldersPopupButton();
+    if (!project)
         return;
-    }
     if (DataManager *session = dataManager())
         session->loadFoldersForProject(project);
 }

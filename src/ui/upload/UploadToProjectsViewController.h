@@ -74,9 +74,16 @@ protected:
 private:
     void didFinishLoadingProjects(const QList<ProjectPtr> &projects);
     void didFinishLoadingFoldersForProject(const QList<FolderPtr> &folders);
+    // Whether an answer just posted is for the form's current request or choice.
+    bool projectsAnswerIsCurrent();
+    bool answerIsForSelectedProject() const;
+    void forgetCatalogue();
     void didFailLoading(const QVariant &error);
 
     std::unique_ptr<Ui::UploadToProjectsViewController> ui;
     std::optional<QList<ProjectPtr>> m_projects;
     std::optional<QList<FolderPtr>> m_folders;
+    bool m_isLoadingProjects = false;
+    // Project lists asked for before the last change of account, still to come.
+    int m_staleProjectAnswers = 0;
 };
