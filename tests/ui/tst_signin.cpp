@@ -101,6 +101,7 @@ private slots:
     void signInNotificationsAreIgnoredWhileNotShowing();
     void rememberedAccountStartsOnTheDestinationScreen();
     void logOutReturnsToTheSignInScreen();
+    void logOutForgetsWhichFormOpenedTheAccountScreen();
     void failedChangeOfAccountStaysOnTheAccountScreen();
     void changeOfAccountReturnsToTheDestinationAndReloadsPermissions();
     void changeToAnotherServerLoadsItsOwnCatalogue();
@@ -475,6 +476,45 @@ void TestSignIn::logOutReturnsToTheSignInScreen()
     QVERIFY(!m_session->loggedinUser());
     QVERIFY(child<QLineEdit>(current(), "urlTextField")->text().isEmpty());
     QVERIFY(child<RoundedButton>(current(), "loginButton")->isVisible());
+}
+
+void TestSignIn::logOutForgetsWhichFormOpenedTheAccountScreen()
+{
+    launch(signedInDemoUser());
+    auto *selection = m_app->selectionViewController();
+    QTRY_VERIFY_WITH_TIMEOUT(child<RoundedButton>(selection, "uploadProjectsButton")->isEnabled(),
+                             15000);
+    QTest::mouseClick(child<RoundedButton>(selection, "uploadMediaLibraryButton"), Qt::LeftButton);
+    waitForSlides();
+    QVERIFY(qobject_cast<UploadToMediaLibraryViewController *>(current()));
+    // The Media Library form's user button, then Log Out.
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    QTest::mouseClick(child<RoundedButton>(currentLogin(), "logoutButton"), Qt::LeftButton);
+    waitForSlides();
+    QCOMPARE(stack().size(), 1);
+
+    typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(current(), "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    auto *projectsButton = child<RoundedButton>(current(), "uploadProjectsButton");
+    QTRY_VERIFY_WITH_TIMEOUT(projectsButton->isEnabled(), 15000);
+    QTest::mouseClick(projectsButton, Qt::LeftButton);
+    waitForSlides();
+    auto *projects = qobject_cast<UploadToProjectsViewController *>(current());
+    QVERIFY(projects);
+    QTest::mouseClick(current()->userButton(), Qt::LeftButton);
+    waitForSlides();
+    LoginViewController *account = currentLogin();
+    QVERIFY(account && !account->isLoginScreen());
+    QTest::mouseClick(account->backButton(), Qt::LeftButton);
+    waitForSlides();
+    // Back leads to the form the account screen was opened from, and the forms all stay.
+    QCOMPARE(current(), projects);
+    QCOMPARE(stack().size(), 5);
+    QTest::mouseClick(projects->localButton(), Qt::LeftButton);
+    waitForSlides();
+    QVERIFY(qobject_cast<LocalEncodeViewController *>(current()));
 }
 
 void TestSignIn::failedChangeOfAccountStaysOnTheAccountScreen()

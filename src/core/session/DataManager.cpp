@@ -244,6 +244,10 @@ void DataManager::forgetAnotherAccountsCatalogue(const QString &before)
 
 void DataManager::logout()
 {
+    // The next sign-in starts from the destination screen with a fresh stack; a form that
+    // thinks it sits under the account screen would take that screen's place.
+    m_memory.isPreviousViewMediaLib = false;
+    m_memory.isPreviousViewProjects = false;
     // Announced once the account store has forgotten the account.
     m_signIn->logout([guard = QPointer<DataManager>(this)] {
         if (guard)
