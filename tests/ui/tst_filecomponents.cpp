@@ -109,7 +109,7 @@ private slots:
     void titlesInsideButtonsKeepTheirColour();
     void tagIsTrimmed();
     void emptyTagIsNotAdded();
-    void duplicateTagsShareOneString();
+    void deletingATagRemovesEveryButtonShowingIt();
     void newRowWhenATagDoesNotFit();
     void deletingTheOnlyTagRestoresTheHeight();
     void wideTagIsShortened();
@@ -412,21 +412,27 @@ void TestFileComponents::emptyTagIsNotAdded()
     QCOMPARE(form.changes, 0);
 }
 
-void TestFileComponents::duplicateTagsShareOneString()
+void TestFileComponents::deletingATagRemovesEveryButtonShowingIt()
 {
+    // The tag is taken out of the list with every equal string, so every button showing it
+    // goes too: no button stays for a tag that is no longer sent.
     TagsView tags;
     tags.resize(306, TagsView::kFieldHeight);
     tags.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tags));
-    for (int i = 0; i < 2; ++i) {
-        tags.tagTextField()->setText(u"dup"_qs);
+    for (const QString &tag : {u"rushes"_qs, u"dailies"_qs, u"rushes"_qs}) {
+        tags.tagTextField()->setText(tag);
         tags.addTagsButtonDidTouch();
     }
-    QCOMPARE(tags.tagButtons().size(), 2);
-    QCOMPARE(tags.tags(), (QStringList{u"dup"_qs, u"dup"_qs}));
+    QCOMPARE(tags.tagButtons().size(), 3);
+    QCOMPARE(tags.tags(), (QStringList{u"rushes"_qs, u"dailies"_qs, u"rushes"_qs}));
+    const QPoint first = tags.tagButtons().constFirst()->pos();
     QTest::mouseClick(tags.tagButtons().constLast(), Qt::LeftButton);
-    QVERIFY(tags.tags().isEmpty());
+    QCOMPARE(tags.tags(), QStringList{u"dailies"_qs});
     QCOMPARE(tags.tagButtons().size(), 1);
+    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"dailies"_qs);
+    // The one left moves to the first place.
+    QCOMPARE(tags.tagButtons().constFirst()->pos(), first);
 }
 
 void TestFileComponents::newRowWhenATagDoesNotFit()

@@ -142,13 +142,22 @@ void TagsView::addTagsButtonDidTouch()
 
 void TagsView::deleteTagButton(TagButton *button)
 {
-    const qsizetype index = m_tagButtons.indexOf(button);
+    qsizetype index = m_tagButtons.indexOf(button);
     if (index < 0)
         return;
-    m_tagButtons.removeAt(index);
-    m_tags.removeAll(button->titleString());
-    button->hide();
-    button->deleteLater();
+    // Taking the tag out of the list removes every equal string, so every button showing it
+    // goes too: what the editor shows is what is sent.
+    const QString tag = button->titleString();
+    m_tags.removeAll(tag);
+    for (qsizetype i = m_tagButtons.size() - 1; i >= 0; --i) {
+        TagButton *equal = m_tagButtons.at(i);
+        if (equal->titleString() != tag)
+            continue;
+        m_tagButtons.removeAt(i);
+        equal->hide();
+        equal->deleteLater();
+        index = i;
+    }
 
     for (qsizetype i = index; i < m_tagButtons.size(); ++i) {
         TagButton *moved = m_tagButtons.at(i);

@@ -17,7 +17,7 @@ class TagsViewDelegate;
 // field. The editor grows by one row (36 taller, its top edge staying where it is) when a tag
 // does not fit on the last row, and shrinks back when a row is no longer needed; each time
 // it tells its delegate (tagsViewDidChangeFrame) so that the form can make room. Pressing a
-// tag deletes it, and with it every equal string of tags().
+// tag deletes it, and with it every equal string of tags() and every button showing one.
 //
 // The form's "Add" button (and Return in the tag field) calls addTagsButtonDidTouch(). The
 // editor follows kNotificationIsManagedTagging from the time it is made.
