@@ -58,6 +58,7 @@ private slots:
     void buttonWithImageShowsNewImagesOnlyInTheirState();
 
     void checkboxTogglesOnRelease();
+    void assistiveActionsGoTheWayOfAPress();
 
     void keyboardOperatesEachButton_data();
     void keyboardOperatesEachButton();
@@ -547,6 +548,60 @@ void TestControls::checkboxTogglesOnRelease()
     click(&box);
     QVERIFY(!box.isSelected());
     QCOMPARE(clicked.count(), 2);
+}
+
+// An assistive technology's "Toggle" and "Press", and click() or toggle() from code, change
+// the one selection state the screens read, and are announced as that state; an inert
+// destination button takes none of them.
+void TestControls::assistiveActionsGoTheWayOfAPress()
+{
+    Checkbox box;
+    box.setTitleString(u"Remember me"_qs);
+    box.resize(200, 20);
+    box.show();
+    QSignalSpy boxClicked(&box, &Checkbox::clicked);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible && accessible->actionInterface());
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(box.isSelected());
+    QVERIFY(accessible->state().checked);
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_qs);
+    QCOMPARE(boxClicked.count(), 1);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!box.isSelected());
+    QVERIFY(!accessible->state().checked);
+    QCOMPARE(boxClicked.count(), 2);
+    box.click();
+    QVERIFY(box.isSelected());
+    box.toggle();
+    QVERIFY(!box.isSelected());
+    QCOMPARE(boxClicked.count(), 4);
+    // Set by the screen: no click.
+    box.setSelected(true);
+    QVERIFY(accessible->state().checked);
+    QCOMPARE(boxClicked.count(), 4);
+
+    ImageButtonFixture f;
+    f.button.setAccessibleName(u"Projects"_qs);
+    f.button.setDisableAfterSelected(true);
+    QSignalSpy imageClicked(&f.button, &ButtonWithImage::clicked);
+    QAccessibleInterface *image = QAccessible::queryAccessibleInterface(&f.button);
+    QVERIFY(image && image->actionInterface());
+    QVERIFY(!image->state().checked);
+    image->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(imageClicked.count(), 1);
+    QVERIFY(f.button.isSelected());
+    QVERIFY(image->state().checked);
+    QCOMPARE(f.button.image().cacheKey(), f.selected.cacheKey());
+    // Selected, it is inert: no action, no click, not even from code.
+    QVERIFY(image->actionInterface()->actionNames().isEmpty());
+    image->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    f.button.click();
+    QTest::qWait(0);
+    QCOMPARE(imageClicked.count(), 1);
+    QVERIFY(f.button.isSelected());
 }
 
 QTEST_MAIN(TestControls)

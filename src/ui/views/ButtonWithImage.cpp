@@ -4,17 +4,37 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 ButtonWithImage::ButtonWithImage(QWidget *parent)
     : StyledButton(parent)
 {
+    // An inert button is disabled; a disabled widget hands mouse presses to its parent, and
+    // nothing beneath it is to react.
+    setAttribute(Qt::WA_NoMousePropagation);
+    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+        showSelection(selected);
+        if (m_changingSelection)
+            return;
+        // toggle() from outside: the same as a release.
+        updateCursor();
+        emit clicked();
+    });
     updateCursor();
 }
 
 void ButtonWithImage::updateCursor()
 {
+    setCheckable(isChecked() || !m_selectedImage.isNull());
     setCursor(isInert() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setFocusPolicy(isInert() ? Qt::NoFocus : Qt::StrongFocus);
+    setEnabled(!isInert());
+}
+
+void ButtonWithImage::showSelection(bool selected)
+{
+    if (!m_highlighted || selected)
+        showImage(selected ? m_selectedImage : m_normalImage);
 }
 
 void ButtonWithImage::showImage(const QIcon &image)
@@ -26,7 +46,7 @@ void ButtonWithImage::showImage(const QIcon &image)
 void ButtonWithImage::setNormalImage(const QIcon &image)
 {
     m_normalImage = image;
-    if (!m_highlighted && !m_selected)
+    if (!m_highlighted && !isChecked())
         showImage(image);
 }
 
@@ -40,8 +60,9 @@ void ButtonWithImage::setHighlightedImage(const QIcon &image)
 void ButtonWithImage::setSelectedImage(const QIcon &image)
 {
     m_selectedImage = image;
-    if (m_selected)
+    if (isChecked())
         showImage(image);
+    updateCursor();
 }
 
 void ButtonWithImage::setHighlighted(bool highlighted)
@@ -52,9 +73,19 @@ void ButtonWithImage::setHighlighted(bool highlighted)
 
 void ButtonWithImage::setSelected(bool selected)
 {
-    m_selected = selected;
+    const QScopedValueRollback changing(m_changingSelection, true);
+    if (selected)
+        setCheckable(true);
+    setChecked(selected);
     showImage(selected ? m_selectedImage : m_normalImage);
     updateCursor();
+}
+
+void ButtonWithImage::nextCheckState()
+{
+    if (m_selectedImage.isNull())
+        return;
+    setSelected(m_disableAfterSelected || !isChecked());
 }
 
 void ButtonWithImage::setDisableAfterSelected(bool disableAfterSelected)
@@ -81,12 +112,7 @@ void ButtonWithImage::pressEnded(bool counted)
     setHighlighted(false);
     if (!counted)
         return;
-    if (!m_selectedImage.isNull()) {
-        if (m_disableAfterSelected)
-            setSelected(true);
-        else
-            setSelected(!m_selected);
-    }
+    nextCheckState();
     emit clicked();
 }
 

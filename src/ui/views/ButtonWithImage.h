@@ -9,6 +9,11 @@
 // then emits clicked(). A selected button with disableAfterSelected ignores clicks entirely:
 // the title bar's destination switch uses that for the destination already shown, and such a
 // button takes no keyboard focus. Having no title, it needs an accessible name from its screen.
+//
+// The selection is the button's checked state (a button with a selected picture, or one that
+// is selected, is checkable), so that screen readers announce what shows. click() and
+// toggle() (an assistive technology's "Press" or "Toggle") go the way of a release; an inert
+// button is disabled, so that neither reaches it.
 class ButtonWithImage : public StyledButton
 {
     Q_OBJECT
@@ -28,7 +33,7 @@ public:
 
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
     bool disableAfterSelected() const { return m_disableAfterSelected; }
     void setDisableAfterSelected(bool disableAfterSelected);
@@ -39,20 +44,25 @@ public:
 protected:
     void pressBegan() override;
     void pressEnded(bool counted) override;
+    // click()'s step: the release's change of selection.
+    void nextCheckState() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void showImage(const QIcon &image);
     void updateCursor();
-    bool isInert() const { return m_selected && m_disableAfterSelected; }
+    void showSelection(bool selected);
+    bool isInert() const { return isChecked() && m_disableAfterSelected; }
 
     QIcon m_normalImage;
     QIcon m_highlightedImage;
     QIcon m_selectedImage;
     QIcon m_image;
     bool m_highlighted = false;
-    bool m_selected = false;
+    // Set while the selection changes from within, so that only a toggle() from outside is
+    // taken as a press.
+    bool m_changingSelection = false;
     bool m_disableAfterSelected = false;
     bool m_pressed = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -25,8 +26,13 @@ Checkbox::Checkbox(QWidget *parent)
     m_titleLabel->setFont(m_titleFont);
     TextFieldGeometry::setTextColor(m_titleLabel, m_titleColor);
     m_checkboxImageView->setImageName(QStringLiteral("checkbox_unchecked.png"));
-    // Checkable only so that the state is announced; the selection is ours (setSelected).
     setCheckable(true);
+    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+        showSelection(selected);
+        // toggle() from outside: the same as a release.
+        if (!m_changingSelection)
+            emit clicked();
+    });
     placeSubviews();
 }
 
@@ -53,10 +59,19 @@ void Checkbox::setTitleFont(const QFont &titleFont)
 
 void Checkbox::setSelected(bool selected)
 {
-    m_selected = selected;
+    const QScopedValueRollback changing(m_changingSelection, true);
     setChecked(selected);
+}
+
+void Checkbox::showSelection(bool selected)
+{
     m_checkboxImageView->setImageName(selected ? QStringLiteral("checkbox_checked.png")
                                                : QStringLiteral("checkbox_unchecked.png"));
+}
+
+void Checkbox::nextCheckState()
+{
+    setSelected(!isChecked());
 }
 
 void Checkbox::placeSubviews()
@@ -90,7 +105,7 @@ void Checkbox::pressEnded(bool counted)
 {
     if (!counted)
         return;
-    setSelected(!m_selected);
+    nextCheckState();
     emit clicked();
 }
 

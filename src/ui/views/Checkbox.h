@@ -11,7 +11,9 @@ class QLabel;
 // A check box drawn from the image set ("checkbox_checked.png" / "checkbox_unchecked.png")
 // in a 15 x 13 area at the left edge, with its title at x = 20. Pressing does nothing;
 // releasing toggles the selection and emits clicked(). A new check box is not selected.
-// Screen readers see a check box, checked while it is selected.
+// The selection is the button's checked state: screen readers see a check box, checked while
+// it is selected, and a click() or toggle() (an assistive technology's "Press" or "Toggle")
+// toggles it and emits clicked() as a release does. setSelected() emits nothing.
 class Checkbox : public StyledButton
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     QFont titleFont() const { return m_titleFont; }
     void setTitleFont(const QFont &titleFont);
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
 
     ImageView *checkboxImageView() const { return m_checkboxImageView; }
@@ -41,6 +43,8 @@ public:
 protected:
     void pressBegan() override {}
     void pressEnded(bool counted) override;
+    // click()'s step: the release's toggle.
+    void nextCheckState() override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Around the title, clear of the box: a ring over the whole control would cut through
@@ -49,11 +53,14 @@ protected:
 
 private:
     void placeSubviews();
+    void showSelection(bool selected);
 
     QString m_titleString;
     QColor m_titleColor;
     QFont m_titleFont;
-    bool m_selected = false;
+    // Set while the selection changes from within (setSelected(), a release, click()), so
+    // that only a toggle() from outside is taken as a press.
+    bool m_changingSelection = false;
     ImageView *m_checkboxImageView = nullptr;
     QLabel *m_titleLabel = nullptr;
 };
