@@ -334,6 +334,14 @@ Projekte: %2</translation>
         <translation>--attempts erwartet eine Anzahl von 0 bis 100, nicht „%1“</translation>
     </message>
     <message>
+        <source>--server %1: %2</source>
+        <translation>--server %1: %2</translation>
+    </message>
+    <message>
+        <source>--jobs takes a count from 1 to %1, not &quot;%2&quot;</source>
+        <translation>--jobs erwartet eine Anzahl von 1 bis %1, nicht „%2“</translation>
+    </message>
+    <message>
         <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
 
 Command-line ingest for the Pavlex media asset server, over the same session as the
@@ -382,6 +390,9 @@ Runs:
   connection, time-out, server busy) is sent again up to N times within the run,
   waiting 2, 4, 8 ... seconds (at most 5 minutes); 0 turns it off. The default is
   the application&apos;s setting (3).
+  upload and encode also take --jobs N: encode up to N files at once (1 to 16),
+  in place of the &quot;Encode up to N files at once&quot; preference; uploads keep the
+  order of the files.
   upload also takes --limit-rate RATE: at most RATE bytes a second for the whole
   run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the
   &quot;Limit upload speed&quot; preference.
@@ -439,6 +450,9 @@ Durchläufe:
   (Verbindung verloren, Zeitüberschreitung, Server ausgelastet), wird im Durchlauf bis
   zu N-mal erneut gesendet, nach 2, 4, 8 ... Sekunden (höchstens 5 Minuten); 0 schaltet
   das ab. Ohne die Option gilt die Einstellung der Anwendung (3).
+  upload und encode nehmen auch --jobs N: bis zu N Dateien gleichzeitig encodieren
+  (1 bis 16), anstelle der Einstellung „Bis zu N Dateien gleichzeitig encodieren“;
+  die Uploads behalten die Reihenfolge der Dateien.
   upload nimmt auch --limit-rate RATE: höchstens RATE Bytes pro Sekunde für den ganzen
   Durchlauf (10M, 500K; M = 1000000, K = 1000; 0 für keine Grenze), anstelle der
   Einstellung „Upload-Geschwindigkeit begrenzen“.
@@ -449,10 +463,6 @@ Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgel
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
 fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
 </translation>
-    </message>
-    <message>
-        <source>--server %1: %2</source>
-        <translation>--server %1: %2</translation>
     </message>
 </context>
 <context>

@@ -16,7 +16,7 @@ _pavlex_cli()
         word=${words[i]}
         case $word in
         --server | --user | --ca-file | --category | --project | --folder | --tag | \
-            --credit | --description | --size | --retry | --output | --select | --limit-rate)
+            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs)
             ((i++))
             ;;
         --)
@@ -44,7 +44,7 @@ _pavlex_cli()
         return
         ;;
     --server | --user | --category | --project | --folder | --tag | --credit | \
-        --description | --size | --retry | --limit-rate)
+        --description | --size | --retry | --limit-rate | --jobs)
         # A value of the user's own: nothing to offer.
         return
         ;;
@@ -59,9 +59,9 @@ _pavlex_cli()
     options) command_options="--with-do-not-encode" ;;
     upload)
         command_options="--media-library --category --credit --tag --project --folder
-            --description --size --do-not-encode --preserve-original --retry --limit-rate"
+            --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate"
         ;;
-    encode) command_options="--output --size --preserve-original --retry" ;;
+    encode) command_options="--output --size --preserve-original --retry --jobs" ;;
     profile) command_options="--select" ;;
     esac
 

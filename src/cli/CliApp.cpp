@@ -9,7 +9,9 @@
 
 #include "encoding/Encoder.h"
 #include "encoding/EncoderInterface.h"
+#include "encoding/EncodingSettings.h"
 #include "encoding/FFmpegUtilities.h"
+#include "encoding/ParallelEncoder.h"
 #include "encoding/ProfileStore.h"
 #include "intake/FolderWalk.h"
 #include "intake/UploadPreparation.h"
@@ -328,13 +330,16 @@ void CliApp::createSession()
     // --limit-rate holds for this command's whole run and is never stored.
     if (m_inv.limitRate >= 0)
         ServerSettings::setUploadSpeedLimitForThisProcess(m_inv.limitRate);
+    // So does --jobs.
+    if (m_inv.jobs > 0)
+        EncodingSettings::setParallelEncodesForThisProcess(m_inv.jobs);
 
     DataManager::Dependencies parts;
     auto server = std::make_unique<WatchedServer>(SessionParts::serverClient(
         m_inv.attempts >= 0 ? std::optional<int>(m_inv.attempts) : std::nullopt));
     m_server = server.get();
     parts.serverManager = std::move(server);
-    parts.encoder = std::make_unique<Encoder>();
+    parts.encoder = std::make_unique<ParallelEncoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
     parts.workFolder = RunFolder::forThisProcess();
     const bool isolated = m_inv.hasSignInOptions()

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "encoding/EncodingSettings.h"
 #include "server/ServerSettings.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ void setPreserve(Invocation &i, const QString &)
 
 const OptionRule kSize{Arity::Value, [](Invocation &, const QString &) {}};
 const OptionRule kRetry{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionRule kJobs{Arity::Value, [](Invocation &, const QString &) {}};
 const OptionRule kLimitRate{Arity::Value, [](Invocation &, const QString &) {}};
 
 // Options whose value needs checking are applied by parseCommandLine itself.
@@ -98,7 +100,8 @@ const QHash<QString, OptionTable> &commandOptions()
           {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
           {QStringLiteral("retry"), kRetry},
           {QStringLiteral("limit-rate"), kLimitRate},
-          {QStringLiteral("attempts"), kRetry}}},
+          {QStringLiteral("attempts"), kRetry},
+          {QStringLiteral("jobs"), kJobs}}},
         {QStringLiteral("encode"),
          {{QStringLiteral("output"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
@@ -107,7 +110,8 @@ const QHash<QString, OptionTable> &commandOptions()
           {QStringLiteral("do-not-encode"),
            {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
           {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
-          {QStringLiteral("retry"), kRetry}}},
+          {QStringLiteral("retry"), kRetry},
+          {QStringLiteral("jobs"), kJobs}}},
         {QStringLiteral("profile"),
          {{QStringLiteral("select"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
@@ -363,6 +367,14 @@ ParseResult parseCommandLine(const QStringList &arguments)
                 return usageError(
                     QCoreApplication::translate("CommandLine", "--retry takes a count, not \"%1\"")
                         .arg(value));
+        } else if (name == QLatin1String("jobs")) {
+            if (!readNumber(value, 1, inv.jobs)
+                || inv.jobs > EncodingSettings::kMaximumParallelEncodes)
+                return usageError(QCoreApplication::translate("CommandLine",
+                                                              "--jobs takes a count from 1 to "
+                                                              "%1, not \"%2\"")
+                                      .arg(EncodingSettings::kMaximumParallelEncodes)
+                                      .arg(value));
         } else if (name == QLatin1String("limit-rate")) {
             if (!parseRate(value, &inv.limitRate))
                 return usageError(
@@ -461,6 +473,9 @@ QString usageText()
         "  connection, time-out, server busy) is sent again up to N times within the run,\n"
         "  waiting 2, 4, 8 ... seconds (at most 5 minutes); 0 turns it off. The default is\n"
         "  the application's setting (3).\n"
+        "  upload and encode also take --jobs N: encode up to N files at once (1 to 16),\n"
+        "  in place of the \"Encode up to N files at once\" preference; uploads keep the\n"
+        "  order of the files.\n"
         "  upload also takes --limit-rate RATE: at most RATE bytes a second for the whole\n"
         "  run (10M, 500K; M = 1000000, K = 1000; 0 for no limit), in place of the\n"
         "  \"Limit upload speed\" preference.\n"

@@ -35,6 +35,7 @@ struct Invocation
     bool preserveOriginal = false;          // upload, encode
     int retry = 0;                          // upload, encode: whole-run retries
     int attempts = -1;                      // upload: retries per file, -1 for the setting
+    int jobs = 0;                           // upload, encode: encodes at once, 0 the setting
     qint64 limitRate = -1;                  // upload: bytes per second, 0 none, -1 the setting
     bool withDoNotEncode = false;           // options
     QString select;                         // profile

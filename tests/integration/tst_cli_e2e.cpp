@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -398,6 +399,77 @@ private slots:
         QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 3);
         QCOMPARE(fileNames(m_server.storedUploads().mid(before)),
                  (QStringList{u"one.jpg"_s, u"two.jpg"_s, u"three.jpg"_s}));
+    }
+
+    // Encodes side by side give what one at a time gives: the same files, the same sizes and
+    // durations; and their uploads still go in the order of the list, also when a later,
+    // shorter clip is encoded first.
+    void jobsGiveTheSameOutputs()
+    {
+        const QStringList names{u"long.mov"_s, u"short.mov"_s, u"mid.mov"_s, u"tiny.mov"_s};
+        const QList<int> seconds{4, 1, 2, 1};
+        QStringList clips;
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            clips << media(u"jobs/"_s + names.at(k));
+            QVERIFY(TestSupport::makeClip(clips.last(), seconds.at(k), u"640x360"_s));
+        }
+        const auto outputs = [&](const QString &jobs) {
+            const QString folder = media(u"out-"_s + jobs);
+            const CliRun r = run(QStringList{u"encode"_s, u"--output"_s, folder, u"--jobs"_s, jobs}
+                                     + clips,
+                                 false);
+            QMap<QString, QPair<qint64, QString>> found;
+            if (r.exitCode != 0) {
+                qWarning("%s", r.err.constData());
+                return found;
+            }
+            for (const QFileInfo &output : QDir(folder).entryInfoList(QDir::Files)) {
+                QProcess probe;
+                probe.start(u"ffprobe"_s,
+                            {u"-v"_s,
+                             u"error"_s,
+                             u"-show_entries"_s,
+                             u"format=duration"_s,
+                             u"-of"_s,
+                             u"csv=p=0"_s,
+                             output.filePath()});
+                probe.waitForFinished(30000);
+                found.insert(output.fileName(),
+                             {output.size(), QString::fromUtf8(probe.readAll().trimmed())});
+            }
+            return found;
+        };
+        const auto one = outputs(u"1"_s);
+        QCOMPARE(one.size(), names.size());
+        const auto four = outputs(u"4"_s);
+        QCOMPARE(four.keys(), one.keys());
+        for (auto it = one.cbegin(); it != one.cend(); ++it) {
+            const auto &other = four.value(it.key());
+            QCOMPARE(other.second, it.value().second);
+            // libx264 under a VBV buffer with frame threads does not repeat itself to the
+            // byte: two runs of one command line here differ by up to half a percent.
+            QVERIFY2(qAbs(other.first - it.value().first) <= it.value().first / 50,
+                     qPrintable(u"%1: %2 bytes against %3"_s.arg(it.key())
+                                    .arg(other.first)
+                                    .arg(it.value().first)));
+        }
+
+        // The list's order is the order the probes answered in; the encodes start in it
+        // (the log's "Encoding:" lines), and the uploads must follow it.
+        const qsizetype before = m_server.storedUploads().size();
+        const CliRun r = run(
+            QStringList{u"--verbose"_s, u"upload"_s, u"--media-library"_s, u"--jobs"_s, u"4"_s}
+            + clips);
+        QCOMPARE(r.exitCode, 0);
+        QStringList started;
+        static const QRegularExpression encoding(u"Encoding: (\\S+)\\.mov, size"_s);
+        for (auto match = encoding.globalMatch(QString::fromUtf8(r.err)); match.hasNext();)
+            started << match.next().captured(1);
+        QCOMPARE(started.size(), names.size());
+        QStringList sent;
+        for (const QString &name : fileNames(m_server.storedUploads().mid(before)))
+            sent << QFileInfo(name).completeBaseName();
+        QCOMPARE(sent, started);
     }
 
     void failureWithoutRetry_data()

@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
+#include "encoding/EncodingSettings.h"
+#include "encoding/ParallelEncoder.h"
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
@@ -108,6 +111,7 @@ private slots:
     {
         for (const QByteArray &name : kVariables)
             qunsetenv(name.constData());
+        EncodingSettings::setParallelEncodesForThisProcess(0);
         QDir(m_dir.filePath(QStringLiteral("work"))).removeRecursively();
     }
 
@@ -627,6 +631,68 @@ private slots:
         encoder.encodeFiles({files[1]});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 4, kWait);
         QVERIFY(paths.contains(files[1]->videoDetail()->encodedVideoUrl().toLocalFile()));
+    }
+
+    // Jobs side by side: as many start as allowed, each writes a file of its own (also for
+    // sources of one name), every job ends once, only the very last end is the last one,
+    // and the progress is the sum of the jobs under way, never more than all of them.
+    void sideBySideJobs()
+    {
+        EncodingSettings::setParallelEncodesForThisProcess(3);
+        ParallelEncoder encoder;
+        RecordingDelegate delegate;
+        encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setDelegate(&delegate);
+        const QList<FilePtr> files{makeSource(QStringLiteral("day1/clip.mov")),
+                                   makeSource(QStringLiteral("day2/clip.mov")),
+                                   makeSource(QStringLiteral("day3/clip.mov")),
+                                   makeSource(QStringLiteral("other.mov"))};
+        encoder.encodeFiles(files);
+        QCOMPARE(encoder.runningJobCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 4, kWait);
+
+        QSet<QString> paths;
+        QSet<const File *> ended;
+        const auto ends = delegate.ends();
+        for (qsizetype k = 0; k < ends.size(); ++k) {
+            QCOMPARE(ends[k].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[k].isLast, k == ends.size() - 1);
+            ended.insert(ends[k].file.get());
+            const QString path = ends[k].file->videoDetail()->encodedVideoUrl().toLocalFile();
+            QVERIFY(QFileInfo::exists(path));
+            paths.insert(path);
+        }
+        QCOMPARE(ended.size(), 4);
+        QCOMPARE(paths.size(), 4);
+        for (const auto &state : delegate.ofKind(QStringLiteral("state")))
+            QVERIFY2(state.milliseconds > 0 && state.milliseconds <= 3 * 2000,
+                     qPrintable(QString::number(state.milliseconds)));
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningJobCount(), 0, kWait);
+    }
+
+    // A full disk side by side stops every job, leaves none of their partial outputs, and is
+    // reported once, with nothing of any stopped job after it.
+    void fullDiskStopsEveryJob()
+    {
+        EncodingSettings::setParallelEncodesForThisProcess(2);
+        ParallelEncoder encoder;
+        RecordingDelegate delegate;
+        encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
+        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setDelegate(&delegate);
+        qputenv("FAKEFFMPEG_MODE", "nospace");
+        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
+                                   makeSource(QStringLiteral("b.mov")),
+                                   makeSource(QStringLiteral("c.mov"))};
+        encoder.encodeFiles(files);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QCOMPARE(encoder.runningJobCount(), 0);
+        for (const FilePtr &file : files)
+            QVERIFY(!QFileInfo::exists(file->videoDetail()->encodedVideoUrl().toLocalFile()));
+        QCOMPARE(delegate.events.size(), 1);
     }
 
     void videoWithoutAChosenSizeGetsTheFirstOption()

@@ -120,6 +120,22 @@ private slots:
              QStringLiteral("2"),
              QStringLiteral("a.mov")},
             "--attempts");
+        row("no jobs",
+            {QStringLiteral("encode"),
+             QStringLiteral("--output"),
+             QStringLiteral("o"),
+             QStringLiteral("--jobs=0"),
+             QStringLiteral("a.mov")},
+            "--jobs");
+        row("too many jobs",
+            {QStringLiteral("upload"),
+             QStringLiteral("--media-library"),
+             QStringLiteral("--jobs=17"),
+             QStringLiteral("a.mov")},
+            "--jobs");
+        row("jobs of a command that does not encode",
+            {QStringLiteral("probe"), QStringLiteral("--jobs=2"), QStringLiteral("a.mov")},
+            "no option");
         row("flag with value", {QStringLiteral("--json=yes"), QStringLiteral("quota")}, "no value");
         row("encode without output",
             {QStringLiteral("encode"), QStringLiteral("a.mov")},
@@ -168,6 +184,7 @@ private slots:
         QCOMPARE(i.size, 1280);
         QCOMPARE(i.retry, 3);
         QCOMPARE(i.attempts, 0);
+        QCOMPARE(i.jobs, 0);
         QCOMPARE(i.arguments,
                  (QStringList{QStringLiteral("a.mov"), QStringLiteral("--odd name.mov")}));
         QVERIFY(i.needsSignIn());
@@ -225,6 +242,27 @@ private slots:
         const ParseResult result = parseCommandLine(args);
         QCOMPARE(result.kind, ParseResult::Kind::Run);
         QCOMPARE(result.invocation.needsSignIn(), needsSignIn);
+    }
+
+    void jobs()
+    {
+        for (const char *command : {"upload", "encode"}) {
+            const ParseResult result = parseCommandLine({QString::fromLatin1(command),
+                                                         QStringLiteral("--media-library"),
+                                                         QStringLiteral("--output=o"),
+                                                         QStringLiteral("--jobs"),
+                                                         QStringLiteral("16"),
+                                                         QStringLiteral("a.mov")});
+            // Each command refuses the other's destination option, never --jobs.
+            QVERIFY2(!result.message.contains(QLatin1String("--jobs")), qPrintable(result.message));
+        }
+        const ParseResult result = parseCommandLine({QStringLiteral("encode"),
+                                                     QStringLiteral("--output=o"),
+                                                     QStringLiteral("--jobs"),
+                                                     QStringLiteral("4"),
+                                                     QStringLiteral("a.mov")});
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        QCOMPARE(result.invocation.jobs, 4);
     }
 
     void limitRate_data()

@@ -156,6 +156,48 @@ private slots:
         QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 1);
     }
 
+    // With encodes side by side they end out of order: uploads still go in list order, an
+    // encoded file waiting behind one still encoding, and a failure lets those behind it on.
+    void encodesEndingOutOfOrderUploadInListOrder()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB);
+        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 100 * MB);
+        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 100 * MB);
+        dm->startUploadProcessForFiles({v1, v2, v3, v4}, mediaLibraryParameters(), true);
+
+        markEncoded(v2, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, false);
+        QVERIFY(s.server->batches.isEmpty());
+        QVERIFY(dm->uploadQueue().isEmpty());
+
+        markEncoded(v1, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(s.server->batches[0].files, (QList<FilePtr>{v1, v2}));
+
+        // v4 waits for v3, which fails: v4 goes on at once.
+        markEncoded(v4, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v4, false);
+        QVERIFY(dm->uploadQueue().isEmpty());
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(v3, true);
+        QCOMPARE(dm->uploadQueue(), QList<FilePtr>{v4});
+
+        s.serverDelegate()->didFinishUploadingFile(v1, true);
+        s.serverDelegate()->didFinishUploadingFile(v2, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(s.server->batches.size(), 2);
+        QCOMPARE(s.server->batches[1].files, QList<FilePtr>{v4});
+        s.serverDelegate()->didFinishUploadingFile(v4, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{v1, v2, v4}));
+        QCOMPARE(dm->failedFiles(), QList<FilePtr>{v3});
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QVERIFY(!dm->isRunInProgress());
+    }
+
     void runWithNothingToEncode()
     {
         SessionFixture s;

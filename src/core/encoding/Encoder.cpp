@@ -360,9 +360,14 @@ void Encoder::encodeFiles(const QList<FilePtr> &files)
     m_encodeQueue = files;
     if (m_encodeQueue.isEmpty())
         return;
-    removeEmptySubfolders();
-    m_outputOwners.removeIf([](const auto &entry) { return entry.value().expired(); });
+    prepareForRun();
     encodeFile(m_encodeQueue.first());
+}
+
+void Encoder::prepareForRun()
+{
+    removeEmptySubfolders();
+    m_outputOwners->removeIf([](const auto &entry) { return entry.value().expired(); });
 }
 
 void Encoder::encodeFile(const FilePtr &file)
@@ -777,8 +782,8 @@ QString Encoder::outputPathFor(const FilePtr &file, const QString &name)
     const QString folder = workFolder();
     QDir().mkpath(folder);
     const auto isFreeFor = [&](const QString &path) {
-        const auto it = m_outputOwners.constFind(path);
-        if (it != m_outputOwners.constEnd()) {
+        const auto it = m_outputOwners->constFind(path);
+        if (it != m_outputOwners->constEnd()) {
             const FilePtr owner = it->lock();
             // A record that is gone can no longer reach its output.
             if (!owner)
@@ -789,7 +794,7 @@ QString Encoder::outputPathFor(const FilePtr &file, const QString &name)
     };
 
     // A record encoded again (a retry) writes over its own earlier output.
-    for (auto it = m_outputOwners.cbegin(); it != m_outputOwners.cend(); ++it) {
+    for (auto it = m_outputOwners->cbegin(); it != m_outputOwners->cend(); ++it) {
         if (it.value().lock() == file && QFileInfo(it.key()).fileName() == name
             && it.key().startsWith(folder + QLatin1Char('/'))) {
             QDir().mkpath(QFileInfo(it.key()).path());
@@ -810,7 +815,7 @@ QString Encoder::outputPathFor(const FilePtr &file, const QString &name)
             }
         }
     }
-    m_outputOwners.insert(path, file);
+    m_outputOwners->insert(path, file);
     return path;
 }
 

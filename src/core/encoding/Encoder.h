@@ -79,6 +79,11 @@ public:
     void setStallTimeout(int milliseconds);
     int stallTimeout() const { return m_stallTimeout; }
 
+    // Encoders that run jobs side by side hand out output paths from one table (set before
+    // the first job), and tidy the work folder once before a run rather than each of them.
+    void shareOutputPathsWith(const Encoder &other) { m_outputOwners = other.m_outputOwners; }
+    void prepareForRun();
+
     QList<FilePtr> encodeQueue() const { return m_encodeQueue; }
     // The last position the tool reported for the current file, in milliseconds.
     double currentState() const { return m_currentState; }
@@ -166,7 +171,10 @@ private:
     EncoderOutputReader m_reader;
     QList<QProcess *> m_stoppingTasks;
     // Output paths handed out, so that two sources with one base name never share one.
-    QHash<QString, std::weak_ptr<File>> m_outputOwners;
+    // Shared by encoders that work side by side (ParallelEncoder), so that no two jobs are
+    // ever handed one output path.
+    std::shared_ptr<QHash<QString, std::weak_ptr<File>>>
+        m_outputOwners = std::make_shared<QHash<QString, std::weak_ptr<File>>>();
 
     QString m_ffmpegPath;
     QString m_ffprobePath;

@@ -2,7 +2,7 @@
 // that the logic builds and is tested with any parts.
 #include "session/DataManager.h"
 
-#include "encoding/Encoder.h"
+#include "encoding/ParallelEncoder.h"
 #include "encoding/ProfileStore.h"
 #include "platform/Paths.h"
 #include "platform/RunFolder.h"
@@ -21,7 +21,7 @@ DataManager::Dependencies DataManager::defaultDependencies()
     parts.serverManager = std::make_unique<ServerManagerHTTP>();
     parts.keychainManager = std::make_shared<KeychainAccountStore>();
     parts.userDefaultsManager = std::make_shared<UserDefaultsPreferencesStore>();
-    parts.encoder = std::make_unique<Encoder>();
+    parts.encoder = std::make_unique<ParallelEncoder>();
     parts.profileStore = &ProfileStore::sharedInstance();
     // A sub-folder of the work folder of this process's own, so that a pavlex-cli running
     // beside the application never writes the same encoded file.

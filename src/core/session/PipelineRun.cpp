@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace RunFiles;
@@ -119,14 +120,12 @@ void PipelineRun::encodeFinished(const FilePtr &file, bool isLastVideo)
     if (!isOwnEncode(file))
         return;
     qCDebug(lcSession) << "didFinishEncodingVideo";
-    ++m_endedEncodes;
+    m_endedEncodes.append(file);
     if (const auto detail = file->videoDetail())
         m_progress.encodeEnded(detail->duration());
     if (m_context.encodedCopyMade)
         m_context.encodedCopyMade(file);
-    m_uploadQueue.append(file);
-    if (!m_isUploading)
-        uploadFilesFromQueue();
+    releaseInListOrder();
     if (isLastVideo) {
         m_isEncoding = false;
         post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
@@ -139,7 +138,7 @@ void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
         return;
     qCDebug(lcSession).noquote() << u"didOccureProblemWhileEncodingFile: %1"_s.arg(
         file->url().fileName());
-    ++m_endedEncodes;
+    m_endedEncodes.append(file);
     const QString partial = encodedPath(file);
     if (!partial.isEmpty() && QFileInfo::exists(partial) && partial != file->url().toLocalFile())
         QFile::remove(partial);
@@ -147,6 +146,8 @@ void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
         m_progress.encodeEnded(detail->duration());
     m_encodeFailedFiles.append(file);
     post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(file));
+    // Encoded files held behind this one go on now.
+    releaseInListOrder();
 
     if (isLastVideo) {
         m_isEncoding = false;
@@ -170,9 +171,13 @@ void PipelineRun::failRemainingEncodes()
     // The encoder stops: the file under way and those still waiting will not be encoded in
     // this run. Count them as failed encodes so that the results show them and a retry takes
     // them again, and free the space the partial output takes.
-    for (qsizetype i = m_endedEncodes; i < m_encodeList.size(); ++i) {
-        const FilePtr &file = m_encodeList.at(i);
-        if (i == m_endedEncodes) {
+    // Encodes start in list order, so the first one that has not ended is under way (the
+    // encoder removes the partial outputs of any others it ran beside it).
+    bool first = true;
+    for (const FilePtr &file : std::as_const(m_encodeList)) {
+        if (contains(m_endedEncodes, file))
+            continue;
+        if (std::exchange(first, false)) {
             const QString partial = encodedPath(file);
             if (!partial.isEmpty() && QFileInfo::exists(partial)
                 && partial != file->url().toLocalFile())
@@ -180,8 +185,24 @@ void PipelineRun::failRemainingEncodes()
         }
         if (!contains(m_encodeFailedFiles, file))
             m_encodeFailedFiles.append(file);
+        m_endedEncodes.append(file);
     }
-    m_endedEncodes = m_encodeList.size();
+    m_releasedEncodes = m_encodeList.size();
+}
+
+void PipelineRun::releaseInListOrder()
+{
+    bool released = false;
+    while (m_releasedEncodes < m_encodeList.size()
+           && contains(m_endedEncodes, m_encodeList.at(m_releasedEncodes))) {
+        const FilePtr &file = m_encodeList.at(m_releasedEncodes++);
+        if (contains(m_encodeFailedFiles, file))
+            continue;
+        m_uploadQueue.append(file);
+        released = true;
+    }
+    if (released && !m_isUploading)
+        uploadFilesFromQueue();
 }
 
 void PipelineRun::startEncoding()

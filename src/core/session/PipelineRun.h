@@ -121,12 +121,19 @@ protected:
     bool m_isEncoding = false;
     bool m_isUploading = false;
     bool m_stopRequested = false;
-    qsizetype m_endedEncodes = 0;
+    // Encodes may end out of order when several run at once: the files whose encode has
+    // ended, and how many of the encode list, from its start, have gone on in list order
+    // (to the upload queue, or as failed), so that uploads keep the order of the list.
+    QList<FilePtr> m_endedEncodes;
+    qsizetype m_releasedEncodes = 0;
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;
 
 private:
     bool isOwnEncode(const FilePtr &file) const;
+    // Moves the encoded files that are next in list order to the upload queue and starts
+    // sending them when nothing is out.
+    void releaseInListOrder();
     bool isOwnBatch(quint64 batchId) const;
 };
 
