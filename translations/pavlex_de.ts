@@ -791,6 +791,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
         <source>Operation canceled</source>
         <translation>Vorgang abgebrochen</translation>
     </message>
+    <message numerus="yes">
+        <source>The server did not finish its answer within %n second(s).</source>
+        <translation>
+            <numerusform>Der Server hat seine Antwort nicht innerhalb von %n Sekunde beendet.</numerusform>
+            <numerusform>Der Server hat seine Antwort nicht innerhalb von %n Sekunden beendet.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ServerSettings</name>

@@ -62,5 +62,12 @@
             <numerusform>The server did not respond for %n seconds.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The server did not finish its answer within %n second(s).</source>
+        <translation>
+            <numerusform>The server did not finish its answer within %n second.</numerusform>
+            <numerusform>The server did not finish its answer within %n seconds.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

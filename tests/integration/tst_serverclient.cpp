@@ -60,6 +60,7 @@ private slots:
     void passwordWithFormCharacters();
     void untrustedCertificateIsRefused();
     void inactivityEndsRequest();
+    void drippingAnswerEndsAtTheDeadline();
 
     void permissions();
     void catalogueListings();
@@ -92,6 +93,7 @@ private slots:
     void hugeAnswerIsRefused();
     void uploadCarriesClientHeaders();
     void uploadInactivityEndsBatch();
+    void drippingUploadAnswerEndsAtTheDeadline();
 
 private:
     bool signInDemo();
@@ -132,6 +134,7 @@ void TestServerClient::init()
     QVERIFY(m_server.reset());
     ServerSettings::setTrustedCAFile(m_server.caPath());
     ServerSettings::setRequestTimeoutSeconds(ServerSettings::kDefaultRequestTimeoutSeconds);
+    ServerSettings::setRequestDeadlineSeconds(ServerSettings::kDefaultRequestDeadlineSeconds);
     m_recorder = std::make_unique<Recorder>();
     m_client = std::make_unique<ServerManagerHTTP>();
     // These look at what one attempt does; sending a file again has tests of its own
@@ -313,6 +316,19 @@ void TestServerClient::inactivityEndsRequest()
     QVERIFY(errorOf(call)->isServerError());
     QVERIFY2(errorOf(call)->message().contains(u"did not respond"_s),
              qPrintable(errorOf(call)->message()));
+}
+
+// A byte every second is never inactive, yet the sign-in must not wait for good.
+void TestServerClient::drippingAnswerEndsAtTheDeadline()
+{
+    ServerSettings::setRequestDeadlineSeconds(2);
+    QVERIFY(m_server.setSwitches({{u"dripMs"_s, 1000}, {u"faultOnly"_s, u"get_token"_s}}));
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    QVERIFY(errorOf(call)->isServerError());
+    QCOMPARE(errorOf(call)->message(), u"The server did not finish its answer within 2 seconds."_s);
 }
 
 // ---- Catalogue ---------------------------------------------------------------------------
@@ -956,6 +972,20 @@ void TestServerClient::uploadInactivityEndsBatch()
     const QString message = m_recorder->batches.first().first->message();
     QVERIFY2(message.contains(u"did not respond for 1 second"_s), qPrintable(message));
     QVERIFY(m_recorder->files.isEmpty());
+}
+
+// An upload's deadline is the inactivity time-out plus its body at 10 KB/s: 1 + 1 s here.
+void TestServerClient::drippingUploadAnswerEndsAtTheDeadline()
+{
+    QVERIFY(signInDemo());
+    ServerSettings::setRequestTimeoutSeconds(1);
+    QVERIFY(m_server.setSwitches({{u"dripMs"_s, 400}, {u"faultOnly"_s, u"put_"_s}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"The server did not finish its answer within 2 seconds."_s),
+             qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestServerClient)

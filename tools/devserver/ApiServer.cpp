@@ -284,6 +284,9 @@ public:
         } else if (applies && sw.value(u"notJsonAnswers"_s).toBool()) {
             entry.insert(u"fault"_s, u"notJson"_s);
             response.set_content(kNotJson, "application/json");
+        } else if (const qint64 drip = sw.value(u"dripMs"_s).toInteger(); applies && drip > 0) {
+            entry.insert(u"fault"_s, u"drip"_s);
+            dripAnswer(toStd(document), drip);
         } else {
             const std::string text = toStd(document);
             const qint64 padding = sw.value(u"answerPaddingBytes"_s).toInteger();
@@ -293,6 +296,22 @@ public:
                 response.set_content(text, "application/json");
             }
         }
+    }
+    // The text, one byte every `ms` milliseconds: a server that keeps a connection alive
+    // without ever finishing its answer.
+    void dripAnswer(const std::string &text, qint64 ms)
+    {
+        auto body = std::make_shared<std::string>(text);
+        const ApiServer *owner = &server;
+        response.set_content_provider(body->size(),
+                                      "application/json",
+                                      [body, owner, ms](size_t offset,
+                                                        size_t,
+                                                        httplib::DataSink &sink) {
+                                          if (!owner->pause(ms))
+                                              return false;
+                                          return sink.write(body->data() + offset, 1);
+                                      });
     }
     // The document with a "padding" member of that many bytes in root, streamed with its
     // length announced: random hex from a repeated block, so that it is quick to produce

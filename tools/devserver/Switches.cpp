@@ -16,6 +16,10 @@ const std::vector<Switch> &all()
          Kind::Integer,
          "BYTES: request bodies are read at most this many bytes per second (0: no limit)"},
         {"slowMs", "--slow", Kind::Integer, "MS: every answer waits this long before it is sent"},
+        {"dripMs",
+         "--drip",
+         Kind::Integer,
+         "MS: answers are sent one byte every MS milliseconds, their length announced"},
         {"htmlAnswers", "--html", Kind::Flag, "answers come as a text/html page"},
         {"notJsonAnswers",
          "--not-json",
@@ -29,8 +33,8 @@ const std::vector<Switch> &all()
         {"faultOnly",
          "--fault-only",
          Kind::Text,
-         "TEXT: --slow, --html, --not-json, --empty and --status apply only to paths containing "
-         "TEXT"},
+         "TEXT: --slow, --drip, --html, --not-json, --empty and --status apply only to paths "
+         "containing TEXT"},
         {"delayListings",
          "--delay-listings",
          Kind::Text,

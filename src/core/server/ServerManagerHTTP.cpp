@@ -42,6 +42,8 @@ namespace {
 
 // Properties a reply carries for the failure description.
 constexpr char kTimedOutProperty[] = "pavlexTimedOut";
+// The deadline, in seconds, that ended the reply.
+constexpr char kDeadlineProperty[] = "pavlexDeadline";
 constexpr char kSslErrorsProperty[] = "pavlexSslErrors";
 constexpr char kTooLargeProperty[] = "pavlexAnswerTooLarge";
 
@@ -68,6 +70,14 @@ QString timedOutDescription()
                                        seconds);
 }
 
+QString deadlineDescription(int seconds)
+{
+    return QCoreApplication::translate("ServerManagerHTTP",
+                                       "The server did not finish its answer within %n second(s).",
+                                       nullptr,
+                                       seconds);
+}
+
 QString certificateDescription(const QString &errors)
 {
     return QCoreApplication::translate("ServerManagerHTTP",
@@ -88,6 +98,8 @@ QString failureDescription(const QNetworkReply *reply)
 {
     if (reply->property(kTimedOutProperty).toBool())
         return timedOutDescription();
+    if (const int deadline = reply->property(kDeadlineProperty).toInt(); deadline > 0)
+        return deadlineDescription(deadline);
     if (reply->property(kTooLargeProperty).toBool())
         return tooLargeDescription();
     const QString sslErrors = reply->property(kSslErrorsProperty).toString();
@@ -158,7 +170,8 @@ struct ServerManagerHTTP::UploadBatch
     QList<QSslCertificate> caCertificates;
     QByteArray proxy;
     int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
-    qint64 sendLimit = 0; // bytes per second, 0: none
+    qint64 sendLimit = 0;    // bytes per second, 0: none
+    int deadlineSeconds = 0; // of the transfer under way
 };
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
@@ -346,6 +359,16 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
     connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
     connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     timer->start();
+    // And an overall deadline: a server that sends a byte now and then is never inactive.
+    const int deadlineSeconds = ServerSettings::requestDeadlineSeconds();
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, deadlineSeconds]() {
+        reply->setProperty(kDeadlineProperty, deadlineSeconds);
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(std::chrono::seconds(deadlineSeconds));
 }
 
 void ServerManagerHTTP::startJsonRequest(const Request &request,
@@ -762,6 +785,8 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     request.proxy = batch->proxy;
     request.inactivitySeconds = batch->timeoutSeconds;
     request.maxSendBytesPerSecond = batch->sendLimit;
+    request.deadlineSeconds = batch->deadlineSeconds = ServerSettings::uploadDeadlineSeconds(
+        qint64(request.body->size()), batch->timeoutSeconds, batch->sendLimit);
     batch->transfer = m_uploadTransport->start(std::move(request));
 }
 
@@ -809,6 +834,8 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
                               result.reasonPhrase.isEmpty()
                                   ? QString::number(result.status)
                                   : QString::fromUtf8(result.reasonPhrase)));
+    } else if (result.deadlineExceeded) {
+        uploadFailed(batch, deadlineDescription(batch->deadlineSeconds));
     } else if (result.timedOut) {
         uploadFailed(batch, timedOutDescription());
     } else if (result.certificateRefused) {

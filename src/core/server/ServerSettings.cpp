@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace ServerSettings {
 
@@ -67,6 +68,30 @@ int networkWaitLimitSeconds()
     bool ok = false;
     const int seconds = settings().value(QLatin1String(kNetworkWaitLimitKey)).toInt(&ok);
     return ok ? std::max(seconds, 0) : kDefaultNetworkWaitLimitSeconds;
+}
+
+int requestDeadlineSeconds()
+{
+    bool ok = false;
+    const int seconds = settings().value(QLatin1String(kRequestDeadlineKey)).toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultRequestDeadlineSeconds;
+}
+
+void setRequestDeadlineSeconds(int seconds)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kRequestDeadlineKey), seconds);
+    s.sync();
+}
+
+int uploadDeadlineSeconds(qint64 bodyBytes, int inactivitySeconds, qint64 sendCapBytesPerSecond)
+{
+    qint64 floor = kFloorUploadBytesPerSecond;
+    if (sendCapBytesPerSecond > 0)
+        floor = std::min(floor, sendCapBytesPerSecond);
+    const qint64 seconds = qint64(std::max(1, inactivitySeconds))
+                           + (std::max<qint64>(0, bodyBytes) + floor - 1) / floor;
+    return int(std::min<qint64>(seconds, std::numeric_limits<int>::max()));
 }
 
 bool limitUploadSpeed()

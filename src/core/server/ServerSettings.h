@@ -20,6 +20,19 @@ inline constexpr int kDefaultRequestTimeoutSeconds = 60;
 int requestTimeoutSeconds();
 void setRequestTimeoutSeconds(int seconds);
 
+// A request that has not ended this many seconds after it started is ended as failed, however
+// slowly its bytes still trickle in: a server dripping its answer never holds sign-in or a
+// listing for good.
+inline constexpr char kRequestDeadlineKey[] = "requestDeadlineSeconds";
+inline constexpr int kDefaultRequestDeadlineSeconds = 300;
+int requestDeadlineSeconds();
+void setRequestDeadlineSeconds(int seconds);
+// An upload's deadline grows with its body: the inactivity time-out plus the time the body
+// takes at the slowest speed still taken for working (10 KB/s, or the speed cap when that is
+// lower).
+inline constexpr qint64 kFloorUploadBytesPerSecond = 10 * 1024;
+int uploadDeadlineSeconds(qint64 bodyBytes, int inactivitySeconds, qint64 sendCapBytesPerSecond);
+
 // "Limit upload speed": off by default; the limit is kept in MB/s (decimal megabytes, as
 // the progress screen counts them) so that turning the limit off and on again keeps it.
 inline constexpr char kLimitUploadSpeedKey[] = "limitUploadSpeed";

@@ -119,7 +119,9 @@ private:
         curl_off_t downloadedSoFar = 0;
         std::chrono::steady_clock::time_point lastActivity;
         std::chrono::steady_clock::time_point lastReport;
+        std::chrono::steady_clock::time_point startedAt;
         bool timedOut = false;
+        bool deadlineExceeded = false;
         char error[CURL_ERROR_SIZE] = {};
         // Bytes sent but not yet reported, and whether a report is on its way.
         std::shared_ptr<std::atomic<quint64>> unreported = std::make_shared<std::atomic<quint64>>(0);
@@ -244,6 +246,7 @@ private:
         // The inactivity time-out itself is kept in progress(): libcurl's low-speed check
         // averages over several seconds, so it would let a short time-out run long.
         t.lastActivity = std::chrono::steady_clock::now();
+        t.startedAt = t.lastActivity;
         t.uploadedSoFar = 0;
         t.downloadedSoFar = 0;
         // libcurl holds a transfer to the cap from its first byte (it waits after sending
@@ -309,6 +312,7 @@ private:
         }
         if (t.timedOut) {
             result.timedOut = true;
+            result.deadlineExceeded = t.deadlineExceeded;
             result.errorString = QCoreApplication::translate("UploadTransport",
                                                              "Operation timed out");
         } else if (t.answerTooLarge) {
@@ -481,6 +485,13 @@ private:
             t.lastActivity = now;
         } else if (now - t.lastActivity > inactivityLimit(t)) {
             t.timedOut = true;
+            return 1; // ends the transfer
+        }
+        // Bytes that keep moving, however few, do not keep a transfer alive for ever.
+        if (t.request.deadlineSeconds > 0
+            && now - t.startedAt > std::chrono::seconds(t.request.deadlineSeconds)) {
+            t.timedOut = true;
+            t.deadlineExceeded = true;
             return 1; // ends the transfer
         }
         return 0;

@@ -40,6 +40,8 @@ public:
         QList<QSslCertificate> caCertificates;
         QByteArray proxy; // a libcurl proxy address; empty: no proxy
         int inactivitySeconds = 60;
+        // The whole transfer ends as failed after this many seconds (0: no limit).
+        int deadlineSeconds = 0;
         // The send-speed cap in bytes per second (0: none).
         qint64 maxSendBytesPerSecond = 0;
     };
@@ -60,6 +62,8 @@ public:
         QByteArray retryAfter;
         QString errorString;
         bool timedOut = false;
+        // timedOut because the transfer outlived its deadline, not for inactivity.
+        bool deadlineExceeded = false;
         bool certificateRefused = false;
         bool answerTooLarge = false;
     };
