@@ -466,6 +466,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>Encoder</name>
+    <message>
+        <source>the encoder stopped responding</source>
+        <translation>der Encoder reagiert nicht mehr</translation>
+    </message>
+</context>
+<context>
     <name>FileAcceptance</name>
     <message>
         <source>File(s) not supported:%1 and more</source>
@@ -797,6 +804,18 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
             <numerusform>Der Server hat seine Antwort nicht innerhalb von %n Sekunde beendet.</numerusform>
             <numerusform>Der Server hat seine Antwort nicht innerhalb von %n Sekunden beendet.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The server&apos;s sign-in answer holds no token.</source>
+        <translation>Die Anmeldeantwort des Servers enthält kein Token.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s sign-in answer holds a token that is not text.</source>
+        <translation>Die Anmeldeantwort des Servers enthält ein Token, das kein Text ist.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer to the quota request could not be read.</source>
+        <translation>Die Antwort des Servers auf die Kontingentabfrage konnte nicht gelesen werden.</translation>
     </message>
 </context>
 <context>

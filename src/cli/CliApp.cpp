@@ -646,6 +646,8 @@ void CliApp::refreshQuota(Next next)
     connect(m_session, &DataManager::quotaRequestFinished, context, [this, context, next](bool ok) {
         context->deleteLater();
         if (!ok) {
+            if (!m_session->quotaError().isEmpty())
+                m_terminal.message(printable(m_session->quotaError()));
             fail(ExitStatus::RunFailed,
                  QCoreApplication::translate(
                      "CliApp", "The storage quota could not be loaded from the server."));
@@ -1086,8 +1088,10 @@ void CliApp::startRun()
         if (file)
             m_encodeProblems
                 .insert(file.get(),
-                        QCoreApplication::translate("CliApp",
-                                                    "Something went wrong while encoding"));
+                        !file->encodeFailure().isEmpty()
+                            ? file->encodeFailure()
+                            : QCoreApplication::translate("CliApp",
+                                                          "Something went wrong while encoding"));
         m_terminal.message(
             QCoreApplication::translate(
                 "CliApp",

@@ -154,6 +154,37 @@ private slots:
         QCOMPARE(r.json().value(u"uploaded"_s).toArray().size(), 1);
     }
 
+    // A quota answer whose root is not an object has no figures: no "0 bytes of 0 bytes".
+    void malformedQuotaAnswerIsAFailure_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::newRow("a list") << u"list"_s;
+        QTest::newRow("null") << u"null"_s;
+    }
+
+    void malformedQuotaAnswerIsAFailure()
+    {
+        QFETCH(QString, root);
+        QVERIFY(m_server.setSwitches({{u"rootAs"_s, root}, {u"faultOnly"_s, u"get_quota"_s}}));
+        const CliRun r = run({u"quota"_s}, {}, false);
+        QCOMPARE(r.exitCode, 4);
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+        QVERIFY2(r.err.contains("The server's answer to the quota request could not be read."),
+                 r.err.constData());
+    }
+
+    // A token that is not text is no token, and the failure says so.
+    void tokenOfTheWrongTypeIsNamed()
+    {
+        QVERIFY(m_server.setSwitches({{u"numericToken"_s, true}}));
+        const CliRun r = run({u"quota"_s}, {}, false);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains(
+                     "Sign-in failed: The server's sign-in answer holds a token that is not "
+                     "text."),
+                 r.err.constData());
+    }
+
     // A name holding a backslash and "n" and a name holding a line feed print differently.
     void backslashesInNamesAreEscaped()
     {

@@ -570,6 +570,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
     }
 
+    // The tool behind a wrapper script on PATH that hangs without a word and ignores
+    // SIGTERM, as does everything it starts: the watchdog ends script and tool within its
+    // limit, and the file fails with the reason.
+    void hungWrapperScriptFailsTheFile()
+    {
+        const QString script = m_dir.filePath(QStringLiteral("hung-tools/ffmpeg"));
+        const QString marker = m_dir.filePath(QStringLiteral("hung-tools/started"));
+        QDir().mkpath(QFileInfo(script).path());
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\ntrap '' TERM\necho $$ > \"" + QFile::encodeName(marker)
+                       + "\"\nsleep 3600\n");
+        }
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        encoder.setFFmpegPath(script);
+        encoder.setStallTimeout(400);
+        encoder.setStopGracePeriod(300);
+        qputenv("FAKEFFPROBE_MODE", "json");
+
+        const FilePtr file = makeSource(QStringLiteral("hung.mov"));
+        encoder.encodeFiles({file});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
+        QCOMPARE(delegate.ends().first().kind, QStringLiteral("problem"));
+        QCOMPARE(file->encodeFailure(), QStringLiteral("the encoder stopped responding"));
+        QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
+        // Nothing of the script's process group is left, its sleep included.
+        QFile started(marker);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        const pid_t group = pid_t(started.readAll().trimmed().toLongLong());
+        QVERIFY(group > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0, kWait);
+    }
+
     void stopEncodingWhileIdleChangesNothing()
     {
         Encoder encoder;

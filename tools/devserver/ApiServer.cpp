@@ -262,11 +262,16 @@ public:
     QString path() const { return fromStd(request.path); }
 
     // A JSON document, subject to the answer faults that are switched on for this path.
-    void answerDocument(const QJsonObject &document, int status = 200)
+    void answerDocument(QJsonObject document, int status = 200)
     {
         const QJsonObject sw = server.switches();
         const QString only = sw.value(u"faultOnly"_s).toString();
         const bool applies = only.isEmpty() || path().contains(only);
+        if (const QString rootAs = sw.value(u"rootAs"_s).toString(); applies && !rootAs.isEmpty()) {
+            entry.insert(u"fault"_s, u"rootAs"_s);
+            document.insert(u"root"_s,
+                            rootAs == u"list"_s ? QJsonValue(QJsonArray()) : QJsonValue());
+        }
         if (applies) {
             const qint64 slow = sw.value(u"slowMs"_s).toInteger();
             if (slow > 0)
@@ -673,13 +678,16 @@ void ApiServer::handleApi(const httplib::Request &request,
             return;
         }
         exchange.entry.insert(u"user"_s, account->value(u"username"_s));
-        exchange.answer(QJsonObject{{u"status"_s, u"success"_s},
-                                    {u"message"_s, u"Signed in"_s},
-                                    {u"api_token"_s, token},
-                                    {u"userid"_s, account->value(u"id"_s)},
-                                    {u"username"_s, account->value(u"username"_s)},
-                                    {u"name"_s, account->value(u"name"_s)},
-                                    {u"email"_s, account->value(u"email"_s)}});
+        exchange.answer(
+            QJsonObject{{u"status"_s, u"success"_s},
+                        {u"message"_s, u"Signed in"_s},
+                        {u"api_token"_s,
+                         switches().value(u"numericToken"_s).toBool() ? QJsonValue(4711)
+                                                                      : QJsonValue(token)},
+                        {u"userid"_s, account->value(u"id"_s)},
+                        {u"username"_s, account->value(u"username"_s)},
+                        {u"name"_s, account->value(u"name"_s)},
+                        {u"email"_s, account->value(u"email"_s)}});
         return;
     }
 

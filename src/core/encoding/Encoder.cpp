@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -384,6 +386,8 @@ void Encoder::encodeFile(const FilePtr &file)
 void Encoder::startJob(const FilePtr &file)
 {
     m_stopRequested = false;
+    m_stalled = false;
+    file->setEncodeFailure({});
     m_currentFile = file;
     m_currentState = 0;
     m_reader.reset();
@@ -421,7 +425,8 @@ void Encoder::startJob(const FilePtr &file)
     qCDebug(lcEncoding).noquote() << "FFMPEG params:" << arguments.join(QLatin1Char(' '));
 
     auto *process = new QProcess(this);
-    ChildProcess::bindToParent(*process);
+    // A group of its own: a wrapper script's tool ends with the script.
+    ChildProcess::bindToParent(*process, true);
     process->setProcessChannelMode(QProcess::MergedChannels);
     // ffmpeg reads commands from its standard input; it gets none.
     process->setStandardInputFile(QProcess::nullDevice());
@@ -496,10 +501,13 @@ void Encoder::retire(QProcess *process)
 
 void Encoder::endProcess(QProcess *process)
 {
+    ChildProcess::signalGroup(*process, SIGTERM);
     process->terminate();
     QTimer::singleShot(m_stopGracePeriod, process, [process] {
-        if (process->state() != QProcess::NotRunning)
+        if (process->state() != QProcess::NotRunning) {
+            ChildProcess::signalGroup(*process, SIGKILL);
             process->kill();
+        }
     });
 }
 
@@ -509,7 +517,8 @@ void Encoder::handleStall()
         return;
     qCDebug(lcEncoding).noquote() << "The encoder tool printed nothing for" << m_stallTimeout
                                   << "ms, stopping it";
-    // Still listened to: its end finishes the job, whose output then fails the check.
+    // Still listened to: its end fails the job.
+    m_stalled = true;
     endProcess(m_encoderTask);
 }
 
@@ -562,6 +571,14 @@ void Encoder::handleFinished(QProcess *process)
     m_stallTimer->stop();
     process->deleteLater();
     const FilePtr file = std::exchange(m_currentFile, nullptr);
+    if (std::exchange(m_stalled, false)) {
+        // What a tool that hung wrote is no output worth checking.
+        file->setEncodeFailure(
+            QCoreApplication::translate("Encoder", "the encoder stopped responding"));
+        QFile::remove(file->videoDetail()->encodedVideoUrl().toLocalFile());
+        endJob(file, false);
+        return;
+    }
     endJob(file, true);
 }
 

@@ -75,7 +75,9 @@ public:
     void setStopGracePeriod(int milliseconds) { m_stopGracePeriod = milliseconds; }
     int stopGracePeriod() const { return m_stopGracePeriod; }
     // An encoder tool that prints nothing for this long (default 10 minutes) is taken for
-    // hung: it is stopped and its job ends like any other, failing the duration check.
+    // hung: it is stopped (with whatever it started, killed after stopGracePeriod() when it
+    // ignores SIGTERM) and its job fails with "the encoder stopped responding"
+    // (File::encodeFailure()).
     void setStallTimeout(int milliseconds);
     int stallTimeout() const { return m_stallTimeout; }
 
@@ -168,6 +170,8 @@ private:
     QTimer *m_verifyTimer = nullptr;
     double m_currentState = 0;
     bool m_stopRequested = false;
+    // The current job's tool went silent and is being ended by the stall watchdog.
+    bool m_stalled = false;
     EncoderOutputReader m_reader;
     QList<QProcess *> m_stoppingTasks;
     // Output paths handed out, so that two sources with one base name never share one.

@@ -40,6 +40,11 @@ public:
     QString probeFailure() const { return m_probeFailure; }
     void setProbeFailure(const QString &reason) { m_probeFailure = reason; }
 
+    // Why the last encode of the file failed, when the encoder knows more than that it
+    // failed ("the encoder stopped responding"); empty otherwise.
+    QString encodeFailure() const { return m_encodeFailure; }
+    void setEncodeFailure(const QString &reason) { m_encodeFailure = reason; }
+
     bool isVideo() const { return m_isVideo; }
     void setIsVideo(bool isVideo) { m_isVideo = isVideo; }
 
@@ -62,6 +67,7 @@ private:
     bool m_isFolderEntry = false;
     double m_size = 0;
     QString m_probeFailure;
+    QString m_encodeFailure;
     bool m_isVideo = false;
     bool m_isAudio = false;
     VideoDetailPtr m_videoDetail;

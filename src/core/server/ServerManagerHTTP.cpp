@@ -457,10 +457,19 @@ void ServerManagerHTTP::didFinishLoggingInWithResult(const QJsonValue &answer)
         m_delegate->didFinishLoggingInWithResult(root, true);
         return;
     }
-    m_delegate->didFinishLoggingInWithResult(makeError(ValidObjects::stringForKey(root,
-                                                                                  QStringLiteral(
-                                                                                      "message"))),
-                                             false);
+    // A refusal says why. A token that is there but not text is no token, whatever words
+    // come with it; an answer without one and without words still gets a reason, rather
+    // than "Sign-in failed: " and nothing.
+    const QJsonValue token = root.value(QStringLiteral("api_token"));
+    QString message = ValidObjects::stringForKey(root, QStringLiteral("message"));
+    if (!token.isUndefined() && !token.isNull() && !token.isString())
+        message = QCoreApplication::translate("ServerManagerHTTP",
+                                              "The server's sign-in answer holds a token that is "
+                                              "not text.");
+    else if (message.isEmpty())
+        message = QCoreApplication::translate("ServerManagerHTTP",
+                                              "The server's sign-in answer holds no token.");
+    m_delegate->didFinishLoggingInWithResult(makeError(message), false);
 }
 
 void ServerManagerHTTP::didFailLoggingInWithError(const QString &error)
@@ -667,6 +676,13 @@ void ServerManagerHTTP::loadQuotaInfo()
 void ServerManagerHTTP::didFinishLoadingQuotaInfo(const QJsonValue &answer)
 {
     PAVLEX_LOG("didFinishLoadingQuotaInfo");
+    // Without an object for root there are no figures: read as zeros they would say
+    // "0 bytes of 0 bytes".
+    if (!answer.toObject().value(QStringLiteral("root")).isObject()) {
+        didFailLoadingQuotaInfo(QCoreApplication::translate(
+            "ServerManagerHTTP", "The server's answer to the quota request could not be read."));
+        return;
+    }
     if (m_delegate)
         m_delegate->didFinishLoadingQuotaInfo(ServerAnswers::rootOf(answer), true);
 }

@@ -420,6 +420,7 @@ void DataManager::checkForNorvUpdates()
 
 void DataManager::didFinishLoadingQuotaInfo(const QJsonObject &result, bool success)
 {
+    m_quotaError.clear();
     if (!success) {
         emit quotaRequestFinished(false);
         return;
@@ -439,7 +440,8 @@ void DataManager::didFinishLoadingQuotaInfo(const QJsonObject &result, bool succ
 void DataManager::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)
 {
     // The figures held stay as they were.
-    PAVLEX_LOG("The quota request failed: {}", error ? error->message() : QString());
+    m_quotaError = error ? error->message() : QString();
+    PAVLEX_LOG("The quota request failed: {}", m_quotaError);
     emit quotaRequestFinished(false);
 }
 

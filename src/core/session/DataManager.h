@@ -180,6 +180,8 @@ public:
     // Empty while the tools do their work. Announced once per batch and once per run with
     // kNotificationDidFailToRunTool.
     QString toolFailure() const { return m_toolFailure; }
+    // Why the last quota request failed; empty after one that answered.
+    QString quotaError() const { return m_quotaError; }
 
     // --- preferences -----------------------------------------------------------------------
     bool shouldEncodeAudioFilesAsMP3() const override { return m_shouldEncodeAudioFilesAsMP3; }
@@ -396,6 +398,7 @@ private:
     QList<EncodedCopy> m_encodedCopies;
     std::unique_ptr<QThreadPool> m_formatPool;
     QString m_toolFailure;
+    QString m_quotaError;
     int m_probesWaiting = 0;
     bool m_restoringAccount = false;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> m_accountWaiters;
