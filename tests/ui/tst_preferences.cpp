@@ -281,9 +281,28 @@ void TestPreferences::keyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(),
              static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
-    // The page itself has nothing to scroll here, so Tab comes round to the menu again.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The two tabs are stops too; the page itself has nothing to scroll here, so Tab comes
+    // round to the menu again after them.
+    QList<QWidget *> visited;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == window->ui()->encodingProfileMenu)
+            break;
+        visited << QApplication::focusWidget();
+    }
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
+    auto *audioButton = qobject_cast<QToolButton *>(
+        window->ui()->toolbar->widgetForAction(window->ui()->AudioTabIdentifier));
+    auto *videoButton = qobject_cast<QToolButton *>(
+        window->ui()->toolbar->widgetForAction(window->ui()->VideoTabIdentifier));
+    QCOMPARE(visited.size(), 2);
+    QVERIFY(visited.contains(audioButton) && visited.contains(videoButton));
+    // Space on a tab chooses it.
+    audioButton->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(audioButton->hasFocus());
+    QTest::keyClick(audioButton, Qt::Key_Space);
+    QTRY_COMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);
+    QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
     // Ctrl+1 and Ctrl+2 choose the tabs, each starting on its menu; Escape closes the window.
     QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsAudioTab);

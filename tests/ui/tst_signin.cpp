@@ -91,6 +91,7 @@ private slots:
 
     void startsOnTheSignInScreenWithTheFocusInTheServerField();
     void signInPushesTheDestinationScreen();
+    void returnOnRememberMeSignsInAndSpaceToggles();
     void refusedSignInShowsTheServersMessage();
     void signInRetriesOnTheSecondVersionOfTheApi();
     void emptyFieldsAreRefusedWithoutARequest_data();
@@ -319,6 +320,24 @@ void TestSignIn::signInPushesTheDestinationScreen()
     QVERIFY(child<RoundedButton>(current(), "uploadProjectsButton")->isEnabled());
     QVERIFY(current()->userButton());
     QCOMPARE(current()->userButton()->titleString(), u"demo"_s);
+}
+
+void TestSignIn::returnOnRememberMeSignsInAndSpaceToggles()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+    auto *remember = child<Checkbox>(login, "rememberMeCheckbox");
+    remember->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(remember->hasFocus());
+    QTest::keyClick(remember, Qt::Key_Space);
+    QVERIFY(remember->isSelected());
+    QTest::keyClick(remember, Qt::Key_Return);
+    // Still ticked: Return signed in.
+    QVERIFY(remember->isSelected());
+    QVERIFY(!child<RoundedButton>(login, "loginButton")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+    QVERIFY(m_session->shouldRememberUser());
 }
 
 void TestSignIn::refusedSignInShowsTheServersMessage()

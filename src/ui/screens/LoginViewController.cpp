@@ -15,6 +15,7 @@
 #include "views/Fonts.h"
 #include "views/Theme.h"
 
+#include <QKeyEvent>
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +137,8 @@ void LoginViewController::awakeFromNib()
             &RoundedButton::clicked,
             this,
             &LoginViewController::logoutButtonDidTouch);
+    // Return on "Remember me" is the form's main action too; Space toggles it.
+    ui.rememberMeCheckbox->installEventFilter(this);
     // Return in any field is the mode's main action.
     for (QLineEdit *field : {ui.urlTextField, ui.usernameTextField, ui.passwordTextField}) {
         connect(field, &QLineEdit::returnPressed, this, [this] {
@@ -200,6 +203,19 @@ void LoginViewController::activateView()
     // Start where there is something to type: the user name once the server is known.
     QLineEdit *first = ui.urlTextField->text().isEmpty() ? ui.urlTextField : ui.usernameTextField;
     first->setFocus(Qt::OtherFocusReason);
+}
+
+bool LoginViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->rememberMeCheckbox && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                signIn();
+            return true;
+        }
+    }
+    return BaseViewController::eventFilter(watched, event);
 }
 
 void LoginViewController::loginButtonDidTouch()

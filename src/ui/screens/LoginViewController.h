@@ -49,6 +49,8 @@ protected:
     friend class BaseViewController;
     void awakeFromNib() override;
     void signUpForNotifications() override;
+    // Return on "Remember me" signs in.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void signIn();

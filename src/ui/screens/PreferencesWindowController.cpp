@@ -42,6 +42,7 @@ QToolBar QToolButton { font-family: "HelveticaNeue"; font-weight: bold; font-siz
            border-radius: 6px; padding: 6px 18px; }
 QToolBar QToolButton:hover { background: @hover; }
 QToolBar QToolButton:checked { color: @background; background: @accent; border-color: @accentEdge; }
+QToolBar QToolButton:focus { border: 2px solid @focusRing; }
 QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: @heading; background: transparent;
            border: none; padding: 0 10px; }
 QComboBox:focus { color: @accent; }
@@ -63,6 +64,7 @@ QString themedStyleSheet()
         {QLatin1StringView("@background"), Theme::background()},
         {QLatin1StringView("@chromeBottom"), Theme::chromeBottom()},
         {QLatin1StringView("@chromeTop"), Theme::chromeTop()},
+        {QLatin1StringView("@focusRing"), Theme::focusRing()},
         {QLatin1StringView("@heading"), Theme::heading()},
         {QLatin1StringView("@hover"), Theme::hover()},
         {QLatin1StringView("@popupBorder"), Theme::popupBorder()},
@@ -128,6 +130,8 @@ void PreferencesWindowController::windowDidLoad()
             button->setObjectName(action->objectName() + QStringLiteral("Button"));
             button->setCursor(Qt::PointingHandCursor);
             button->setAccessibleName(action->text());
+            // A tab is a keyboard stop (Space chooses it), as every other control is.
+            button->setFocusPolicy(Qt::TabFocus);
         }
     }
 
