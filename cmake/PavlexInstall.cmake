@@ -44,6 +44,10 @@ if(PAVLEX_WITH_UI)
     endforeach()
 endif()
 
+# A watch folder as a systemd user service (pavlex-watch@<escaped folder path>).
+install(FILES "resources/package/pavlex-watch@.service"
+    DESTINATION "lib/systemd/user")
+
 install(FILES resources/completion/pavlex-cli.bash
     DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
     RENAME pavlex-cli)

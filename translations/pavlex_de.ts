@@ -342,6 +342,34 @@ Projekte: %2</translation>
         <translation>--jobs erwartet eine Anzahl von 1 bis %1, nicht „%2“</translation>
     </message>
     <message>
+        <source>watch takes exactly one DIR</source>
+        <translation>watch erwartet genau einen ORDNER</translation>
+    </message>
+    <message>
+        <source>watch needs one of --media-library, --project NAME or --output DIR</source>
+        <translation>watch braucht eines von --media-library, --project NAME oder --output ORDNER</translation>
+    </message>
+    <message>
+        <source>--output encodes here: it takes no upload options</source>
+        <translation>--output encodiert hier: es nimmt keine Upload-Optionen</translation>
+    </message>
+    <message>
+        <source>--folder, --description and --do-not-encode belong to --project uploads</source>
+        <translation>--folder, --description und --do-not-encode gehören zu --project-Uploads</translation>
+    </message>
+    <message>
+        <source>watch --project needs --folder NAME</source>
+        <translation>watch --project braucht --folder NAME</translation>
+    </message>
+    <message>
+        <source>--options-file %1: %2</source>
+        <translation>--options-file %1: %2</translation>
+    </message>
+    <message>
+        <source>--settle takes seconds, not &quot;%1&quot;</source>
+        <translation>--settle erwartet Sekunden, nicht „%1“</translation>
+    </message>
+    <message>
         <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
 
 Command-line ingest for the Pavlex media asset server, over the same session as the
@@ -398,6 +426,15 @@ Runs:
   &quot;Limit upload speed&quot; preference.
   A folder is taken as dropped: walked recursively, hidden entries skipped, each
   file keeping its path relative to the folder&apos;s parent.
+
+Watch folders:
+  watch DIR (upload&apos;s destination options, or --output DIR) [--settle SECONDS]
+        [--once]   take each file in DIR once it is complete (closed after writing
+                   and unchanged for SECONDS, 10 by default), as upload or encode
+                   would; a ledger keeps what was taken across restarts; --once
+                   takes what is there and ends with the run&apos;s status
+  status           the files the watch folders refused or could not send
+  --options-file FILE  more options, one a line (for service units)
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
 3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).
@@ -458,6 +495,17 @@ Durchläufe:
   Einstellung „Upload-Geschwindigkeit begrenzen“.
   Ein Ordner wird wie abgelegt behandelt: rekursiv durchlaufen, versteckte Einträge
   übersprungen, jede Datei behält ihren Pfad relativ zum übergeordneten Ordner.
+
+
+Überwachte Ordner:
+  watch ORDNER (die Zieloptionen von upload, oder --output ORDNER) [--settle SEKUNDEN]
+        [--once]   jede Datei in ORDNER übernehmen, sobald sie vollständig ist (nach dem
+                   Schreiben geschlossen und SEKUNDEN lang unverändert, 10 ohne Angabe),
+                   wie upload oder encode es täten; ein Verzeichnis hält über Neustarts
+                   fest, was übernommen wurde; --once übernimmt, was da ist, und endet
+                   mit dem Status des Durchlaufs
+  status           die Dateien, die überwachte Ordner abgelehnt oder nicht gesendet haben
+  --options-file DATEI  weitere Optionen, eine je Zeile (für Dienst-Units)
 
 Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
@@ -950,6 +998,28 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>The server&apos;s answer is larger than %1 MiB.</source>
         <translation>Die Antwort des Servers ist größer als %1 MiB.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchFolder</name>
+    <message>
+        <source>No such folder: %1</source>
+        <translation>Kein solcher Ordner: %1</translation>
+    </message>
+    <message>
+        <source>The ledger of %1 could not be read; it was set aside as %2 and the folder is taken as new.</source>
+        <translation>Das Verzeichnis von %1 konnte nicht gelesen werden; es wurde als %2 beiseitegelegt, und der Ordner wird als neu übernommen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Taking %n file(s) from %1</source>
+        <translation>
+            <numerusform>%n Datei aus %1 wird übernommen</numerusform>
+            <numerusform>%n Dateien aus %1 werden übernommen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The ledger of %1 could not be written: %2</source>
+        <translation>Das Verzeichnis von %1 konnte nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>

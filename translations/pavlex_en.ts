@@ -70,4 +70,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>WatchFolder</name>
+    <message numerus="yes">
+        <source>Taking %n file(s) from %1</source>
+        <translation>
+            <numerusform>Taking %n file from %1</numerusform>
+            <numerusform>Taking %n files from %1</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -8,7 +8,7 @@ _pavlex_cli()
 
     local global_options="--server --user --password-stdin --ca-file --json --help --version"
     local commands="login logout permissions categories credits tags projects folders quota
-        probe options upload encode profile audio-format trust"
+        probe options upload encode profile audio-format trust watch status"
 
     # The command is the first word that is neither an option nor an option's value.
     local command="" i word
@@ -16,7 +16,7 @@ _pavlex_cli()
         word=${words[i]}
         case $word in
         --server | --user | --ca-file | --category | --project | --folder | --tag | \
-            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs)
+            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs | --settle | --options-file)
             ((i++))
             ;;
         --)
@@ -44,7 +44,7 @@ _pavlex_cli()
         return
         ;;
     --server | --user | --category | --project | --folder | --tag | --credit | \
-        --description | --size | --retry | --limit-rate | --jobs)
+        --description | --size | --retry | --limit-rate | --jobs | --settle)
         # A value of the user's own: nothing to offer.
         return
         ;;
@@ -63,6 +63,11 @@ _pavlex_cli()
         ;;
     encode) command_options="--output --size --preserve-original --retry --jobs" ;;
     profile) command_options="--select" ;;
+    watch)
+        command_options="--media-library --category --credit --tag --project --folder
+            --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate
+            --output --settle --once --options-file"
+        ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -77,6 +82,9 @@ _pavlex_cli()
         ;;
     probe | options | upload | encode)
         _filedir
+        ;;
+    watch)
+        _filedir -d
         ;;
     trust)
         _filedir 'pem|crt|cer'

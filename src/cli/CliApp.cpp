@@ -5,6 +5,8 @@
 #include "RetryPolicy.h"
 #include "SessionParts.h"
 #include "Terminal.h"
+#include "WatchFolder.h"
+#include "WatchLedger.h"
 #include "WatchedServer.h"
 
 #include "encoding/Encoder.h"
@@ -433,6 +435,8 @@ void CliApp::start()
         {u"trust"_s, &CliApp::runTrust},
         {u"upload"_s, &CliApp::runUpload},
         {u"encode"_s, &CliApp::runEncode},
+        {u"watch"_s, &CliApp::runWatch},
+        {u"status"_s, &CliApp::runStatus},
     };
     const auto run = [this] {
         if (m_inv.command == "credits"_L1 || m_inv.command == "tags"_L1)
@@ -692,6 +696,14 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
     connect(m_intake, &FileIntake::batchReady, this, [this, next](const IntakeBatch &batch) {
         m_batch = batch;
         m_files = FileIntake::withoutFolderEntries(batch.files);
+        // Files of a watched folder keep their path from its name, as a dropped folder's do.
+        if (!m_inv.relativeTo.isEmpty()) {
+            for (const FilePtr &file : std::as_const(m_files)) {
+                if (file->relativePath().isEmpty())
+                    file->setRelativePath(
+                        FileAcceptance::relativePathForFile(pathOf(file), m_inv.relativeTo));
+            }
+        }
         for (const IntakeRefusal &refusal : batch.refused) {
             m_refused << refusal.path;
             m_reasons.insert(refusal.path, refusal.reason);
@@ -1050,6 +1062,41 @@ void CliApp::runEncode()
     });
 }
 
+void CliApp::runWatch()
+{
+    const QString password = m_inv.hasSignInOptions() ? readPassword(m_terminal) : QString();
+    m_watch = new WatchFolder(m_inv,
+                              QCoreApplication::applicationFilePath(),
+                              password,
+                              m_terminal,
+                              this);
+    connect(m_watch, &WatchFolder::finished, this, [this](int status) { finish(status); });
+    m_watch->start();
+}
+
+void CliApp::runStatus()
+{
+    // What the watch folders could not take: failed and refused files, with the reason.
+    QJsonArray array;
+    QString text;
+    for (const WatchLedger &ledger : WatchLedger::all()) {
+        const QMap<QString, WatchLedger::Entry> &entries = ledger.entries();
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            if (it->result != "failed"_L1 && it->result != "refused"_L1)
+                continue;
+            const QString path = QDir(ledger.folder()).filePath(it.key());
+            array.append(QJsonObject{{u"folder"_s, ledger.folder()},
+                                     {u"path"_s, path},
+                                     {u"result"_s, it->result},
+                                     {u"reason"_s, it->reason},
+                                     {u"time"_s, it->time}});
+            text += it->result + u'\t' + printable(path) + u'\t' + printable(it->reason) + u'\n';
+        }
+    }
+    printResult(array, text);
+    finish(ExitStatus::Done);
+}
+
 void CliApp::startRun()
 {
     const bool local = m_inv.command == "encode"_L1;
@@ -1215,6 +1262,10 @@ void CliApp::onRunEnded(const QString &error)
 
 void CliApp::cancel()
 {
+    if (m_watch) {
+        m_watch->stop();
+        return;
+    }
     if (m_cancelled)
         return;
     m_cancelled = true;

@@ -28,6 +28,7 @@ class MediaLibraryCategory;
 class Project;
 class Terminal;
 class WatchedServer;
+class WatchFolder;
 using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
 using CreditPtr = std::shared_ptr<Credit>;
 using FilePtr = std::shared_ptr<File>;
@@ -99,6 +100,8 @@ private:
     void runTrust();
     void runUpload();
     void runEncode();
+    void runWatch();
+    void runStatus();
 
     // Steps shared by the catalogue commands and the upload.
     void findCategory(const QString &name,
@@ -150,4 +153,5 @@ private:
     ProgressBars m_bars;
     QElapsedTimer m_clock;
     QString m_lastProgressLine;
+    WatchFolder *m_watch = nullptr;
 };

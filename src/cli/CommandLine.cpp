@@ -4,6 +4,7 @@
 #include "server/ServerSettings.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -59,6 +60,42 @@ const OptionRule kRetry{Arity::Value, [](Invocation &, const QString &) {}};
 const OptionRule kJobs{Arity::Value, [](Invocation &, const QString &) {}};
 const OptionRule kLimitRate{Arity::Value, [](Invocation &, const QString &) {}};
 
+const OptionRule kSettle{Arity::Value, [](Invocation &, const QString &) {}};
+const OptionRule kRelativeTo{Arity::Value,
+                             [](Invocation &i, const QString &v) { i.relativeTo = v; }};
+
+const OptionTable &uploadOptions()
+{
+    static const OptionTable
+        table{{QStringLiteral("media-library"),
+               {Arity::Flag, [](Invocation &i, const QString &) { i.mediaLibrary = true; }}},
+              {QStringLiteral("category"), {Arity::Value, setCategory}},
+              {QStringLiteral("credit"), {Arity::Value, {}}},
+              {QStringLiteral("tag"),
+               {Arity::Value, [](Invocation &i, const QString &v) { i.tags.append(v); }}},
+              {QStringLiteral("project"), {Arity::Value, setProject}},
+              {QStringLiteral("folder"),
+               {Arity::Value, [](Invocation &i, const QString &v) { i.folder = v; }}},
+              {QStringLiteral("description"),
+               {Arity::Value,
+                [](Invocation &i, const QString &v) {
+                    i.description = v;
+                    i.hasDescription = true;
+                }}},
+              {QStringLiteral("size"), kSize},
+              {QStringLiteral("do-not-encode"),
+               {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
+              {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
+              {QStringLiteral("retry"), kRetry},
+              {QStringLiteral("limit-rate"), kLimitRate},
+              {QStringLiteral("attempts"), kRetry},
+              {QStringLiteral("jobs"), kJobs},
+              {QStringLiteral("relative-to"), kRelativeTo}};
+    return table;
+}
+
+OptionTable watchOptions();
+
 // Options whose value needs checking are applied by parseCommandLine itself.
 const QHash<QString, OptionTable> &commandOptions()
 {
@@ -78,30 +115,7 @@ const QHash<QString, OptionTable> &commandOptions()
         {QStringLiteral("options"),
          {{QStringLiteral("with-do-not-encode"),
            {Arity::Flag, [](Invocation &i, const QString &) { i.withDoNotEncode = true; }}}}},
-        {QStringLiteral("upload"),
-         {{QStringLiteral("media-library"),
-           {Arity::Flag, [](Invocation &i, const QString &) { i.mediaLibrary = true; }}},
-          {QStringLiteral("category"), {Arity::Value, setCategory}},
-          {QStringLiteral("credit"), {Arity::Value, {}}},
-          {QStringLiteral("tag"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.tags.append(v); }}},
-          {QStringLiteral("project"), {Arity::Value, setProject}},
-          {QStringLiteral("folder"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.folder = v; }}},
-          {QStringLiteral("description"),
-           {Arity::Value,
-            [](Invocation &i, const QString &v) {
-                i.description = v;
-                i.hasDescription = true;
-            }}},
-          {QStringLiteral("size"), kSize},
-          {QStringLiteral("do-not-encode"),
-           {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
-          {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
-          {QStringLiteral("retry"), kRetry},
-          {QStringLiteral("limit-rate"), kLimitRate},
-          {QStringLiteral("attempts"), kRetry},
-          {QStringLiteral("jobs"), kJobs}}},
+        {QStringLiteral("upload"), uploadOptions()},
         {QStringLiteral("encode"),
          {{QStringLiteral("output"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
@@ -111,13 +125,29 @@ const QHash<QString, OptionTable> &commandOptions()
            {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
           {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
           {QStringLiteral("retry"), kRetry},
-          {QStringLiteral("jobs"), kJobs}}},
+          {QStringLiteral("jobs"), kJobs},
+          {QStringLiteral("relative-to"), kRelativeTo}}},
+        {QStringLiteral("watch"), watchOptions()},
+        {QStringLiteral("status"), {}},
         {QStringLiteral("profile"),
          {{QStringLiteral("select"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
         {QStringLiteral("audio-format"), {}},
         {QStringLiteral("trust"), {}},
     };
+    return table;
+}
+
+// A watch takes the destination options of upload, or encode's --output, and its own.
+OptionTable watchOptions()
+{
+    OptionTable table = uploadOptions();
+    table.remove(QStringLiteral("relative-to"));
+    table.insert(QStringLiteral("output"),
+                 {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }});
+    table.insert(QStringLiteral("settle"), kSettle);
+    table.insert(QStringLiteral("once"),
+                 {Arity::Flag, [](Invocation &i, const QString &) { i.once = true; }});
     return table;
 }
 
@@ -175,7 +205,8 @@ QString validate(const Invocation &i)
 
     const bool takesPaths = c == QLatin1String("probe") || c == QLatin1String("options")
                             || c == QLatin1String("upload") || c == QLatin1String("encode")
-                            || c == QLatin1String("trust") || c == QLatin1String("audio-format");
+                            || c == QLatin1String("trust") || c == QLatin1String("audio-format")
+                            || c == QLatin1String("watch");
     if (!takesPaths && n > 0)
         return QCoreApplication::translate("CommandLine",
                                            "%1 takes no arguments (unexpected \"%2\")")
@@ -206,6 +237,31 @@ QString validate(const Invocation &i)
         if (n == 0)
             return QCoreApplication::translate("CommandLine", "upload needs at least one PATH");
     }
+    if (c == QLatin1String("watch")) {
+        if (n != 1)
+            return QCoreApplication::translate("CommandLine", "watch takes exactly one DIR");
+        const int destinations = (i.mediaLibrary ? 1 : 0) + (i.project.isEmpty() ? 0 : 1)
+                                 + (i.output.isEmpty() ? 0 : 1);
+        if (destinations != 1)
+            return QCoreApplication::translate("CommandLine",
+                                               "watch needs one of --media-library, --project "
+                                               "NAME or --output DIR");
+        if (!i.output.isEmpty()
+            && (!i.tags.isEmpty() || !i.folder.isEmpty() || !i.category.isEmpty()
+                || i.limitRate >= 0))
+            return QCoreApplication::translate("CommandLine",
+                                               "--output encodes here: it takes no upload options");
+        if (i.mediaLibrary && (!i.folder.isEmpty() || i.hasDescription || i.doNotEncode))
+            return QCoreApplication::translate("CommandLine",
+                                               "--folder, --description and --do-not-encode "
+                                               "belong to --project uploads");
+        if (!i.project.isEmpty() && i.folder.isEmpty())
+            return QCoreApplication::translate("CommandLine", "watch --project needs --folder NAME");
+        if (!i.project.isEmpty() && (!i.category.isEmpty() || !i.credits.isEmpty()))
+            return QCoreApplication::translate("CommandLine",
+                                               "--category and --credit belong to "
+                                               "--media-library uploads");
+    }
     if (c == QLatin1String("encode")) {
         if (i.output.isEmpty())
             return QCoreApplication::translate("CommandLine", "encode needs --output DIR");
@@ -219,6 +275,39 @@ QString validate(const Invocation &i)
 }
 
 } // namespace
+
+QStringList expandOptionsFiles(const QStringList &arguments, QString *error)
+{
+    QStringList out;
+    bool optionsEnded = false;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString &arg = arguments.at(k);
+        QString path;
+        if (!optionsEnded && arg == QLatin1String("--options-file") && k + 1 < arguments.size())
+            path = arguments.at(++k);
+        else if (!optionsEnded && arg.startsWith(QLatin1String("--options-file=")))
+            path = arg.mid(int(qstrlen("--options-file=")));
+        else {
+            optionsEnded = optionsEnded || arg == QLatin1String("--");
+            out << arg;
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            if (error)
+                *error = QCoreApplication::translate("CommandLine", "--options-file %1: %2")
+                             .arg(path, file.errorString());
+            return arguments;
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+                out << trimmed;
+        }
+    }
+    return out;
+}
 
 bool parseRate(const QString &text, qint64 *bytesPerSecond)
 {
@@ -275,7 +364,10 @@ bool Invocation::needsSignIn() const
                                    QStringLiteral("profile"),
                                    QStringLiteral("audio-format"),
                                    QStringLiteral("trust"),
-                                   QStringLiteral("logout")};
+                                   QStringLiteral("logout"),
+                                   // Its runs sign in, each for itself.
+                                   QStringLiteral("watch"),
+                                   QStringLiteral("status")};
     return !local.contains(command);
 }
 
@@ -375,6 +467,13 @@ ParseResult parseCommandLine(const QStringList &arguments)
                                                               "%1, not \"%2\"")
                                       .arg(EncodingSettings::kMaximumParallelEncodes)
                                       .arg(value));
+        } else if (name == QLatin1String("settle")) {
+            bool ok = false;
+            inv.settle = value.toDouble(&ok);
+            if (!ok || !(inv.settle >= 0.0) || inv.settle > 86400.0)
+                return usageError(
+                    QCoreApplication::translate("CommandLine", "--settle takes seconds, not \"%1\"")
+                        .arg(value));
         } else if (name == QLatin1String("limit-rate")) {
             if (!parseRate(value, &inv.limitRate))
                 return usageError(
@@ -481,6 +580,15 @@ QString usageText()
         "  \"Limit upload speed\" preference.\n"
         "  A folder is taken as dropped: walked recursively, hidden entries skipped, each\n"
         "  file keeping its path relative to the folder's parent.\n"
+        "\n"
+        "Watch folders:\n"
+        "  watch DIR (upload's destination options, or --output DIR) [--settle SECONDS]\n"
+        "        [--once]   take each file in DIR once it is complete (closed after writing\n"
+        "                   and unchanged for SECONDS, 10 by default), as upload or encode\n"
+        "                   would; a ledger keeps what was taken across restarts; --once\n"
+        "                   takes what is there and ends with the run's status\n"
+        "  status           the files the watch folders refused or could not send\n"
+        "  --options-file FILE  more options, one a line (for service units)\n"
         "\n"
         "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"
         "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).\n");

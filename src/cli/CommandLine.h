@@ -36,10 +36,13 @@ struct Invocation
     int retry = 0;                          // upload, encode: whole-run retries
     int attempts = -1;                      // upload: retries per file, -1 for the setting
     int jobs = 0;                           // upload, encode: encodes at once, 0 the setting
-    qint64 limitRate = -1;                  // upload: bytes per second, 0 none, -1 the setting
-    bool withDoNotEncode = false;           // options
-    QString select;                         // profile
-    QStringList arguments;                  // PATH..., PEM, the audio format
+    qint64 limitRate = -1;
+    QString relativeTo;   // upload, encode: paths kept from this folder's name
+    double settle = 10.0; // watch: seconds a file must stay unchanged
+    bool once = false; // watch: take what is there, then end                  // upload: bytes per second, 0 none, -1 the setting
+    bool withDoNotEncode = false; // options
+    QString select;               // profile
+    QStringList arguments;        // PATH..., PEM, the audio format
 
     bool hasSignInOptions() const { return !server.isEmpty(); }
     bool needsSignIn() const;
@@ -64,6 +67,12 @@ QString serverHost(const QString &text, QString *host);
 // The value of --limit-rate: bytes per second, with K (1000) or M (1000000) after the number
 // ("10M", "500K", "2.5M"); 0 for no limit. Returns false for anything else.
 bool parseRate(const QString &text, qint64 *bytesPerSecond);
+
+// Replaces each "--options-file FILE" (or "--options-file=FILE") before a "--" by the
+// lines of FILE: each line that is not empty and does not start with "#" is one argument,
+// as written (no quoting, so names with spaces need none). For service units, which read
+// a watch's destination from a file of the user's. Sets `error` when a file cannot be read.
+QStringList expandOptionsFiles(const QStringList &arguments, QString *error);
 
 // Parses the arguments that follow the program name.
 ParseResult parseCommandLine(const QStringList &arguments);

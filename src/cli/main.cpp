@@ -57,7 +57,13 @@ int main(int argc, char *argv[])
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    const ParseResult parsed = parseCommandLine(arguments);
+    QString optionsFileError;
+    arguments = expandOptionsFiles(arguments, &optionsFileError);
+    ParseResult parsed = parseCommandLine(arguments);
+    if (!optionsFileError.isEmpty()) {
+        parsed.kind = ParseResult::Kind::UsageError;
+        parsed.message = optionsFileError;
+    }
 
     int status = ExitStatus::Done;
     switch (parsed.kind) {

@@ -64,6 +64,16 @@ QString crashLogsFolder()
     return stateHome() + u'/' + appSubfolder() + QStringLiteral("/DiagnosticReports");
 }
 
+QString stateFolder()
+{
+    return stateHome() + u'/' + appSubfolder();
+}
+
+QString watchLedgersFolder()
+{
+    return stateFolder() + QStringLiteral("/watch");
+}
+
 QString defaultLocalOutputFolder()
 {
     return homeFolder() + QStringLiteral("/Pavlex NORV Output");

@@ -18,6 +18,10 @@ QString workFolder();
 QString logsFolder();
 // $XDG_STATE_HOME/Orrindale/Pavlex/DiagnosticReports: crash logs of earlier runs.
 QString crashLogsFolder();
+// $XDG_STATE_HOME/Orrindale/Pavlex: state that must survive a crash (watch-folder ledgers).
+QString stateFolder();
+// stateFolder()/watch: one ledger per watched folder.
+QString watchLedgersFolder();
 // "Pavlex NORV Output" in the home folder: the default output of local encodes.
 QString defaultLocalOutputFolder();
 

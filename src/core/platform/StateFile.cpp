@@ -1,0 +1,100 @@
+#include "platform/StateFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace StateFile {
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAll(int fd, const QByteArray &contents)
+{
+    qsizetype written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd,
+                                  contents.constData() + written,
+                                  size_t(contents.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &contents, QString *errorString)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (errorString)
+            *errorString = QStringLiteral("cannot create %1").arg(folder);
+        return false;
+    }
+    // Owner-only from its creation; a name of this process's own, so that two writers never
+    // share one temporary file.
+    const QByteArray temporary = QFile::encodeName(
+        path + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errorString)
+            *errorString = systemError();
+        return false;
+    }
+    const bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const QString reason = ok ? QString() : systemError();
+    ::close(fd);
+    if (!ok || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (errorString)
+            *errorString = ok ? systemError() : reason;
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(QFile::encodeName(folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+ReadResult read(const QString &path, bool (*isValid)(const QByteArray &contents))
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray contents = file.readAll();
+    file.close();
+    if (isValid && !isValid(contents)) {
+        const QString aside = path + QStringLiteral(".corrupt-")
+                              + QDateTime::currentDateTimeUtc().toString(
+                                  QStringLiteral("yyyyMMdd-HHmmss"));
+        if (QFile::rename(path, aside))
+            result.setAsidePath = aside;
+        return result;
+    }
+    result.contents = contents;
+    return result;
+}
+
+} // namespace StateFile
