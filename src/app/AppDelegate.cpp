@@ -136,7 +136,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // 6.-8. The window, its title strip with the logo and the title-bar area.
     dressWindow();
     // 9. The remembered account comes from the keychain, which answers asynchronously (and
-    // within a few seconds even when it hangs): the first screen depends on it.
+    // within a few seconds even when it hangs): the first screen depends on it. The sign-in
+    // screen is needed either way (shown, or beneath the destination screen), so it is
+    // built while the keychain is being asked rather than after.
+    m_loginViewController = BaseViewController::create<LoginViewController>(m_context, true);
     m_dataManager->whenAccountRestored(this, [this] { startApp(); });
 }
 
@@ -237,7 +240,8 @@ void AppDelegate::buildMenus()
 void AppDelegate::startApp()
 {
     NavigationViewController *nav = navigationViewController();
-    m_loginViewController = BaseViewController::create<LoginViewController>(m_context, true);
+    if (!m_loginViewController)
+        m_loginViewController = BaseViewController::create<LoginViewController>(m_context, true);
     if (m_dataManager->shouldAutoLogin()) {
         m_dataManager->setNeedsToLoadPermissions(true);
         m_selectionViewController = BaseViewController::create<SelectionViewController>(m_context);
