@@ -302,6 +302,7 @@ void TestFileForm::duplicateAddHasNoEffect()
     QTRY_VERIFY(form->selectFilesButton()->isEnabled());
     form->selectFilesButtonDidTouch();
     form->dragAndDropFiles({x});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(form->selectedFiles().size(), 1);
     QVERIFY(!form->alert());
 }
@@ -344,10 +345,12 @@ void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     QVERIFY(form->dragAndDropEnabled());
     form->dragAndDropFiles({a});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(session.encoder->backgroundProbes.size(), 1);
     QVERIFY(!form->dragAndDropEnabled());
 
     form->dragAndDropFiles({b}); // ignored entirely
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
     QVERIFY(form->filesToAdd().isEmpty());
 
@@ -359,6 +362,7 @@ void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
     QVERIFY(form->dragAndDropEnabled());
 
     form->dragAndDropFiles({b});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
 }
 
@@ -392,6 +396,7 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     if (firstDropped) {
         form->dragAndDropFiles(clips + QStringList{refused});
+        QTRY_VERIFY(!form->isExaminingDrop());
     } else {
         form->setFilePicker(choosing(clips + QStringList{refused}));
         QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
@@ -427,6 +432,7 @@ void TestFileForm::answersWhileHiddenWaitForTheFormToReturn()
     QVERIFY(touch(a));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({a});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(session.encoder->backgroundProbes.size(), 1);
 
     form->setIsVisible(false); // another screen shows
@@ -455,6 +461,7 @@ void TestFileForm::answersForOtherFormsAreLeftAlone()
         ScreenContext{session.manager.get(), m_window.get(), {}, {}, {}});
     auto form = makeForm<TakesAllForm>(session.manager.get());
     other->dragAndDropFiles({a});
+    QTRY_VERIFY(!other->isExaminingDrop());
     const FilePtr probed = session.encoder->backgroundProbes.constFirst();
     session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
     QCOMPARE(other->selectedFiles().size(), 1);
@@ -471,6 +478,7 @@ void TestFileForm::probeToolFailureIsSaidOnce()
     QVERIFY(touch(b));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({a, b});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(session.encoder->backgroundProbes.size(), 2);
     const QString reason = u"ffprobe could not be started: No such file or directory"_qs;
     for (const FilePtr &file : std::as_const(session.encoder->backgroundProbes)) {
@@ -506,6 +514,7 @@ void TestFileForm::folderEntryRemovedWithItsFiles()
     QVERIFY(touch(alone));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({trip + suffix, m_dir->filePath(u"TripNotes"_qs), alone});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()),
              (QStringList{u"Folder: Trip"_qs,
                           u"Folder: TripNotes"_qs,
@@ -538,6 +547,7 @@ void TestFileForm::deleteKeyRemovesTheSelectedRow()
     QVERIFY(touch(m_dir->filePath(u"b.pdf"_qs)));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({trip, m_dir->filePath(u"b.pdf"_qs)});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(form->selectedFiles().size(), 3);
     FilesTableView *table = form->filesTableView();
     table->setFocus();
@@ -560,6 +570,13 @@ std::shared_ptr<VideoDetail> TestFileForm::formWithOneVideo(SessionFixture &sess
     *form = makeForm<TakesAllForm>(session.manager.get());
     (*form)->filesTableView()->setHasPreserveOriginal(true);
     (*form)->dragAndDropFiles({a});
+    // In a helper that returns a value: waited for by hand.
+    QElapsedTimer waited;
+    waited.start();
+    while ((*form)->isExaminingDrop() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if ((*form)->isExaminingDrop())
+        return {};
     const FilePtr probed = session.encoder->backgroundProbes.constFirst();
     probed->setIsVideo(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -627,6 +644,7 @@ void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
     }
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles(paths);
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(form->selectedFiles().size(), 3);
     FilesTableView *table = form->filesTableView();
     QVERIFY(!table->currentIndex().isValid());
@@ -686,6 +704,7 @@ void TestFileForm::hiddenSubfolderContributesNothing()
     QVERIFY(touch(trip + u"/.hidden.mov"_qs));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({trip});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
     QVERIFY(session.encoder->backgroundProbes.isEmpty());
 }
@@ -699,6 +718,7 @@ void TestFileForm::symlinkLoopFinishes()
     QVERIFY(QFile::link(trip + u"/inner"_qs, trip + u"/inner/self"_qs));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({trip});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
     QVERIFY(form->dragAndDropEnabled());
 }
@@ -714,6 +734,7 @@ void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
     QVERIFY(QFile::link(secrets, card + u"/A001/keys"_qs));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({card, m_dir->filePath(u"refused.txt"_qs)});
+    QTRY_VERIFY(!form->isExaminingDrop());
     // The batch is in the list, then the refusals, then what was left out, one alert each.
     QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: card"_qs, u"clip.jpg"_qs}));
     QVERIFY(form->alert());
@@ -736,6 +757,7 @@ void TestFileForm::relativePathFromTheDroppedFolder()
     QVERIFY(touch(single));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({shots, single});
+    QTRY_VERIFY(!form->isExaminingDrop());
     const QList<FilePtr> files = form->selectedFiles();
     QCOMPARE(names(files),
              (QStringList{u"Folder: Shots"_qs, u"x.jpg"_qs, u"top.png"_qs, u"single.jpg"_qs}));
@@ -758,6 +780,7 @@ void TestFileForm::missingDroppedPathIsSkipped()
     QVERIFY(touch(real));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({m_dir->filePath(u"gone.jpg"_qs), real});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()), QStringList{u"here.jpg"_qs});
     QVERIFY(!form->alert());
 }
@@ -781,7 +804,7 @@ void TestFileForm::realDropOfLocalFiles()
     QApplication::sendEvent(area, &drop);
     QVERIFY(drop.isAccepted());
     QVERIFY(!area->isHighlighted());
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_qs});
+    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_qs});
 
     // Over the list itself the drag reaches the area all the same.
     const QString second = m_dir->filePath(u"second.pdf"_qs);
@@ -796,7 +819,7 @@ void TestFileForm::realDropOfLocalFiles()
     QVERIFY(area->isHighlighted());
     QDropEvent dropList(QPointF(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &dropList);
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
+    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
 }
 
 void TestFileForm::thousandsOfFilesInOneUpdate()
@@ -809,6 +832,7 @@ void TestFileForm::thousandsOfFilesInOneUpdate()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     QSignalSpy inserted(form->filesTableView()->fileListModel(), &QAbstractItemModel::rowsInserted);
     form->dragAndDropFiles({big});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(form->selectedFiles().size(), kFiles + 1);
     // The folder entry, then the whole batch at once.
     QCOMPARE(inserted.size(), 2);
@@ -840,6 +864,10 @@ void TestFileForm::listKeepsTheChosenOrder()
     auto form = makeForm<TakesAllForm>(session.manager.get());
     if (dropped) {
         form->dragAndDropFiles(paths);
+        // Nothing is looked at inside the call: the paths go to a worker.
+        QVERIFY(form->isExaminingDrop());
+        QVERIFY(session.encoder->backgroundProbes.isEmpty());
+        QTRY_VERIFY(!form->isExaminingDrop());
     } else {
         form->setFilePicker(choosing(paths));
         form->selectFilesButtonDidTouch();
@@ -863,7 +891,9 @@ void TestFileForm::filesFromOutsideWaitForAnOpenBatch()
     QVERIFY(touch(b));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({a});
+    QTRY_VERIFY(!form->isExaminingDrop());
     form->addFilesFromPaths({b}); // comes while a.mov is being probed
+    QTRY_VERIFY(!form->isExaminingDrop());
     QVERIFY(form->selectedFiles().isEmpty());
     session.encoderDelegate()->didFinishLoadingDetailsForFile(
         session.encoder->backgroundProbes.constFirst());

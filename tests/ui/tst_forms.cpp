@@ -516,6 +516,7 @@ void TestForms::projectUploadOfADroppedFolderIntoANestedFolder()
     addTag(form, u"rushes"_s);
 
     form->dragAndDropFiles({m_dir.filePath(u"Shots"_s)});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 3, kLongWait); // entry and two files
     QVERIFY(form->selectedFiles().constFirst()->isFolderEntry());
 
@@ -1224,6 +1225,7 @@ void TestForms::tabRunsThroughEachFormInOrder()
     }
     // A clip, as the probe finds it, so that the local form takes it too.
     form->addFilesFromPaths({m_dir.filePath(u"clip.mov"_s)});
+    QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(fixture.encoder->backgroundProbes.size(), 1);
     const FilePtr probed = fixture.encoder->backgroundProbes.constFirst();
     probed->setIsVideo(true);

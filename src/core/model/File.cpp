@@ -2,6 +2,12 @@
 
 #include <QFileInfo>
 
+void File::setUrl(const QUrl &url, double size)
+{
+    m_url = url;
+    m_size = size;
+}
+
 void File::setUrl(const QUrl &url)
 {
     m_url = url;

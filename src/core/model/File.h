@@ -20,6 +20,8 @@ public:
     QUrl url() const { return m_url; }
     // Also takes the file's current size from the file system (0 when it cannot be read).
     void setUrl(const QUrl &url);
+    // The same with the size already known (looked up on a worker), without a stat here.
+    void setUrl(const QUrl &url, double size);
 
     // Path relative to the parent of the folder the user added ("Clips/day1/x.mov"); null
     // for a file added on its own.

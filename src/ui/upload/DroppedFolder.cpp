@@ -2,7 +2,9 @@
 
 #include "intake/FolderWalk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace DroppedFolder {
 
@@ -33,6 +35,42 @@ Contents walk(const QString &folderPath)
         contents.unreadable.append(problem.path + QStringLiteral(" (") + problem.reason
                                    + QLatin1Char(')'));
     return contents;
+}
+
+Drop examineDrop(const QStringList &paths)
+{
+    Drop drop;
+    const auto sizeOf = [](const QString &path) {
+        // QFileInfo reports 0 for a file it cannot stat, which is the size wanted then.
+        const QFileInfo info(path);
+        return info.exists() ? double(info.size()) : 0.0;
+    };
+    for (const QString &dropped : paths) {
+        // A folder given as "Trip/" would stand in the list as a folder whose files do not
+        // lie under it (their paths come clean from the walk), so that removing its entry
+        // would leave them behind.
+        const QString path = QDir::cleanPath(dropped);
+        const Given given = examine(path);
+        switch (given.kind) {
+        case Given::Kind::Missing:
+            break; // gone, or a typo: skipped without a word
+        case Given::Kind::Folder: {
+            drop.items.append({true, path, {}, 0});
+            const Contents contents = walk(path);
+            for (const QString &file : contents.files)
+                drop.items.append({false, file, path, sizeOf(file)});
+            drop.unreadable += contents.unreadable;
+            break;
+        }
+        case Given::Kind::File:
+            drop.items.append({false, path, {}, sizeOf(path)});
+            break;
+        case Given::Kind::Problem:
+            drop.unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
+            break;
+        }
+    }
+    return drop;
 }
 
 QString unreadableMessage(const QStringList &unreadable)

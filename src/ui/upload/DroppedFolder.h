@@ -32,6 +32,24 @@ struct Contents
 
 Contents walk(const QString &folderPath);
 
+// Everything a drop contributes, looked at in one go so that it can run on a worker: each
+// dropped path in order (cleaned of a trailing slash), a folder as its entry followed by its
+// files, each file with its size; and what was left out.
+struct Drop
+{
+    struct Item
+    {
+        bool isFolderEntry = false;
+        QString path;
+        QString folderPath; // the dropped folder a file was found in; empty for a dropped file
+        double size = 0;
+    };
+    QList<Item> items;
+    QStringList unreadable;
+};
+
+Drop examineDrop(const QStringList &paths);
+
 // The one alert that names what could not be read (the first three, then "and more");
 // empty when everything could be read.
 QString unreadableMessage(const QStringList &unreadable);

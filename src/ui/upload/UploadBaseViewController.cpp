@@ -31,11 +31,13 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -535,33 +537,49 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
         return;
     m_dragAndDropEnabled = false;
     const BatchPtr batch = startSelectionBatch(true);
-    for (const QString &dropped : paths) {
-        // A folder given as "Trip/" would stand in the list as a folder whose files do not
-        // lie under it (their paths come clean from the walk), so that removing its entry
-        // would leave them behind.
-        const QString path = QDir::cleanPath(dropped);
-        const QUrl url = QUrl::fromLocalFile(path);
-        const DroppedFolder::Given given = DroppedFolder::examine(path);
-        switch (given.kind) {
-        case DroppedFolder::Given::Kind::Missing:
-            break; // gone, or a typo: skipped without a word
-        case DroppedFolder::Given::Kind::Folder: {
-            addFolderEntryToTableView(url);
-            const DroppedFolder::Contents contents = DroppedFolder::walk(path);
-            for (const QString &file : contents.files)
-                addFileWithUrl(QUrl::fromLocalFile(file), url);
-            batch->unreadable += contents.unreadable;
-            break;
-        }
-        case DroppedFolder::Given::Kind::File:
-            addFileWithUrl(url);
-            break;
-        case DroppedFolder::Given::Kind::Problem:
-            batch->unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
-            break;
-        }
-    }
     m_filling.reset();
+    batch->examining = true;
+    // Thousands of dropped files, or a folder of tens of thousands on a slow disk: every
+    // path is looked at (and every size read) on a worker, and the result is applied here
+    // in one go.
+    auto *watcher = new QFutureWatcher<DroppedFolder::Drop>(this);
+    connect(watcher,
+            &QFutureWatcherBase::finished,
+            this,
+            [this, watcher, weak = std::weak_ptr<SelectionBatch>(batch)] {
+                watcher->deleteLater();
+                const BatchPtr batch = weak.lock();
+                if (batch && m_batches.contains(batch))
+                    applyDrop(batch, watcher->result());
+            });
+    watcher->setFuture(QtConcurrent::run(&DroppedFolder::examineDrop, paths));
+}
+
+void UploadBaseViewController::applyDrop(const BatchPtr &batch, const DroppedFolder::Drop &drop)
+{
+    m_filling = batch;
+    bool entries = false;
+    for (const DroppedFolder::Drop::Item &item : drop.items) {
+        const QUrl url = QUrl::fromLocalFile(item.path);
+        if (item.isFolderEntry) {
+            // The folder's entry goes into the list at once, before the files found inside.
+            auto entry = std::make_shared<File>();
+            entry->setUrl(url, 0);
+            entry->setIsFolderEntry(true);
+            ui->filesTableView->addFile(entry);
+            entries = true;
+            continue;
+        }
+        addFileToFillingBatch(url,
+                              item.folderPath.isEmpty() ? QUrl()
+                                                        : QUrl::fromLocalFile(item.folderPath),
+                              item.size);
+    }
+    if (entries)
+        reloadTableView();
+    batch->unreadable += drop.unreadable;
+    m_filling.reset();
+    batch->examining = false;
     if (batch->filesWaitingForDetails.isEmpty())
         putBatchIntoList(batch);
 }
@@ -577,10 +595,13 @@ void UploadBaseViewController::addFilesFromPaths(const QStringList &paths)
     dragAndDropFiles(paths);
 }
 
-FilePtr UploadBaseViewController::makeFile(const QUrl &url) const
+FilePtr UploadBaseViewController::makeFile(const QUrl &url, std::optional<double> size) const
 {
     auto file = std::make_shared<File>();
-    file->setUrl(url); // takes the size from the file system
+    if (size)
+        file->setUrl(url, *size);
+    else
+        file->setUrl(url); // takes the size from the file system
     return file;
 }
 
@@ -591,10 +612,17 @@ void UploadBaseViewController::addFileWithUrl(const QUrl &url)
 
 void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseUrl)
 {
+    addFileToFillingBatch(url, baseUrl, std::nullopt);
+}
+
+void UploadBaseViewController::addFileToFillingBatch(const QUrl &url,
+                                                     const QUrl &baseUrl,
+                                                     std::optional<double> size)
+{
     if (listContainsFileAtURL(url))
         return;
     SelectionBatch &batch = fillingBatch();
-    const FilePtr file = makeFile(url);
+    const FilePtr file = makeFile(url, size);
     // A counter, not the table's size: a refused file's record is gone at once, and the
     // next record may take its address.
     batch.givenOrder.insert(file.get(), ++batch.givenCount);
@@ -671,7 +699,7 @@ void UploadBaseViewController::takeProbedFile(SelectionBatch &batch, const FileP
 void UploadBaseViewController::finishBatchIfComplete(const BatchPtr &batch)
 {
     // A batch still being filled is finished by the panel or drop that fills it.
-    if (batch != m_filling && batch->filesWaitingForDetails.isEmpty())
+    if (batch != m_filling && !batch->examining && batch->filesWaitingForDetails.isEmpty())
         putBatchIntoList(batch);
 }
 

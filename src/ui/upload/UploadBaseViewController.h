@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigation/BaseViewController.h"
+#include "upload/DroppedFolder.h"
 #include "views/DragAndDropDestinationViewDelegate.h"
 #include "views/FileRowRules.h"
 #include "views/FilesTableViewDelegate.h"
@@ -8,11 +9,14 @@
 
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -131,6 +135,13 @@ public:
     bool listMayContainVideo() const;
     bool dragAndDropEnabled() const { return m_dragAndDropEnabled; }
     int openSelectionBatches() const { return int(m_batches.size()); }
+    // A drop's paths are still being looked at on a worker.
+    bool isExaminingDrop() const
+    {
+        return std::any_of(m_batches.cbegin(), m_batches.cend(), [](const BatchPtr &batch) {
+            return batch->examining;
+        });
+    }
 
     // The live list shown (not a copy).
     const QList<FilePtr> &selectedFiles() const;
@@ -271,7 +282,10 @@ private:
     void takeProbedFile(SelectionBatch &batch, const FilePtr &file);
     void putBatchIntoList(const BatchPtr &batch);
     void showBatchMessages(QStringList messages);
-    FilePtr makeFile(const QUrl &url) const;
+    FilePtr makeFile(const QUrl &url, std::optional<double> size = std::nullopt) const;
+    void addFileToFillingBatch(const QUrl &url, const QUrl &baseUrl, std::optional<double> size);
+    // Puts what a worker found for a drop into its batch.
+    void applyDrop(const BatchPtr &batch, const DroppedFolder::Drop &drop);
 
     std::unique_ptr<Ui::UploadBaseViewController> ui;
     FilePicker m_filePicker;
