@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Four 10 s 1080p clips through the whole pipeline to pavlex-devserver limited to 10 Mbit/s,
-# against encoding them all with the same ffmpeg command lines and then uploading them all
-# with curl, and against the ideal overlap of the same run: each clip's encode time (timed
-# around ffmpeg) and upload time (as the server saw it), put on one encoder and one link
-# with no gap between them.
-#   bench/bench_pipeline.sh
+# Four 10 s 1080p clips through the whole pipeline (pavlex-cli upload) to pavlex-devserver,
+# against two baselines with the same ffmpeg command lines and curl:
+#   - encode-all-then-upload-all;
+#   - a shell overlap: the clips encoded one after the other while one uploader sends each
+#     output as soon as it is written (the best a script does with one encoder and one link);
+# and against the ideal overlap of the pipeline's own run: each clip's encode time (timed
+# around ffmpeg) and upload time (as the server saw it), on one encoder and one link with no
+# gap. Two cases: encode-bound (the link at 10 Mbit/s) and upload-bound (the link at
+# 5 Mbit/s). Each case runs several rounds, the pipeline and the shell overlap taking turns
+# to go first; figures are min / median / max over the rounds.
+#   bench/bench_pipeline.sh   (PAVLEX_BENCH_ROUNDS=3)
 source "$(dirname "$0")/common.sh"
 bench_build
 bench_setup
-RATE=${PAVLEX_BENCH_RATE:-1250000} # bytes per second: 10 Mbit/s
+ROUNDS=${PAVLEX_BENCH_ROUNDS:-3}
+ENCODE_BOUND_RATE=1250000 # bytes per second: 10 Mbit/s
+UPLOAD_BOUND_RATE=625000  # 5 Mbit/s
 
 mkdir -p "$WORK/clips"
 for i in 1 2 3 4; do
@@ -17,82 +24,153 @@ for i in 1 2 3 4; do
         -c:v libx264 -preset ultrafast -qp 18 -c:a aac -shortest "$WORK/clips/clip$i.mov"
 done
 
-# The encoder finds ffmpeg on PATH: a wrapper there records the exact command lines it runs.
+# The encoder finds ffmpeg on PATH: a wrapper there records the exact command lines it runs
+# and the time each takes.
 REAL_FFMPEG=$(command -v ffmpeg)
-mkdir -p "$WORK/wrap"
+mkdir -p "$WORK/wrap" "$WORK/cmds"
 cat >"$WORK/wrap/ffmpeg" <<WRAP
 #!/usr/bin/env bash
-printf '%s\0' "\$@" >"$WORK/cmd.\$\$"
+printf '%s\0' "\$@" >"$WORK/cmds/cmd.\$\$"
 start=\$(date +%s.%N)
 "$REAL_FFMPEG" "\$@"
 status=\$?
-echo "\$start \$(date +%s.%N)" >"$WORK/time.\$\$"
+echo "\$start \$(date +%s.%N)" >"$WORK/times/time.\$\$"
 exit \$status
 WRAP
 chmod +x "$WORK/wrap/ffmpeg"
 
-bench_server --rate-limit "$RATE" --discard-files
+bench_server --discard-files
 TOKEN=$(bench_token)
+RESULTS=$WORK/results.txt
+: >"$RESULTS"
 
-t0=$(now)
-PATH="$WORK/wrap:$PATH" cli --json upload --project "Harbour Lights (feature)" --folder Footage \
-    "$WORK"/clips/clip{1,2,3,4}.mov >"$WORK/cli.json" 2>"$WORK/cli.err"
-t1=$(now)
-t_pipeline=$(elapsed "$t0" "$t1")
-python3 - "$WORK/cli.json" <<'PY' || { cat "$WORK/cli.err" >&2; exit 1; }
+set_rate() {
+    curl -sS -o /dev/null --cacert "$CA" -d "{\"rateLimit\": $1}" "https://$HOST/__control"
+}
+server_uploads() {
+    curl -sS --cacert "$CA" "https://$HOST/__control" | python3 -c '
+import json, sys
+state = json.load(sys.stdin)
+ups = sorted((r for r in state["requests"] if "put_" in r["path"]), key=lambda r: r["started"])
+print(" ".join(str((r["finished"] - r["started"]) / 1000) for r in ups))'
+}
+
+# pipeline CASE: one pavlex-cli run; its time, and the ideal overlap of its own stages.
+pipeline() {
+    rm -rf "$WORK/times"
+    mkdir -p "$WORK/times"
+    curl -sS -o /dev/null --cacert "$CA" -X POST "https://$HOST/__control/reset"
+    set_rate "$2"
+    local t0 t1
+    t0=$(now)
+    PATH="$WORK/wrap:$PATH" cli --json upload --project "Harbour Lights (feature)" \
+        --folder Footage "$WORK"/clips/clip{1,2,3,4}.mov >"$WORK/cli.json" 2>"$WORK/cli.err"
+    t1=$(now)
+    python3 - "$WORK/cli.json" <<'PY' || { cat "$WORK/cli.err" >&2; exit 1; }
 import json, sys
 r = json.load(open(sys.argv[1]))
 sys.exit(0 if len(r["uploaded"]) == 4 and not r["failed"] else 1)
 PY
-# The run's own stage times: encodes from the wrapper, uploads from the server's request log.
-stage_encodes=$(cat "$WORK"/time.* | sort -n | awk '{printf "%.3f ", $2 - $1}')
-stage_uploads=$(curl -sS --cacert "$CA" "https://$HOST/__control" | python3 -c '
-import json, sys
-state = json.load(sys.stdin)
-ups = sorted((r for r in state["requests"] if "put_" in r["path"]), key=lambda r: r["started"])
-print(" ".join(f"{(r['"'"'finished'"'"'] - r['"'"'started'"'"']) / 1000:.3f}" for r in ups))')
+    local encodes
+    encodes=$(cat "$WORK"/times/time.* | sort -n | awk '{printf "%.3f ", $2 - $1}')
+    echo "$1 pipeline $(elapsed "$t0" "$t1") ideal $encodes| $(server_uploads)" >>"$RESULTS"
+}
 
-# The same command lines, one after the other, then curl for each result.
-mkdir -p "$WORK/seq"
-encode_times=()
-outputs=()
-for cmd in $(ls -tr "$WORK"/cmd.*); do
-    mapfile -d '' args <"$cmd"
-    out=$WORK/seq/$(basename "${args[-1]}")
-    args[-1]=$out
+# shell_overlap CASE RATE: the 20-line script a user would write.
+shell_overlap() {
+    set_rate "$2"
+    local out=$WORK/overlap t0 t1
+    rm -rf "$out"
+    mkdir -p "$out"
+    rm -f "$WORK/queue"
+    mkfifo "$WORK/queue"
     t0=$(now)
-    "$REAL_FFMPEG" "${args[@]}" </dev/null >/dev/null 2>&1
+    (while read -r file; do curl_upload "$file"; done <"$WORK/queue") &
+    local uploader=$!
+    exec 3>"$WORK/queue"
+    for cmd in $(ls -tr "$WORK"/recorded/cmd.*); do
+        mapfile -d '' args <"$cmd"
+        args[-1]=$out/$(basename "${args[-1]}")
+        "$REAL_FFMPEG" "${args[@]}" </dev/null >/dev/null 2>&1
+        echo "${args[-1]}" >&3
+    done
+    exec 3>&-
+    wait "$uploader"
     t1=$(now)
-    encode_times+=("$(elapsed "$t0" "$t1")")
-    outputs+=("$out")
-done
-upload_times=()
-for out in "${outputs[@]}"; do
+    echo "$1 overlap $(elapsed "$t0" "$t1")" >>"$RESULTS"
+}
+
+# sequential CASE RATE: encode all, then upload all.
+sequential() {
+    set_rate "$2"
+    local out=$WORK/seq t0 t1
+    rm -rf "$out"
+    mkdir -p "$out"
     t0=$(now)
-    curl_upload "$out"
+    local outputs=()
+    for cmd in $(ls -tr "$WORK"/recorded/cmd.*); do
+        mapfile -d '' args <"$cmd"
+        args[-1]=$out/$(basename "${args[-1]}")
+        "$REAL_FFMPEG" "${args[@]}" </dev/null >/dev/null 2>&1
+        outputs+=("${args[-1]}")
+    done
+    for file in "${outputs[@]}"; do curl_upload "$file"; done
     t1=$(now)
-    upload_times+=("$(elapsed "$t0" "$t1")")
+    echo "$1 sequential $(elapsed "$t0" "$t1")" >>"$RESULTS"
+}
+
+# A first run records the command lines (and warms the caches); it is not counted. Later
+# runs write theirs elsewhere, so that the baselines encode exactly these four.
+pipeline warmup "$ENCODE_BOUND_RATE"
+mv "$WORK/cmds" "$WORK/recorded"
+mkdir -p "$WORK/cmds"
+: >"$RESULTS"
+for case in encode-bound upload-bound; do
+    rate=$ENCODE_BOUND_RATE
+    [ "$case" = upload-bound ] && rate=$UPLOAD_BOUND_RATE
+    for round in $(seq 1 "$ROUNDS"); do
+        if [ $((round % 2)) -eq 1 ]; then
+            pipeline "$case" "$rate"
+            shell_overlap "$case" "$rate"
+        else
+            shell_overlap "$case" "$rate"
+            pipeline "$case" "$rate"
+        fi
+    done
+    sequential "$case" "$rate"
 done
 
-python3 - "$t_pipeline" "${encode_times[*]}" "${upload_times[*]}" "$stage_encodes" "$stage_uploads" <<'PY'
-import sys
-pipeline = float(sys.argv[1])
-enc = [float(x) for x in sys.argv[2].split()]
-up = [float(x) for x in sys.argv[3].split()]
-run_enc = [float(x) for x in sys.argv[4].split()]
-run_up = [float(x) for x in sys.argv[5].split()]
-n = len(enc)
-sequential = sum(enc) + sum(up)
-# One encoder and one link: clip i uploads once it is encoded and the link is free.
-encoded = uploaded = 0.0
-for e, u in zip(run_enc, run_up):
-    encoded += e
-    uploaded = max(encoded, uploaded) + u
-ideal = uploaded
-print(f"clips: {n}; in the pipeline run: encodes {' '.join(f'{e:.2f}' for e in run_enc)} s, "
-      f"uploads {' '.join(f'{u:.2f}' for u in run_up)} s")
-print(f"pavlex-cli pipeline {pipeline:.2f} s; encode-all-then-upload-all {sequential:.2f} s "
-      f"(encodes {sum(enc):.2f} s, curl uploads {sum(up):.2f} s); ideal overlap {ideal:.2f} s")
-print(f"pipeline / sequential: {pipeline / sequential:.3f}")
-print(f"pipeline / ideal overlap: {pipeline / ideal:.3f} (target <= 1.05)")
+python3 - "$RESULTS" "$ROUNDS" <<'PY'
+import statistics, sys
+rows = [l.split(maxsplit=3) for l in open(sys.argv[1]) if l.strip()]
+def mmm(v, f="{:.3f}"):
+    return " / ".join(f.format(x) for x in (min(v), statistics.median(v), max(v)))
+for case in ("encode-bound", "upload-bound"):
+    pipe, ideal, overlap, seq = [], [], [], []
+    for r in rows:
+        if r[0] != case:
+            continue
+        if r[1] == "pipeline":
+            pipe.append(float(r[2]))
+            enc_text, up_text = r[3].split("ideal", 1)[1].split("|")
+            enc = [float(x) for x in enc_text.split()]
+            up = [float(x) for x in up_text.split()]
+            encoded = uploaded = 0.0
+            for e, u in zip(enc, up):
+                encoded += e
+                uploaded = max(encoded, uploaded) + u
+            ideal.append(uploaded)
+        elif r[1] == "overlap":
+            overlap.append(float(r[2]))
+        elif r[1] == "sequential":
+            seq.append(float(r[2]))
+    print(f"{case}, {sys.argv[2]} alternating rounds:")
+    print(f"  pipeline s: {mmm(pipe, '{:.2f}')}; shell overlap s: {mmm(overlap, '{:.2f}')}; "
+          f"ideal of each pipeline run s: {mmm(ideal, '{:.2f}')}; encode-all-then-upload-all "
+          f"s: {seq[0]:.2f} (one run)")
+    print(f"  pipeline / its ideal: {mmm([p / i for p, i in zip(pipe, ideal)])} (target <= 1.01)")
+    print(f"  shell overlap / the ideal of the pipeline run beside it: "
+          f"{mmm([o / i for o, i in zip(overlap, ideal)])}")
+    print(f"  pipeline / shell overlap, paired: {mmm([p / o for p, o in zip(pipe, overlap)])}")
+    print(f"  pipeline / encode-all-then-upload-all: {statistics.median(pipe) / seq[0]:.3f}")
 PY

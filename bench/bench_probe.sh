@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Adds a folder of 200 clips until every probe has answered (pavlex-cli probe), against
-# ffprobe with the same arguments run with xargs -P $(nproc).
-#   bench/bench_probe.sh              (PAVLEX_BENCH_CLIPS=200 by default)
+# ffprobe with the same arguments run with xargs -P $(nproc). Several rounds, the two sides
+# taking turns to go first; min / median / max of each side and of the paired ratios.
+#   bench/bench_probe.sh              (PAVLEX_BENCH_CLIPS=200, PAVLEX_BENCH_ROUNDS=5)
 source "$(dirname "$0")/common.sh"
 bench_build
 bench_setup
 COUNT=${PAVLEX_BENCH_CLIPS:-200}
+ROUNDS=${PAVLEX_BENCH_ROUNDS:-5}
 
 mkdir -p "$WORK/clips"
 for i in $(seq 1 8); do
@@ -33,17 +35,35 @@ unset 'args[-1]' # the file
 # Warm the page cache for both.
 cat "$WORK"/clips/* >/dev/null
 
-t0=$(now)
-"$CLI" --json probe "$WORK/clips" >"$WORK/probe.json"
-t1=$(now)
-t_cli=$(elapsed "$t0" "$t1")
-python3 -c "import json,sys; a=json.load(open('$WORK/probe.json')); sys.exit(0 if len(a)==$COUNT and all(x['isVideo'] for x in a) else 1)"
+cli_probe() {
+    local t0 t1
+    t0=$(now)
+    "$CLI" --json probe "$WORK/clips" >"$WORK/probe.json"
+    t1=$(now)
+    python3 -c "import json,sys; a=json.load(open('$WORK/probe.json')); sys.exit(0 if len(a)==$COUNT and all(x['isVideo'] for x in a) else 1)"
+    echo "cli $(elapsed "$t0" "$t1")" >>"$WORK/results.txt"
+}
+xargs_probe() {
+    local t0 t1
+    t0=$(now)
+    find "$WORK/clips" -type f -print0 |
+        xargs -0 -P "$(nproc)" -n 1 "$REAL_FFPROBE" "${args[@]}" >/dev/null
+    t1=$(now)
+    echo "xargs $(elapsed "$t0" "$t1")" >>"$WORK/results.txt"
+}
+: >"$WORK/results.txt"
+for round in $(seq 1 "$ROUNDS"); do
+    if [ $((round % 2)) -eq 1 ]; then cli_probe; xargs_probe; else xargs_probe; cli_probe; fi
+done
 
-t0=$(now)
-find "$WORK/clips" -type f -print0 |
-    xargs -0 -P "$(nproc)" -n 1 "$REAL_FFPROBE" "${args[@]}" >/dev/null
-t1=$(now)
-t_xargs=$(elapsed "$t0" "$t1")
-
-echo "probing $COUNT clips: pavlex-cli ${t_cli} s, ffprobe with xargs -P $(nproc) ${t_xargs} s"
-echo "pavlex-cli / xargs: $(ratio "$t_cli" "$t_xargs") (target <= 1.2)"
+python3 - "$WORK/results.txt" "$COUNT" "$ROUNDS" "$(nproc)" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+cli = [float(r[1]) for r in rows if r[0] == "cli"]
+xa = [float(r[1]) for r in rows if r[0] == "xargs"]
+def mmm(v, f="{:.2f}"):
+    return " / ".join(f.format(x) for x in (min(v), statistics.median(v), max(v)))
+print(f"probing {sys.argv[2]} clips, {sys.argv[3]} alternating rounds")
+print(f"pavlex-cli s min/median/max: {mmm(cli)}; ffprobe with xargs -P {sys.argv[4]}: {mmm(xa)}")
+print(f"pavlex-cli / xargs, paired: {mmm([c / x for c, x in zip(cli, xa)], '{:.3f}')} (target <= 1.2)")
+PY
