@@ -696,6 +696,18 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
         <source>Replaced by a new run</source>
         <translation>Durch einen neuen Durchlauf ersetzt</translation>
     </message>
+    <message>
+        <source>The file could not be encoded.</source>
+        <translation>Die Datei konnte nicht encodiert werden.</translation>
+    </message>
+    <message>
+        <source>No space left on device.</source>
+        <translation>Kein Platz mehr auf dem Gerät.</translation>
+    </message>
+    <message>
+        <source>The server did not accept the file.</source>
+        <translation>Der Server hat die Datei nicht angenommen.</translation>
+    </message>
 </context>
 <context>
     <name>PreferencesWindowController</name>
@@ -745,6 +757,77 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>uploaded </source>
         <translation>hochgeladen </translation>
+    </message>
+</context>
+<context>
+    <name>RunModel</name>
+    <message>
+        <source>Encoding %1 %</source>
+        <translation>Wird encodiert: %1 %</translation>
+    </message>
+    <message>
+        <source>Uploading %1 %</source>
+        <translation>Wird hochgeladen: %1 %</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>Wird encodiert</translation>
+    </message>
+    <message>
+        <source>Encoded</source>
+        <translation>Encodiert</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Wird hochgeladen</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Hochgeladen</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Nothing to encode</source>
+        <translation>Nichts zu encodieren</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Not attempted</source>
+        <translation>Nicht versucht</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Not attempted: the run stopped</source>
+        <translation>Nicht versucht: Der Vorgang wurde beendet</translation>
     </message>
 </context>
 <context>

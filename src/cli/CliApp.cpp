@@ -35,6 +35,7 @@
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
+#include "session/RunModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1235,6 +1236,15 @@ void CliApp::onRunEnded(const QString &error)
         m_failed << pathOf(file);
         m_reasons.insert(pathOf(file), failureReason(file));
     }
+    // What became of each file of this attempt; those of earlier attempts keep theirs.
+    m_notAttempted.clear();
+    const RunModel *model = m_session->runModel();
+    for (const RunModel::Row &row : model->rows()) {
+        const QString path = pathOf(row.file);
+        m_states.insert(path, RunModel::stateKey(row.state));
+        if (row.state == RunModel::State::NotAttempted && m_failed.contains(path))
+            m_notAttempted << path;
+    }
 
     if (!failed.isEmpty() && !m_diskFull && m_attempt < m_inv.retry) {
         ++m_attempt;
@@ -1271,6 +1281,7 @@ void CliApp::cancel()
     m_cancelled = true;
     m_terminal.message(u"Cancelled."_s);
     if (m_session && m_runActive) {
+        m_session->markRunCancelled();
         m_session->stopEncoding();
         m_session->stopUploading();
         m_session->clearQueues();
@@ -1293,6 +1304,16 @@ QJsonObject CliApp::runFiles() const
     for (const QString &path : m_failed + m_refused)
         reasons[path] = m_reasons.value(path);
     o[u"reasons"_s] = reasons;
+    // Those of the failed files that the run never tried: it stopped before their turn.
+    o[u"notAttempted"_s] = QJsonArray::fromStringList(m_notAttempted);
+    // Each file's last state: "uploaded", "saved", "failed", "notAttempted", "cancelled",
+    // "refused" (not taken into the run).
+    QJsonObject states;
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
+        states[it.key()] = it.value();
+    for (const QString &path : m_refused)
+        states[path] = u"refused"_s;
+    o[u"states"_s] = states;
     return o;
 }
 

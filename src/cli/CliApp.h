@@ -143,6 +143,8 @@ private:
     QStringList m_refused;             // paths
     QStringList m_uploaded;            // paths, over every run
     QStringList m_failed;              // paths, of the last run
+    QStringList m_notAttempted;        // those of m_failed the last run never tried
+    QHash<QString, QString> m_states;  // path -> the file's last state in a run
     QHash<QString, QString> m_reasons; // path -> why it was refused or failed
     QHash<const File *, QString> m_encodeProblems;
     QString m_runError;

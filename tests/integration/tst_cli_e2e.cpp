@@ -509,6 +509,14 @@ private slots:
         // Each failed file carries the words that ended its run.
         for (const QJsonValue &path : result.value(u"failed"_s).toArray())
             QCOMPARE(result.value(u"reasons"_s).toObject().value(path.toString()).toString(), error);
+        // Beside them: the second was never tried, and each file's state says so.
+        const QJsonArray notAttempted = result.value(u"notAttempted"_s).toArray();
+        QCOMPARE(notAttempted.size(), 1);
+        QVERIFY(notAttempted.first().toString().endsWith(u"two.jpg"_s));
+        const QJsonObject states = result.value(u"states"_s).toObject();
+        for (const QJsonValue &path : result.value(u"failed"_s).toArray())
+            QCOMPARE(states.value(path.toString()).toString(),
+                     path.toString().endsWith(u"two.jpg"_s) ? u"notAttempted"_s : u"failed"_s);
     }
 
     void quotaRefusal()

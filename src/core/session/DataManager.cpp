@@ -19,6 +19,7 @@
 #include "session/IdleSleepGuard.h"
 #include "session/LocalEncodeRun.h"
 #include "session/PreferencesStore.h"
+#include "session/RunModel.h"
 #include "session/SessionLog.h"
 #include "session/SignIn.h"
 #include "session/UploadRun.h"
@@ -61,6 +62,7 @@ const QList<FilePtr> kNoFiles;
 
 DataManager::DataManager(Dependencies dependencies, QObject *parent)
     : QObject(parent)
+    , m_runModel(new RunModel(this))
 {
     // 1. The server client, with this session as its delegate.
     Q_ASSERT(dependencies.serverManager && dependencies.keychainManager
@@ -566,6 +568,7 @@ RunContext DataManager::runContext()
     context.encodedCopyMade = [this](const FilePtr &file) { encodedCopyMade(file); };
     context.encodedCopyDone = [this](const FilePtr &file) { encodedCopyDone(file); };
     context.uploadStepLogged = [this](const QString &line) { emit uploadStepLogged(line); };
+    context.model = m_runModel;
     return context;
 }
 
@@ -805,6 +808,12 @@ void DataManager::didFinishUploadingFile(const FilePtr &file, bool success)
     didFinishUploadingFileInBatch(0, file, success);
 }
 
+void DataManager::didRefuseUploadingFile(const FilePtr &file, const QString &message)
+{
+    if (m_run)
+        m_run->fileRefused(file, message);
+}
+
 void DataManager::didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success)
 {
     if (m_run)
@@ -853,6 +862,12 @@ void DataManager::postUploadProgress(quint64 written, quint64 total, float perce
 
 // -------------------------------------------------------------------------------------------
 // Stopping and cleaning up
+
+void DataManager::markRunCancelled()
+{
+    if (m_run && m_run->isRunning())
+        m_run->cancelRequested();
+}
 
 void DataManager::stopEncoding()
 {

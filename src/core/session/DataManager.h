@@ -31,6 +31,7 @@ class IdleSleepGuard;
 class LocalEncodeRun;
 class PipelineRun;
 class ProfileStore;
+class RunModel;
 class QThreadPool;
 class SignIn;
 class UploadRun;
@@ -224,6 +225,9 @@ public:
     QList<FilePtr> failedFiles() const;
     qsizetype uploadedFilesCount() const { return uploadedFiles().size(); }
 
+    // The user stops the run: called before stopEncoding(), stopUploading() and
+    // clearQueues(), so that the files it cuts off end as cancelled, not as failed.
+    void markRunCancelled();
     void stopEncoding();
     void stopUploading();
     void clearQueues();
@@ -269,6 +273,9 @@ public:
     // The current (or last) run; null before the first. Each run is a Job: its finished()
     // tells how it ended.
     PipelineRun *currentRun() const { return m_run.get(); }
+    // What became of each file of the current (or last) run; the same object for every
+    // run of the session (it starts over when a run starts).
+    RunModel *runModel() const { return m_runModel; }
 
     // The folder encoded files are written to.
     QString workFolder() const { return m_workFolder; }
@@ -304,6 +311,7 @@ public:
     void didCheckTaggingOption(bool isManaged) override;
     void didWriteBytes(quint64 bytes) override;
     void didFinishUploadingFile(const FilePtr &file, bool success) override;
+    void didRefuseUploadingFile(const FilePtr &file, const QString &message) override;
     void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override;
     quint64 currentUploadBatchId() const override;
     void didWriteBytesInBatch(quint64 batchId, quint64 bytes) override;
@@ -376,6 +384,7 @@ private:
 
     // The current (or last) run, kept after its end for the results and a retry.
     std::unique_ptr<PipelineRun> m_run;
+    RunModel *m_runModel = nullptr;
     QVariantMap m_uploadParameters;
     bool m_isUploadingToMediaLibrary = false;
     QUrl m_localEncodeOutputDirUrl;

@@ -6,6 +6,7 @@
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
 #include "session/LocalMove.h"
+#include "session/RunModel.h"
 #include "session/SessionLog.h"
 
 #include <QCoreApplication>
@@ -79,13 +80,16 @@ void LocalEncodeRun::moveQueueToOutputFolder()
         if (diskFull) {
             // Not tried: the output disk is full. The encoded copy stays for a retry.
             m_uploadFailedFiles.append(file);
+            m_model->setState(file, RunModel::State::NotAttempted, RunModel::notAttemptedReason());
             continue;
         }
         const QString source = encodedPath(file);
         // A file that was never encoded (marked not to encode, not a media file) has
         // nothing to move.
-        if (source.isEmpty() || !QFileInfo::exists(source))
+        if (source.isEmpty() || !QFileInfo::exists(source)) {
+            m_model->setState(file, RunModel::State::Skipped);
             continue;
+        }
         const QString encodedName = QFileInfo(source).fileName();
         QString destination = QDir(outputFolder).filePath(encodedName);
         if (QFileInfo::exists(destination)) {
@@ -103,6 +107,7 @@ void LocalEncodeRun::moveQueueToOutputFolder()
                                             : LocalMove::moveFile(source, destination);
         if (moved.outcome == LocalMove::Outcome::Moved) {
             m_uploadedFiles.append(file);
+            m_model->setState(file, RunModel::State::Saved);
             if (m_context.encodedCopyDone)
                 m_context.encodedCopyDone(file);
             continue;
@@ -112,6 +117,7 @@ void LocalEncodeRun::moveQueueToOutputFolder()
         qCDebug(lcSession).noquote()
             << u"could not move [%1] to [%2]: %3"_s.arg(source, destination, moved.errorString);
         m_uploadFailedFiles.append(file);
+        m_model->setState(file, RunModel::State::Failed, moved.errorString);
         diskFull = moved.outcome == LocalMove::Outcome::DiskFull;
     }
     removeAll(m_filesQueue, queue);

@@ -6,6 +6,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
+#include "session/RunModel.h"
 #include "session/SessionLog.h"
 #include "session/UploadBatch.h"
 
@@ -62,12 +63,39 @@ QVariant percentObject(float percent)
 
 } // namespace RunFiles
 
+namespace {
+
+// What the server client sends for the file: its encoded copy (and the original beside it
+// when that is kept), or the file itself.
+quint64 uploadSizeOf(const FilePtr &file, bool encoded)
+{
+    const auto detail = file->videoDetail();
+    double size = file->size();
+    if (detail && (encoded || detail->encodeSuccess()) && detail->encodedSize() > 0)
+        size = detail->preserveOriginal() ? file->size() + detail->encodedSize()
+                                          : detail->encodedSize();
+    return size > 0 ? quint64(size) : 0;
+}
+
+QString encodeFailureReason()
+{
+    return QCoreApplication::translate("PipelineRun", "The file could not be encoded.");
+}
+
+} // namespace
+
 PipelineRun::PipelineRun(RunContext context, QList<FilePtr> files, QObject *parent)
     : Job(parent)
     , m_context(std::move(context))
     , m_files(files)
     , m_filesQueue(std::move(files))
-{}
+{
+    m_model = m_context.model;
+    if (!m_model) {
+        m_ownModel = std::make_unique<RunModel>();
+        m_model = m_ownModel.get();
+    }
+}
 
 PipelineRun::~PipelineRun()
 {
@@ -111,6 +139,10 @@ void PipelineRun::encodedState(double milliseconds)
 {
     if (!isRunning())
         return;
+    // With one encode at a time the position is that of the first file not yet done;
+    // several at once report the sum of theirs, which the rows cannot split.
+    if (const FilePtr file = firstOpenEncode())
+        m_model->encodingProgress(file, milliseconds);
     if (const auto percent = m_progress.encodedPercent(milliseconds))
         post(kNotificationDidChangeEncodedPercent, percentObject(*percent));
 }
@@ -121,6 +153,8 @@ void PipelineRun::encodeFinished(const FilePtr &file, bool isLastVideo)
         return;
     qCDebug(lcSession) << "didFinishEncodingVideo";
     m_endedEncodes.append(file);
+    m_model->setState(file, RunModel::State::Encoded);
+    markNextEncode();
     if (const auto detail = file->videoDetail())
         m_progress.encodeEnded(detail->duration());
     if (m_context.encodedCopyMade)
@@ -139,6 +173,11 @@ void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
     qCDebug(lcSession).noquote() << u"didOccureProblemWhileEncodingFile: %1"_s.arg(
         file->url().fileName());
     m_endedEncodes.append(file);
+    if (m_cancelRequested)
+        m_model->setState(file, RunModel::State::Cancelled);
+    else
+        m_model->setState(file, RunModel::State::Failed, encodeFailureReason());
+    markNextEncode();
     const QString partial = encodedPath(file);
     if (!partial.isEmpty() && QFileInfo::exists(partial) && partial != file->url().toLocalFile())
         QFile::remove(partial);
@@ -182,6 +221,12 @@ void PipelineRun::failRemainingEncodes()
             if (!partial.isEmpty() && QFileInfo::exists(partial)
                 && partial != file->url().toLocalFile())
                 QFile::remove(partial);
+            m_model->setState(file,
+                              RunModel::State::Failed,
+                              QCoreApplication::translate("PipelineRun",
+                                                          "No space left on device."));
+        } else {
+            m_model->setState(file, RunModel::State::NotAttempted, RunModel::notAttemptedReason());
         }
         if (!contains(m_encodeFailedFiles, file))
             m_encodeFailedFiles.append(file);
@@ -205,10 +250,31 @@ void PipelineRun::releaseInListOrder()
         uploadFilesFromQueue();
 }
 
+FilePtr PipelineRun::firstOpenEncode() const
+{
+    for (const FilePtr &file : m_encodeList)
+        if (!contains(m_endedEncodes, file))
+            return file;
+    return {};
+}
+
+void PipelineRun::markNextEncode()
+{
+    if (const FilePtr file = firstOpenEncode())
+        m_model->encodingStarted(file);
+}
+
 void PipelineRun::startEncoding()
 {
+    // The lists of the run are made: the model starts over with them.
+    m_model->reset(m_files, isLocalEncode());
+    for (const FilePtr &file : std::as_const(m_encodeList)) {
+        const auto detail = file->videoDetail();
+        m_model->setToEncode(file, detail ? detail->duration() : 0.0);
+    }
     if (m_encodeList.isEmpty())
         return;
+    markNextEncode();
     // The flag goes up before the call: an encoder that fails a file at once reports before
     // encodeFiles() returns.
     m_isEncoding = true;
@@ -222,6 +288,11 @@ void PipelineRun::bytesWritten(quint64 batchId, quint64 bytes)
 {
     if (!isOwnBatch(batchId))
         return;
+    if (m_batch) {
+        const int row = m_model->uploadingRow();
+        if (row >= 0)
+            m_model->addBytesSent(m_model->row(row).file, bytes);
+    }
     const bool due = m_progress.addWritten(bytes, *m_context.lastUIByteUpdate);
     // One line per step for whoever listens (the command line shows it when asked), not
     // for the log: a line per step would be most of a large upload's log and its cost.
@@ -229,23 +300,62 @@ void PipelineRun::bytesWritten(quint64 batchId, quint64 bytes)
         m_context.uploadStepLogged(QString::asprintf("bytesWritten: %f, totalBytesToWrite: %f",
                                                      double(m_progress.bytesWritten()),
                                                      double(m_progress.totalBytesToWrite())));
-    if (due && m_context.postUploadProgress)
-        m_context.postUploadProgress(m_progress.bytesWritten(),
-                                     m_progress.totalBytesToWrite(),
-                                     m_progress.currentUploadPercent());
+    if (due)
+        postProgress();
+}
+
+void PipelineRun::postProgress()
+{
+    if (!m_context.postUploadProgress)
+        return;
+    m_context.postUploadProgress(m_progress.bytesWritten(),
+                                 m_progress.totalBytesToWrite(),
+                                 m_progress.currentUploadPercent());
 }
 
 void PipelineRun::fileAnswered(quint64 batchId, const FilePtr &file, bool success)
 {
+    // The refusal carries no batch identity: it counts only with the answer it precedes.
+    const auto refusal = std::exchange(m_refusal, {});
     if (!isOwnBatch(batchId))
         return;
     if (success) {
         m_uploadedFiles.append(file);
+        m_model->setState(file, RunModel::State::Uploaded);
         if (m_context.encodedCopyDone)
             m_context.encodedCopyDone(file);
     } else {
         m_uploadFailedFiles.append(file);
+        // The reason came just before, with the refusal.
+        m_model->setState(file,
+                          RunModel::State::Failed,
+                          refusal.first == file && !refusal.second.isEmpty()
+                              ? refusal.second
+                              : QCoreApplication::translate("PipelineRun",
+                                                            "The server did not accept the file."));
     }
+    // The next file of the batch is on its way.
+    if (m_batch) {
+        const QList<FilePtr> batch = m_batch->files();
+        const qsizetype at = batch.indexOf(file);
+        if (at >= 0 && at + 1 < batch.size()) {
+            const FilePtr &next = batch.at(at + 1);
+            m_model->uploadStarted(next, uploadSizeOf(next, contains(m_encodeList, next)));
+        }
+    }
+}
+
+void PipelineRun::fileRefused(const FilePtr &file, const QString &message)
+{
+    m_refusal = {file, message};
+}
+
+void PipelineRun::endOpenRows(const QString &reason)
+{
+    if (m_cancelRequested || m_stopRequested)
+        m_model->endOpenRows(RunModel::State::Cancelled, RunModel::State::Cancelled, {});
+    else
+        m_model->endOpenRows(RunModel::State::NotAttempted, RunModel::State::Failed, reason);
 }
 
 void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bool success)
@@ -273,6 +383,9 @@ void PipelineRun::sendBatch(const QList<FilePtr> &batch,
                                             batch,
                                             parameters,
                                             toMediaLibrary);
+    if (!batch.isEmpty())
+        m_model->uploadStarted(batch.first(),
+                               uploadSizeOf(batch.first(), contains(m_encodeList, batch.first())));
     m_batch->start();
 }
 
@@ -281,6 +394,7 @@ void PipelineRun::sendBatch(const QList<FilePtr> &batch,
 
 void PipelineRun::clearQueues()
 {
+    m_cancelRequested = true;
     m_filesQueue.clear();
     m_uploadQueue.clear();
     // A run cancelled while it only encoded gets no batch end: it is over now. One with a
@@ -321,8 +435,10 @@ void PipelineRun::abandon()
         JobResult::stopped(QCoreApplication::translate("PipelineRun", "Replaced by a new run")));
 }
 
-void PipelineRun::aboutToFinish(const JobResult &)
+void PipelineRun::aboutToFinish(const JobResult &result)
 {
+    // Whatever is still open did not get done in this run.
+    endOpenRows(result.message());
     if (m_context.runEnded)
         m_context.runEnded();
 }

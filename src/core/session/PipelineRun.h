@@ -15,6 +15,7 @@
 
 class EncoderInterface;
 class File;
+class RunModel;
 class ServerInterface;
 class UploadBatch;
 using FilePtr = std::shared_ptr<File>;
@@ -43,6 +44,9 @@ struct RunContext
     // Moves an encoded file into a local run's output folder; LocalMove::moveFile() when
     // not set.
     std::function<LocalMove::Result(const QString &source, const QString &destination)> moveFile;
+    // What became of each file, for the screens (not owned; the run keeps one of its own
+    // when none is given).
+    RunModel *model = nullptr;
 };
 
 // What an upload run and a local-encode run share: the files and queues of the run, its
@@ -72,6 +76,12 @@ public:
     void bytesWritten(quint64 batchId, quint64 bytes);
     void fileAnswered(quint64 batchId, const FilePtr &file, bool success);
     void batchEnded(quint64 batchId, const ErrorResponsePtr &result, bool success);
+    // The server's (or the transport's) words on a file it is about to report as not
+    // uploaded.
+    void fileRefused(const FilePtr &file, const QString &message);
+    // The user is stopping the run: what ends from here on ends as cancelled.
+    void cancelRequested() { m_cancelRequested = true; }
+    bool wasCancelRequested() const { return m_cancelRequested; }
     // The identity of the batch out, 0 when none is.
     quint64 currentBatchId() const;
 
@@ -93,6 +103,7 @@ public:
     bool isEncoding() const { return m_isEncoding; }
     bool isUploading() const { return m_isUploading; }
     const UploadProgress &progress() const { return m_progress; }
+    RunModel *model() const { return m_model; }
 
 protected:
     bool doStop() override;
@@ -109,6 +120,15 @@ protected:
     // Hooks for the parts that differ.
     virtual void encodeFailureEnds(bool isLastVideo) = 0;
     virtual void diskFullEnds() = 0;
+    // The rows still open when the run ends: cut off by a failure (the file being sent
+    // failed with `reason`, the others not attempted) or by the user (cancelled).
+    void endOpenRows(const QString &reason);
+    // The next file of the encode list is under way.
+    void markNextEncode();
+    // The first file of the encode list whose encode has not ended; null when none.
+    FilePtr firstOpenEncode() const;
+    // Posts the upload progress texts for the counts of the moment.
+    void postProgress();
 
     RunContext m_context;
     QList<FilePtr> m_files;
@@ -126,10 +146,14 @@ protected:
     // (to the upload queue, or as failed), so that uploads keep the order of the list.
     QList<FilePtr> m_endedEncodes;
     qsizetype m_releasedEncodes = 0;
+    bool m_cancelRequested = false;
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;
+    RunModel *m_model = nullptr;
 
 private:
+    std::unique_ptr<RunModel> m_ownModel;
+    std::pair<FilePtr, QString> m_refusal;
     bool isOwnEncode(const FilePtr &file) const;
     // Moves the encoded files that are next in list order to the upload queue and starts
     // sending them when nothing is out.

@@ -1,6 +1,7 @@
 #include "session/UploadRun.h"
 
 #include "encoding/EncoderInterface.h"
+#include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
 #include "notifications/Notifications.h"
@@ -118,6 +119,7 @@ void UploadRun::batchFinished(const ErrorResponsePtr &result, bool success)
             m_uploadFailedFiles.append(file);
     }
     m_uploadQueue.clear();
+    endOpenRows(result ? result->message() : QString());
     m_context.server->loadQuotaInfo();
     post(kNotificationDidFailUploading, QVariant::fromValue(result));
     m_progress.clearByteCounts();

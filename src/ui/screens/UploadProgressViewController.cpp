@@ -451,6 +451,7 @@ void UploadProgressViewController::cancelButtonClicked()
     m_speedTimer->stop();
     DataManager *session = dataManager();
     if (session) {
+        session->markRunCancelled();
         session->stopEncoding();
         session->stopUploading();
         session->clearQueues();

@@ -1,0 +1,274 @@
+// The run model as the runs write it: one row per file that follows the encoder's and the
+// server client's reports, with the reason of every file that was not done.
+#include <QTest>
+
+#include "SessionFixture.h"
+
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
+#include "session/DataManager.h"
+#include "session/RunModel.h"
+
+namespace {
+
+constexpr double MB = 1'000'000.0;
+using State = RunModel::State;
+
+FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setSize(size);
+    file->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(durationMs);
+    detail->setWidthToEncode(1280);
+    file->setVideoDetail(detail);
+    return file;
+}
+
+FilePtr makeDocument(const QString &name, double size)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setSize(size);
+    return file;
+}
+
+void markEncoded(const FilePtr &file, double encodedSize)
+{
+    file->videoDetail()->setEncodedSize(encodedSize);
+    file->videoDetail()->setEncodeSuccess(true);
+}
+
+ErrorResponsePtr makeError(const QString &message)
+{
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(message);
+    return error;
+}
+
+QList<State> states(const RunModel *model)
+{
+    QList<State> list;
+    for (const RunModel::Row &row : model->rows())
+        list << row.state;
+    return list;
+}
+
+QStringList reasons(const RunModel *model)
+{
+    QStringList list;
+    for (const RunModel::Row &row : model->rows())
+        list << row.reason;
+    return list;
+}
+
+} // namespace
+
+class TestRunModel final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rowsFollowEncodeAndUpload()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const RunModel *model = dm->runModel();
+        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 2 * MB);
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB, 10'000);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB, 20'000);
+        dm->startUploadProcessForFiles({doc, v1, v2}, {}, true);
+
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->encodeCount(), 2);
+        // The document goes out at once, the first video encodes beside it.
+        QCOMPARE(states(model), (QList<State>{State::Uploading, State::Encoding, State::Waiting}));
+        QCOMPARE(model->row(0).uploadOrdinal, 1);
+        QCOMPARE(model->row(1).encodeOrdinal, 1);
+        QCOMPARE(model->encodingRow(), 1);
+        QCOMPARE(model->uploadingRow(), 0);
+
+        s.encoderDelegate()->didChangeEncodedState(2'500);
+        QCOMPARE(model->row(1).percent, 25);
+        QCOMPARE(model->data(model->index(1, RunModel::StateColumn)).toString(),
+                 QStringLiteral("Encoding 25 %"));
+        // Framing bytes beyond the file's size are held at its size, below 100 until the
+        // server has answered.
+        s.serverDelegate()->didWriteBytes(quint64(MB));
+        QCOMPARE(model->row(0).bytesSent, quint64(MB));
+        QCOMPARE(model->row(0).percent, 50);
+        s.serverDelegate()->didWriteBytes(quint64(2 * MB));
+        QCOMPARE(model->row(0).bytesSent, quint64(2 * MB));
+        QCOMPARE(model->row(0).percent, 99);
+        s.serverDelegate()->didFinishUploadingFile(doc, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(model->row(0).state, State::Uploaded);
+        QCOMPARE(model->row(0).percent, 100);
+        QCOMPARE(model->uploadingRow(), -1);
+
+        markEncoded(v1, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Uploading, State::Encoding}));
+        // What is sent is the encoded copy.
+        QCOMPARE(model->row(1).uploadSize, quint64(25 * MB));
+        QCOMPARE(model->row(1).uploadOrdinal, 2);
+        QCOMPARE(model->row(2).encodeOrdinal, 2);
+        s.encoderDelegate()->didChangeEncodedState(5'000);
+        QCOMPARE(model->row(2).percent, 25);
+
+        markEncoded(v2, 30 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, true);
+        QCOMPARE(model->row(2).state, State::Encoded);
+        QCOMPARE(model->encodingRow(), -1);
+        s.serverDelegate()->didFinishUploadingFile(v1, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(model->row(2).state, State::Uploading);
+        s.serverDelegate()->didFinishUploadingFile(v2, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Uploaded, State::Uploaded}));
+        QCOMPARE(reasons(model), (QStringList{{}, {}, {}}));
+    }
+
+    // Every way a file can end up not done, and the words that say why.
+    void reasonsOfAFailingRun()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const RunModel *model = dm->runModel();
+        const FilePtr refused = makeDocument(QStringLiteral("refused.pdf"), MB);
+        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), MB);
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
+        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
+        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
+        dm->startUploadProcessForFiles({refused, doc, v1, v2, v3, v4}, {}, false);
+
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
+        // The server's own words come just before its answer.
+        s.serverDelegate()->didRefuseUploadingFile(refused,
+                                                   QStringLiteral("The file could not be stored."));
+        s.serverDelegate()->didFinishUploadingFile(refused, false);
+        QCOMPARE(model->row(1).state, State::Uploading);
+        s.serverDelegate()->didFinishUploadingFile(doc, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        markEncoded(v2, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, false);
+        markEncoded(v3, MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v3, false);
+
+        // The screens read the model when the failure is posted: it is complete by then.
+        QList<State> seen;
+        QObject observer;
+        NotificationCenter::defaultCenter().addObserver(&observer,
+                                                        kNotificationDidFailUploading,
+                                                        [&](const QVariant &) {
+                                                            seen = states(model);
+                                                        });
+        const QString transport = QStringLiteral("Cannot connect to the Pavlex server.");
+        s.serverDelegate()->didFinishUploadingWithResult(makeError(transport), false);
+
+        const QList<State> expected{State::Failed,
+                                    State::Uploaded,
+                                    State::Failed,
+                                    State::Failed,
+                                    State::NotAttempted,
+                                    State::NotAttempted};
+        QCOMPARE(states(model), expected);
+        QCOMPARE(seen, expected);
+        QCOMPARE(reasons(model),
+                 (QStringList{QStringLiteral("The file could not be stored."),
+                              {},
+                              QStringLiteral("The file could not be encoded."),
+                              transport,
+                              RunModel::notAttemptedReason(),
+                              RunModel::notAttemptedReason()}));
+        QCOMPARE(RunModel::notAttemptedReason(), QStringLiteral("Not attempted: the run stopped"));
+        QCOMPARE(model->filesIn(State::NotAttempted), (QList<FilePtr>{v3, v4}));
+    }
+
+    void cancelEndsOpenRowsAsCancelled_data()
+    {
+        QTest::addColumn<bool>("batchOut");
+        QTest::newRow("while sending") << true;
+        QTest::newRow("while only encoding") << false;
+    }
+
+    void cancelEndsOpenRowsAsCancelled()
+    {
+        QFETCH(bool, batchOut);
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const RunModel *model = dm->runModel();
+        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), MB);
+        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
+        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
+        dm->startUploadProcessForFiles({doc, v1, v2}, {}, false);
+        s.serverDelegate()->didFinishUploadingFile(doc, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        if (batchOut) {
+            markEncoded(v1, MB);
+            s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        }
+
+        // As the progress screen cancels: the client reports the stopped batch at once.
+        dm->markRunCancelled();
+        dm->stopEncoding();
+        if (batchOut)
+            s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral(
+                                                                 "Operation canceled")),
+                                                             false);
+        dm->clearQueues();
+        QVERIFY(!dm->isRunInProgress());
+        QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Cancelled, State::Cancelled}));
+        QCOMPARE(reasons(model), (QStringList{{}, {}, {}}));
+    }
+
+    void diskFull()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const RunModel *model = dm->runModel();
+        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
+        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB);
+        const FilePtr c = makeVideo(QStringLiteral("c.mov"), MB);
+        dm->startUploadProcessForFiles({a, b, c}, {}, true);
+        markEncoded(a, MB / 2);
+        s.encoderDelegate()->didFinishEncodingVideo(a, false);
+        s.encoderDelegate()->didRanOutOfSpaceOnDisk();
+        QCOMPARE(states(model),
+                 (QList<State>{State::Uploading, State::Failed, State::NotAttempted}));
+        QCOMPARE(model->row(1).reason, QStringLiteral("No space left on device."));
+        s.serverDelegate()->didFinishUploadingFile(a, true);
+        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        QCOMPARE(model->row(0).state, State::Uploaded);
+    }
+
+    // A new run starts the model over; the late reports of the run it replaced leave the
+    // new rows alone.
+    void newRunStartsOver()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const RunModel *model = dm->runModel();
+        const FilePtr a = makeDocument(QStringLiteral("a.pdf"), MB);
+        const FilePtr b = makeDocument(QStringLiteral("b.pdf"), MB);
+        dm->startUploadProcessForFiles({a}, {}, true);
+        const quint64 firstBatch = s.server->batches.last().id;
+        dm->startUploadProcessForFiles({b, a}, {}, true);
+        QCOMPARE(model->rowCount(), 2);
+        s.serverDelegate()->didWriteBytesInBatch(firstBatch, quint64(MB / 2));
+        s.serverDelegate()->didRefuseUploadingFile(a, QStringLiteral("late"));
+        s.serverDelegate()->didFinishUploadingFileInBatch(firstBatch, a, false);
+        QCOMPARE(states(model), (QList<State>{State::Uploading, State::Waiting}));
+        QCOMPARE(model->row(0).bytesSent, quint64(0));
+        QCOMPARE(reasons(model), (QStringList{{}, {}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunModel)
+#include "tst_runmodel.moc"
