@@ -144,6 +144,8 @@ private:
 void TestRunScreens::init()
 {
     TestSupport::failOnFaultWarnings();
+    // The cases follow the screens, not the slides between them.
+    M3NavigationView::setSlideDuration(1);
     m_session = std::make_unique<SessionFixture>();
     auto user = std::make_shared<User>();
     user->setUsername(u"alice"_s);

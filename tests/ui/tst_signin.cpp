@@ -143,6 +143,8 @@ private:
 
 void TestSignIn::initTestCase()
 {
+    // The cases follow the screens, not the slides between them.
+    M3NavigationView::setSlideDuration(1);
     QJsonObject data{{u"accounts"_s,
                       QJsonArray{account("demo", true, true),
                                  account("nobody", false, false),

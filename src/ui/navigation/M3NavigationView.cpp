@@ -90,12 +90,26 @@ void M3NavigationView::stopAnimation(QWidget *view)
     }
 }
 
+namespace {
+int slideDurationMs = M3NavigationView::kSlideDurationMs;
+} // namespace
+
+int M3NavigationView::slideDuration()
+{
+    return slideDurationMs;
+}
+
+void M3NavigationView::setSlideDuration(int milliseconds)
+{
+    slideDurationMs = milliseconds;
+}
+
 void M3NavigationView::slide(BaseViewController *viewController, Place where)
 {
     QWidget *view = viewController->view();
     stopAnimation(view);
     auto *animation = new QPropertyAnimation(view, "pos", this);
-    animation->setDuration(kSlideDurationMs);
+    animation->setDuration(slideDuration());
     animation->setEasingCurve(slideEasingCurve());
     animation->setStartValue(view->pos());
     animation->setEndValue(position(where));

@@ -32,6 +32,10 @@ class M3NavigationView : public QWidget
 
 public:
     static constexpr int kSlideDurationMs = 350;
+    // How long the slides take: kSlideDurationMs, unless a test that does not look at the
+    // slides themselves shortens them, so that it does not wait on animations.
+    static int slideDuration();
+    static void setSlideDuration(int milliseconds);
 
     explicit M3NavigationView(QWidget *parent = nullptr);
     ~M3NavigationView() override;
