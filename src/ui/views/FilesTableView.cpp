@@ -172,7 +172,7 @@ void FilesTableView::fileCellDidChangeFile(FileCell *cell, const FilePtr &file)
 void FilesTableView::removeFileAsUser(const FilePtr &file)
 {
     // Keep the file alive through the delegate's call: the list held the last reference.
-    const FilePtr keep = file;
+    const FilePtr keep = file; // NOLINT(performance-unnecessary-copy-initialization)
     if (!m_model->removeFile(keep))
         return;
     if (m_componentDelegate)
