@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -48,3 +49,10 @@ void failOnFaultWarnings()
 }
 
 } // namespace TestSupport
+
+QString TestSupport::galleryFolder()
+{
+    const QString language = qEnvironmentVariable("PAVLEX_TEST_LANGUAGE");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
+    return language.isEmpty() ? folder : folder + u'/' + language;
+}

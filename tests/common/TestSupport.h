@@ -21,4 +21,8 @@ bool makeClip(const QString &path,
 // destroyed while its child was still running. Call it from init().
 void failOnFaultWarnings();
 
+// Where the galleries put their pictures: tests/gallery, or tests/gallery/<language> when the
+// test runs in another language (PAVLEX_TEST_LANGUAGE, see common/startup/EnglishTexts.cpp).
+QString galleryFolder();
+
 } // namespace TestSupport

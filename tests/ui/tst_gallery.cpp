@@ -5,6 +5,7 @@
 
 #include "GalleryChecks.h"
 #include "MainWindow.h"
+#include "TestSupport.h"
 #include "navigation/BaseViewController.h"
 #include "navigation/M3NavigationView.h"
 #include "views/ButtonWithIcon.h"
@@ -165,7 +166,7 @@ void TestGallery::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/gallery"));
+    m_out.setPath(TestSupport::galleryFolder());
     QVERIFY(m_out.mkpath(QStringLiteral(".")));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }

@@ -9,6 +9,7 @@
 #include "GalleryFiles.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
+#include "TestSupport.h"
 
 #include "model/Credit.h"
 #include "model/File.h"
@@ -128,7 +129,7 @@ void TestGalleryFileForm::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(QCoreApplication::applicationDirPath() + QStringLiteral("/gallery"));
+    m_out.setPath(TestSupport::galleryFolder());
     QVERIFY(m_out.mkpath(QStringLiteral(".")));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }

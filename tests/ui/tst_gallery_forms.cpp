@@ -8,6 +8,7 @@
 #include "GalleryFiles.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
+#include "TestSupport.h"
 
 #include "model/Credit.h"
 #include "model/File.h"
@@ -113,7 +114,7 @@ void TestGalleryForms::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(QCoreApplication::applicationDirPath() + u"/gallery"_s);
+    m_out.setPath(TestSupport::galleryFolder());
     QVERIFY(m_out.mkpath(u"."_s));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }

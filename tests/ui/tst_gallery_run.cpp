@@ -6,6 +6,7 @@
 #include "GalleryChecks.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
+#include "TestSupport.h"
 
 #include "model/File.h"
 #include "model/User.h"
@@ -72,7 +73,7 @@ void TestGalleryRun::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(QCoreApplication::applicationDirPath() + u"/gallery"_s);
+    m_out.setPath(TestSupport::galleryFolder());
     QVERIFY(m_out.mkpath(u"."_s));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }

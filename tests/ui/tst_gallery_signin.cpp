@@ -9,6 +9,7 @@
 #include "GalleryChecks.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
+#include "TestSupport.h"
 #include "model/ErrorResponse.h"
 #include "model/User.h"
 #include "navigation/M3NavigationView.h"
@@ -50,7 +51,7 @@ private:
 
 void TestGallerySignIn::initTestCase()
 {
-    m_out.setPath(QCoreApplication::applicationDirPath() + u"/gallery"_s);
+    m_out.setPath(TestSupport::galleryFolder());
     QVERIFY(m_out.mkpath(u"."_s));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }
