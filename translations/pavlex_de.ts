@@ -2,6 +2,86 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AppDelegate</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Preferences…</source>
+        <translation>&amp;Einstellungen…</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Pavlex &amp;Help</source>
+        <translation>Pavlex-&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About Pavlex</source>
+        <translation>&amp;Über Pavlex</translation>
+    </message>
+    <message>
+        <source>You have encodes / uploads in progress.  Do you really want to exit?</source>
+        <translation>Es laufen noch Encodierungen oder Uploads.  Möchten Sie Pavlex wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>Nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message>
+        <source>About Pavlex</source>
+        <translation>Über Pavlex</translation>
+    </message>
+    <message>
+        <source>v%1.%2&lt;br&gt;Uploads and encodes media for the Pavlex media asset server.&lt;br&gt;&lt;br&gt;%3</source>
+        <translation>v%1.%2&lt;br&gt;Lädt Medien für den Pavlex-Medienserver hoch und encodiert sie.&lt;br&gt;&lt;br&gt;%3</translation>
+    </message>
+    <message>
+        <source>Describe Activity Type</source>
+        <translation>Aktivitätsart beschreiben</translation>
+    </message>
+</context>
+<context>
+    <name>BaseViewController</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
+    <name>ByteCountFormatter</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n Byte</numerusform>
+            <numerusform>%n Bytes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CliApp</name>
     <message>
         <source>yes</source>
@@ -514,6 +594,28 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>CreditsView</name>
+    <message>
+        <source>Credits</source>
+        <translation>Mitwirkende</translation>
+    </message>
+    <message>
+        <source>Choose a category to fill in its credits.</source>
+        <translation>Wählen Sie eine Kategorie, um ihre Mitwirkenden einzutragen.</translation>
+    </message>
+</context>
+<context>
+    <name>DroppedFolder</name>
+    <message>
+        <source>Some items could not be read and were left out: %1</source>
+        <translation>Einige Elemente konnten nicht gelesen werden und wurden ausgelassen: %1</translation>
+    </message>
+    <message>
+        <source>, and more</source>
+        <translation> und weitere</translation>
+    </message>
+</context>
+<context>
     <name>Encoder</name>
     <message>
         <source>the encoder stopped responding</source>
@@ -529,6 +631,37 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>File(s) not supported:%1</source>
         <translation>Nicht unterstützte Datei(en):%1</translation>
+    </message>
+</context>
+<context>
+    <name>FileCell</name>
+    <message>
+        <source>Preserve original</source>
+        <translation>Original behalten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove from the list</source>
+        <translation>Aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Size of %1</source>
+        <translation>Größe von %1</translation>
+    </message>
+    <message>
+        <source>Preserve original of %1</source>
+        <translation>Original von %1 behalten</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the folder and its files from the list</source>
+        <translation>Den Ordner und seine Dateien aus der Liste entfernen</translation>
     </message>
 </context>
 <context>
@@ -559,6 +692,56 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>FileListModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Preserve original</source>
+        <translation>Original behalten</translation>
+    </message>
+</context>
+<context>
+    <name>FileRowRules</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <translation>Ordner: %1</translation>
+    </message>
+    <message>
+        <source>Do Not Encode</source>
+        <translation>Nicht encodieren</translation>
+    </message>
+</context>
+<context>
     <name>FilesLocalEncodedViewController</name>
     <message>
         <source>file(s) encoded</source>
@@ -567,6 +750,28 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>These files could not be encoded:</source>
         <translation>Diese Dateien konnten nicht encodiert werden:</translation>
+    </message>
+    <message>
+        <source>Back to encode</source>
+        <translation>Zum Encodieren</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Im Dateimanager</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded</source>
+        <translation>
+            <numerusform>%n Datei encodiert</numerusform>
+            <numerusform>%n Dateien encodiert</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilesTableView</name>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
     </message>
 </context>
 <context>
@@ -578,6 +783,21 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>These files could not be uploaded:</source>
         <translation>Diese Dateien konnten nicht hochgeladen werden:</translation>
+    </message>
+    <message>
+        <source>Back to upload</source>
+        <translation>Zum Hochladen</translation>
+    </message>
+    <message>
+        <source>Pavlex account</source>
+        <translation>Pavlex-Konto</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n Datei hochgeladen</numerusform>
+            <numerusform>%n Dateien hochgeladen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -616,6 +836,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>LoadFailure</name>
+    <message>
+        <source>Cannot connect to the Pavlex server. (Message: %1)</source>
+        <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
+    </message>
+</context>
+<context>
     <name>LocalEncodeRun</name>
     <message>
         <source>No space left on device.</source>
@@ -635,6 +862,22 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>Encoded files are written here. The folder is made when the run starts.</source>
         <translation>Encodierte Dateien werden hier abgelegt. Der Ordner wird beim Start des Durchlaufs angelegt.</translation>
+    </message>
+    <message>
+        <source>Select Output Folder</source>
+        <translation>Ausgabeordner wählen</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Auswählen</translation>
+    </message>
+    <message>
+        <source>Encode files</source>
+        <translation>Dateien encodieren</translation>
+    </message>
+    <message>
+        <source>Save to...</source>
+        <translation>Speichern in...</translation>
     </message>
 </context>
 <context>
@@ -682,12 +925,55 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
         <source>Your password</source>
         <translation>Ihr Passwort</translation>
     </message>
+    <message>
+        <source>Log In</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Change Account</source>
+        <translation>Konto wechseln</translation>
+    </message>
+    <message>
+        <source>Remember me</source>
+        <translation>Angemeldet bleiben</translation>
+    </message>
+    <message>
+        <source>Your account</source>
+        <translation>Ihr Konto</translation>
+    </message>
+    <message>
+        <source>Sign in with another account, or log out.</source>
+        <translation>Melden Sie sich mit einem anderen Konto an oder melden Sie sich ab.</translation>
+    </message>
+    <message>
+        <source>Signing in</source>
+        <translation>Anmeldung läuft</translation>
+    </message>
+    <message>
+        <source>Please fill out all the fields</source>
+        <translation>Bitte füllen Sie alle Felder aus</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the Pavlex server. (Message: %1)</source>
+        <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
+    </message>
 </context>
 <context>
     <name>ODCrashReportSender</name>
     <message>
         <source>The crash log %1 could not be read: %2</source>
         <translation>Das Absturzprotokoll %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PathDisplay</name>
+    <message>
+        <source>Output folder</source>
+        <translation>Ausgabeordner</translation>
     </message>
 </context>
 <context>
@@ -738,6 +1024,45 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>Audio</source>
         <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Always preserve original</source>
+        <translation>Original immer behalten</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileStore</name>
+    <message>
+        <source>Min Bitrate</source>
+        <translation>Min. Bitrate</translation>
+    </message>
+    <message>
+        <source>Max Bitrate</source>
+        <translation>Max. Bitrate</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Profile: %1</source>
+        <translation>Profil: %1</translation>
+    </message>
+    <message>
+        <source>Bitrate ranges for 16:9 Videos</source>
+        <translation>Bitratenbereiche für 16:9-Videos</translation>
+    </message>
+    <message>
+        <source>Bitrate ranges for 4:3 Videos</source>
+        <translation>Bitratenbereiche für 4:3-Videos</translation>
+    </message>
+    <message>
+        <source>Bitrate Thresholds for non-16:9 and non-4:3</source>
+        <translation>Bitratenschwellen für andere Formate als 16:9 und 4:3</translation>
+    </message>
+    <message>
+        <source>Min Width/Height</source>
+        <translation>Min. Breite/Höhe</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1156,13 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>ResultsViewController</name>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
     <name>SelectionViewController</name>
     <message>
         <source>Where do your files go?</source>
@@ -867,6 +1199,46 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>A new version of Pavlex is available.</source>
         <translation>Eine neue Version von Pavlex ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Hochladen</translation>
+    </message>
+    <message>
+        <source>Encode</source>
+        <translation>Encodieren</translation>
+    </message>
+    <message>
+        <source>Upload to the Media Library</source>
+        <translation>In die Mediathek hochladen</translation>
+    </message>
+    <message>
+        <source>Upload to Projects</source>
+        <translation>In Projekte hochladen</translation>
+    </message>
+    <message>
+        <source>Encode into a local folder</source>
+        <translation>In einen lokalen Ordner encodieren</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Download the new version</source>
+        <translation>Die neue Version herunterladen</translation>
+    </message>
+    <message>
+        <source>Loading permissions</source>
+        <translation>Berechtigungen werden geladen</translation>
+    </message>
+    <message>
+        <source>Sorry, you don&apos;t have permission to access this feature.</source>
+        <translation>Leider haben Sie keine Berechtigung für diese Funktion.</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the Pavlex server. (Message: %1)</source>
+        <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
     </message>
 </context>
 <context>
@@ -957,6 +1329,24 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>TagButton</name>
+    <message>
+        <source>Tag; press to remove it</source>
+        <translation>Schlagwort; drücken, um es zu entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>TagsView</name>
+    <message>
+        <source>Add a tag</source>
+        <translation>Schlagwort hinzufügen</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Schlagwort</translation>
+    </message>
+</context>
+<context>
     <name>ToolRun</name>
     <message>
         <source>%1 failed while reading %2 (exit status %3)</source>
@@ -989,6 +1379,34 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
         <source>Choose files to add (Ctrl+O)</source>
         <translation>Dateien zum Hinzufügen wählen (Strg+O)</translation>
     </message>
+    <message>
+        <source>Media Library</source>
+        <translation>Mediathek</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>Lokal</translation>
+    </message>
+    <message>
+        <source>Select files</source>
+        <translation>Dateien auswählen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Upload files</source>
+        <translation>Dateien hochladen</translation>
+    </message>
+    <message>
+        <source>Please Select a File</source>
+        <translation>Bitte wählen Sie eine Datei</translation>
+    </message>
 </context>
 <context>
     <name>UploadBody</name>
@@ -1009,7 +1427,23 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
     <message>
         <source>Uploaded</source>
-        <translation>Hochgeladen</translation>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Encoding your files</source>
+        <translation>Ihre Dateien werden encodiert</translation>
+    </message>
+    <message>
+        <source>Ooops! Something went wrong while encoding video: %1. Video will be skipped.</source>
+        <translation>Hoppla! Beim Encodieren des Videos ist etwas schiefgegangen: %1. Das Video wird übersprungen.</translation>
+    </message>
+    <message>
+        <source>No space left on device. Upload will be aborted.</source>
+        <translation>Kein Platz mehr auf dem Gerät. Das Hochladen wird abgebrochen.</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1481,29 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     </message>
 </context>
 <context>
+    <name>UploadSpeedEstimator</name>
+    <message>
+        <source>a few seconds left</source>
+        <translation>noch wenige Sekunden</translation>
+    </message>
+    <message>
+        <source>about 1 min left</source>
+        <translation>noch etwa 1 min</translation>
+    </message>
+    <message>
+        <source>about %1 s left</source>
+        <translation>noch etwa %1 s</translation>
+    </message>
+    <message>
+        <source>about %1 min left</source>
+        <translation>noch etwa %1 min</translation>
+    </message>
+    <message>
+        <source>about %1 h %2 min left</source>
+        <translation>noch etwa %1 h %2 min</translation>
+    </message>
+</context>
+<context>
     <name>UploadToMediaLibraryViewController</name>
     <message>
         <source>Category</source>
@@ -1070,6 +1527,14 @@ fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
     <message>
         <source>What these files are about (optional)</source>
         <translation>Worum es in diesen Dateien geht (optional)</translation>
+    </message>
+    <message>
+        <source>Please Select a Project</source>
+        <translation>Bitte wählen Sie ein Projekt</translation>
+    </message>
+    <message>
+        <source>Please Select a Folder</source>
+        <translation>Bitte wählen Sie einen Ordner</translation>
     </message>
 </context>
 <context>

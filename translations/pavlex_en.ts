@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>ByteCountFormatter</name>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>CliApp</name>
     <message numerus="yes">
         <source>, %n audio stream(s) %1</source>
@@ -50,6 +60,26 @@
         <translation>
             <numerusform>, %n refused</numerusform>
             <numerusform>, %n refused</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilesLocalEncodedViewController</name>
+    <message numerus="yes">
+        <source>%n file(s) encoded</source>
+        <translation>
+            <numerusform>%n file encoded</numerusform>
+            <numerusform>%n files encoded</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilesUploadedViewController</name>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n file uploaded</numerusform>
+            <numerusform>%n files uploaded</numerusform>
         </translation>
     </message>
 </context>

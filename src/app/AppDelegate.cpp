@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMenuBar>
@@ -209,8 +210,8 @@ void AppDelegate::dressWindow()
 void AppDelegate::buildMenus()
 {
     QMenuBar *bar = m_window->menuBar();
-    QMenu *file = bar->addMenu(u"&File"_s);
-    m_quitAction = file->addAction(u"&Quit"_s);
+    QMenu *file = bar->addMenu(QCoreApplication::translate("AppDelegate", "&File"));
+    m_quitAction = file->addAction(QCoreApplication::translate("AppDelegate", "&Quit"));
     // The platform's keys where it has them; Ctrl+Q where it names none.
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (quitKeys.isEmpty())
@@ -219,8 +220,9 @@ void AppDelegate::buildMenus()
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &AppDelegate::requestQuit);
 
-    QMenu *edit = bar->addMenu(u"&Edit"_s);
-    m_preferencesAction = edit->addAction(u"&Preferences…"_s);
+    QMenu *edit = bar->addMenu(QCoreApplication::translate("AppDelegate", "&Edit"));
+    m_preferencesAction = edit->addAction(
+        QCoreApplication::translate("AppDelegate", "&Preferences…"));
     QList<QKeySequence> preferencesKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
     if (preferencesKeys.isEmpty())
         preferencesKeys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
@@ -228,11 +230,11 @@ void AppDelegate::buildMenus()
     m_preferencesAction->setMenuRole(QAction::PreferencesRole);
     connect(m_preferencesAction, &QAction::triggered, this, &AppDelegate::openPreferences);
 
-    QMenu *helpMenu = bar->addMenu(u"&Help"_s);
-    m_helpAction = helpMenu->addAction(u"Pavlex &Help"_s);
+    QMenu *helpMenu = bar->addMenu(QCoreApplication::translate("AppDelegate", "&Help"));
+    m_helpAction = helpMenu->addAction(QCoreApplication::translate("AppDelegate", "Pavlex &Help"));
     m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
     connect(m_helpAction, &QAction::triggered, this, &AppDelegate::help);
-    m_aboutAction = helpMenu->addAction(u"&About Pavlex"_s);
+    m_aboutAction = helpMenu->addAction(QCoreApplication::translate("AppDelegate", "&About Pavlex"));
     m_aboutAction->setMenuRole(QAction::AboutRole);
     connect(m_aboutAction, &QAction::triggered, this, &AppDelegate::about);
 }
@@ -314,11 +316,14 @@ void AppDelegate::showQuitAlert()
     auto *alert = new QMessageBox(
         QMessageBox::Warning,
         u"Pavlex"_s,
-        u"You have encodes / uploads in progress.  Do you really want to exit?"_s,
+        QCoreApplication::translate(
+            "AppDelegate", "You have encodes / uploads in progress.  Do you really want to exit?"),
         QMessageBox::NoButton,
         m_window.get());
-    QPushButton *yes = alert->addButton(u"Yes"_s, QMessageBox::AcceptRole);
-    QPushButton *no = alert->addButton(u"No"_s, QMessageBox::RejectRole);
+    QPushButton *yes = alert->addButton(QCoreApplication::translate("AppDelegate", "Yes"),
+                                        QMessageBox::AcceptRole);
+    QPushButton *no = alert->addButton(QCoreApplication::translate("AppDelegate", "No"),
+                                       QMessageBox::RejectRole);
     alert->setDefaultButton(yes);
     alert->setEscapeButton(no);
     alert->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
@@ -416,18 +421,21 @@ void AppDelegate::about()
         m_aboutAlert->raise();
         return;
     }
-    QString server = u"Not signed in"_s;
+    QString server = QCoreApplication::translate("AppDelegate", "Not signed in");
     if (m_dataManager) {
         if (const UserPtr user = m_dataManager->loggedinUser())
-            server = u"Server: %1"_s.arg(user->pavlexUrl().toHtmlEscaped());
+            server = QCoreApplication::translate("AppDelegate", "Server: %1")
+                         .arg(user->pavlexUrl().toHtmlEscaped());
     }
     auto *alert = new QMessageBox(m_window.get());
-    alert->setWindowTitle(u"About Pavlex"_s);
+    alert->setWindowTitle(QCoreApplication::translate("AppDelegate", "About Pavlex"));
     alert->setIconPixmap(QIcon(u":/images/pavlex-app-icon.png"_s).pixmap(64, 64));
     alert->setTextFormat(Qt::RichText);
     alert->setText(u"<b>Pavlex</b>"_s);
     alert->setInformativeText(
-        u"v%1.%2<br>Uploads and encodes media for the Pavlex media asset server.<br><br>%3"_s
+        QCoreApplication::translate(
+            "AppDelegate",
+            "v%1.%2<br>Uploads and encodes media for the Pavlex media asset server.<br><br>%3")
             .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber(), server));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
@@ -463,8 +471,9 @@ void AppDelegate::didFinishLoggingOut()
 void AppDelegate::receiveSleepNote(const QString &name)
 {
     PAVLEX_LOG("receiveSleepNote: {}", name);
-    const PowerAssertion::AssertionID id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                                                  u"Describe Activity Type"_s);
+    const PowerAssertion::AssertionID id = PowerAssertion::create(
+        PowerAssertion::kTypeNoIdleSleep,
+        QCoreApplication::translate("AppDelegate", "Describe Activity Type"));
     if (id == 0)
         return;
     if (m_dataManager)

@@ -204,7 +204,7 @@ void TestRunEndToEnd::secondOfThreeFailsAndIsRetried()
     const QList<QLabel *> rows = results->failedFileRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first()->text(), failedName);
-    QCOMPARE(results->ui()->uploadCountLabel->text(), u"2 file(s) uploaded"_s);
+    QCOMPARE(results->ui()->uploadCountLabel->text(), u"2 files uploaded"_s);
     QVERIFY(results->ui()->tryAgainButton->isVisible());
     QTRY_VERIFY(stack.settled());
 
@@ -217,7 +217,7 @@ void TestRunEndToEnd::secondOfThreeFailsAndIsRetried()
     QVERIFY(second);
     QVERIFY(second->failedFileRows().isEmpty());
     QVERIFY(!second->ui()->tryAgainButton->isVisible());
-    QCOMPARE(second->ui()->uploadCountLabel->text(), u"1 file(s) uploaded"_s);
+    QCOMPARE(second->ui()->uploadCountLabel->text(), u"1 file uploaded"_s);
     const QStringList allStored = storedNames(m_server);
     QCOMPARE(allStored.size(), 3);
     QCOMPARE(allStored.last(), QFileInfo(failedName).completeBaseName());

@@ -572,7 +572,7 @@ void TestRunScreens::resultsWithoutFailedFiles()
         results = pushResults<FilesUploadedViewController>();
     }
     const ResultsViewController::Fields &f = results->fields();
-    QCOMPARE(f.uploadCountLabel->text(), local ? u"3 file(s) encoded"_s : u"3 file(s) uploaded"_s);
+    QCOMPARE(f.uploadCountLabel->text(), local ? u"3 files encoded"_s : u"3 files uploaded"_s);
     QVERIFY(!f.scrollView->isVisible());
     QVERIFY(!f.notUploadedLabel->isVisible());
     QVERIFY(!f.tryAgainButton->isVisible());
@@ -626,7 +626,7 @@ void TestRunScreens::failedList()
     auto results = pushResults<FilesUploadedViewController>();
     const ResultsViewController::Fields &f = results->fields();
 
-    QCOMPARE(f.uploadCountLabel->text(), u"2 file(s) uploaded"_s);
+    QCOMPARE(f.uploadCountLabel->text(), u"2 files uploaded"_s);
     QVERIFY(f.scrollView->isVisible());
     QVERIFY(f.notUploadedLabel->isVisible());
     QVERIFY(f.tryAgainButton->isVisible());
@@ -678,7 +678,7 @@ void TestRunScreens::failedFilesNamedAlikeShowTwice()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0)->text(), u"clip.mov"_s);
     QCOMPARE(rows.at(1)->text(), u"clip.mov"_s);
-    QCOMPARE(results->fields().uploadCountLabel->text(), u"0 file(s) uploaded"_s);
+    QCOMPARE(results->fields().uploadCountLabel->text(), u"0 files uploaded"_s);
 }
 
 void TestRunScreens::backToUploadAfterAProjectUpload()
@@ -738,7 +738,7 @@ void TestRunScreens::tryAgainTwiceStartsOneRetry()
     auto *second = dynamic_cast<FilesUploadedViewController *>(m_stack->at(6));
     QVERIFY(second);
     QVERIFY(!first || first.data() != second);
-    QCOMPARE(second->fields().uploadCountLabel->text(), u"2 file(s) uploaded"_s);
+    QCOMPARE(second->fields().uploadCountLabel->text(), u"2 files uploaded"_s);
     QVERIFY(!second->fields().tryAgainButton->isVisible());
 }
 

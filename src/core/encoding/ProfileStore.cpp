@@ -2,6 +2,7 @@
 
 #include "encoding/EncodingLog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,10 +20,15 @@ QString plainText(const QJsonValue &value)
     return QString();
 }
 
-QString row(const QString &first, const QString &second, const QString &third)
+QString row(const QString &first,
+            const QString &second,
+            const QString &third,
+            const char *cell = "td")
 {
-    return QLatin1String("<tr><td>") + first + QLatin1String("</td><td>") + second
-           + QLatin1String("</td><td>") + third + QLatin1String("</td></tr>");
+    const QString open = u'<' + QLatin1String(cell) + u'>';
+    const QString close = QLatin1String("</") + QLatin1String(cell) + u'>';
+    return QLatin1String("<tr>") + open + first + close + open + second + close + open + third
+           + close + QLatin1String("</tr>");
 }
 
 QString presetRows(const QJsonArray &presets)
@@ -125,26 +131,39 @@ QString ProfileStore::getSummaryForProfileWithName(const QString &name) const
     // An unknown name gives the headings with empty tables rather than no text at all.
     const QJsonObject profile = getProfileWithName(name).value_or(QJsonObject());
     const QJsonObject presets = profile.value(QLatin1String("encodePresets")).toObject();
-    const QString header = QStringLiteral(
-        "<tr><th>Resolution</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>");
+    const QString minBitrate = QCoreApplication::translate("ProfileStore", "Min Bitrate");
+    const QString maxBitrate = QCoreApplication::translate("ProfileStore", "Max Bitrate");
+    const QString header = row(QCoreApplication::translate("ProfileStore", "Resolution"),
+                               minBitrate,
+                               maxBitrate,
+                               "th");
 
     QString html = QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" "
                                   "href=\"profileSummary.css\"></head>");
-    html += QLatin1String("<h3>Profile: ") + plainText(profile.value(QLatin1String("profileName")))
+    html += QLatin1String("<h3>")
+            + QCoreApplication::translate("ProfileStore", "Profile: %1")
+                  .arg(plainText(profile.value(QLatin1String("profileName"))))
             + QLatin1String("</h3>");
-    html += QLatin1String("<table><tr><th colspan=3>Bitrate ranges for 16:9 Videos</th></tr>");
+    html += QLatin1String("<table><tr><th colspan=3>")
+            + QCoreApplication::translate("ProfileStore", "Bitrate ranges for 16:9 Videos")
+            + QLatin1String("</th></tr>");
     html += header;
     html += presetRows(presets.value(QLatin1String("16_9")).toArray());
     html += QLatin1String("</table>");
-    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>Bitrate ranges for "
-                          "4:3 Videos</th></tr>");
+    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>")
+            + QCoreApplication::translate("ProfileStore", "Bitrate ranges for 4:3 Videos")
+            + QLatin1String("</th></tr>");
     html += header;
     html += presetRows(presets.value(QLatin1String("4_3")).toArray());
     html += QLatin1String("</table>");
-    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>Bitrate Thresholds "
-                          "for non-16:9 and non-4:3</th></tr>");
-    html += QLatin1String(
-        "<tr><th>Min Width/Height</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>");
+    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>")
+            + QCoreApplication::translate("ProfileStore",
+                                          "Bitrate Thresholds for non-16:9 and non-4:3")
+            + QLatin1String("</th></tr>");
+    html += row(QCoreApplication::translate("ProfileStore", "Min Width/Height"),
+                minBitrate,
+                maxBitrate,
+                "th");
     const QJsonArray thresholds = profile.value(QLatin1String("dynamicBitrates")).toArray();
     for (const QJsonValue &entry : thresholds) {
         const QJsonObject threshold = entry.toObject();

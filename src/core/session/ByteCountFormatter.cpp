@@ -1,5 +1,7 @@
 #include "session/ByteCountFormatter.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cmath>
 
@@ -14,10 +16,8 @@ int ByteCountFormatter::decimalsFor(std::size_t unit, double value) const
 
 QString ByteCountFormatter::stringFromByteCount(quint64 bytes) const
 {
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
     if (bytes < 1000)
-        return m_locale.toString(bytes) + QStringLiteral(" bytes");
+        return QCoreApplication::translate("ByteCountFormatter", "%n byte(s)", nullptr, int(bytes));
 
     static constexpr std::array<const char *, 6> units{"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = double(bytes) / 1000.0;

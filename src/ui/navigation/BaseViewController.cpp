@@ -10,6 +10,7 @@
 #include "views/Images.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -243,7 +244,8 @@ void BaseViewController::addBackButton()
     removeBackButton();
     ButtonWithIcon *button = makeTitleBarButton(QStringLiteral("icon_home.png"),
                                                 QStringLiteral("icon_home_selected.png"),
-                                                QStringLiteral("Back"));
+                                                QCoreApplication::translate("BaseViewController",
+                                                                            "Back"));
     connect(button, &ButtonWithIcon::clicked, this, [this, button] { backButtonDidTouch(button); });
     m_backButton = button;
     addSubviewToTitleBar(button);

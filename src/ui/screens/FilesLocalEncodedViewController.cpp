@@ -1,5 +1,7 @@
 #include "FilesLocalEncodedViewController.h"
+
 #include "ui_FilesLocalEncodedViewController.h"
+#include <QCoreApplication>
 
 #include "platform/Logging.h"
 #include "session/DataManager.h"
@@ -29,12 +31,12 @@ void FilesLocalEncodedViewController::setUp()
 
 QString FilesLocalEncodedViewController::homeButtonTitle() const
 {
-    return QStringLiteral("Back to encode");
+    return QCoreApplication::translate("FilesLocalEncodedViewController", "Back to encode");
 }
 
 QString FilesLocalEncodedViewController::accountButtonTitle() const
 {
-    return QStringLiteral("Show in File Manager");
+    return QCoreApplication::translate("FilesLocalEncodedViewController", "Show in File Manager");
 }
 
 void FilesLocalEncodedViewController::homeButtonDidTouch()
@@ -58,4 +60,12 @@ void FilesLocalEncodedViewController::accountButtonDidTouch()
     if (folder.isEmpty() || !m_folderOpener)
         return;
     m_folderOpener(folder);
+}
+
+QString FilesLocalEncodedViewController::uploadCountText(int count) const
+{
+    return QCoreApplication::translate("FilesLocalEncodedViewController",
+                                       "%n file(s) encoded",
+                                       nullptr,
+                                       count);
 }

@@ -34,6 +34,7 @@ public slots:
 protected:
     QString homeButtonTitle() const override;
     QString accountButtonTitle() const override;
+    QString uploadCountText(int count) const override;
 
 private:
     void setUp();

@@ -1,5 +1,7 @@
 #include "FilesUploadedViewController.h"
+
 #include "ui_FilesUploadedViewController.h"
+#include <QCoreApplication>
 
 #include "model/User.h"
 #include "platform/Logging.h"
@@ -29,12 +31,12 @@ void FilesUploadedViewController::setUp()
 
 QString FilesUploadedViewController::homeButtonTitle() const
 {
-    return QStringLiteral("Back to upload");
+    return QCoreApplication::translate("FilesUploadedViewController", "Back to upload");
 }
 
 QString FilesUploadedViewController::accountButtonTitle() const
 {
-    return QStringLiteral("Pavlex account");
+    return QCoreApplication::translate("FilesUploadedViewController", "Pavlex account");
 }
 
 void FilesUploadedViewController::homeButtonDidTouch()
@@ -60,4 +62,12 @@ void FilesUploadedViewController::accountButtonDidTouch()
     if (!user)
         return;
     RunDestinations::openUrl(QUrl(QStringLiteral("https://%1").arg(user->pavlexUrl())));
+}
+
+QString FilesUploadedViewController::uploadCountText(int count) const
+{
+    return QCoreApplication::translate("FilesUploadedViewController",
+                                       "%n file(s) uploaded",
+                                       nullptr,
+                                       count);
 }

@@ -15,6 +15,7 @@
 #include "views/Fonts.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShortcut>
 
@@ -73,14 +74,16 @@ void LoginViewController::awakeFromNib()
     ui.usernameTextFieldBackgroundView->setType(Theme::ViewType::TextField);
     ui.passwordTextFieldBackgroundView->setType(Theme::ViewType::TextField);
     ui.loginButton->setType(Theme::ButtonType::BigBlue);
-    ui.loginButton->setTitleString(u"Log In"_s);
+    ui.loginButton->setTitleString(QCoreApplication::translate("LoginViewController", "Log In"));
     ui.logoutButton->setType(Theme::ButtonType::BigGrey);
-    ui.logoutButton->setTitleString(u"Log Out"_s);
+    ui.logoutButton->setTitleString(QCoreApplication::translate("LoginViewController", "Log Out"));
     ui.logoutButton->setTitleColor(Theme::text());
     ui.changeAccountButton->setType(Theme::ButtonType::BigBlue);
-    ui.changeAccountButton->setTitleString(u"Change Account"_s);
+    ui.changeAccountButton->setTitleString(
+        QCoreApplication::translate("LoginViewController", "Change Account"));
 
-    ui.rememberMeCheckbox->setTitleString(u"Remember me"_s);
+    ui.rememberMeCheckbox->setTitleString(
+        QCoreApplication::translate("LoginViewController", "Remember me"));
     ui.rememberMeCheckbox->setTitleColor(Theme::heading());
     ui.rememberMeCheckbox->setTitleFont(Fonts::helveticaNeue(12));
     DataManager *session = dataManager();
@@ -91,8 +94,10 @@ void LoginViewController::awakeFromNib()
     ui.subtitleLabel->setFont(Fonts::helveticaNeue(13));
     setTextColor(ui.subtitleLabel, Theme::muted(), QPalette::WindowText);
     if (!m_isLoginScreen) {
-        ui.titleLabel->setText(u"Your account"_s);
-        ui.subtitleLabel->setText(u"Sign in with another account, or log out."_s);
+        ui.titleLabel->setText(QCoreApplication::translate("LoginViewController", "Your account"));
+        ui.subtitleLabel->setText(
+            QCoreApplication::translate("LoginViewController",
+                                        "Sign in with another account, or log out."));
     }
     for (QLabel *label : {ui.serverLabel, ui.usernameLabel, ui.passwordLabel}) {
         label->setFont(Fonts::helveticaNeueBold(12));
@@ -112,10 +117,13 @@ void LoginViewController::awakeFromNib()
                                               | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     ui.passwordTextField->setContextMenuPolicy(Qt::NoContextMenu);
 
-    ui.urlTextField->setAccessibleName(u"Server"_s);
-    ui.usernameTextField->setAccessibleName(u"User name"_s);
-    ui.passwordTextField->setAccessibleName(u"Password"_s);
-    ui.progressIndicator->setAccessibleName(u"Signing in"_s);
+    ui.urlTextField->setAccessibleName(QCoreApplication::translate("LoginViewController", "Server"));
+    ui.usernameTextField->setAccessibleName(
+        QCoreApplication::translate("LoginViewController", "User name"));
+    ui.passwordTextField->setAccessibleName(
+        QCoreApplication::translate("LoginViewController", "Password"));
+    ui.progressIndicator->setAccessibleName(
+        QCoreApplication::translate("LoginViewController", "Signing in"));
 
     // Tab: server, user name, password, "Remember me", then the mode's buttons.
     QWidget::setTabOrder(ui.urlTextField, ui.usernameTextField);
@@ -238,7 +246,8 @@ void LoginViewController::signIn()
     // Only an empty text counts as missing: a text of spaces goes to the server as typed.
     if (ui.urlTextField->text().isEmpty() || ui.usernameTextField->text().isEmpty()
         || ui.passwordTextField->text().isEmpty()) {
-        showAlertWithMessage(u"Please fill out all the fields"_s);
+        showAlertWithMessage(
+            QCoreApplication::translate("LoginViewController", "Please fill out all the fields"));
         return;
     }
     QString host;
@@ -287,8 +296,10 @@ void LoginViewController::didFailLoggingIn(const QVariant &object)
         return;
     m_ui->progressIndicator->stopAnimation();
     const ErrorResponsePtr error = object.value<ErrorResponsePtr>();
-    showAlertWithMessage(u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(
-        error ? error->message() : QString()));
+    showAlertWithMessage(
+        QCoreApplication::translate("LoginViewController",
+                                    "Cannot connect to the Pavlex server. (Message: %1)")
+            .arg(error ? error->message() : QString()));
     if (m_isLoginScreen)
         PAVLEX_LOG("LoginFailed");
     else

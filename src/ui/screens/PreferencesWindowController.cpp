@@ -11,6 +11,7 @@
 #include "views/Theme.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -160,10 +161,12 @@ void PreferencesWindowController::windowDidLoad()
         page->setFocusPolicy(maximum > 0 ? Qt::StrongFocus : Qt::NoFocus);
     });
 
-    m_ui->preserveOriginalCheckbox->setTitleString(QStringLiteral("Always preserve original"));
+    m_ui->preserveOriginalCheckbox->setTitleString(
+        QCoreApplication::translate("PreferencesWindowController", "Always preserve original"));
     m_ui->preserveOriginalCheckbox->setTitleColor(Theme::heading());
     m_ui->preserveOriginalCheckbox->setTitleFont(Fonts::helveticaNeueBold(13));
-    m_ui->preserveOriginalCheckbox->setAccessibleName(QStringLiteral("Always preserve original"));
+    m_ui->preserveOriginalCheckbox->setAccessibleName(
+        QCoreApplication::translate("PreferencesWindowController", "Always preserve original"));
     connect(m_ui->preserveOriginalCheckbox, &Checkbox::clicked, this, [this] {
         preserveOriginalChanged();
     });
@@ -185,8 +188,10 @@ void PreferencesWindowController::windowDidLoad()
         inside->addWidget(menu);
         menu->setCursor(Qt::PointingHandCursor);
     }
-    m_ui->encodingProfileMenu->setAccessibleName(QStringLiteral("Encoding profile"));
-    m_ui->audioFormatMenu->setAccessibleName(QStringLiteral("Encode audio files as"));
+    m_ui->encodingProfileMenu->setAccessibleName(
+        QCoreApplication::translate("PreferencesWindowController", "Encoding profile"));
+    m_ui->audioFormatMenu->setAccessibleName(
+        QCoreApplication::translate("PreferencesWindowController", "Encode audio files as"));
     m_ui->encodingProfileMenu->clear();
     if (m_dataManager) {
         m_ui->encodingProfileMenu->addItems(m_dataManager->getProfileNames());

@@ -13,6 +13,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -51,8 +52,10 @@ void ResultsViewController::awakeFromNib()
     f.tryAgainButton->setHighlightedIcon(Images::icon(QStringLiteral("button_retry.png")));
     f.tryAgainButton->setTitleColor(Theme::accent());
     f.tryAgainButton->setTitleFont(Fonts::helveticaNeueBold(14));
-    f.tryAgainButton->setTitleString(QStringLiteral("Try Again"));
-    f.tryAgainButton->setAccessibleName(QStringLiteral("Try Again"));
+    f.tryAgainButton->setTitleString(
+        QCoreApplication::translate("ResultsViewController", "Try Again"));
+    f.tryAgainButton->setAccessibleName(
+        QCoreApplication::translate("ResultsViewController", "Try Again"));
 
     f.uploadCountLabel->setFont(Fonts::helveticaNeueBold(20));
     TextFieldGeometry::setTextColor(f.uploadCountLabel, Theme::heading());
@@ -80,7 +83,7 @@ void ResultsViewController::awakeFromNib()
 
     // The count goes before the layout's own wording, once, when the screen is made.
     const qsizetype count = dataManager() ? dataManager()->uploadedFilesCount() : 0;
-    f.uploadCountLabel->setText(QStringLiteral("%1 %2").arg(count).arg(f.uploadCountLabel->text()));
+    f.uploadCountLabel->setText(uploadCountText(int(count)));
 
     f.coloredView->installEventFilter(this);
 }

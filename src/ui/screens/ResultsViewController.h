@@ -81,6 +81,9 @@ protected:
 
     virtual QString homeButtonTitle() const = 0;
     virtual QString accountButtonTitle() const = 0;
+    // The count with the layout's wording after it, in the plural form the number takes
+    // ("1 file uploaded", "4 files uploaded").
+    virtual QString uploadCountText(int count) const = 0;
 
 private:
     void centreComponents();

@@ -15,6 +15,7 @@
 #include "views/Fonts.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 using namespace Qt::StringLiterals;
@@ -61,23 +62,32 @@ void SelectionViewController::awakeFromNib()
     style(ui.updateNoticeLabel, Fonts::helveticaNeueBold(13), Theme::heading());
 
     ui.uploadMediaLibraryButton->setType(Theme::ButtonType::BigGrey);
-    ui.uploadMediaLibraryButton->setTitleString(u"Upload"_s);
+    ui.uploadMediaLibraryButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Upload"));
     ui.uploadProjectsButton->setType(Theme::ButtonType::BigGrey);
-    ui.uploadProjectsButton->setTitleString(u"Upload"_s);
+    ui.uploadProjectsButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Upload"));
     ui.localEncodeButton->setType(Theme::ButtonType::BigBlue);
-    ui.localEncodeButton->setTitleString(u"Encode"_s);
+    ui.localEncodeButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Encode"));
     // Until the permissions are known, the upload destinations are not offered.
     setEnabled(false, ui.uploadMediaLibraryButton);
     setEnabled(false, ui.uploadProjectsButton);
-    ui.uploadMediaLibraryButton->setAccessibleName(u"Upload to the Media Library"_s);
-    ui.uploadProjectsButton->setAccessibleName(u"Upload to Projects"_s);
-    ui.localEncodeButton->setAccessibleName(u"Encode into a local folder"_s);
+    ui.uploadMediaLibraryButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Upload to the Media Library"));
+    ui.uploadProjectsButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Upload to Projects"));
+    ui.localEncodeButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Encode into a local folder"));
 
     ui.updateNoticeDownloadButton->setType(Theme::ButtonType::SmallBlue);
-    ui.updateNoticeDownloadButton->setTitleString(u"Download"_s);
-    ui.updateNoticeDownloadButton->setAccessibleName(u"Download the new version"_s);
+    ui.updateNoticeDownloadButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Download"));
+    ui.updateNoticeDownloadButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Download the new version"));
     ui.updateNoticeBox->hide();
-    ui.progressIndicator->setAccessibleName(u"Loading permissions"_s);
+    ui.progressIndicator->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Loading permissions"));
     // The indicator keeps its place while stopped, so nothing moves when it starts.
     QSizePolicy policy = ui.progressIndicator->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -179,7 +189,8 @@ void SelectionViewController::didFinishLoadingPermissions()
     m_ui->progressIndicator->stopAnimation();
     DataManager *session = dataManager();
     if (session && !session->hasMediaLibAccess() && !session->hasProjectsAccess())
-        showAlertWithMessage(u"Sorry, you don't have permission to access this feature."_s);
+        showAlertWithMessage(QCoreApplication::translate(
+            "SelectionViewController", "Sorry, you don't have permission to access this feature."));
     enableUploadButtonsFromPermissions();
 }
 
@@ -187,8 +198,10 @@ void SelectionViewController::didFailLoadingPermissions(const QVariant &object)
 {
     m_ui->progressIndicator->stopAnimation();
     const ErrorResponsePtr error = object.value<ErrorResponsePtr>();
-    showAlertWithMessage(u"Cannot connect to the Pavlex server. (Message: %1)"_s.arg(
-        error ? error->message() : QString()));
+    showAlertWithMessage(
+        QCoreApplication::translate("SelectionViewController",
+                                    "Cannot connect to the Pavlex server. (Message: %1)")
+            .arg(error ? error->message() : QString()));
 }
 
 void SelectionViewController::showUpdateNotice()

@@ -16,6 +16,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPropertyAnimation>
@@ -102,9 +103,11 @@ void UploadProgressViewController::awakeFromNib()
     m_ui->convertedProgressView->raise();
     m_ui->uploadedProgressView->raise();
     m_ui->cancelButton->setType(Theme::ButtonType::BigGrey);
-    m_ui->cancelButton->setTitleString(QStringLiteral("Cancel"));
+    m_ui->cancelButton->setTitleString(
+        QCoreApplication::translate("UploadProgressViewController", "Cancel"));
     m_ui->cancelButton->setTitleColor(Theme::text());
-    m_ui->cancelButton->setAccessibleName(QStringLiteral("Cancel"));
+    m_ui->cancelButton->setAccessibleName(
+        QCoreApplication::translate("UploadProgressViewController", "Cancel"));
     connect(m_ui->cancelButton, &RoundedButton::clicked, this, [this] { cancelButtonClicked(); });
 
     styleLabel(m_ui->uploadingText, Fonts::helveticaNeueBold(22), Theme::heading());
@@ -212,7 +215,8 @@ void UploadProgressViewController::setUiForMediaLibrary()
 void UploadProgressViewController::setUiForLocal()
 {
     m_ui->uploadingImage->setImageName(QStringLiteral("illustration_desktop_big.png"));
-    m_ui->uploadingText->setText(QStringLiteral("Encoding your files"));
+    m_ui->uploadingText->setText(
+        QCoreApplication::translate("UploadProgressViewController", "Encoding your files"));
     m_ui->uploadingText->setAlignment(Qt::AlignCenter);
     m_ui->uploadedSquare->hide();
     m_ui->uploadedTextField->hide();
@@ -365,10 +369,11 @@ void UploadProgressViewController::didOccureProblemWhileEncodingFile(const QVari
 {
     const FilePtr file = object.value<FilePtr>();
     const QString name = file ? file->url().fileName() : QString();
-    showAlertWithMessage(
-        QStringLiteral("Ooops! Something went wrong while encoding video: %1. Video will be "
-                       "skipped.")
-            .arg(name));
+    showAlertWithMessage(QCoreApplication::translate(
+                             "UploadProgressViewController",
+                             "Ooops! Something went wrong while encoding video: %1. Video will be "
+                             "skipped.")
+                             .arg(name));
     m_alerts << alert();
 }
 
@@ -378,9 +383,11 @@ void UploadProgressViewController::didRanOutOfSpaceOnDisk()
     // Over at once unless a batch is still out; then its end follows.
     if (DataManager *session = dataManager(); !session || !session->isRunInProgress())
         postDidFinishProcessing();
-    showAlertWithMessage(QStringLiteral("No space left on device. Upload will be aborted."),
-                         this,
-                         [this](QMessageBox *, int) { showFilesUploadedScreen(); });
+    showAlertWithMessage(
+        QCoreApplication::translate("UploadProgressViewController",
+                                    "No space left on device. Upload will be aborted."),
+        this,
+        [this](QMessageBox *, int) { showFilesUploadedScreen(); });
     m_alerts << alert();
 }
 

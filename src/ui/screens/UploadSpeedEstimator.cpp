@@ -1,5 +1,7 @@
 #include "UploadSpeedEstimator.h"
 
+#include <QCoreApplication>
+
 #include "session/ByteCountFormatter.h"
 
 #include <cmath>
@@ -55,15 +57,19 @@ QString UploadSpeedEstimator::textForEstimate(const Estimate &estimate)
 QString UploadSpeedEstimator::timeLeftText(double seconds)
 {
     if (seconds < 10)
-        return QStringLiteral("a few seconds left");
+        return QCoreApplication::translate("UploadSpeedEstimator", "a few seconds left");
     if (seconds < 60) {
         // In steps of five seconds: a count that changes every second reads as noise.
         const int rounded = int(std::ceil(seconds / 5.0)) * 5;
-        return rounded >= 60 ? QStringLiteral("about 1 min left")
-                             : QStringLiteral("about %1 s left").arg(rounded);
+        return rounded >= 60
+                   ? QCoreApplication::translate("UploadSpeedEstimator", "about 1 min left")
+                   : QCoreApplication::translate("UploadSpeedEstimator", "about %1 s left")
+                         .arg(rounded);
     }
     const int minutes = int(std::ceil(seconds / 60.0));
     if (minutes < 60)
-        return QStringLiteral("about %1 min left").arg(minutes);
-    return QStringLiteral("about %1 h %2 min left").arg(minutes / 60).arg(minutes % 60);
+        return QCoreApplication::translate("UploadSpeedEstimator", "about %1 min left").arg(minutes);
+    return QCoreApplication::translate("UploadSpeedEstimator", "about %1 h %2 min left")
+        .arg(minutes / 60)
+        .arg(minutes % 60);
 }

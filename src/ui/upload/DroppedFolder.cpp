@@ -2,6 +2,7 @@
 
 #include "intake/FolderWalk.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,10 +79,11 @@ QString unreadableMessage(const QStringList &unreadable)
     if (unreadable.isEmpty())
         return {};
     const QStringList shown = unreadable.mid(0, 3);
-    QString message = QStringLiteral("Some items could not be read and were left out: ")
-                      + shown.join(QStringLiteral(", "));
+    QString message = QCoreApplication::translate(
+                          "DroppedFolder", "Some items could not be read and were left out: %1")
+                          .arg(shown.join(QStringLiteral(", ")));
     if (unreadable.size() > 3)
-        message += QStringLiteral(", and more");
+        message += QCoreApplication::translate("DroppedFolder", ", and more");
     return message;
 }
 

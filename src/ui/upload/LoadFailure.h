@@ -2,6 +2,7 @@
 
 #include "model/ErrorResponse.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +11,7 @@
 inline QString loadFailureMessage(const QVariant &object)
 {
     const ErrorResponsePtr error = object.value<ErrorResponsePtr>();
-    return QStringLiteral("Cannot connect to the Pavlex server. (Message: %1)")
+    return QCoreApplication::translate("LoadFailure",
+                                       "Cannot connect to the Pavlex server. (Message: %1)")
         .arg(error ? error->message() : QString());
 }

@@ -16,6 +16,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -38,11 +39,13 @@ LocalEncodeViewController::FolderPicker LocalEncodeViewController::standardFolde
     return
         [](QWidget *parent, const QString &startFolder, std::function<void(const QString &)> done) {
             auto *dialog = new QFileDialog(parent);
-            dialog->setWindowTitle(QStringLiteral("Select Output Folder"));
+            dialog->setWindowTitle(
+                QCoreApplication::translate("LocalEncodeViewController", "Select Output Folder"));
             dialog->setFileMode(QFileDialog::Directory);
             dialog->setOption(QFileDialog::ShowDirsOnly, true);
             dialog->setAcceptMode(QFileDialog::AcceptOpen);
-            dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+            dialog->setLabelText(QFileDialog::Accept,
+                                 QCoreApplication::translate("LocalEncodeViewController", "Select"));
             // The chosen folder may not exist yet; start where it would be.
             QDir start(startFolder);
             while (!start.exists() && start.cdUp()) {
@@ -103,7 +106,8 @@ void LocalEncodeViewController::initializeView()
 {
     UploadBaseViewController::initializeView();
     filesTableView()->setHasDoNotEncode(false);
-    uploadButton()->setTitleString(QStringLiteral("Encode files"));
+    uploadButton()->setTitleString(
+        QCoreApplication::translate("LocalEncodeViewController", "Encode files"));
     // No tags for files that stay on this computer.
     tagsView()->hide();
     tagsLabel()->hide();
@@ -115,7 +119,8 @@ void LocalEncodeViewController::initializeView()
 
     ui->selectOutDirButton->setType(Theme::ButtonType::SmallGrey);
     ui->selectOutDirButton->setTitleColor(Theme::text());
-    ui->selectOutDirButton->setTitleString(QStringLiteral("Save to..."));
+    ui->selectOutDirButton->setTitleString(
+        QCoreApplication::translate("LocalEncodeViewController", "Save to..."));
     connect(ui->selectOutDirButton, &RoundedButton::clicked, this, [this] {
         selectOutDirButtonDidTouch(ui->selectOutDirButton);
     });

@@ -27,6 +27,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -52,9 +53,12 @@ struct DestinationButton
 };
 
 constexpr DestinationButton kDestinationButtons[] = {
-    {500, 135, "button_titlebar_media_lib", "Media Library"},
-    {635, 125, "button_titlebar_projects", "Projects"},
-    {760, 120, "button_titlebar_desktop", "Local"},
+    {500,
+     135,
+     "button_titlebar_media_lib",
+     QT_TRANSLATE_NOOP("UploadBaseViewController", "Media Library")},
+    {635, 125, "button_titlebar_projects", QT_TRANSLATE_NOOP("UploadBaseViewController", "Projects")},
+    {760, 120, "button_titlebar_desktop", QT_TRANSLATE_NOOP("UploadBaseViewController", "Local")},
 };
 
 } // namespace
@@ -65,7 +69,8 @@ UploadBaseViewController::FilePicker UploadBaseViewController::standardFilePicke
         auto *dialog = new QFileDialog(parent);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setWindowTitle(QStringLiteral("Select files"));
+        dialog->setWindowTitle(
+            QCoreApplication::translate("UploadBaseViewController", "Select files"));
         dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
@@ -197,19 +202,21 @@ void UploadBaseViewController::initializeView()
     TextFieldGeometry::setTextColor(ui->tagsLabel, Theme::heading());
 
     ui->addButton->setType(Theme::ButtonType::SmallBlue);
-    ui->addButton->setTitleString(QStringLiteral("Add"));
+    ui->addButton->setTitleString(QCoreApplication::translate("UploadBaseViewController", "Add"));
     connect(ui->addButton, &RoundedButton::clicked, ui->tagsView, &TagsView::addTagsButtonDidTouch);
     ui->tagsView->setTagFieldWidth(ui->addButton->x() - 10);
 
     ui->uploadButton->setType(Theme::ButtonType::Yellow);
-    ui->uploadButton->setTitleString(QStringLiteral("Upload files"));
+    ui->uploadButton->setTitleString(
+        QCoreApplication::translate("UploadBaseViewController", "Upload files"));
     connect(ui->uploadButton, &RoundedButton::clicked, this, [this] {
         uploadButtonDidTouch(ui->uploadButton);
     });
 
     ui->selectFilesButton->setType(Theme::ButtonType::SmallGrey);
     ui->selectFilesButton->setTitleColor(Theme::text());
-    ui->selectFilesButton->setTitleString(QStringLiteral("Select files"));
+    ui->selectFilesButton->setTitleString(
+        QCoreApplication::translate("UploadBaseViewController", "Select files"));
     connect(ui->selectFilesButton,
             &RoundedButton::clicked,
             this,
@@ -262,7 +269,8 @@ void UploadBaseViewController::addTitleBarButtons()
         button->setHighlightedImage(Images::icon(stem + QStringLiteral("_selected.png")));
         button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
         button->setDisableAfterSelected(true);
-        button->setAccessibleName(QLatin1String(spec.title));
+        button->setAccessibleName(
+            QCoreApplication::translate("UploadBaseViewController", spec.title));
         made.append(button);
         addSubviewToTitleBar(button);
     }
@@ -410,7 +418,7 @@ void UploadBaseViewController::uploadButtonDidTouch(QObject *sender)
     // A folder entry on its own (a dropped folder none of whose files was taken) is nothing
     // to send.
     if (FileIntake::withoutFolderEntries(selectedFiles()).isEmpty()) {
-        refuse(u"Please Select a File"_qs);
+        refuse(QCoreApplication::translate("UploadBaseViewController", "Please Select a File"));
         return;
     }
     if (const QString refusal = submitRefusal(); !refusal.isEmpty()) {

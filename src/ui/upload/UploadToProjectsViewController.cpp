@@ -23,6 +23,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -336,9 +337,11 @@ QList<QWidget *> UploadToProjectsViewController::keyboardFields() const
 QString UploadToProjectsViewController::submitRefusal() const
 {
     if (!selectedProject())
-        return u"Please Select a Project"_qs;
+        return QCoreApplication::translate("UploadToProjectsViewController",
+                                           "Please Select a Project");
     if (!selectedFolder())
-        return u"Please Select a Folder"_qs;
+        return QCoreApplication::translate("UploadToProjectsViewController",
+                                           "Please Select a Folder");
     return {};
 }
 

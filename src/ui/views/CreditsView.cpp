@@ -7,6 +7,7 @@
 #include "Theme.h"
 #include "model/Credit.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 CreditsView::CreditsView(QWidget *parent)
@@ -15,14 +16,15 @@ CreditsView::CreditsView(QWidget *parent)
     m_titleTextField = TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
     m_titleTextField->setFont(Fonts::helveticaNeueBold(13));
     TextFieldGeometry::setTextColor(m_titleTextField, Theme::heading());
-    m_titleTextField->setText(u"Credits"_qs);
+    m_titleTextField->setText(QCoreApplication::translate("CreditsView", "Credits"));
     m_titleTextField->setGeometry(0, 0, InputView::kSize.width(), 20);
 
     m_placeholderTextField = TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignTop);
     m_placeholderTextField->setFont(Fonts::helveticaNeue(12));
     m_placeholderTextField->setWordWrap(true);
     TextFieldGeometry::setTextColor(m_placeholderTextField, Theme::muted());
-    m_placeholderTextField->setText(u"Choose a category to fill in its credits."_qs);
+    m_placeholderTextField->setText(
+        QCoreApplication::translate("CreditsView", "Choose a category to fill in its credits."));
     m_placeholderTextField->setGeometry(0, 20 + kPlaceholderGap, InputView::kSize.width(), 16);
     clearView();
 }

@@ -15,6 +15,7 @@
 #include "model/VideoDetail.h"
 #include "views/FileRowRules.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -78,7 +79,8 @@ FileCell::FileCell(QWidget *parent)
     m_preserveOriginalCheckbox = new Checkbox(this);
     m_preserveOriginalCheckbox->setTitleFont(Fonts::helveticaNeue(12));
     m_preserveOriginalCheckbox->setTitleColor(Theme::text());
-    m_preserveOriginalCheckbox->setTitleString(u"Preserve original"_qs);
+    m_preserveOriginalCheckbox->setTitleString(
+        QCoreApplication::translate("FileCell", "Preserve original"));
     m_preserveOriginalCheckbox->hide();
     connect(m_preserveOriginalCheckbox,
             &Checkbox::clicked,
@@ -88,8 +90,8 @@ FileCell::FileCell(QWidget *parent)
     m_removeButton = new ButtonWithImage(this);
     m_removeButton->setNormalImage(Images::icon(u"button_delete_file.png"_qs));
     m_removeButton->setHighlightedImage(Images::icon(u"button_delete_file_highlighted.png"_qs));
-    m_removeButton->setAccessibleName(u"Remove"_qs);
-    m_removeButton->setToolTip(u"Remove from the list"_qs);
+    m_removeButton->setAccessibleName(QCoreApplication::translate("FileCell", "Remove"));
+    m_removeButton->setToolTip(QCoreApplication::translate("FileCell", "Remove from the list"));
     connect(m_removeButton, &ButtonWithImage::clicked, this, &FileCell::removeButtonDidTouch);
 
     m_selectFormatPopupButton->hide();
@@ -129,12 +131,14 @@ void FileCell::setFile(const FilePtr &file)
     const bool video = file->isVideo();
     m_selectFormatPopupButton->setVisible(video);
     m_selectFormatPopupButtonBackground->setVisible(video);
-    m_selectFormatPopupButton->setAccessibleName(u"Size of "_qs + name);
+    m_selectFormatPopupButton->setAccessibleName(
+        QCoreApplication::translate("FileCell", "Size of %1").arg(name));
 
     if (m_hasPreserveOriginal) {
         const bool offered = FileRowRules::offersPreserveOriginal(*file, true) && detail;
         m_preserveOriginalCheckbox->setVisible(offered);
-        m_preserveOriginalCheckbox->setAccessibleName(u"Preserve original of "_qs + name);
+        m_preserveOriginalCheckbox->setAccessibleName(
+            QCoreApplication::translate("FileCell", "Preserve original of %1").arg(name));
         if (offered) {
             m_preserveOriginalCheckbox->setSelected(detail->preserveOriginal());
             if (m_choices && m_choices().alwaysPreserveOriginal) {
@@ -143,10 +147,13 @@ void FileCell::setFile(const FilePtr &file)
             }
         }
     }
-    m_removeButton->setAccessibleName(u"Remove "_qs + name);
-    m_removeButton->setToolTip(file->isFolderEntry()
-                                   ? u"Remove the folder and its files from the list"_qs
-                                   : u"Remove from the list"_qs);
+    m_removeButton->setAccessibleName(
+        QCoreApplication::translate("FileCell", "Remove %1").arg(name));
+    m_removeButton->setToolTip(
+        file->isFolderEntry()
+            ? QCoreApplication::translate("FileCell",
+                                          "Remove the folder and its files from the list")
+            : QCoreApplication::translate("FileCell", "Remove from the list"));
 
     if (video)
         reloadFormatPopupButton();
@@ -166,7 +173,7 @@ void FileCell::reloadFormatPopupButton()
                                                      *m_file,
                                                      m_hasDoNotEncode);
     for (const EncodingOption &option : std::as_const(m_resolutionsByWidth))
-        m_selectFormatPopupButton->addItem(option.sizeDescription);
+        m_selectFormatPopupButton->addItem(FileRowRules::sizeTitle(option));
     if (m_resolutionsByWidth.isEmpty())
         return;
     const int selected = FileRowRules::selectedSizeIndex(m_resolutionsByWidth, *detail);

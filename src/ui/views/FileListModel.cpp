@@ -5,6 +5,7 @@
 #include "views/FileRowRules.h"
 #include "views/Images.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 FileListModel::FileListModel(QObject *parent)
@@ -191,7 +192,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
                 return {};
             const int selected = FileRowRules::selectedSizeIndex(options, *detail);
             return role == Qt::EditRole ? QVariant(selected)
-                                        : QVariant(options.at(selected).sizeDescription);
+                                        : QVariant(FileRowRules::sizeTitle(options.at(selected)));
         }
         break;
     case PreserveOriginalColumn:
@@ -252,13 +253,13 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case NameColumn:
-        return QStringLiteral("Name");
+        return QCoreApplication::translate("FileListModel", "Name");
     case RelativePathColumn:
-        return QStringLiteral("Folder");
+        return QCoreApplication::translate("FileListModel", "Folder");
     case SizeColumn:
-        return QStringLiteral("Size");
+        return QCoreApplication::translate("FileListModel", "Size");
     case PreserveOriginalColumn:
-        return QStringLiteral("Preserve original");
+        return QCoreApplication::translate("FileListModel", "Preserve original");
     default:
         return {};
     }

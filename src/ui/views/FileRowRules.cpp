@@ -4,6 +4,7 @@
 #include "model/File.h"
 #include "model/VideoDetail.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -74,15 +75,15 @@ QString kindName(Kind kind)
 {
     switch (kind) {
     case Kind::Video:
-        return QStringLiteral("Video");
+        return QCoreApplication::translate("FileRowRules", "Video");
     case Kind::Audio:
-        return QStringLiteral("Audio");
+        return QCoreApplication::translate("FileRowRules", "Audio");
     case Kind::Image:
-        return QStringLiteral("Picture");
+        return QCoreApplication::translate("FileRowRules", "Picture");
     case Kind::Document:
-        return QStringLiteral("Document");
+        return QCoreApplication::translate("FileRowRules", "Document");
     case Kind::Folder:
-        return QStringLiteral("Folder");
+        return QCoreApplication::translate("FileRowRules", "Folder");
     }
     return {};
 }
@@ -91,7 +92,7 @@ QString displayName(const File &file)
 {
     const QString name = lastPathComponent(file);
     if (file.isFolderEntry())
-        return QStringLiteral("Folder: %1").arg(name);
+        return QCoreApplication::translate("FileRowRules", "Folder: %1").arg(name);
     return name;
 }
 
@@ -153,6 +154,12 @@ void fill(const Choices &choices, const FilePtr &file, bool hasDoNotEncode, bool
     const QList<EncodingOption> options = sizeOptions(choices, *file, hasDoNotEncode);
     if (!options.isEmpty())
         applySelectedOption(*detail, options.at(selectedSizeIndex(options, *detail)));
+}
+
+QString sizeTitle(const EncodingOption &option)
+{
+    return option.isDoNotEncode() ? QCoreApplication::translate("FileRowRules", "Do Not Encode")
+                                  : option.sizeDescription;
 }
 
 } // namespace FileRowRules

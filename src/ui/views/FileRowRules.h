@@ -48,6 +48,9 @@ QString fullPath(const File &file);
 // The size menu of a video: the selected profile's options for its frame size, with
 // "Do Not Encode" last when hasDoNotEncode. Empty for a file that is not a video.
 QList<EncodingOption> sizeOptions(const Choices &choices, const File &file, bool hasDoNotEncode);
+// The text of an option in the size menu: its size, or "Do Not Encode" in the user's language
+// (the option's own description stays the same everywhere, for pavlex-cli's --json).
+QString sizeTitle(const EncodingOption &option);
 
 // The option a filled menu selects: the last option whose width is the video's widthToEncode
 // (when that is not 0, or when the video is marked not to be encoded), else the first.

@@ -12,6 +12,7 @@
 #include "views/FileListModel.h"
 #include "views/FileRowRules.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -77,7 +78,7 @@ FilesTableView::FilesTableView(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(FileCell::kRowHeight);
     setColumnHidden(FileListModel::RelativePathColumn, true);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(u"Files"_qs);
+    setAccessibleName(QCoreApplication::translate("FilesTableView", "Files"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::white);
     setPalette(palette);

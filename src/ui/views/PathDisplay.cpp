@@ -4,6 +4,7 @@
 #include "Images.h"
 #include "Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -19,7 +20,7 @@ PathDisplay::PathDisplay(QWidget *parent)
     : RoundedView(0, parent) // the small text field's background
 {
     setFont(Fonts::helveticaNeue(12));
-    setAccessibleName(u"Output folder"_qs);
+    setAccessibleName(QCoreApplication::translate("PathDisplay", "Output folder"));
 }
 
 void PathDisplay::setPath(const QString &path)

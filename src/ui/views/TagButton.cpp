@@ -6,6 +6,7 @@
 #include "RoundedView.h"
 #include "TextFieldGeometry.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -44,7 +45,7 @@ void TagButton::setTitleString(const QString &titleString)
     m_titleString = titleString;
     setAccessibleTitle(titleString);
     setAccessibleName(titleString);
-    setAccessibleDescription(u"Tag; press to remove it"_qs);
+    setAccessibleDescription(QCoreApplication::translate("TagButton", "Tag; press to remove it"));
     setToolTip(titleString);
     const int textWidth = QFontMetrics(m_titleLabel->font()).horizontalAdvance(titleString);
     const int labelWidth = labelWidthForTextWidth(textWidth);

@@ -10,6 +10,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 TagsView::TagsView(QWidget *parent)
@@ -19,9 +20,9 @@ TagsView::TagsView(QWidget *parent)
     m_tagTextField = new QLineEdit(m_tagTextFieldBackground);
     m_tagTextField->setFrame(false);
     m_tagTextField->setFont(Fonts::helveticaNeue(13));
-    m_tagTextField->setPlaceholderText(u"Add a tag"_qs);
+    m_tagTextField->setPlaceholderText(QCoreApplication::translate("TagsView", "Add a tag"));
     m_tagTextField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_tagTextField->setAccessibleName(u"Tag"_qs);
+    m_tagTextField->setAccessibleName(QCoreApplication::translate("TagsView", "Tag"));
     QPalette palette = m_tagTextField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Qt::black);
@@ -30,7 +31,7 @@ TagsView::TagsView(QWidget *parent)
     connect(m_tagTextField, &QLineEdit::returnPressed, this, &TagsView::addTagsButtonDidTouch);
 
     m_managedTagsDropdown = new PopUpButton(m_tagTextFieldBackground);
-    m_managedTagsDropdown->setAccessibleName(u"Tag"_qs);
+    m_managedTagsDropdown->setAccessibleName(QCoreApplication::translate("TagsView", "Tag"));
     m_managedTagsDropdown->hide();
 
     NotificationCenter::defaultCenter().addObserver(this,
