@@ -282,6 +282,14 @@ Projekte: %2</translation>
             <numerusform>, %n abgelehnt</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The output folder %1 cannot be created or written to.</source>
+        <translation>Der Ausgabeordner %1 kann nicht angelegt oder beschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -450,6 +458,28 @@ Projekte: %2</translation>
         <translation>--settle erwartet Sekunden, nicht „%1“</translation>
     </message>
     <message>
+        <source>unknown command &quot;%1&quot; (did you mean &apos;%2&apos;?)</source>
+        <translation>unbekannter Befehl „%1“ (meinten Sie „%2“?)</translation>
+    </message>
+    <message>
+        <source>help takes at most one COMMAND</source>
+        <translation>help nimmt höchstens einen BEFEHL</translation>
+    </message>
+    <message>
+        <source>Usage: pavlex-cli [GLOBAL OPTIONS] %1 [OPTIONS] [ARGUMENTS]
+
+%2
+
+Global options and exit status: pavlex-cli --help
+</source>
+        <translation>Aufruf: pavlex-cli [GLOBALE OPTIONEN] %1 [OPTIONEN] [ARGUMENTE]
+
+%2
+
+Globale Optionen und Exit-Status: pavlex-cli --help
+</translation>
+    </message>
+    <message>
         <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
 
 Command-line ingest for the Pavlex media asset server, over the same session as the
@@ -464,6 +494,7 @@ Global options:
   --json               print the result as one JSON document on standard output
   --verbose            also show the session&apos;s log lines on standard error
   --help, --version
+  help [COMMAND]       the help of one command (also: COMMAND --help)
 
 Account and catalogue:
   login [--remember]             sign in; --remember keeps the account for later
@@ -517,7 +548,8 @@ Watch folders:
   --options-file FILE  more options, one a line (for service units)
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
-3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).
+3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);
+130 or 143 stopped by Ctrl+C or SIGTERM.
 </source>
         <translation>Aufruf: pavlex-cli [GLOBALE OPTIONEN] BEFEHL [OPTIONEN] [ARGUMENTE]
 
@@ -533,6 +565,7 @@ Globale Optionen:
   --json               das Ergebnis als ein JSON-Dokument auf der Standardausgabe
   --verbose            auch die Protokollzeilen der Sitzung auf der Standardfehlerausgabe
   --help, --version
+  help [BEFEHL]        die Hilfe eines Befehls (auch: BEFEHL --help)
 
 Konto und Katalog:
   login [--remember]             anmelden; --remember behält das Konto für spätere
@@ -589,7 +622,8 @@ Durchläufe:
 
 Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
-fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll).
+fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll); 130 oder 143 durch
+Strg+C oder SIGTERM beendet.
 </translation>
     </message>
 </context>

@@ -256,8 +256,12 @@ void CliApp::await(QLatin1StringView finished, QLatin1StringView failed, OnObjec
 void CliApp::printResult(const QJsonValue &json, const QString &text)
 {
     if (m_inv.json) {
+        // Every object document says which layout of keys it follows; listings stay arrays.
+        QJsonObject object = json.toObject();
+        if (json.isObject())
+            object.insert(u"schema"_s, kJsonSchema);
         const QJsonDocument doc = json.isArray() ? QJsonDocument(json.toArray())
-                                                 : QJsonDocument(json.toObject());
+                                                 : QJsonDocument(object);
         m_terminal.writeResult(doc.toJson(QJsonDocument::Indented));
     } else if (!text.isEmpty()) {
         m_terminal.writeResult(text.endsWith(u'\n') ? text.toUtf8() : (text + u'\n').toUtf8());
@@ -390,7 +394,10 @@ void CliApp::signIn(Next next)
             kNotificationDidFailLoggingIn,
             [next](const QVariant &) { next(); },
             [this](const ErrorResponsePtr &error) {
-                fail(ExitStatus::NotSignedIn,
+                // A server that could not be reached is a network failure (4), not a refused
+                // sign-in (3): a script retries the one and asks for a password on the other.
+                const bool unreachable = error && error->isServerError();
+                fail(unreachable ? ExitStatus::RunFailed : ExitStatus::NotSignedIn,
                      QCoreApplication::translate("CliApp", "Sign-in failed: %1")
                          .arg(error ? error->message()
                                     : QCoreApplication::translate("CliApp", "unknown error")));
@@ -1052,6 +1059,16 @@ void CliApp::runUpload()
 
 void CliApp::runEncode()
 {
+    // A folder that cannot be made or written fails every file only after all were encoded:
+    // say so before the first encode.
+    const QString output = m_inv.output;
+    if (!QDir().mkpath(output) || !QFileInfo(output).isDir() || !QFileInfo(output).isWritable()) {
+        fail(ExitStatus::RunFailed,
+             QCoreApplication::translate("CliApp",
+                                         "The output folder %1 cannot be created or written to.")
+                 .arg(printable(output)));
+        return;
+    }
     addFiles(FileAcceptance::Destination::Local, [this] {
         if (m_files.isEmpty()) {
             fail(ExitStatus::SomeFailed,
@@ -1164,7 +1181,7 @@ void CliApp::startRun()
             return;
         if (m_cancelled) {
             // The failure that stopping causes: not a message of its own, as on the screen.
-            onRunEnded(u"Cancelled."_s);
+            onRunEnded(QCoreApplication::translate("CliApp", "Cancelled."));
             return;
         }
         const auto error = object.value<ErrorResponsePtr>();
@@ -1279,7 +1296,7 @@ void CliApp::cancel()
     if (m_cancelled)
         return;
     m_cancelled = true;
-    m_terminal.message(u"Cancelled."_s);
+    m_terminal.message(QCoreApplication::translate("CliApp", "Cancelled."));
     if (m_session && m_runActive) {
         m_session->markRunCancelled();
         m_session->stopEncoding();
@@ -1287,10 +1304,10 @@ void CliApp::cancel()
         m_session->clearQueues();
         // A batch that was out ends as a failure; a run that was only encoding ends here.
         m_inv.retry = 0;
-        onRunEnded(u"Cancelled."_s);
+        onRunEnded(QCoreApplication::translate("CliApp", "Cancelled."));
         return;
     }
-    fail(ExitStatus::RunFailed, u"Cancelled."_s);
+    fail(ExitStatus::RunFailed, QCoreApplication::translate("CliApp", "Cancelled."));
 }
 
 QJsonObject CliApp::runFiles() const

@@ -42,6 +42,11 @@ using ProjectPtr = std::shared_ptr<Project>;
 class CliApp final : public QObject
 {
     Q_OBJECT
+
+public:
+    // The layout of pavlex-cli's --json documents, named in each of them as "schema"; it
+    // grows with new keys, and changes number only when a key changes its meaning.
+    static constexpr int kJsonSchema = 1;
     Q_DISABLE_COPY_MOVE(CliApp)
 
 public:

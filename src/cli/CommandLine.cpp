@@ -134,6 +134,7 @@ const QHash<QString, OptionTable> &commandOptions()
            {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
         {QStringLiteral("audio-format"), {}},
         {QStringLiteral("trust"), {}},
+        {QStringLiteral("help"), {}},
     };
     return table;
 }
@@ -151,11 +152,67 @@ OptionTable watchOptions()
     return table;
 }
 
+// Levenshtein distance, for "did you mean" after a mistyped command.
+qsizetype editDistance(const QString &a, const QString &b)
+{
+    QList<qsizetype> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        qsizetype diagonal = row[0];
+        row[0] = i;
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const qsizetype above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The command a mistyped name most likely meant: within two edits, the closest first and
+// the alphabetically first among equals; empty when none is that close.
+QString closestCommand(const QString &name)
+{
+    QStringList commands = commandOptions().keys();
+    commands.sort();
+    QString best;
+    qsizetype bestDistance = 3;
+    for (const QString &command : std::as_const(commands)) {
+        const qsizetype distance = editDistance(name.toLower(), command);
+        if (distance < bestDistance) {
+            best = command;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 ParseResult usageError(const QString &message)
 {
     ParseResult result;
     result.kind = ParseResult::Kind::UsageError;
     result.message = message;
+    return result;
+}
+
+ParseResult unknownCommand(const QString &name)
+{
+    const QString closest = closestCommand(name);
+    if (closest.isEmpty())
+        return usageError(
+            QCoreApplication::translate("CommandLine", "unknown command \"%1\"").arg(name));
+    return usageError(
+        QCoreApplication::translate("CommandLine", "unknown command \"%1\" (did you mean '%2'?)")
+            .arg(name, closest));
+}
+
+ParseResult helpFor(const QString &command)
+{
+    ParseResult result;
+    result.kind = ParseResult::Kind::Help;
+    result.invocation.command = command;
     return result;
 }
 
@@ -380,9 +437,8 @@ ParseResult parseCommandLine(const QStringList &arguments)
         const QString &arg = arguments.at(k);
 
         if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
-            ParseResult result;
-            result.kind = ParseResult::Kind::Help;
-            return result;
+            // "pavlex-cli upload --help" is the help of upload, as "pavlex-cli help upload".
+            return helpFor(inv.command == QLatin1String("help") ? QString() : inv.command);
         }
         if (!optionsEnded && arg == QLatin1String("--version")) {
             ParseResult result;
@@ -396,9 +452,7 @@ ParseResult parseCommandLine(const QStringList &arguments)
         if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
             if (inv.command.isEmpty()) {
                 if (!commandOptions().contains(arg))
-                    return usageError(
-                        QCoreApplication::translate("CommandLine", "unknown command \"%1\"")
-                            .arg(arg));
+                    return unknownCommand(arg);
                 inv.command = arg;
             } else {
                 inv.arguments.append(arg);
@@ -509,6 +563,17 @@ ParseResult parseCommandLine(const QStringList &arguments)
         }
     }
 
+    if (inv.command == QLatin1String("help")) {
+        if (inv.arguments.size() > 1)
+            return usageError(
+                QCoreApplication::translate("CommandLine", "help takes at most one COMMAND"));
+        if (inv.arguments.isEmpty())
+            return helpFor({});
+        const QString &topic = inv.arguments.first();
+        if (!commandOptions().contains(topic) || topic == QLatin1String("help"))
+            return unknownCommand(topic);
+        return helpFor(topic);
+    }
     if (inv.command.isEmpty())
         return usageError(QCoreApplication::translate("CommandLine", "no command given"));
     if (const QString problem = validate(inv); !problem.isEmpty())
@@ -518,6 +583,38 @@ ParseResult parseCommandLine(const QStringList &arguments)
     result.kind = ParseResult::Kind::Run;
     result.invocation = inv;
     return result;
+}
+
+QString commandHelp(const QString &command)
+{
+    if (command.isEmpty())
+        return usageText();
+    // The part of the full help that speaks of the command: for a run, its whole section
+    // (the options that upload and encode share are noted there); else its own lines.
+    const QString entry = QStringLiteral("  ") + command;
+    QStringList picked;
+    for (const QString &section : usageText().split(QStringLiteral("\n\n"))) {
+        const QStringList lines = section.split(u'\n');
+        bool inEntry = false;
+        QStringList own;
+        for (const QString &line : lines) {
+            if (line == entry || line.startsWith(entry + u' '))
+                inEntry = true;
+            else if (!line.startsWith(QLatin1String("    ")))
+                inEntry = false;
+            if (inEntry)
+                own << line;
+        }
+        if (own.isEmpty())
+            continue;
+        const bool run = command == QLatin1String("upload") || command == QLatin1String("encode");
+        picked << (run ? lines.mid(1) : own);
+    }
+    return QCoreApplication::translate("CommandLine",
+                                       "Usage: pavlex-cli [GLOBAL OPTIONS] %1 [OPTIONS] "
+                                       "[ARGUMENTS]\n\n%2\n\nGlobal options and exit status: "
+                                       "pavlex-cli --help\n")
+        .arg(command, picked.join(u'\n'));
 }
 
 QString usageText()
@@ -538,6 +635,7 @@ QString usageText()
         "  --json               print the result as one JSON document on standard output\n"
         "  --verbose            also show the session's log lines on standard error\n"
         "  --help, --version\n"
+        "  help [COMMAND]       the help of one command (also: COMMAND --help)\n"
         "\n"
         "Account and catalogue:\n"
         "  login [--remember]             sign in; --remember keeps the account for later\n"
@@ -591,5 +689,6 @@ QString usageText()
         "  --options-file FILE  more options, one a line (for service units)\n"
         "\n"
         "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"
-        "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full).\n");
+        "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);\n"
+        "130 or 143 stopped by Ctrl+C or SIGTERM.\n");
 }

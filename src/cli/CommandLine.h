@@ -77,5 +77,8 @@ QStringList expandOptionsFiles(const QStringList &arguments, QString *error);
 // Parses the arguments that follow the program name.
 ParseResult parseCommandLine(const QStringList &arguments);
 
+// The help of one command ("pavlex-cli upload --help", "pavlex-cli help upload"): its lines
+// of the full help; the full help for an empty command.
+QString commandHelp(const QString &command);
 // The text of --help.
 QString usageText();

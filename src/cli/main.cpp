@@ -14,10 +14,13 @@
 #include "platform/Translations.h"
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
 Terminal *g_terminal = nullptr;
+// The termination signal that stopped the run (0: none). Set on the main thread.
+int g_stopSignal = 0;
 
 // --verbose: every log line also on standard error, between redraws of the bars.
 void echoLogLine(std::string_view line)
@@ -68,7 +71,7 @@ int main(int argc, char *argv[])
     int status = ExitStatus::Done;
     switch (parsed.kind) {
     case ParseResult::Kind::Help:
-        terminal->writeResult(usageText().toUtf8());
+        terminal->writeResult(commandHelp(parsed.invocation.command).toUtf8());
         break;
     case ParseResult::Kind::Version:
         terminal->writeResult(QStringLiteral("pavlex-cli %1 (build %2)\n")
@@ -82,7 +85,9 @@ int main(int argc, char *argv[])
         // A script that asked for JSON still gets one document to read.
         if (arguments.contains(QStringLiteral("--json")))
             terminal->writeResult(
-                QJsonDocument(QJsonObject{{QStringLiteral("error"), parsed.message}}).toJson());
+                QJsonDocument(QJsonObject{{QStringLiteral("schema"), CliApp::kJsonSchema},
+                                          {QStringLiteral("error"), parsed.message}})
+                    .toJson());
         status = ExitStatus::Usage;
         break;
     case ParseResult::Kind::Run: {
@@ -99,7 +104,8 @@ int main(int argc, char *argv[])
         // progress screen's Cancel does, a second one ends the program at once.
         QPointer<CliApp> target(&cli);
         TerminationSignals::Options onSignal;
-        onSignal.handler = [target](int) {
+        onSignal.handler = [target](int signal) {
+            g_stopSignal = signal;
             if (target)
                 target->cancel();
         };
@@ -118,6 +124,16 @@ int main(int argc, char *argv[])
                 .arg(terminal->resultError()));
         if (status == ExitStatus::Done)
             status = ExitStatus::SomeFailed;
+    }
+    // Like git and curl: after the run was stopped and cleaned up, the program ends by the
+    // signal itself, so that the shell sees 130 for Ctrl+C (143 for SIGTERM) and a loop over
+    // files stops instead of moving on to the next one.
+    if (g_stopSignal != 0) {
+        Logging::shutdown();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::signal(g_stopSignal, SIG_DFL);
+        std::raise(g_stopSignal);
     }
     return status;
 }

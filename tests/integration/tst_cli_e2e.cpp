@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -178,7 +179,64 @@ private slots:
         r = runText({u"--json"_s, u"uplod"_s}, u"de"_s);
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains("unknown command"), r.err.constData());
-        QCOMPARE(r.json().value(u"error"_s).toString(), u"unknown command \"uplod\""_s);
+        QCOMPARE(r.json().value(u"error"_s).toString(),
+                 u"unknown command \"uplod\" (did you mean 'upload'?)"_s);
+    }
+
+    // A server that does not answer at all is a network failure (4), not a refused sign-in.
+    void unreachableServerIsANetworkFailure()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString host = u"127.0.0.1:%1"_s.arg(closed.serverPort());
+        closed.close();
+        QProcess cli;
+        cli.start(QStringLiteral(PAVLEX_CLI),
+                  {u"--server"_s,
+                   host,
+                   u"--user"_s,
+                   u"demo"_s,
+                   u"--password-stdin"_s,
+                   u"--json"_s,
+                   u"quota"_s});
+        QVERIFY(cli.waitForStarted(30000));
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        const CliRun r = CliRun::collect(cli);
+        QVERIFY2(r.exitCode == 4, r.err.constData());
+        QCOMPARE(r.json().value(u"schema"_s).toInt(), 1);
+    }
+
+    // Every object document names its schema, whatever command made it.
+    void jsonDocumentsNameTheirSchema_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("quota") << QStringList{u"quota"_s} << true;
+        QTest::newRow("permissions") << QStringList{u"permissions"_s} << true;
+        QTest::newRow("upload") << QStringList{u"upload"_s, u"--media-library"_s} << true;
+        QTest::newRow("usage error") << QStringList{u"uplod"_s} << false;
+    }
+    void jsonDocumentsNameTheirSchema()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, signIn);
+        if (arguments.size() == 2)
+            arguments << media(u"one.jpg"_s);
+        const CliRun r = run(arguments, signIn);
+        verifyJsonOnly(r);
+        QCOMPARE(r.json().value(u"schema"_s).toInt(), 1);
+    }
+
+    // An output folder that cannot be made fails at once, before anything is encoded.
+    void encodeIntoAnImpossibleFolder()
+    {
+        const CliRun r = run({u"encode"_s, u"--output"_s, u"/proc/nope"_s, media(u"clip.mov"_s)},
+                             false);
+        verifyJsonOnly(r);
+        QCOMPARE(r.exitCode, 4);
+        QVERIFY2(r.err.contains("/proc/nope cannot be created or written to"), r.err.constData());
+        QVERIFY2(!r.err.contains("encoded"), r.err.constData());
     }
 
     void mediaLibraryUploadWithCreditsAndTags()

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <signal.h>
+
 #include "CliRun.h"
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
@@ -89,6 +92,38 @@ private slots:
     }
 
     void init() { TestSupport::failOnFaultWarnings(); }
+
+    // Ctrl+C or SIGTERM stops the run, and then the program ends by that signal, as git and
+    // curl do: the shell sees 130 or 143, and a loop over files stops.
+    void stopSignalEndsTheProgramByItself_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void stopSignalEndsTheProgramByItself()
+    {
+        QFETCH(int, signal);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, toolFolder(u"hang"_s, {u"ffprobe"_s}, {u"ffmpeg"_s}));
+        environment.insert(u"FAKEFFMPEG_MODE"_s, u"hang"_s);
+        const QString started = path(u"encode-started-%1"_s.arg(signal));
+        environment.insert(u"FAKEFFMPEG_ARGS_FILE"_s, started);
+        QProcess *cli = startCli({u"encode"_s,
+                                  u"--output"_s,
+                                  path(u"out-signal"_s),
+                                  path(u"a/clip.mov"_s)},
+                                 environment);
+        // The encode is under way once the (fake) encoder has written down its arguments.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
+        ::kill(pid_t(cli->processId()), signal);
+        QVERIFY(cli->waitForFinished(60000));
+        const QByteArray err = cli->readAllStandardError();
+        QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(cli->exitCode(), signal);
+        QVERIFY2(err.contains("Cancelled."), err.constData());
+        cli->deleteLater();
+    }
 
     // Two encodes of sources with one name, at the same time, in one work folder: each
     // output is its own source's, whole.

@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+using namespace Qt::StringLiterals;
+
 class TestCliCommandLine final : public QObject
 {
     Q_OBJECT
@@ -317,6 +319,62 @@ private slots:
                                    QStringLiteral("a.mov")})
                      .kind,
                  ParseResult::Kind::UsageError);
+    }
+
+    // "COMMAND --help" and "help COMMAND" both give that command's own lines of the help.
+    void helpOfOneCommand_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("upload --help") << QStringList{u"upload"_s, u"--help"_s} << u"upload"_s;
+        QTest::newRow("help upload") << QStringList{u"help"_s, u"upload"_s} << u"upload"_s;
+        QTest::newRow("encode -h") << QStringList{u"encode"_s, u"-h"_s} << u"encode"_s;
+        QTest::newRow("help folders") << QStringList{u"help"_s, u"folders"_s} << u"folders"_s;
+        QTest::newRow("help") << QStringList{u"help"_s} << QString();
+        QTest::newRow("help --help") << QStringList{u"help"_s, u"--help"_s} << QString();
+        QTest::newRow("--help") << QStringList{u"--help"_s} << QString();
+    }
+    void helpOfOneCommand()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, command);
+        const ParseResult result = parseCommandLine(args);
+        QCOMPARE(result.kind, ParseResult::Kind::Help);
+        QCOMPARE(result.invocation.command, command);
+        const QString help = commandHelp(command);
+        if (command.isEmpty()) {
+            QCOMPARE(help, usageText());
+            return;
+        }
+        QVERIFY2(help.startsWith(u"Usage: pavlex-cli [GLOBAL OPTIONS] "_s + command),
+                 qPrintable(help));
+        QVERIFY2(help.contains(u"\n  "_s + command + u' '), qPrintable(help));
+        // Only that command's part: no line of an unrelated one.
+        QVERIFY2(!help.contains(u"  probe PATH"_s), qPrintable(help));
+    }
+
+    void didYouMean_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("uplod") << QStringList{u"uplod"_s}
+                               << u"unknown command \"uplod\" (did you mean 'upload'?)"_s;
+        QTest::newRow("encdoe") << QStringList{u"encdoe"_s, u"a.mov"_s}
+                                << u"unknown command \"encdoe\" (did you mean 'encode'?)"_s;
+        QTest::newRow("help uplod") << QStringList{u"help"_s, u"uplod"_s}
+                                    << u"unknown command \"uplod\" (did you mean 'upload'?)"_s;
+        QTest::newRow("nothing close")
+            << QStringList{u"frobnicate"_s} << u"unknown command \"frobnicate\""_s;
+        QTest::newRow("help of two") << QStringList{u"help"_s, u"upload"_s, u"encode"_s}
+                                     << u"help takes at most one COMMAND"_s;
+    }
+    void didYouMean()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const ParseResult result = parseCommandLine(args);
+        QCOMPARE(result.kind, ParseResult::Kind::UsageError);
+        QCOMPARE(result.message, message);
     }
 
     void helpAndVersion()
