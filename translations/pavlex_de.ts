@@ -290,6 +290,14 @@ Projekte: %2</translation>
         <source>Cancelled.</source>
         <translation>Abgebrochen.</translation>
     </message>
+    <message>
+        <source>Waiting for the network…</source>
+        <translation>Warten auf das Netzwerk …</translation>
+    </message>
+    <message>
+        <source>The network is back.</source>
+        <translation>Das Netzwerk ist wieder da.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -1354,6 +1362,13 @@ Strg+C oder SIGTERM beendet.
         <source>The server&apos;s answer to the quota request could not be read.</source>
         <translation>Die Antwort des Servers auf die Kontingentabfrage konnte nicht gelesen werden.</translation>
     </message>
+    <message numerus="yes">
+        <source>The network did not come back within %n minute(s).</source>
+        <translation>
+            <numerusform>Das Netzwerk ist nicht innerhalb von %n Minute zurückgekehrt.</numerusform>
+            <numerusform>Das Netzwerk ist nicht innerhalb von %n Minuten zurückgekehrt.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ServerSettings</name>
@@ -1478,6 +1493,10 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>No space left on device. Upload will be aborted.</source>
         <translation>Kein Platz mehr auf dem Gerät. Das Hochladen wird abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Waiting for the network…</source>
+        <translation>Warten auf das Netzwerk …</translation>
     </message>
 </context>
 <context>

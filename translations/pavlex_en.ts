@@ -99,6 +99,13 @@
             <numerusform>The server did not finish its answer within %n seconds.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The network did not come back within %n minute(s).</source>
+        <translation>
+            <numerusform>The network did not come back within %n minute.</numerusform>
+            <numerusform>The network did not come back within %n minutes.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WatchFolder</name>

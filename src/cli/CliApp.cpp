@@ -375,6 +375,11 @@ void CliApp::createSession()
             [this](const FilePtr &file, const UploadRetryNotice &notice) {
                 m_terminal.message(u"%1: %2"_s.arg(printable(pathOf(file)), notice.stepLine()));
             });
+    connect(m_session, &DataManager::networkWaitChanged, this, [this](bool waiting) {
+        m_terminal.message(waiting
+                               ? QCoreApplication::translate("CliApp", "Waiting for the network…")
+                               : QCoreApplication::translate("CliApp", "The network is back."));
+    });
     // The session's per-step upload lines: on standard error with --verbose only, beside
     // the log's echo, never on standard output, which carries the result.
     if (m_inv.verbose) {

@@ -144,6 +144,12 @@ void WatchedServer::willRetryUploadingFileInBatch(quint64 batchId,
         m_delegate->willRetryUploadingFileInBatch(batchId, file, notice);
 }
 
+void WatchedServer::didChangeNetworkWaitInBatch(quint64 batchId, bool waiting)
+{
+    if (m_delegate)
+        m_delegate->didChangeNetworkWaitInBatch(batchId, waiting);
+}
+
 QString WatchedServer::restoreSession() const
 {
     return m_delegate ? m_delegate->restoreSession() : QString();

@@ -110,6 +110,7 @@ public:
     void willRetryUploadingFileInBatch(quint64 batchId,
                                        const FilePtr &file,
                                        const UploadRetryNotice &notice) override;
+    void didChangeNetworkWaitInBatch(quint64 batchId, bool waiting) override;
     QString restoreSession() const override;
     void setRestoreSession(const QString &restoreSession) override;
 

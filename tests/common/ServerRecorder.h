@@ -51,6 +51,8 @@ public:
     std::function<void()> onBytesWritten;
     // The files the client is about to send again, with what it said about it.
     QList<std::pair<FilePtr, UploadRetryNotice>> retries;
+    // Each wait for the network and its end, in order.
+    QList<bool> networkWaits;
     // Called from willRetryUploadingFileInBatch().
     std::function<void()> onRetry;
     // Called from didFinishUploadingWithResult(), as the session manager sends the next batch.
@@ -164,6 +166,11 @@ public:
         retries.append({file, notice});
         if (onRetry)
             onRetry();
+        emit called();
+    }
+    void didChangeNetworkWaitInBatch(quint64, bool waiting) override
+    {
+        networkWaits.append(waiting);
         emit called();
     }
     void didWriteBytes(quint64 bytes) override

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "model/ErrorResponse.h"
 #include "model/File.h"
+#include "server/NetworkReachability.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "server/UploadRetry.h"
@@ -40,6 +41,9 @@ private slots:
     void missingFileIsNotRetried();
     void stopWhileWaitingEndsTheBatch();
     void backoffGrowsWithEachAttempt();
+    void waitsForTheNetworkBeforeSending();
+    void networkLostUnderATransferCostsNoAttempt();
+    void networkThatStaysAwayFailsTheBatch();
 
 private:
     bool signInDemo();
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<QTemporaryDir> m_files;
     QList<std::pair<int, std::optional<milliseconds>>> m_delaysAsked;
+    std::unique_ptr<ManualNetworkReachability> m_network;
     qsizetype m_storedBefore = 0;
 };
 
@@ -73,6 +78,8 @@ void TestUploadRetries::init()
     m_client = std::make_unique<ServerManagerHTTP>();
     m_client->setDelegate(m_recorder.get());
     m_client->setKBaseUrl(m_server.host());
+    m_network = std::make_unique<ManualNetworkReachability>();
+    m_client->setNetworkReachability(m_network.get());
     // The waits are what the back-off asks for, but short: the tests look at the attempts.
     m_delaysAsked.clear();
     m_client->setRetryDelay([this](int attempt, std::optional<milliseconds> retryAfter) {
@@ -87,6 +94,7 @@ void TestUploadRetries::cleanup()
 {
     m_client.reset();
     m_recorder.reset();
+    m_network.reset();
     m_files.reset();
     if (QTest::currentTestFailed())
         qInfo().noquote() << m_server.serverLog().right(4000);
@@ -299,6 +307,61 @@ void TestUploadRetries::backoffGrowsWithEachAttempt()
         QVERIFY2(delay >= plain && delay <= plain * 5 / 4,
                  qPrintable(u"attempt %1 waited %2 ms"_s.arg(i + 1).arg(delay.count())));
     }
+}
+
+// With no network the batch holds its files instead of failing them, and sends them when
+// the system reports the network back.
+void TestUploadRetries::waitsForTheNetworkBeforeSending()
+{
+    QVERIFY(signInDemo());
+    m_network->setOnline(false);
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->networkWaits.isEmpty(); }, kWait));
+    QCOMPARE(m_recorder->networkWaits, QList<bool>{true});
+    QCOMPARE(uploadRequestCount(), 0);
+    m_network->setOnline(true);
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->networkWaits, (QList<bool>{true, false}));
+    QCOMPARE(storedNames(), (QStringList{u"a.mov"_s, u"b.mov"_s}));
+    QVERIFY(m_recorder->retries.isEmpty());
+}
+
+// A transfer that fails because the network went away is not one of the file's attempts:
+// with retries off the file still goes once the network is back.
+void TestUploadRetries::networkLostUnderATransferCostsNoAttempt()
+{
+    QVERIFY(signInDemo());
+    // Cut half way through, slowly enough that bytes are reported sent before.
+    QVERIFY(m_server.setSwitches({{u"dropUploadAt"_s, 1}, {u"rateLimit"_s, 4 << 20}}));
+    m_client->setRetryAttempts(0);
+    m_recorder->onBytesWritten = [this]() { m_network->setOnline(false); };
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 2 << 20)}, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->networkWaits.isEmpty(); }, kWait));
+    m_recorder->onBytesWritten = nullptr;
+    QVERIFY(m_recorder->batches.isEmpty());
+    m_network->setOnline(true);
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(storedNames(), QStringList{u"a.mov"_s});
+    QVERIFY(m_recorder->retries.isEmpty());
+}
+
+void TestUploadRetries::networkThatStaysAwayFailsTheBatch()
+{
+    QVERIFY(signInDemo());
+    m_network->setOnline(false);
+    m_client->setNetworkWaitLimit(20ms);
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(!m_recorder->batches.first().second);
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"The network did not come back within 1 minute."_s),
+             qPrintable(message));
+    QCOMPARE(m_recorder->networkWaits, (QList<bool>{true, false}));
+    QCOMPARE(uploadRequestCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUploadRetries)

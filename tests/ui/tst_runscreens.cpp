@@ -14,6 +14,7 @@
 #include "screens/FilesLocalEncodedViewController.h"
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadSpeedEstimator.h"
+#include "server/UploadRetry.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
@@ -109,6 +110,7 @@ private slots:
     void endOfRunLeadsToTheResults_data();
     void endOfRunLeadsToTheResults();
     void speedAndTimeLeftOnceThereIsAnEstimate();
+    void retryAndNetworkWaitShowOnTheSpeedLine();
 
     void resultsWithoutFailedFiles_data();
     void resultsWithoutFailedFiles();
@@ -549,6 +551,36 @@ void TestRunScreens::speedAndTimeLeftOnceThereIsAnEstimate()
     QVERIFY(speed->isVisible());
     m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
     QVERIFY(speed->text().isEmpty());
+}
+
+// The line under the bytes tells of a file sent again after a failure, and of a wait for the
+// network; the speed comes back when the upload goes on.
+void TestRunScreens::retryAndNetworkWaitShowOnTheSpeedLine()
+{
+    auto progress = m_stack->pushProgress();
+    QLabel *line = progress->ui()->uploadSpeedTextField;
+    const FilePtr file = plainFile(m_files->filePath(u"clip.mov"_s));
+    m_session->manager->startUploadProcessForFiles({file}, {}, true);
+    ServerDelegate *delegate = m_session->serverDelegate();
+    const quint64 batch = delegate->currentUploadBatchId();
+
+    delegate->willRetryUploadingFileInBatch(batch,
+                                            file,
+                                            UploadRetryNotice{u"Connection lost."_s,
+                                                              2,
+                                                              3,
+                                                              std::chrono::milliseconds(60000)});
+    QCOMPARE(line->text(), u"Connection lost. Trying again in 60 s (attempt 2 of 3)"_s);
+    // Counting down while it waits.
+    QTRY_VERIFY_WITH_TIMEOUT(line->text().contains(u"Trying again in 59 s"_s), 5000);
+
+    delegate->didChangeNetworkWaitInBatch(batch, true);
+    QCOMPARE(line->text(), u"Waiting for the network…"_s);
+    delegate->didChangeNetworkWaitInBatch(batch, false);
+    QVERIFY(line->text().isEmpty());
+    // A report of a batch that is not the run's changes nothing.
+    delegate->didChangeNetworkWaitInBatch(batch + 100, true);
+    QVERIFY(line->text().isEmpty());
 }
 
 // --- results screens --------------------------------------------------------------------------

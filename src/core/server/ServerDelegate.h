@@ -106,6 +106,11 @@ public:
                                                const UploadRetryNotice & /*notice*/)
     {}
 
+    // The system reports no network: the batch waits (true) instead of failing its files,
+    // and goes on when the network is back (false). A wait that outlasts the network wait
+    // limit ends the batch as failed instead.
+    virtual void didChangeNetworkWaitInBatch(quint64 /*batchId*/, bool /*waiting*/) {}
+
     // The end of an upload batch, sent once per batch at most. success true (result null):
     // the batch ran to its end, whatever the single files' answers. success false: the batch
     // was stopped (transport failure, storage quota, cancellation) and result says why.

@@ -11,6 +11,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "server/CaTrust.h"
+#include "server/NetworkReachability.h"
 #include "server/ServerAnswers.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerLog.h"
@@ -165,6 +166,7 @@ struct ServerManagerHTTP::UploadBatch
     qsizetype retryIndex = -1;
     int retriesMade = 0;
     bool waitingToRetry = false;
+    bool waitingForNetwork = false;
     // Connection settings, read once for the batch: reading the settings file for each of
     // hundreds of small files would cost more than sending them.
     QList<QSslCertificate> caCertificates;
@@ -182,6 +184,22 @@ ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     , m_retryTimer(new QTimer(this))
     , m_retryBaseDelay(UploadRetry::kBaseDelay)
 {
+    m_networkWaitTimer = new QTimer(this);
+    m_networkWaitTimer->setSingleShot(true);
+    connect(m_networkWaitTimer, &QTimer::timeout, this, [this]() {
+        const std::shared_ptr<UploadBatch> batch = m_httpClient;
+        if (!batch || !std::exchange(batch->waitingForNetwork, false))
+            return;
+        const qint64 minutes = (m_networkWaitTimer->interval() + 59999) / 60000;
+        if (m_delegate)
+            m_delegate->didChangeNetworkWaitInBatch(batch->id, false);
+        uploadFailed(batch,
+                     QCoreApplication::translate("ServerManagerHTTP",
+                                                 "The network did not come back within %n "
+                                                 "minute(s).",
+                                                 nullptr,
+                                                 int(minutes)));
+    });
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, [this]() {
         const std::shared_ptr<UploadBatch> batch = m_httpClient;
@@ -785,6 +803,10 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
         }
         return;
     }
+    if (!reachability()->isOnline()) {
+        waitForNetwork(batch);
+        return;
+    }
     const FilePtr file = batch->files.at(batch->nextIndex++);
     const QString restoreSession = m_delegate ? m_delegate->restoreSession() : QString();
     const QList<UploadRequest::Part> parts = UploadRequest::partsForFile(file,
@@ -827,6 +849,17 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
     using Outcome = UploadTransport::Result::Outcome;
     const bool answeredWell = result.outcome == Outcome::Answered && result.status >= 200
                               && result.status <= 299;
+    if (file && !answeredWell && result.outcome == Outcome::Failed && !result.certificateRefused
+        && !reachability()->isOnline()) {
+        // The network went away under the transfer: not the file's failure, and not one of
+        // its attempts. It is sent again from its start when the network is back.
+        PAVLEX_LOG("Upload of {} failed ({}) with no network",
+                   file->url().fileName(),
+                   result.errorString);
+        --batch->nextIndex;
+        waitForNetwork(batch);
+        return;
+    }
     if (file && !answeredWell && retryLater(batch, file, result))
         return;
     if (result.outcome == Outcome::FileFailed && file) {
@@ -860,6 +893,56 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
         uploadFailed(batch, result.errorString);
     }
     batchStepFinished(batch);
+}
+
+void ServerManagerHTTP::setNetworkReachability(NetworkReachability *reachability)
+{
+    if (m_reachability) {
+        m_reachability->disconnect(this);
+        if (m_ownsReachability)
+            delete m_reachability;
+    }
+    m_ownsReachability = false;
+    m_reachability = reachability;
+    if (m_reachability)
+        connect(m_reachability,
+                &NetworkReachability::onlineChanged,
+                this,
+                &ServerManagerHTTP::networkChanged);
+}
+
+NetworkReachability *ServerManagerHTTP::reachability()
+{
+    if (!m_reachability) {
+        setNetworkReachability(new SystemNetworkReachability(this));
+        m_ownsReachability = true;
+    }
+    return m_reachability;
+}
+
+void ServerManagerHTTP::waitForNetwork(const std::shared_ptr<UploadBatch> &batch)
+{
+    if (std::exchange(batch->waitingForNetwork, true))
+        return;
+    const std::chrono::milliseconds limit = m_networkWaitLimit.value_or(
+        std::chrono::seconds(ServerSettings::networkWaitLimitSeconds()));
+    PAVLEX_LOG("No network: the upload waits for it, at most {} s", qint64(limit.count() / 1000));
+    m_networkWaitTimer->start(limit);
+    if (m_delegate)
+        m_delegate->didChangeNetworkWaitInBatch(batch->id, true);
+}
+
+void ServerManagerHTTP::networkChanged(bool online)
+{
+    const std::shared_ptr<UploadBatch> batch = m_httpClient;
+    if (!online || !batch || !batch->waitingForNetwork)
+        return;
+    batch->waitingForNetwork = false;
+    m_networkWaitTimer->stop();
+    PAVLEX_LOG("The network is back: the upload goes on");
+    if (m_delegate)
+        m_delegate->didChangeNetworkWaitInBatch(batch->id, false);
+    startNextUpload(batch);
 }
 
 bool ServerManagerHTTP::retryLater(const std::shared_ptr<UploadBatch> &batch,
@@ -1005,6 +1088,11 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
     batch->stopped = true;
     if (std::exchange(batch->waitingToRetry, false))
         m_retryTimer->stop();
+    if (std::exchange(batch->waitingForNetwork, false)) {
+        m_networkWaitTimer->stop();
+        if (m_delegate)
+            m_delegate->didChangeNetworkWaitInBatch(batch->id, false);
+    }
     // The transfer under way ends as a cancelled request and goes through the failure
     // steps; reported only when nothing reported the batch's end before.
     if (const quint64 transfer = std::exchange(batch->transfer, 0)) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class NetworkReachability;
 class QNetworkAccessManager;
 class QTimer;
 class QNetworkReply;
@@ -37,6 +38,8 @@ class UploadTransport;
 //
 // A file whose upload fails on the way (see UploadRetry) is sent again after a back-off, up
 // to the retry attempts of the settings (retryAttempts), before the failure stops the batch.
+// While the system reports no network, a batch holds its next file instead of failing it,
+// for at most the network wait limit (networkWaitLimit).
 class ServerManagerHTTP final : public QObject, public ServerInterface
 {
     Q_OBJECT
@@ -88,6 +91,15 @@ public:
     using RetryDelay = std::function<
         std::chrono::milliseconds(int attempt, std::optional<std::chrono::milliseconds> retryAfter)>;
     void setRetryDelay(RetryDelay delay) { m_retryDelay = std::move(delay); }
+
+    // Where the client learns whether there is a network (not owned); unset: the system's
+    // (QNetworkInformation), made when the first batch starts.
+    void setNetworkReachability(NetworkReachability *reachability);
+    // How long a batch waits for the network; unset: the networkWaitLimit setting.
+    void setNetworkWaitLimit(std::optional<std::chrono::milliseconds> limit)
+    {
+        m_networkWaitLimit = limit;
+    }
 
     void getTaggingOption() override;
     void getUpdateVersionInfo() override;
@@ -169,6 +181,10 @@ private:
     void uploadTransferFinished(quint64 transfer, const UploadTransport::Result &result);
     // Schedules the file at the batch's current index to be sent again when the failure
     // is worth it and attempts are left; false when the failure stands.
+    NetworkReachability *reachability();
+    // The batch holds its next file until the network is back, at most for the limit.
+    void waitForNetwork(const std::shared_ptr<UploadBatch> &batch);
+    void networkChanged(bool online);
     bool retryLater(const std::shared_ptr<UploadBatch> &batch,
                     const FilePtr &file,
                     const UploadTransport::Result &result);
@@ -204,6 +220,10 @@ private:
     // The wait before a retry; stopped with its batch.
     QTimer *m_retryTimer = nullptr;
     std::chrono::milliseconds m_retryBaseDelay;
+    QPointer<NetworkReachability> m_reachability;
+    bool m_ownsReachability = false;
+    std::optional<std::chrono::milliseconds> m_networkWaitLimit;
+    QTimer *m_networkWaitTimer = nullptr;
 
     mutable QSslConfiguration m_sslConfiguration;
     mutable bool m_hasSslConfiguration = false;

@@ -792,6 +792,13 @@ void DataManager::willRetryUploadingFileInBatch(quint64 batchId,
     emit uploadRetryScheduled(file, notice);
 }
 
+void DataManager::didChangeNetworkWaitInBatch(quint64 batchId, bool waiting)
+{
+    if (batchId != 0 && batchId != currentUploadBatchId())
+        return;
+    emit networkWaitChanged(waiting);
+}
+
 void DataManager::didWriteBytes(quint64 bytes)
 {
     didWriteBytesInBatch(0, bytes);

@@ -322,6 +322,7 @@ public:
     void willRetryUploadingFileInBatch(quint64 batchId,
                                        const FilePtr &file,
                                        const UploadRetryNotice &notice) override;
+    void didChangeNetworkWaitInBatch(quint64 batchId, bool waiting) override;
     QString restoreSession() const override { return m_restoreSession; }
     void setRestoreSession(const QString &restoreSession) override
     {
@@ -347,6 +348,9 @@ signals:
     // A file of the current run is sent again after a failure on the way, once the notice's
     // delay is over ("Connection lost. Trying again in 8 s (attempt 2 of 3)").
     void uploadRetryScheduled(const FilePtr &file, const UploadRetryNotice &notice);
+    // The system reports no network: the current run's upload waits for it (true), or goes
+    // on now that it is back (false).
+    void networkWaitChanged(bool waiting);
 
 private:
     // After a sign-in: forgets what belongs to the account signed in before, when it was

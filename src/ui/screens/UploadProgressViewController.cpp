@@ -164,7 +164,15 @@ void UploadProgressViewController::signUpForNotifications()
             [this](const QVariant &object) { didFailUploading(object); });
     observe(kNotificationDidFinishUploading, [this](const QVariant &) { didFinishUploading(); });
     disconnect(m_retryConnection);
+    disconnect(m_networkConnection);
     if (DataManager *session = dataManager()) {
+        m_networkConnection = connect(session,
+                                      &DataManager::networkWaitChanged,
+                                      this,
+                                      [this](bool waiting) {
+                                          if (followsRun())
+                                              networkWaitChanged(waiting);
+                                      });
         m_retryConnection = connect(session,
                                     &DataManager::uploadRetryScheduled,
                                     this,
@@ -314,6 +322,7 @@ void UploadProgressViewController::didStartProcessing()
     m_ui->uploadedBytesTextField->clear();
     m_ui->uploadSpeedTextField->clear();
     m_retry.reset();
+    m_waitingForNetwork = false;
     m_speedTimer->start();
 }
 
@@ -348,6 +357,10 @@ void UploadProgressViewController::sampleUploadSpeed()
     const quint64 total = session->totalBytesToWrite();
     const quint64 written = std::min(session->bytesWritten(), total);
     m_speed.addSample(m_clock.elapsed(), written, total);
+    if (m_waitingForNetwork) {
+        m_ui->uploadSpeedTextField->setText(tr("Waiting for the network…"));
+        return;
+    }
     if (m_retry && !m_retryDeadline.hasExpired()) {
         UploadRetryNotice left = *m_retry;
         left.delay = std::chrono::milliseconds(m_retryDeadline.remainingTime());
@@ -356,6 +369,17 @@ void UploadProgressViewController::sampleUploadSpeed()
     }
     m_retry.reset();
     m_ui->uploadSpeedTextField->setText(m_speed.text());
+}
+
+void UploadProgressViewController::networkWaitChanged(bool waiting)
+{
+    m_waitingForNetwork = waiting;
+    if (waiting) {
+        m_retry.reset();
+        m_ui->uploadSpeedTextField->setText(tr("Waiting for the network…"));
+    } else {
+        m_ui->uploadSpeedTextField->clear();
+    }
 }
 
 void UploadProgressViewController::willRetryUploading(const UploadRetryNotice &notice)

@@ -82,6 +82,8 @@ private:
     // A file is sent again after a failure on the way: the line under the bytes says so,
     // counting down, until the wait is over.
     void willRetryUploading(const UploadRetryNotice &notice);
+    // The system reports no network: the line says so until it is back.
+    void networkWaitChanged(bool waiting);
     bool followsRun() const;
 
     std::unique_ptr<Ui::UploadProgressViewController> m_ui;
@@ -105,4 +107,6 @@ private:
     std::optional<UploadRetryNotice> m_retry;
     QDeadlineTimer m_retryDeadline;
     QMetaObject::Connection m_retryConnection;
+    QMetaObject::Connection m_networkConnection;
+    bool m_waitingForNetwork = false;
 };
