@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using UploadRequest::Part;
 
@@ -124,6 +128,7 @@ void TestUploadBody::changeIsCaught_data()
     QTest::newRow("shrunk") << u"shrink"_s;
     QTest::newRow("grown") << u"grow"_s;
     QTest::newRow("rewritten, same size") << u"rewrite"_s;
+    QTest::newRow("rewritten, time restored") << u"rewrite, restore time"_s;
 }
 
 void TestUploadBody::changeIsCaught()
@@ -137,6 +142,8 @@ void TestUploadBody::changeIsCaught()
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                  QFileDevice::FileModificationTime));
     }
+    struct stat taken = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &taken), 0);
     UploadBody body({Part{u"media_file"_s, {}, path, u"clip.mov"_s, u"video/quicktime"_s}});
     const qint64 announced = body.size();
     QByteArray buffer(1000, Qt::Uninitialized);
@@ -151,6 +158,20 @@ void TestUploadBody::changeIsCaught()
         file.write(QByteArray(5000, 'g'));
     } else {
         file.write(QByteArray(100, 'n'));
+        file.flush();
+    }
+    if (change == u"rewrite, restore time") {
+        // As a copy tool that keeps times does it. Setting the time moves the status change
+        // time; repeat until the file system's clock has ticked past the one taken.
+        const struct timespec times[2] = {taken.st_atim, taken.st_mtim};
+        struct stat now = {};
+        do {
+            QCOMPARE(::futimens(file.handle(), times), 0);
+            QCOMPARE(::fstat(file.handle(), &now), 0);
+        } while (now.st_ctim.tv_sec == taken.st_ctim.tv_sec
+                 && now.st_ctim.tv_nsec == taken.st_ctim.tv_nsec);
+        QCOMPARE(now.st_mtim.tv_nsec, taken.st_mtim.tv_nsec);
+        QCOMPARE(now.st_size, taken.st_size);
     }
     file.close();
 

@@ -19,6 +19,9 @@ struct UploadBody::Segment
     QString path;
     qint64 size = 0;
     struct timespec modified = {};
+    struct timespec statusChanged = {}; // also moves when the modification time is set back
+    dev_t device = 0;
+    ino_t inode = 0;
     bool checked = false; // the file's end was reached and found unchanged
 
     qint64 length() const { return fd >= 0 ? size : qint64(bytes.size()); }
@@ -83,6 +86,9 @@ UploadBody::UploadBody(const QList<UploadRequest::Part> &parts, const QByteArray
         segment->path = part.filePath;
         segment->size = qint64(info.st_size);
         segment->modified = info.st_mtim;
+        segment->statusChanged = info.st_ctim;
+        segment->device = info.st_dev;
+        segment->inode = info.st_ino;
         m_segments.push_back(std::move(segment));
         pending += "\r\n";
     }
@@ -110,7 +116,11 @@ bool UploadBody::fileStillAsTaken(const Segment &segment) const
     struct stat info = {};
     if (::fstat(segment.fd, &info) != 0)
         return false;
-    return qint64(info.st_size) == segment.size && sameTime(info.st_mtim, segment.modified);
+    // A rewrite in place whose modification time was then restored (a copy tool keeping
+    // times) still moves the status change time.
+    return qint64(info.st_size) == segment.size && sameTime(info.st_mtim, segment.modified)
+           && sameTime(info.st_ctim, segment.statusChanged) && info.st_dev == segment.device
+           && info.st_ino == segment.inode;
 }
 
 void UploadBody::fail(const Segment &segment, bool changed, const QString &reason)

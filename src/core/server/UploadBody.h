@@ -12,7 +12,8 @@
 // The multipart/form-data body of one upload request, read straight from the files as it
 // is sent.
 //
-// Every file is opened, and its size and modification time taken, when the body is built;
+// Every file is opened, and its size, modification and status change times and inode taken,
+// when the body is built;
 // the body then serves exactly those sizes. A file that shrinks, grows or is rewritten
 // before its last byte has been read makes read() fail with fileChanged() set, so that a
 // body mixing old and new content, or shorter than announced, never reaches the server as a
