@@ -1127,6 +1127,13 @@ Strg+C oder SIGTERM beendet.
     </message>
 </context>
 <context>
+    <name>ResultsViewController</name>
+    <message>
+        <source>Try Again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
     <name>RunModel</name>
     <message>
         <source>Encoding %1 %</source>
@@ -1195,13 +1202,6 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Not attempted: the run stopped</source>
         <translation>Nicht versucht: Der Vorgang wurde beendet</translation>
-    </message>
-</context>
-<context>
-    <name>ResultsViewController</name>
-    <message>
-        <source>Try Again</source>
-        <translation>Erneut versuchen</translation>
     </message>
 </context>
 <context>

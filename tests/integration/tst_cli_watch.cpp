@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+
 #include "CliRun.h"
 #include "DevServer.h"
 #include "TestSupport.h"
@@ -229,10 +231,12 @@ private slots:
         QCOMPARE(sent[0].name, u"rushes.pdf"_s);
         QCOMPARE(sent[0].size, written);
 
+        // Like every command, it ends by the signal itself once it has cleaned up, so the
+        // shell (and systemd) see a stop by SIGTERM.
         watch.terminate();
         QVERIFY(watch.waitForFinished(30000));
-        QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(watch.exitCode(), 0);
+        QCOMPARE(watch.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(watch.exitCode(), SIGTERM);
         QCOMPARE(m_server.storedUploads().size() - before, 1);
     }
 
@@ -251,7 +255,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((err += watch.readAllStandardError()).contains("uploaded "), 30000);
         watch.terminate();
         QVERIFY(watch.waitForFinished(30000));
-        QCOMPARE(watch.exitCode(), 0);
+        QCOMPARE(watch.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(watch.exitCode(), SIGTERM);
         QCOMPARE(m_server.storedUploads().size(), storedBefore);
 
         QVERIFY(m_server.reset());
