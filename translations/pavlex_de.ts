@@ -1663,5 +1663,21 @@ Benutzers (~/.config/Orrindale, ~/.local/state/Orrindale/Pavlex).
         <source>pavlex-cli: the result could not be written: %1</source>
         <translation>pavlex-cli: Das Ergebnis konnte nicht geschrieben werden: %1</translation>
     </message>
+    <message>
+        <source>pavlex: unknown option &apos;%1&apos;
+Try &apos;pavlex --help&apos; for more information.</source>
+        <translation>pavlex: Unbekannte Option &apos;%1&apos;
+Mit &apos;pavlex --help&apos; erhalten Sie weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>pavlex: option &apos;%1&apos; needs a value
+Try &apos;pavlex --help&apos; for more information.</source>
+        <translation>pavlex: Die Option &apos;%1&apos; braucht einen Wert
+Mit &apos;pavlex --help&apos; erhalten Sie weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>pavlex: cannot open a window: no display is set (neither WAYLAND_DISPLAY nor DISPLAY). Start Pavlex from a desktop session.</source>
+        <translation>pavlex: Es kann kein Fenster geöffnet werden: Keine Anzeige gesetzt (weder WAYLAND_DISPLAY noch DISPLAY). Starten Sie Pavlex in einer Desktop-Sitzung.</translation>
+    </message>
 </context>
 </TS>

@@ -58,6 +58,115 @@ bool answerInformationRequest(int argc, char *argv[], int *status)
     return false;
 }
 
+// Qt's own options for every GUI program, and whether each takes a value.
+bool isToolkitOption(const char *arg, bool *takesValue)
+{
+    static const char *const withValue[] = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "qwindowtitle",
+                                            "qwindowicon",
+                                            "display",
+                                            "geometry",
+                                            "style",
+                                            "stylesheet",
+                                            "session",
+                                            "name",
+                                            "title",
+                                            "qwindowstylesheet"};
+    static const char *const flags[] = {"reverse",
+                                        "widgetcount",
+                                        "nograb",
+                                        "dograb",
+                                        "sync",
+                                        "qwindowsdebug"};
+    const char *name = arg + 1;
+    if (*name == '-')
+        ++name;
+    if (std::strncmp(name, "qmljsdebugger=", 14) == 0 || std::strncmp(name, "style=", 6) == 0) {
+        *takesValue = false;
+        return true;
+    }
+    for (const char *option : withValue) {
+        if (std::strcmp(name, option) == 0) {
+            *takesValue = true;
+            return true;
+        }
+    }
+    for (const char *option : flags) {
+        if (std::strcmp(name, option) == 0) {
+            *takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Prints a translated line to stderr. Only a core application is made for it: the text needs
+// its translation, not a display.
+void complain(int argc, char *argv[], const char *text, const QString &argument = QString())
+{
+    QCoreApplication core(argc, argv);
+    Translations::install();
+    QString line = QCoreApplication::translate("main", text);
+    if (!argument.isNull())
+        line = line.arg(argument);
+    std::fputs(qPrintable(line + u'\n'), stderr);
+}
+
+// A mistyped option or a missing display is the user's to mend, not a crash: it is said on
+// stderr and the program ends with status 1, before the crash handler is installed and
+// before the window system is touched (which would abort without a display).
+bool refuseStart(int argc, char *argv[])
+{
+    bool platformGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            break;
+        if (arg[0] != '-' || arg[1] == '\0')
+            continue;
+        bool takesValue = false;
+        if (!isToolkitOption(arg, &takesValue)) {
+            complain(argc,
+                     argv,
+                     QT_TRANSLATE_NOOP("main",
+                                       "pavlex: unknown option '%1'\n"
+                                       "Try 'pavlex --help' for more information."),
+                     QString::fromLocal8Bit(arg));
+            return true;
+        }
+        const char *name = arg[1] == '-' ? arg + 2 : arg + 1;
+        if (std::strcmp(name, "platform") == 0)
+            platformGiven = true;
+        if (takesValue) {
+            if (i + 1 >= argc) {
+                complain(argc,
+                         argv,
+                         QT_TRANSLATE_NOOP("main",
+                                           "pavlex: option '%1' needs a value\n"
+                                           "Try 'pavlex --help' for more information."),
+                         QString::fromLocal8Bit(arg));
+                return true;
+            }
+            ++i;
+        }
+    }
+    if (!platformGiven && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        complain(argc,
+                 argv,
+                 QT_TRANSLATE_NOOP("main",
+                                   "pavlex: cannot open a window: no display is set (neither "
+                                   "WAYLAND_DISPLAY nor DISPLAY). Start Pavlex from a desktop "
+                                   "session."));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,6 +174,8 @@ int main(int argc, char *argv[])
     int informationStatus = 0;
     if (answerInformationRequest(argc, argv, &informationStatus))
         return informationStatus;
+    if (refuseStart(argc, argv))
+        return 1;
 
     // First of all, so that a crash anywhere later still leaves a crash log.
     CrashHandler::install();

@@ -21,6 +21,8 @@ private slots:
     void windowOpensAndClosesCleanly();
     void secondStartActivatesTheFirst();
     void cliPrintsVersion();
+    void refusedStartIsNoCrash_data();
+    void refusedStartIsNoCrash();
 
 private:
     QProcessEnvironment isolatedEnvironment() const;
@@ -163,6 +165,52 @@ void TestAppStartup::cliPrintsVersion()
     QCOMPARE(cli.exitCode(), 0);
     const QString output = QString::fromUtf8(cli.readAllStandardOutput());
     QVERIFY2(output.contains(BuildInfo::shortVersion()), qPrintable(output));
+#endif
+}
+
+void TestAppStartup::refusedStartIsNoCrash_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option")
+        << QStringList{u"--bogus-option"_s} << true << u"unknown option '--bogus-option'"_s;
+    QTest::newRow("no display") << QStringList() << false << u"no display is set"_s;
+}
+
+// A start the user has to mend (a mistyped option, no display to open a window on) says what
+// is wrong and ends with an error status: no abort, and no crash log for the next start to
+// offer to send.
+void TestAppStartup::refusedStartIsNoCrash()
+{
+#ifndef PAVLEX_APP
+    QSKIP("the application is not built");
+#else
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withDisplay);
+    QFETCH(QString, message);
+    QProcessEnvironment environment = isolatedEnvironment();
+    if (!withDisplay)
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.insert(u"QT_FATAL_WARNINGS"_s, u"1"_s);
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(PAVLEX_APP), arguments);
+    QVERIFY2(app.waitForStarted(30000), qPrintable(app.errorString()));
+    QSignalSpy finished(&app, &QProcess::finished);
+    if (app.state() != QProcess::NotRunning && !finished.wait(30000)) {
+        app.kill();
+        app.waitForFinished();
+        QFAIL("the application did not end");
+    }
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QVERIFY(app.exitCode() != 0);
+    QVERIFY(app.exitCode() != 134);
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    const QDir reports(m_home.filePath(u".local/state/Orrindale/Pavlex/DiagnosticReports"_s));
+    QVERIFY2(reports.isEmpty(QDir::Files | QDir::NoDotAndDotDot),
+             qPrintable(reports.entryList(QDir::Files).join(u", "_s)));
 #endif
 }
 
