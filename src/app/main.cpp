@@ -1,11 +1,14 @@
 #include <QApplication>
+#include <QPointer>
 
 #include "AppDelegate.h"
 #include "diagnostics/CrashHandler.h"
+#include "encoding/Encoder.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
+#include "session/DataManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +196,7 @@ int main(int argc, char *argv[])
     TerminationSignals::install();
 
     int status = 0;
+    QPointer<DataManager> session;
     {
         // The delegate starts the log, the session, the crash-report check and the window,
         // in that order, unless a copy of the program runs already: then it hands that copy
@@ -200,7 +204,15 @@ int main(int argc, char *argv[])
         AppDelegate delegate;
         delegate.start(QCoreApplication::arguments());
         status = app.exec();
+        session = delegate.dataManager();
     }
+    // The session belongs to the application object, but would only go after that object's
+    // own destructor has run: its server client's encrypted connections then close without
+    // an application and Qt warns of a null object (fatal under QT_FATAL_WARNINGS). So it
+    // ends here, after the screens that use it, and no probe thread outlives the
+    // application either.
+    delete session.data();
+    Encoder::stopProbes();
     Logging::shutdown();
     return status;
 }

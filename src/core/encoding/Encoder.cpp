@@ -149,6 +149,13 @@ Encoder::~Encoder()
     }
 }
 
+void Encoder::stopProbes()
+{
+    probePool().clear();
+    // A probe whose encoder is gone is cancelled and ends within moments.
+    probePool().waitForDone(10000);
+}
+
 QString Encoder::findTool(const QString &name)
 {
     if (QCoreApplication::instance()) {

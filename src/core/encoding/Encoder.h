@@ -63,6 +63,9 @@ public:
     QString ffprobePath() const;
     // A tool beside the executable if there is one, else the one on PATH, else the bare name.
     static QString findTool(const QString &name);
+    // At the end of the program: drops the probes not yet started and waits (briefly) for
+    // the running ones, so that no probe thread outlives the application object.
+    static void stopProbes();
 
     // Where encoded files are written; by default the application's work folder.
     void setWorkFolder(const QString &path) { m_workFolder = path; }
