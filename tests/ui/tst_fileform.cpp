@@ -14,6 +14,7 @@
 #include "model/VideoDetail.h"
 #include "navigation/M3NavigationView.h"
 #include "notifications/Notifications.h"
+#include "platform/Translations.h"
 #include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
@@ -28,14 +29,17 @@
 #include "views/ImageView.h"
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
+#include "views/Theme.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +168,7 @@ private slots:
     void thousandsOfFilesInOneUpdate();
     void filesFromOutsideWaitForAnOpenBatch();
     void titleBarButtons();
+    void titleBarCaptionsFollowTheLanguage();
 
 private:
     template<class Form>
@@ -939,6 +944,31 @@ void TestFileForm::titleBarButtons()
     form->activateView();
     QVERIFY(form->uploadButton()->isEnabled());
     QCOMPARE(bar->findChildren<ButtonWithImage *>(Qt::FindDirectChildrenOnly).size(), 3);
+}
+
+void TestFileForm::titleBarCaptionsFollowTheLanguage()
+{
+    // The destination switch's words are drawn by the buttons, not baked into their pictures,
+    // so they are in the user's language and fit their tabs there too.
+    Translations::install(QLocale(QLocale::German));
+    const auto restore = qScopeGuard([] { Translations::uninstall(); });
+    SessionFixture session;
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    const QFontMetrics metrics(Theme::boldFont(12));
+    const struct
+    {
+        ButtonWithImage *button;
+        QString caption;
+    } expected[] = {{form->mediaLibButton(), u"Mediathek"_qs},
+                    {form->projectButton(), u"Projekte"_qs},
+                    {form->localButton(), u"Lokal"_qs}};
+    for (const auto &e : expected) {
+        QCOMPARE(e.button->captionTitle(), e.caption);
+        QCOMPARE(e.button->accessibleName(), e.caption);
+        // glyph, gap and insets: what ButtonWithImage leaves for the title
+        QVERIFY2(metrics.horizontalAdvance(e.caption) <= e.button->width() - 2 * 8 - 14 - 6,
+                 qPrintable(e.caption));
+    }
 }
 
 QTEST_MAIN(TestFileForm)

@@ -428,12 +428,9 @@ void drawTextCentered(
 
 enum class Segment { First, Middle, Last };
 
-void destinationTab(QPainter &p,
-                    const QRectF &r,
-                    Segment segment,
-                    bool selected,
-                    const QString &title,
-                    const std::function<void(QPainter &, const QRectF &, const QColor &)> &glyph)
+// The tab's face only: its title and glyph are drawn by the button over it, so that the
+// title follows the user's language.
+void destinationTab(QPainter &p, const QRectF &r, Segment segment, bool selected)
 {
     const qreal radius = 6;
     const QRectF shape = r.adjusted(segment == Segment::First ? 0 : -radius,
@@ -452,18 +449,6 @@ void destinationTab(QPainter &p,
         p.fillRect(QRectF(r.left(), r.top() + 1, 1, r.height() - 2), Palette::border);
     }
     p.restore();
-    const QColor ink = selected ? Palette::white : Palette::text;
-    const QFont font = uiFont(12, true);
-    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(title);
-    const qreal glyphSize = 14;
-    const qreal total = glyphSize + 6 + textWidth;
-    const qreal x = r.left() + (r.width() - total) / 2;
-    glyph(p, QRectF(x, r.center().y() - glyphSize / 2, glyphSize, glyphSize), ink);
-    p.setFont(font);
-    p.setPen(ink);
-    p.drawText(QRectF(x + glyphSize + 6, r.top(), textWidth + 2, r.height()),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               title);
 }
 
 void glyphMedia(QPainter &p, const QRectF &b, const QColor &c)
@@ -803,21 +788,27 @@ void generate(Generator &g)
         const char *name;
         qreal width;
         Segment segment;
-        const char *title;
         void (*glyph)(QPainter &, const QRectF &, const QColor &);
     } tabs[] = {
-        {"media_lib", 135, Segment::First, "Media Library", glyphMedia},
-        {"projects", 125, Segment::Middle, "Projects", glyphFolder},
-        {"desktop", 120, Segment::Last, "Local", glyphDesktop},
+        {"media_lib", 135, Segment::First, glyphMedia},
+        {"projects", 125, Segment::Middle, glyphFolder},
+        {"desktop", 120, Segment::Last, glyphDesktop},
     };
     for (const auto &tab : tabs) {
         for (bool selected : {false, true}) {
-            const QString name = QStringLiteral("button_titlebar_") + QLatin1String(tab.name)
-                                 + (selected ? QStringLiteral("_selected.png")
-                                             : QStringLiteral(".png"));
-            g.single(name, {tab.width, 28}, [&](QPainter &p, const QRectF &r) {
-                destinationTab(p, r, tab.segment, selected, QLatin1String(tab.title), tab.glyph);
-            });
+            const QString suffix = selected ? QStringLiteral("_selected.png")
+                                            : QStringLiteral(".png");
+            g.single(QStringLiteral("button_titlebar_") + QLatin1String(tab.name) + suffix,
+                     {tab.width, 28},
+                     [&](QPainter &p, const QRectF &r) {
+                         destinationTab(p, r, tab.segment, selected);
+                     });
+            // The glyph beside the title, in the title's ink.
+            g.single(QStringLiteral("icon_titlebar_") + QLatin1String(tab.name) + suffix,
+                     {14, 14},
+                     [&](QPainter &p, const QRectF &r) {
+                         tab.glyph(p, r, selected ? Palette::white : Palette::text);
+                     });
         }
     }
 

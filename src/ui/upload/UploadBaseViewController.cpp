@@ -49,6 +49,7 @@ struct DestinationButton
     int x;
     int width;
     const char *image;
+    const char *glyph; // drawn beside the title, which is not in the image
     const char *title;
 };
 
@@ -56,9 +57,18 @@ constexpr DestinationButton kDestinationButtons[] = {
     {500,
      135,
      "button_titlebar_media_lib",
+     "icon_titlebar_media_lib",
      QT_TRANSLATE_NOOP("UploadBaseViewController", "Media Library")},
-    {635, 125, "button_titlebar_projects", QT_TRANSLATE_NOOP("UploadBaseViewController", "Projects")},
-    {760, 120, "button_titlebar_desktop", QT_TRANSLATE_NOOP("UploadBaseViewController", "Local")},
+    {635,
+     125,
+     "button_titlebar_projects",
+     "icon_titlebar_projects",
+     QT_TRANSLATE_NOOP("UploadBaseViewController", "Projects")},
+    {760,
+     120,
+     "button_titlebar_desktop",
+     "icon_titlebar_desktop",
+     QT_TRANSLATE_NOOP("UploadBaseViewController", "Local")},
 };
 
 } // namespace
@@ -269,8 +279,10 @@ void UploadBaseViewController::addTitleBarButtons()
         button->setHighlightedImage(Images::icon(stem + QStringLiteral("_selected.png")));
         button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
         button->setDisableAfterSelected(true);
-        button->setAccessibleName(
-            QCoreApplication::translate("UploadBaseViewController", spec.title));
+        const QString glyph = QLatin1String(spec.glyph);
+        button->setCaption(QCoreApplication::translate("UploadBaseViewController", spec.title),
+                           Images::icon(glyph + QStringLiteral(".png")),
+                           Images::icon(glyph + QStringLiteral("_selected.png")));
         made.append(button);
         addSubviewToTitleBar(button);
     }

@@ -1,6 +1,7 @@
 #include "ButtonWithImage.h"
 
 #include "Images.h"
+#include "Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -139,4 +140,38 @@ void ButtonWithImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(target, m_image.pixmap(shown, Images::drawingRatio(p)));
+    if (!m_captionTitle.isEmpty())
+        paintCaption(p);
+}
+
+void ButtonWithImage::setCaption(const QString &title, const QIcon &glyph, const QIcon &activeGlyph)
+{
+    m_captionTitle = title;
+    m_captionGlyph = glyph;
+    m_captionActiveGlyph = activeGlyph;
+    if (accessibleName().isEmpty())
+        setAccessibleName(title);
+    update();
+}
+
+void ButtonWithImage::paintCaption(QPainter &p)
+{
+    constexpr int kGlyphSize = 14;
+    constexpr int kGap = 6;
+    constexpr int kInset = 8;
+    const bool active = m_image.cacheKey() != m_normalImage.cacheKey();
+    const QFont font = Theme::boldFont(12);
+    const QFontMetrics metrics(font);
+    const int room = width() - 2 * kInset - kGlyphSize - kGap;
+    const QString title = metrics.elidedText(m_captionTitle, Qt::ElideRight, room);
+    const int textWidth = metrics.horizontalAdvance(title);
+    const int left = (width() - (kGlyphSize + kGap + textWidth)) / 2;
+    const QIcon &glyph = active ? m_captionActiveGlyph : m_captionGlyph;
+    const QRect glyphRect(left, (height() - kGlyphSize) / 2, kGlyphSize, kGlyphSize);
+    p.drawPixmap(glyphRect, glyph.pixmap(glyphRect.size(), Images::drawingRatio(p)));
+    p.setFont(font);
+    p.setPen(active ? Theme::background() : Theme::text());
+    p.drawText(QRect(left + kGlyphSize + kGap, 0, textWidth + 1, height()),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               title);
 }

@@ -8,7 +8,12 @@
 // selected picture, toggles the selection (or, with disableAfterSelected, selects it once),
 // then emits clicked(). A selected button with disableAfterSelected ignores clicks entirely:
 // the title bar's destination switch uses that for the destination already shown, and such a
-// button takes no keyboard focus. Having no title, it needs an accessible name from its screen.
+// button takes no keyboard focus. Without a caption, it needs an accessible name from its
+// screen.
+//
+// A caption (a glyph and a title) may be drawn over the picture, centred, so that words need
+// not be drawn into the pictures and follow the user's language. Over the highlighted or
+// selected picture it is drawn in the ink of a selected control.
 //
 // The selection is the button's checked state (a button with a selected picture, or one that
 // is selected, is checkable), so that screen readers announce what shows. click() and
@@ -41,6 +46,10 @@ public:
     // The picture shown now.
     QIcon image() const { return m_image; }
 
+    // glyph is drawn over the normal picture, activeGlyph over the highlighted or selected one.
+    void setCaption(const QString &title, const QIcon &glyph, const QIcon &activeGlyph);
+    QString captionTitle() const { return m_captionTitle; }
+
 protected:
     void pressBegan() override;
     void pressEnded(bool counted) override;
@@ -54,11 +63,15 @@ private:
     void updateCursor();
     void showSelection(bool selected);
     bool isInert() const { return isChecked() && m_disableAfterSelected; }
+    void paintCaption(QPainter &p);
 
     QIcon m_normalImage;
     QIcon m_highlightedImage;
     QIcon m_selectedImage;
     QIcon m_image;
+    QString m_captionTitle;
+    QIcon m_captionGlyph;
+    QIcon m_captionActiveGlyph;
     bool m_highlighted = false;
     // Set while the selection changes from within, so that only a toggle() from outside is
     // taken as a press.
