@@ -808,6 +808,13 @@ Strg+C oder SIGTERM beendet.
             <numerusform>%n Dateien encodiert</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be encoded:</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht encodiert werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht encodiert werden:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FilesTableView</name>
@@ -839,6 +846,13 @@ Strg+C oder SIGTERM beendet.
         <translation>
             <numerusform>%n Datei hochgeladen</numerusform>
             <numerusform>%n Dateien hochgeladen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be uploaded:</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht hochgeladen werden:</numerusform>
+            <numerusform>%n Dateien konnten nicht hochgeladen werden:</numerusform>
         </translation>
     </message>
 </context>
@@ -1131,6 +1145,14 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Try Again</source>
         <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Copy List</source>
+        <translation>Liste kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the names and reasons, one file a line</source>
+        <translation>Namen und Gründe kopieren, eine Datei je Zeile</translation>
     </message>
 </context>
 <context>

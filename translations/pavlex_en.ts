@@ -72,6 +72,13 @@
             <numerusform>%n files encoded</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be encoded:</source>
+        <translation>
+            <numerusform>%n file could not be encoded:</numerusform>
+            <numerusform>%n files could not be encoded:</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FilesUploadedViewController</name>
@@ -80,6 +87,13 @@
         <translation>
             <numerusform>%n file uploaded</numerusform>
             <numerusform>%n files uploaded</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) could not be uploaded:</source>
+        <translation>
+            <numerusform>%n file could not be uploaded:</numerusform>
+            <numerusform>%n files could not be uploaded:</numerusform>
         </translation>
     </message>
 </context>

@@ -217,8 +217,16 @@ void TestGalleryRun::results()
         for (const FilePtr &file : std::as_const(files))
             file->videoDetail()->setDoNotEncode(true);
         m_session->manager->startUploadProcessForFiles(files, {}, true);
-        for (int i = 0; i < files.size(); ++i)
+        // The kinds of reasons a user meets: the server's words, its status, the transport's.
+        const QString reasons[] = {u"The file could not be stored."_s,
+                                   u"HTTP 413: Request Entity Too Large"_s,
+                                   u"The file changed while it was being uploaded."_s,
+                                   u"Connection timed out after 30 s without progress."_s};
+        for (int i = 0; i < files.size(); ++i) {
+            if (i < failed)
+                m_session->serverDelegate()->didRefuseUploadingFile(files.at(i), reasons[i % 4]);
             m_session->serverDelegate()->didFinishUploadingFile(files.at(i), i >= failed);
+        }
         m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
     }
     QVERIFY(!m_session->manager->isRunInProgress());

@@ -25,6 +25,7 @@
 #include "ui_UploadProgressViewController.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -116,6 +117,10 @@ private slots:
     void resultsWithoutFailedFiles();
     void failedList_data();
     void failedList();
+    void failureReasons_data();
+    void failureReasons();
+    void copyListPutsNamesAndReasonsOnTheClipboard();
+    void returnRetriesFromTheList();
     void failedFilesNamedAlikeShowTwice();
     void backToUploadAfterAProjectUpload();
     void backToEncode();
@@ -638,11 +643,13 @@ void TestRunScreens::failedList_data()
     QTest::addColumn<int>("failed");
     QTest::addColumn<int>("listHeight");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("one") << 1 << 26 << false;
-    QTest::newRow("three") << 3 << 78 << false;
-    QTest::newRow("four") << 4 << 104 << false;
-    QTest::newRow("five: all in view") << 5 << 130 << false;
-    QTest::newRow("six") << 6 << 130 << true;
+    // A row is 42 high (name and reason); past four rows the list is four and a half rows
+    // high and scrolls.
+    QTest::newRow("one") << 1 << 42 << false;
+    QTest::newRow("three") << 3 << 126 << false;
+    QTest::newRow("four") << 4 << 168 << false;
+    QTest::newRow("five") << 5 << 189 << true;
+    QTest::newRow("six") << 6 << 189 << true;
 }
 
 void TestRunScreens::failedList()
@@ -661,27 +668,38 @@ void TestRunScreens::failedList()
     QCOMPARE(f.uploadCountLabel->text(), u"2 files uploaded"_s);
     QVERIFY(f.scrollView->isVisible());
     QVERIFY(f.notUploadedLabel->isVisible());
+    QCOMPARE(f.notUploadedLabel->text(),
+             failed == 1 ? u"1 file could not be uploaded:"_s
+                         : u"%1 files could not be uploaded:"_s.arg(failed));
     QVERIFY(f.tryAgainButton->isVisible());
+    QVERIFY(f.copyListButton->isVisible());
     QCOMPARE(f.scrollView->height(), listHeight);
-    QCOMPARE(f.logView->height(), failed * 26);
+    QCOMPARE(f.logView->height(), failed * 42);
     QCOMPARE(f.scrollView->verticalScrollBar()->maximum() > 0, scrolls);
     // Only a list with names out of view takes the keyboard, whose arrows then scroll it.
     QCOMPARE(f.scrollView->focusPolicy() != Qt::NoFocus, scrolls);
     if (scrolls) {
+        // The list starts at its top, with the first failed files in view.
         QScrollBar *bar = f.scrollView->verticalScrollBar();
-        const int before = bar->value();
-        QTest::keyClick(f.scrollView, Qt::Key_Up);
-        QVERIFY(bar->value() < before);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(f.scrollView, Qt::Key_Down);
+        QVERIFY(bar->value() > 0);
     }
 
     const QList<QLabel *> rows = results->failedFileRows();
+    const QList<QLabel *> reasons = results->reasonRows();
     QCOMPARE(rows.size(), failed);
+    QCOMPARE(reasons.size(), failed);
     for (int i = 0; i < failed; ++i) {
         QCOMPARE(rows.at(i)->text(), u"file%1.mov"_s.arg(i + 1));
         QCOMPARE(rows.at(i)->height(), 20);
         QCOMPARE(rows.at(i)->width(), f.logView->width());
-        // The first failed file is lowest.
-        QCOMPARE(rows.at(i)->geometry().bottom() + 1, f.logView->height() - 26 * i);
+        // In run order from the top, the reason in grey right below its name.
+        QCOMPARE(rows.at(i)->y(), 42 * i);
+        QCOMPARE(reasons.at(i)->y(), rows.at(i)->geometry().bottom() + 1);
+        QCOMPARE(reasons.at(i)->text(), u"The server did not accept the file."_s);
+        QCOMPARE(reasons.at(i)->palette().color(reasons.at(i)->foregroundRole()),
+                 QColor(0x99, 0x99, 0x99));
         QVERIFY(!(rows.at(i)->textInteractionFlags() & Qt::TextSelectableByMouse));
     }
     // The stacking gaps, bottom up: 14, 22, 3, 0, 48.
@@ -693,6 +711,114 @@ void TestRunScreens::failedList()
     QCOMPARE(f.imageView->y(), 0);
     QCOMPARE(f.homeButton->geometry().bottom() + 1, f.componentsView->height());
     QVERIFY(f.componentsView->y() >= 0);
+}
+
+void TestRunScreens::failureReasons_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("reasons");
+    QTest::newRow("the server's message") << u"refused"_s << QStringList{u"a.mov"_s}
+                                          << QStringList{u"The file could not be stored."_s};
+    QTest::newRow("the transport's, then the files never tried")
+        << u"transport"_s << QStringList{u"b.mov"_s, u"c.mov"_s}
+        << QStringList{u"Could not connect to the server."_s, u"Not attempted: the run stopped"_s};
+    // The upload fails first, the encode of the file before it later: the list keeps the
+    // order the files were given in.
+    QTest::newRow("run order across encode and upload")
+        << u"mixed"_s << QStringList{u"a.mov"_s, u"b.mov"_s}
+        << QStringList{u"The file could not be stored."_s, u"The file could not be encoded."_s};
+}
+
+void TestRunScreens::failureReasons()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, reasons);
+
+    ServerDelegate *server = m_session->serverDelegate();
+    if (scenario == u"refused"_s) {
+        const FilePtr a = plainFile(m_files->filePath(u"a.mov"_s));
+        m_session->manager->startUploadProcessForFiles({a}, {}, true);
+        server->didRefuseUploadingFile(a, u"The file could not be stored."_s);
+        server->didFinishUploadingFile(a, false);
+        server->didFinishUploadingWithResult(nullptr, true);
+    } else if (scenario == u"transport"_s) {
+        QList<FilePtr> files;
+        for (const QString &name : {u"a.mov"_s, u"b.mov"_s, u"c.mov"_s})
+            files << plainFile(m_files->filePath(name));
+        m_session->manager->startUploadProcessForFiles(files, {}, true);
+        server->didFinishUploadingFile(files.at(0), true);
+        server->didFinishUploadingWithResult(std::make_shared<ErrorResponse>(
+                                                 u"Could not connect to the server."_s),
+                                             false);
+    } else {
+        const FilePtr video1 = video(m_files->filePath(u"b.mov"_s));
+        const FilePtr plain = plainFile(m_files->filePath(u"a.mov"_s));
+        m_session->manager->startUploadProcessForFiles({plain, video1}, {}, true);
+        server->didRefuseUploadingFile(plain, u"The file could not be stored."_s);
+        server->didFinishUploadingFile(plain, false);
+        server->didFinishUploadingWithResult(nullptr, true);
+        m_session->encoderDelegate()->didOccureProblemWhileEncodingFile(video1, true);
+    }
+    QVERIFY(!m_session->manager->isRunInProgress());
+
+    auto results = pushResults<FilesUploadedViewController>();
+    QStringList shownNames;
+    QStringList shownReasons;
+    for (QLabel *row : results->failedFileRows())
+        shownNames << row->text();
+    for (QLabel *row : results->reasonRows())
+        shownReasons << row->text();
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownReasons, reasons);
+    QCOMPARE(results->fields().notUploadedLabel->text(),
+             names.size() == 1 ? u"1 file could not be uploaded:"_s
+                               : u"%1 files could not be uploaded:"_s.arg(names.size()));
+}
+
+void TestRunScreens::copyListPutsNamesAndReasonsOnTheClipboard()
+{
+    const FilePtr a = plainFile(m_files->filePath(u"a.mov"_s));
+    const FilePtr b = plainFile(m_files->filePath(u"b.mov"_s));
+    const FilePtr c = plainFile(m_files->filePath(u"c.mov"_s));
+    m_session->manager->startUploadProcessForFiles({a, b, c}, {}, true);
+    ServerDelegate *server = m_session->serverDelegate();
+    // A reason with a tab and a line break in it stays on its file's line.
+    server->didRefuseUploadingFile(a, u"Refused:\tquota\nexceeded"_s);
+    server->didFinishUploadingFile(a, false);
+    server->didFinishUploadingFile(b, true);
+    server->didFinishUploadingFile(c, false);
+    server->didFinishUploadingWithResult(nullptr, true);
+    auto results = pushResults<FilesUploadedViewController>();
+    QGuiApplication::clipboard()->clear();
+    RoundedButton *copy = results->fields().copyListButton;
+    QCOMPARE(copy->titleString(), u"Copy List"_s);
+    clickButton(copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             u"a.mov\tRefused: quota exceeded\nc.mov\tThe server did not accept the file.\n"_s);
+    // The screen stays, for a second copy or the retry.
+    QCOMPARE(m_stack->current(), results.get());
+}
+
+void TestRunScreens::returnRetriesFromTheList()
+{
+    QList<int> failedIndexes{0, 1, 2, 3, 4, 5};
+    finishUploadRun(failedIndexes, 6, true);
+    m_stack->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
+    auto results = pushResults<FilesUploadedViewController>();
+    QScrollArea *list = results->fields().scrollView;
+    QVERIFY(list->focusPolicy() != Qt::NoFocus);
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    // "Try Again" is the default: Return from the list retries.
+    const int starts = m_session->notifications.count(kNotificationDidStartProcessing);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(m_session->notifications.count(kNotificationDidStartProcessing), starts + 1);
+    QCOMPARE(m_session->server->batches.size(), 2);
+    QCOMPARE(m_session->server->batches.last().files.size(), 6);
+    QVERIFY(!results->fields().tryAgainButton->isEnabled());
 }
 
 void TestRunScreens::failedFilesNamedAlikeShowTwice()
@@ -826,8 +952,10 @@ void TestRunScreens::resultsByKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
     auto results = pushResults<FilesUploadedViewController>();
     const ResultsViewController::Fields &f = results->fields();
-    // The retry first, then the two ways on.
+    // The retry first, then the copy and the two ways on.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.tryAgainButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.copyListButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.homeButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

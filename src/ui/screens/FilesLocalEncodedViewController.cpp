@@ -69,3 +69,11 @@ QString FilesLocalEncodedViewController::uploadCountText(int count) const
                                        nullptr,
                                        count);
 }
+
+QString FilesLocalEncodedViewController::failedHeadingText(int count) const
+{
+    return QCoreApplication::translate("FilesLocalEncodedViewController",
+                                       "%n file(s) could not be encoded:",
+                                       nullptr,
+                                       count);
+}

@@ -35,6 +35,7 @@ protected:
     QString homeButtonTitle() const override;
     QString accountButtonTitle() const override;
     QString uploadCountText(int count) const override;
+    QString failedHeadingText(int count) const override;
 
 private:
     void setUp();

@@ -71,3 +71,11 @@ QString FilesUploadedViewController::uploadCountText(int count) const
                                        nullptr,
                                        count);
 }
+
+QString FilesUploadedViewController::failedHeadingText(int count) const
+{
+    return QCoreApplication::translate("FilesUploadedViewController",
+                                       "%n file(s) could not be uploaded:",
+                                       nullptr,
+                                       count);
+}

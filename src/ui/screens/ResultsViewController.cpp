@@ -3,6 +3,7 @@
 #include "model/File.h"
 #include "platform/Logging.h"
 #include "session/DataManager.h"
+#include "session/RunModel.h"
 #include "views/ButtonWithIcon.h"
 #include "views/ColoredView.h"
 #include "views/Fonts.h"
@@ -13,11 +14,17 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -30,6 +37,10 @@ constexpr int kButtonWidth = 190;
 constexpr int kButtonHeight = 40;
 constexpr int kButtonGap = 20;
 constexpr int kTryAgainHeight = ButtonWithIcon::kIconSize;
+constexpr int kCopyButtonHeight = 28;
+constexpr int kCopyButtonMinWidth = 100;
+// Between "Try Again" and "Copy List" in their row.
+constexpr int kActionGap = 24;
 
 } // namespace
 
@@ -75,8 +86,26 @@ void ResultsViewController::awakeFromNib()
 
     connect(f.homeButton, &RoundedButton::clicked, this, [this] { homeButtonDidTouch(); });
     connect(f.accountButton, &RoundedButton::clicked, this, [this] { accountButtonDidTouch(); });
+    const QString copyTitle = QCoreApplication::translate("ResultsViewController", "Copy List");
+    f.copyListButton->setType(Theme::ButtonType::SmallGrey);
+    f.copyListButton->setTitleString(copyTitle);
+    f.copyListButton->setTitleColor(Theme::text());
+    f.copyListButton->setAccessibleName(copyTitle);
+    f.copyListButton->setToolTip(
+        QCoreApplication::translate("ResultsViewController",
+                                    "Copy the names and reasons, one file a line"));
+    const int copyWidth = std::max(kCopyButtonMinWidth,
+                                   f.copyListButton->titleLabel()->fontMetrics().horizontalAdvance(
+                                       copyTitle)
+                                       + 32);
+    f.copyListButton->resize(copyWidth, kCopyButtonHeight);
+
     connect(f.tryAgainButton, &ButtonWithIcon::clicked, this, [this] { tryAgainButtonDidTouch(); });
-    QWidget::setTabOrder(f.tryAgainButton, f.homeButton);
+    connect(f.copyListButton, &RoundedButton::clicked, this, [this] { copyListButtonDidTouch(); });
+    // The list (when it scrolls), then the retry, the copy and the two ways on.
+    QWidget::setTabOrder(f.scrollView, f.tryAgainButton);
+    QWidget::setTabOrder(f.tryAgainButton, f.copyListButton);
+    QWidget::setTabOrder(f.copyListButton, f.homeButton);
     QWidget::setTabOrder(f.homeButton, f.accountButton);
 
     showLogViewIfNeeded();
@@ -100,15 +129,61 @@ void ResultsViewController::activateView()
         m_fields.homeButton->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void ResultsViewController::collectFailedRows()
+{
+    m_failed.clear();
+    DataManager *session = dataManager();
+    if (!session)
+        return;
+    QList<FilePtr> failed = session->failedFiles();
+    const RunModel *model = session->runModel();
+    // The order the user gave the files in, whichever step failed them; a file the model
+    // does not know goes after the others.
+    const auto position = [model](const FilePtr &file) {
+        const int at = model ? model->indexOf(file) : -1;
+        return at < 0 ? std::numeric_limits<int>::max() : at;
+    };
+    std::stable_sort(failed.begin(), failed.end(), [&position](const FilePtr &a, const FilePtr &b) {
+        return position(a) < position(b);
+    });
+    for (const FilePtr &file : std::as_const(failed)) {
+        FailedRow row;
+        row.name = file->url().fileName();
+        const int at = model ? model->indexOf(file) : -1;
+        if (at >= 0) {
+            const RunModel::Row &state = model->row(at);
+            row.reason = state.reason;
+            if (row.reason.isEmpty() && state.state == RunModel::State::NotAttempted)
+                row.reason = RunModel::notAttemptedReason();
+        }
+        m_failed << row;
+    }
+}
+
+QString ResultsViewController::listText() const
+{
+    QString text;
+    for (const FailedRow &row : m_failed) {
+        // A tab or line break inside a reason would split its line in a spreadsheet.
+        QString reason = row.reason;
+        reason.replace(QLatin1Char('\t'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += row.name + QLatin1Char('\t') + reason + QLatin1Char('\n');
+    }
+    return text;
+}
+
 void ResultsViewController::showLogViewIfNeeded()
 {
     const Fields &f = m_fields;
-    const QList<FilePtr> failed = dataManager() ? dataManager()->failedFiles() : QList<FilePtr>();
-    const int n = int(failed.size());
+    collectFailedRows();
+    const int n = int(m_failed.size());
     const int width = kComponentsWidth;
 
     qDeleteAll(m_rows);
     m_rows.clear();
+    qDeleteAll(m_reasonRows);
+    m_reasonRows.clear();
 
     f.imageView->setImageName(n > 0 ? QStringLiteral("illustration_upload_failed_big.png")
                                     : QStringLiteral("illustration_upload_done_big.png"));
@@ -116,6 +191,7 @@ void ResultsViewController::showLogViewIfNeeded()
     // Stacked from the bottom edge up; y runs down, so work out the height first.
     int height = kButtonHeight;
     if (n > 0) {
+        f.notUploadedLabel->setText(failedHeadingText(n));
         const int listHeight = n > kMaxRowsWithoutScrolling ? kScrollingListHeight : n * kRowHeight;
         height += 14 + kTryAgainHeight + 22 + listHeight + 3 + kHeadingHeight + kCountLabelHeight
                   + 48 + kImageHeight;
@@ -139,48 +215,78 @@ void ResultsViewController::showLogViewIfNeeded()
                                   listHeight);
         const int logWidth = kListWidth;
         f.logView->setGeometry(0, 0, logWidth, n * kRowHeight);
-        const QFontMetrics metrics(Fonts::helveticaNeue(14));
+        const QFont nameFont = Fonts::helveticaNeue(14);
+        const QFont reasonFont = Fonts::helveticaNeue(12);
+        const QFontMetrics nameMetrics(nameFont);
+        const QFontMetrics reasonMetrics(reasonFont);
         for (int i = 0; i < n; ++i) {
+            const FailedRow &failed = m_failed.at(i);
+            const int top = kRowHeight * i;
             auto *row = new QLabel(f.logView);
-            row->setFont(Fonts::helveticaNeue(14));
+            row->setObjectName(QStringLiteral("failedName%1").arg(i));
+            row->setFont(nameFont);
             TextFieldGeometry::setTextColor(row, Theme::accent());
             row->setAlignment(Qt::AlignCenter);
             row->setTextInteractionFlags(Qt::NoTextInteraction);
             row->setAutoFillBackground(false);
-            const QString name = failed.at(i)->url().fileName();
+            row->setTextFormat(Qt::PlainText);
             // A long name is shortened in the middle, keeping its start and its extension.
-            row->setText(metrics.elidedText(name, Qt::ElideMiddle, logWidth - 8));
-            row->setToolTip(name);
-            row->setAccessibleName(name);
-            const int bottom = n * kRowHeight - kRowHeight * i;
-            row->setGeometry(0, bottom - kRowTextHeight, logWidth, kRowTextHeight);
+            row->setText(nameMetrics.elidedText(failed.name, Qt::ElideMiddle, logWidth - 8));
+            row->setToolTip(failed.name);
+            row->setAccessibleName(failed.name);
+            row->setAccessibleDescription(failed.reason);
+            row->setGeometry(0, top, logWidth, kRowTextHeight);
             row->show();
             m_rows << row;
+
+            auto *reason = new QLabel(f.logView);
+            reason->setObjectName(QStringLiteral("failedReason%1").arg(i));
+            reason->setFont(reasonFont);
+            TextFieldGeometry::setTextColor(reason, Theme::muted());
+            reason->setAlignment(Qt::AlignCenter);
+            reason->setTextInteractionFlags(Qt::NoTextInteraction);
+            reason->setAutoFillBackground(false);
+            reason->setTextFormat(Qt::PlainText);
+            reason->setText(reasonMetrics.elidedText(failed.reason, Qt::ElideRight, logWidth - 8));
+            reason->setToolTip(failed.reason);
+            reason->setGeometry(0, top + kRowTextHeight, logWidth, kReasonHeight);
+            reason->show();
+            m_reasonRows << reason;
         }
         f.scrollView->setWidget(f.logView);
         f.logView->show();
-        // The first failed files, at the bottom, are the ones in view. The range is set here
+        // The first failed files, at the top, are the ones in view. The range is set here
         // because the scroll area works it out only once it is laid out on screen.
         if (scrolls) {
             QScrollBar *bar = f.scrollView->verticalScrollBar();
             bar->setRange(0, n * kRowHeight - listHeight);
             bar->setPageStep(listHeight);
-            bar->setValue(bar->maximum());
+            bar->setSingleStep(kRowHeight / 2);
+            bar->setValue(0);
         }
 
         f.notUploadedLabel->setGeometry(0, headingY, width, kHeadingHeight);
         f.uploadCountLabel->setGeometry(0, countY, width, kCountLabelHeight);
         f.imageView->setGeometry((width - kImageWidth) / 2, imageY, kImageWidth, kImageHeight);
+        // "Try Again" and "Copy List" side by side, centred as a pair.
         const int tryWidth = f.tryAgainButton->width();
-        f.tryAgainButton->move((width - tryWidth) / 2, tryAgainY);
+        const int copyWidth = f.copyListButton->width();
+        const int pairX = (width - tryWidth - kActionGap - copyWidth) / 2;
+        f.tryAgainButton->move(pairX, tryAgainY);
         f.tryAgainButton->resize(tryWidth, kTryAgainHeight);
+        f.copyListButton->setGeometry(pairX + tryWidth + kActionGap,
+                                      tryAgainY + (kTryAgainHeight - kCopyButtonHeight) / 2,
+                                      copyWidth,
+                                      kCopyButtonHeight);
         f.scrollView->show();
         f.notUploadedLabel->show();
         f.tryAgainButton->show();
+        f.copyListButton->show();
     } else {
         f.scrollView->hide();
         f.notUploadedLabel->hide();
         f.tryAgainButton->hide();
+        f.copyListButton->hide();
         height += 22 + kCountLabelHeight + 48 + kImageHeight;
         const int countY = height - kButtonHeight - 22 - kCountLabelHeight;
         f.uploadCountLabel->setGeometry(0, countY, width, kCountLabelHeight);
@@ -212,7 +318,24 @@ bool ResultsViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_fields.coloredView && event->type() == QEvent::Resize)
         centreComponents();
+    // "Try Again" is the screen's default button: Return that no other button took (the
+    // list has the focus, or nothing has) retries.
+    if (watched == m_fields.coloredView && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()
+            && m_fields.tryAgainButton->isVisibleTo(view())) {
+            tryAgainButtonDidTouch();
+            return true;
+        }
+    }
     return BaseViewController::eventFilter(watched, event);
+}
+
+void ResultsViewController::copyListButtonDidTouch()
+{
+    PAVLEX_LOG("CopyFailedList");
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(listText());
 }
 
 void ResultsViewController::tryAgainButtonDidTouch()
