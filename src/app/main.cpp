@@ -9,6 +9,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
 #include "session/DataManager.h"
+#include "settings/BCCKeychain.h"
 
 #include <cstdio>
 #include <cstring>
@@ -210,9 +211,11 @@ int main(int argc, char *argv[])
     // own destructor has run: its server client's encrypted connections then close without
     // an application and Qt warns of a null object (fatal under QT_FATAL_WARNINGS). So it
     // ends here, after the screens that use it, and no probe thread outlives the
-    // application either.
+    // application either; what the encoder and the keychain kept for the whole run goes
+    // with it.
     delete session.data();
-    Encoder::stopProbes();
+    Encoder::shutdown();
+    BCCKeychain::shutdown();
     Logging::shutdown();
     return status;
 }

@@ -8,10 +8,12 @@
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "Terminal.h"
+#include "encoding/Encoder.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
+#include "settings/BCCKeychain.h"
 
 #include <csignal>
 #include <cstdio>
@@ -117,6 +119,10 @@ int main(int argc, char *argv[])
         break;
     }
     }
+    // The session is gone: no probe thread outlives the application object, and what the
+    // encoder and the keychain kept for the whole run goes now.
+    Encoder::shutdown();
+    BCCKeychain::shutdown();
     // Whatever the command did, a result that did not reach its reader is a failure.
     if (terminal->resultFailed()) {
         terminal->message(

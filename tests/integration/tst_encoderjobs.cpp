@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,6 +363,41 @@ private slots:
             QVERIFY(delegate.ofKind(QStringLiteral("details")).isEmpty());
         }
         QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), before, kWait);
+    }
+
+    // At the end of the program the tools that outlived their encoder are waited for and
+    // freed, never destroyed while they run; the probe pool goes too, and an encoder made
+    // after that probes as before.
+    void shutdownFreesWhatOutlivedTheEncoders()
+    {
+        const QList<qint64> before = childProcesses();
+        qputenv("FAKEFFMPEG_MODE", "hang-hard");
+        QPointer<QProcess> tool;
+        {
+            auto encoder = std::make_unique<Encoder>();
+            RecordingDelegate delegate;
+            configure(*encoder, delegate);
+            encoder->encodeFiles({makeSource(QStringLiteral("a.mov"))});
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
+            const QList<QProcess *> children = encoder->findChildren<QProcess *>();
+            QCOMPARE(children.size(), 1);
+            tool = children.first();
+            encoder.reset();
+        }
+        // Handed over, still there: nothing has run the event loop since.
+        QVERIFY(tool);
+        Encoder::shutdown();
+        QVERIFY(!tool);
+        QCOMPARE(childProcesses(), before);
+
+        qunsetenv("FAKEFFMPEG_MODE");
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/probe.mov"))));
+        encoder.loadVideoDetailsForFileInBackground(file);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("details")).size(), 1, kWait);
     }
 
     void toolThatCannotStartFailsEachFile()

@@ -50,7 +50,11 @@ int runChild()
     KeychainWait::saveUserInfoForUser(keychain, user);
     results << (KeychainWait::rememberedUser(keychain) ? u"user"_s : u"none"_s);
     KeychainWait::deleteDataSavedInKeychain(keychain);
+    // What the end of the program frees: the jobs a hung service never answered.
+    const int held = BCCKeychain::heldJobCount();
+    BCCKeychain::shutdown();
     std::fputs(qPrintable(results.join(u' ') + u'\n'), stdout);
+    std::fputs(qPrintable(u"jobs %1 %2\n"_s.arg(held).arg(BCCKeychain::heldJobCount())), stdout);
     return 0;
 }
 
@@ -73,6 +77,8 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_bus;
+    // The jobs the child's keychain held when it shut down.
+    int m_heldJobs = -1;
 };
 
 void TestSecretServiceFailure::init()
@@ -141,7 +147,8 @@ void TestSecretServiceFailure::runChildAndCheck(const QString &busAddress,
         child.waitForFinished();
         QFAIL("the keychain froze the child process");
     }
-    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u'\n');
+    const QString output = lines.value(0).trimmed();
     const QString errors = QString::fromUtf8(child.readAllStandardError());
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
@@ -150,6 +157,12 @@ void TestSecretServiceFailure::runChildAndCheck(const QString &busAddress,
     // The failure is logged, the secret is not.
     QVERIFY2(errors.contains(warningMustMention, Qt::CaseInsensitive), qPrintable(errors));
     QVERIFY2(!errors.contains(kToken), qPrintable(errors));
+    // Every job the keychain still held is gone after the shutdown.
+    const QStringList jobs = lines.value(1).split(u' ');
+    QCOMPARE(jobs.size(), 3);
+    QCOMPARE(jobs.value(0), u"jobs"_s);
+    QCOMPARE(jobs.value(2), u"0"_s);
+    m_heldJobs = jobs.value(1).toInt();
 }
 
 void TestSecretServiceFailure::noSessionBus()
@@ -175,6 +188,8 @@ void TestSecretServiceFailure::serviceThatNeverAnswers()
         QVERIFY(bus.registerVirtualObject(u"/"_s, &silent, QDBusConnection::SubPath));
         QVERIFY(bus.registerService(u"org.freedesktop.secrets"_s));
         runChildAndCheck(address, u"did not answer"_s);
+        // The unanswered calls were held until the end and freed there.
+        QVERIFY(m_heldJobs > 0);
         bus.unregisterObject(u"/"_s, QDBusConnection::UnregisterTree);
     }
     QDBusConnection::disconnectFromBus(u"hung-service"_s);

@@ -68,27 +68,35 @@ QString probeFailure(const File &file, const ToolRun &run)
 }
 const QString kEncoderTool = QStringLiteral("ffmpeg");
 
-// One pool for every encoder of the process, never destroyed: its destructor would wait for
-// the probes still running, and an encoder must be able to go without waiting. A probe of an
-// encoder that is gone is cancelled and ends within moments.
+// One pool for every encoder of the process: its destructor would wait for the probes still
+// running, and an encoder must be able to go without waiting. A probe of an encoder that is
+// gone is cancelled and ends within moments. Created on first use; Encoder::shutdown() frees
+// it at the end of the program, once no probe runs any more.
+std::mutex g_sharedLock;
+QThreadPool *g_probePool = nullptr;
+// Takes over child processes of an encoder that is being destroyed, so that none is
+// destroyed while it runs: each is deleted once it has ended. Created on first use, freed
+// by Encoder::shutdown().
+QObject *g_orphanage = nullptr;
+
 QThreadPool &probePool()
 {
-    static QThreadPool *const pool = [] {
-        auto *created = new QThreadPool;
+    const std::lock_guard<std::mutex> guard(g_sharedLock);
+    if (!g_probePool) {
+        g_probePool = new QThreadPool;
         // One probe per core keeps the machine busy while a folder of hundreds of clips is
         // added, without ever starting one process per clip at once.
-        created->setMaxThreadCount(std::max(QThread::idealThreadCount(), 2));
-        return created;
-    }();
-    return *pool;
+        g_probePool->setMaxThreadCount(std::max(QThread::idealThreadCount(), 2));
+    }
+    return *g_probePool;
 }
 
-// Takes over child processes of an encoder that is being destroyed, so that none is
-// destroyed while it runs: each is deleted once it has ended. Never destroyed itself.
 QObject &orphanage()
 {
-    static QObject *const keeper = new QObject;
-    return *keeper;
+    const std::lock_guard<std::mutex> guard(g_sharedLock);
+    if (!g_orphanage)
+        g_orphanage = new QObject;
+    return *g_orphanage;
 }
 
 bool onMainThread()
@@ -149,11 +157,48 @@ Encoder::~Encoder()
     }
 }
 
-void Encoder::stopProbes()
+bool Encoder::stopProbes()
 {
-    probePool().clear();
+    QThreadPool *pool = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(g_sharedLock);
+        pool = g_probePool;
+    }
+    if (!pool)
+        return true;
+    pool->clear();
     // A probe whose encoder is gone is cancelled and ends within moments.
-    probePool().waitForDone(10000);
+    return pool->waitForDone(10000);
+}
+
+void Encoder::shutdown()
+{
+    const bool probesEnded = stopProbes();
+    QThreadPool *pool = nullptr;
+    QObject *keeper = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(g_sharedLock);
+        // A pool whose probe is still running would wait for it in its destructor; it is
+        // left to the end of the process instead.
+        if (probesEnded)
+            pool = std::exchange(g_probePool, nullptr);
+        keeper = std::exchange(g_orphanage, nullptr);
+    }
+    delete pool;
+    if (!keeper)
+        return;
+    // The tools kept here were killed when their encoder went; each has ended or ends within
+    // moments. One that does not is let go rather than destroyed while it runs (its
+    // parent-death signal ends it with the program).
+    const QList<QProcess *> processes = keeper->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->kill();
+        if (!process->waitForFinished(5000))
+            process->setParent(nullptr);
+    }
+    delete keeper;
 }
 
 QString Encoder::findTool(const QString &name)

@@ -64,8 +64,14 @@ public:
     // A tool beside the executable if there is one, else the one on PATH, else the bare name.
     static QString findTool(const QString &name);
     // At the end of the program: drops the probes not yet started and waits (briefly) for
-    // the running ones, so that no probe thread outlives the application object.
-    static void stopProbes();
+    // the running ones, so that no probe thread outlives the application object. False
+    // when a probe still runs after that wait.
+    static bool stopProbes();
+    // At the end of the program, once no encoder is left: stops the probes, then frees the
+    // probe pool and the keeper of the tools that outlived their encoder, each of which is
+    // waited for (it was killed already) rather than destroyed while it runs. An encoder
+    // made after this starts them afresh.
+    static void shutdown();
 
     // Where encoded files are written; by default the application's work folder.
     void setWorkFolder(const QString &path) { m_workFolder = path; }

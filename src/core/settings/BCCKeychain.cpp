@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcKeychain, "pavlex.keychain")
 
@@ -26,12 +27,15 @@ BCCKeychainError makeError(int code, const QString &message)
     return error;
 }
 
-// Holds the jobs: one the service never answers stays here rather than leaking, and one
-// that answers late deletes itself.
+// Holds the jobs: one the service never answers stays here until BCCKeychain::shutdown(),
+// and one that answers late deletes itself. Used on the main thread only.
+QObject *g_jobKeeper = nullptr;
+
 QObject &jobKeeper()
 {
-    static QObject *const keeper = new QObject;
-    return *keeper;
+    if (!g_jobKeeper)
+        g_jobKeeper = new QObject;
+    return *g_jobKeeper;
 }
 
 // Runs `done` from the event loop, unless the context goes first.
@@ -267,4 +271,16 @@ void BCCKeychain::setTimeout(std::chrono::milliseconds timeout)
 void BCCKeychain::resetUnresponsiveService()
 {
     serviceUnresponsive = false;
+}
+
+int BCCKeychain::heldJobCount()
+{
+    return g_jobKeeper ? int(g_jobKeeper->children().size()) : 0;
+}
+
+void BCCKeychain::shutdown()
+{
+    // What is left are jobs the service never answered; their callers were told of the
+    // timeout long ago.
+    delete std::exchange(g_jobKeeper, nullptr);
 }

@@ -87,4 +87,10 @@ public:
     static void setTimeout(std::chrono::milliseconds timeout);
     // Forgets an earlier timeout, so that the service is asked again (tests).
     static void resetUnresponsiveService();
+    // Jobs started and not yet ended: those waiting for the service's answer, and those the
+    // service never answered.
+    static int heldJobCount();
+    // At the end of the program, on the main thread: frees the jobs the service never
+    // answered. A keychain call after this works as before.
+    static void shutdown();
 };
