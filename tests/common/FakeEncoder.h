@@ -13,7 +13,6 @@ public:
     void setDelegate(EncoderDelegate *delegate) override { m_delegate = delegate; }
     EncoderDelegate *delegate() const override { return m_delegate; }
 
-    void loadVideoDetailsForFile(const FilePtr &file) override { probes.append(file); }
     void loadVideoDetailsForFileInBackground(const FilePtr &file) override
     {
         backgroundProbes.append(file);
@@ -22,7 +21,6 @@ public:
     void encodeFile(const FilePtr &file) override { encodedOne.append(file); }
     void stopEncoding() override { ++stopRequests; }
 
-    QList<FilePtr> probes;
     QList<FilePtr> backgroundProbes;
     QList<QList<FilePtr>> encodeRuns;
     QList<FilePtr> encodedOne;

@@ -88,8 +88,7 @@ private:
         auto file = std::make_shared<File>();
         file->setUrl(QUrl::fromLocalFile(clip(name)));
         const qsizetype before = delegate.events.size();
-        encoder.loadVideoDetailsForFile(file);
-        // The callback is queued onto the main thread even for a probe run there.
+        encoder.loadVideoDetailsForFileInBackground(file);
         [&] { QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), before + 1, kWait); }();
         return file;
     }

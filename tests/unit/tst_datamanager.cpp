@@ -427,8 +427,8 @@ private slots:
         auto file = std::make_shared<File>();
         s.manager->addVideoDetailsToFileIfNeeded(file);
         s.manager->addVideoDetailsToFileIfNeeded(file); // every call probes
+        // The encoder has no other way to probe: every probe goes to the pool.
         QCOMPARE(s.encoder->backgroundProbes, (QList<FilePtr>{file, file}));
-        QVERIFY(s.encoder->probes.isEmpty());
         s.encoderDelegate()->didFinishLoadingDetailsForFile(file);
         QCOMPARE(s.notifications.last(kNotificationDidFinishLoadingDetailsForFile).value<FilePtr>(),
                  file);

@@ -99,12 +99,6 @@ QObject &orphanage()
     return *g_orphanage;
 }
 
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 } // namespace
 
 Encoder::Encoder(QObject *parent)
@@ -307,37 +301,6 @@ std::optional<QByteArray> Encoder::runToEnd(const QString &program,
     if (!run.finished())
         return std::nullopt;
     return std::move(run.output);
-}
-
-void Encoder::loadVideoDetailsForFile(const FilePtr &file)
-{
-    if (!file)
-        return;
-    const ToolRun run = runTool(ffprobePath(),
-                                ProbeReport::arguments(file->url().toLocalFile()),
-                                m_probeTimeout);
-    const ProbeReport::Parsed parsed = run.finished() ? ProbeReport::parse(run.output)
-                                                      : ProbeReport::Parsed();
-    if (onMainThread()) {
-        // The records are filled before this returns; the delegate hears of it from the
-        // event loop, as from a probe on the pool.
-        applyProbe(file, run, parsed);
-        QMetaObject::invokeMethod(
-            this,
-            [this, file] {
-                if (!m_delegate)
-                    return;
-                const QString failure = file->probeFailure();
-                if (!failure.isEmpty())
-                    m_delegate->didFailToRunTool(file, failure);
-                m_delegate->didFinishLoadingDetailsForFile(file);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    // Off the main thread only the value is made; the main thread applies it.
-    QMetaObject::invokeMethod(
-        this, [this, file, run, parsed] { deliverProbe(file, run, parsed); }, Qt::QueuedConnection);
 }
 
 void Encoder::loadVideoDetailsForFileInBackground(const FilePtr &file)

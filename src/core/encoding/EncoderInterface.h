@@ -11,8 +11,7 @@ using FilePtr = std::shared_ptr<File>;
 // The encoding engine as the session manager sees it: probing files and running encode
 // jobs one after the other. Tests put a fake in place of the real Encoder.
 //
-// All members are called on the main thread, except loadVideoDetailsForFile(), which blocks
-// (tests and tools only; the session probes with loadVideoDetailsForFileInBackground()).
+// All members are called on the main thread; none of them blocks.
 class EncoderInterface
 {
 public:
@@ -21,12 +20,6 @@ public:
     // Receives every callback; not owned, may be null.
     virtual void setDelegate(EncoderDelegate *delegate) = 0;
     virtual EncoderDelegate *delegate() const = 0;
-
-    // Probes one file with ffprobe. Blocks until the tool has ended (or its watchdog stopped
-    // it). Called on the main thread, it fills the File and VideoDetail records before it
-    // returns; called elsewhere, the records are filled on the main thread. Either way
-    // didFinishLoadingDetailsForFile follows from the main thread's event loop.
-    virtual void loadVideoDetailsForFile(const FilePtr &file) = 0;
 
     // Probes the file on a bounded worker pool and returns at once, so that adding a folder
     // of many clips never starts one process per clip at the same time. The worker only

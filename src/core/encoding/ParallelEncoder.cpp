@@ -133,11 +133,6 @@ int ParallelEncoder::runningJobCount() const
     return count;
 }
 
-void ParallelEncoder::loadVideoDetailsForFile(const FilePtr &file)
-{
-    m_slots.front()->encoder->loadVideoDetailsForFile(file);
-}
-
 void ParallelEncoder::loadVideoDetailsForFileInBackground(const FilePtr &file)
 {
     m_slots.front()->encoder->loadVideoDetailsForFileInBackground(file);

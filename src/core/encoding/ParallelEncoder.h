@@ -34,7 +34,6 @@ public:
     void setDelegate(EncoderDelegate *delegate) override { m_delegate = delegate; }
     EncoderDelegate *delegate() const override { return m_delegate; }
 
-    void loadVideoDetailsForFile(const FilePtr &file) override;
     void loadVideoDetailsForFileInBackground(const FilePtr &file) override;
     void encodeFiles(const QList<FilePtr> &files) override;
     void encodeFile(const FilePtr &file) override;
