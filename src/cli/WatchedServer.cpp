@@ -74,31 +74,11 @@ void WatchedServer::didFinishLoadingQuotaInfo(const QJsonObject &result, bool su
         m_quotaListener();
 }
 
-void WatchedServer::didWriteBytes(quint64 bytes)
-{
-    if (m_delegate)
-        m_delegate->didWriteBytes(bytes);
-}
-
 void WatchedServer::didRefuseUploadingFile(const FilePtr &file, const QString &message)
 {
     m_refusals.insert(file.get(), message);
     if (m_delegate)
         m_delegate->didRefuseUploadingFile(file, message);
-}
-
-void WatchedServer::didFinishUploadingFile(const FilePtr &file, bool success)
-{
-    if (success)
-        m_refusals.remove(file.get());
-    if (m_delegate)
-        m_delegate->didFinishUploadingFile(file, success);
-}
-
-void WatchedServer::didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success)
-{
-    if (m_delegate)
-        m_delegate->didFinishUploadingWithResult(result, success);
 }
 
 void WatchedServer::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)

@@ -47,7 +47,7 @@ public:
     quint64 bytesWritten = 0;
     int writeCalls = 0;
     QString session;
-    // Called from didWriteBytes(), e.g. to stop a transfer while it is under way.
+    // Called from didWriteBytesInBatch(), e.g. to stop a transfer while it is under way.
     std::function<void()> onBytesWritten;
     // The files the client is about to send again, with what it said about it.
     QList<std::pair<FilePtr, UploadRetryNotice>> retries;
@@ -55,7 +55,7 @@ public:
     QList<bool> networkWaits;
     // Called from willRetryUploadingFileInBatch().
     std::function<void()> onRetry;
-    // Called from didFinishUploadingWithResult(), as the session manager sends the next batch.
+    // Called from didFinishUploadingBatch(), as the session manager sends the next batch.
     std::function<void()> onBatchFinished;
 
     // Runs the event loop until the condition holds after a callback, or the time is up.
@@ -147,18 +147,6 @@ public:
         emit called();
     }
     quint64 currentUploadBatchId() const override { return batchIdToGive; }
-    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override
-    {
-        reportedBatchIds.append(batchId);
-        ServerDelegate::didFinishUploadingFileInBatch(batchId, file, success);
-    }
-    void didFinishUploadingBatch(quint64 batchId,
-                                 const ErrorResponsePtr &result,
-                                 bool success) override
-    {
-        reportedBatchIds.append(batchId);
-        ServerDelegate::didFinishUploadingBatch(batchId, result, success);
-    }
     void willRetryUploadingFileInBatch(quint64,
                                        const FilePtr &file,
                                        const UploadRetryNotice &notice) override
@@ -173,7 +161,7 @@ public:
         networkWaits.append(waiting);
         emit called();
     }
-    void didWriteBytes(quint64 bytes) override
+    void didWriteBytesInBatch(quint64, quint64 bytes) override
     {
         bytesWritten += bytes;
         ++writeCalls;
@@ -181,13 +169,17 @@ public:
             onBytesWritten();
         emit called();
     }
-    void didFinishUploadingFile(const FilePtr &file, bool success) override
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override
     {
+        reportedBatchIds.append(batchId);
         files.append({file, success});
         emit called();
     }
-    void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override
+    void didFinishUploadingBatch(quint64 batchId,
+                                 const ErrorResponsePtr &result,
+                                 bool success) override
     {
+        reportedBatchIds.append(batchId);
         batches.append({result, success});
         if (onBatchFinished)
             std::exchange(onBatchFinished, nullptr)();

@@ -150,10 +150,12 @@ private slots:
                     const auto batch = s.server->batches.at(answered++);
                     for (const FilePtr &file : batch.files) {
                         QFile encoded(file->videoDetail()->encodedVideoUrl().toLocalFile());
-                        s.server->delegate()->didWriteBytes(quint64(encoded.size()));
-                        s.server->delegate()->didFinishUploadingFile(file, encoded.exists());
+                        s.server->delegate()->didWriteBytesInBatch(0, quint64(encoded.size()));
+                        s.server->delegate()->didFinishUploadingFileInBatch(0,
+                                                                            file,
+                                                                            encoded.exists());
                     }
-                    s.server->delegate()->didFinishUploadingWithResult(nullptr, true);
+                    s.server->delegate()->didFinishUploadingBatch(0, nullptr, true);
                 }
                 return s.notifications.count(kNotificationDidFinishUploading) == 1;
             },

@@ -225,9 +225,9 @@ void TestGalleryRun::results()
         for (int i = 0; i < files.size(); ++i) {
             if (i < failed)
                 m_session->serverDelegate()->didRefuseUploadingFile(files.at(i), reasons[i % 4]);
-            m_session->serverDelegate()->didFinishUploadingFile(files.at(i), i >= failed);
+            m_session->serverDelegate()->didFinishUploadingFileInBatch(0, files.at(i), i >= failed);
         }
-        m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        m_session->serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
     QVERIFY(!m_session->manager->isRunInProgress());
     QCOMPARE(m_session->manager->failedFiles().size(), failed);

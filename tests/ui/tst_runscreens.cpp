@@ -182,8 +182,8 @@ void TestRunScreens::finishUploadRun(const QList<int> &failed, int count, bool t
     QCOMPARE(m_session->server->batches.size(), 1);
     ServerDelegate *delegate = m_session->serverDelegate();
     for (int i = 0; i < count; ++i)
-        delegate->didFinishUploadingFile(files.at(i), !failed.contains(i));
-    delegate->didFinishUploadingWithResult(nullptr, true);
+        delegate->didFinishUploadingFileInBatch(0, files.at(i), !failed.contains(i));
+    delegate->didFinishUploadingBatch(0, nullptr, true);
     QVERIFY(!m_session->manager->isRunInProgress());
 }
 
@@ -484,9 +484,10 @@ void TestRunScreens::cancelReturnsToTheForm()
     if (kind != 2) {
         QCOMPARE(m_session->server->stopRequests, 1);
         // The failure that stopping brings shows nothing.
-        m_session->serverDelegate()->didFinishUploadingWithResult(std::make_shared<ErrorResponse>(
-                                                                      u"Operation canceled"_s),
-                                                                  false);
+        m_session->serverDelegate()->didFinishUploadingBatch(0,
+                                                             std::make_shared<ErrorResponse>(
+                                                                 u"Operation canceled"_s),
+                                                             false);
         QVERIFY(!progress->alert());
     }
     QCOMPARE(m_stack->size(), 5);
@@ -545,7 +546,7 @@ void TestRunScreens::speedAndTimeLeftOnceThereIsAnEstimate()
     clock.start();
     QTimer feed;
     connect(&feed, &QTimer::timeout, this, [this] {
-        m_session->serverDelegate()->didWriteBytes(4'000'000);
+        m_session->serverDelegate()->didWriteBytesInBatch(0, 4'000'000);
     });
     feed.start(500);
     QTRY_VERIFY_WITH_TIMEOUT(!speed->text().isEmpty(), 10000);
@@ -554,7 +555,7 @@ void TestRunScreens::speedAndTimeLeftOnceThereIsAnEstimate()
     QVERIFY2(speed->text().contains(u"MB/s, about "_s), qPrintable(speed->text()));
     QVERIFY2(speed->text().endsWith(u" min left"_s), qPrintable(speed->text()));
     QVERIFY(speed->isVisible());
-    m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    m_session->serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     QVERIFY(speed->text().isEmpty());
 }
 
@@ -741,24 +742,25 @@ void TestRunScreens::failureReasons()
         const FilePtr a = plainFile(m_files->filePath(u"a.mov"_s));
         m_session->manager->startUploadProcessForFiles({a}, {}, true);
         server->didRefuseUploadingFile(a, u"The file could not be stored."_s);
-        server->didFinishUploadingFile(a, false);
-        server->didFinishUploadingWithResult(nullptr, true);
+        server->didFinishUploadingFileInBatch(0, a, false);
+        server->didFinishUploadingBatch(0, nullptr, true);
     } else if (scenario == u"transport"_s) {
         QList<FilePtr> files;
         for (const QString &name : {u"a.mov"_s, u"b.mov"_s, u"c.mov"_s})
             files << plainFile(m_files->filePath(name));
         m_session->manager->startUploadProcessForFiles(files, {}, true);
-        server->didFinishUploadingFile(files.at(0), true);
-        server->didFinishUploadingWithResult(std::make_shared<ErrorResponse>(
-                                                 u"Could not connect to the server."_s),
-                                             false);
+        server->didFinishUploadingFileInBatch(0, files.at(0), true);
+        server->didFinishUploadingBatch(0,
+                                        std::make_shared<ErrorResponse>(
+                                            u"Could not connect to the server."_s),
+                                        false);
     } else {
         const FilePtr video1 = video(m_files->filePath(u"b.mov"_s));
         const FilePtr plain = plainFile(m_files->filePath(u"a.mov"_s));
         m_session->manager->startUploadProcessForFiles({plain, video1}, {}, true);
         server->didRefuseUploadingFile(plain, u"The file could not be stored."_s);
-        server->didFinishUploadingFile(plain, false);
-        server->didFinishUploadingWithResult(nullptr, true);
+        server->didFinishUploadingFileInBatch(0, plain, false);
+        server->didFinishUploadingBatch(0, nullptr, true);
         m_session->encoderDelegate()->didOccureProblemWhileEncodingFile(video1, true);
     }
     QVERIFY(!m_session->manager->isRunInProgress());
@@ -786,10 +788,10 @@ void TestRunScreens::copyListPutsNamesAndReasonsOnTheClipboard()
     ServerDelegate *server = m_session->serverDelegate();
     // A reason with a tab and a line break in it stays on its file's line.
     server->didRefuseUploadingFile(a, u"Refused:\tquota\nexceeded"_s);
-    server->didFinishUploadingFile(a, false);
-    server->didFinishUploadingFile(b, true);
-    server->didFinishUploadingFile(c, false);
-    server->didFinishUploadingWithResult(nullptr, true);
+    server->didFinishUploadingFileInBatch(0, a, false);
+    server->didFinishUploadingFileInBatch(0, b, true);
+    server->didFinishUploadingFileInBatch(0, c, false);
+    server->didFinishUploadingBatch(0, nullptr, true);
     auto results = pushResults<FilesUploadedViewController>();
     QGuiApplication::clipboard()->clear();
     RoundedButton *copy = results->fields().copyListButton;
@@ -828,9 +830,9 @@ void TestRunScreens::failedFilesNamedAlikeShowTwice()
     const FilePtr first = plainFile(m_files->filePath(u"a/clip.mov"_s));
     const FilePtr second = plainFile(m_files->filePath(u"b/clip.mov"_s));
     m_session->manager->startUploadProcessForFiles({first, second}, {}, true);
-    m_session->serverDelegate()->didFinishUploadingFile(first, false);
-    m_session->serverDelegate()->didFinishUploadingFile(second, false);
-    m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, first, false);
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, second, false);
+    m_session->serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     auto results = pushResults<FilesUploadedViewController>();
     const QList<QLabel *> rows = results->failedFileRows();
     QCOMPARE(rows.size(), 2);
@@ -889,9 +891,9 @@ void TestRunScreens::tryAgainTwiceStartsOneRetry()
     QTRY_VERIFY(m_stack->settled());
     QCOMPARE(m_stack->current(), progress.get());
     QCOMPARE(progress->ui()->uploadedTextField->text(), u"0%"_s);
-    m_session->serverDelegate()->didFinishUploadingFile(failed.at(0), true);
-    m_session->serverDelegate()->didFinishUploadingFile(failed.at(1), true);
-    m_session->serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, failed.at(0), true);
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, failed.at(1), true);
+    m_session->serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     QTRY_COMPARE_WITH_TIMEOUT(m_stack->size(), 7, 3000);
     auto *second = dynamic_cast<FilesUploadedViewController *>(m_stack->at(6));
     QVERIFY(second);

@@ -553,10 +553,10 @@ private slots:
         auto *dm = s.manager.get();
         dm->setLastUIByteUpdate(0);
         dm->startUploadProcessForFiles({makeDocument(u"small.bin"_s, 533'000)}, {}, true);
-        s.serverDelegate()->didWriteBytes(534'000);
+        s.serverDelegate()->didWriteBytesInBatch(0, 534'000);
         QCOMPARE(dm->bytesWritten(), quint64(533'000));
         QCOMPARE(dm->currentUploadPercent(), 100.0f);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
 
     // Every encoded copy a run makes leaves the work folder once nothing needs it; the
@@ -583,11 +583,11 @@ private slots:
         s.encoderDelegate()->didFinishEncodingVideo(refused, false);
         const QString otherCopy = encodeInto(work, other, u"other.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(other, true);
-        s.serverDelegate()->didFinishUploadingFile(song, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
-        s.serverDelegate()->didFinishUploadingFile(refused, false);
-        s.serverDelegate()->didFinishUploadingFile(other, false);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, song, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, false);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, other, false);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
 
         // After its upload the audio encode goes; the original stays.
         QVERIFY(!QFile::exists(songCopy));
@@ -599,8 +599,8 @@ private slots:
         dm->startUploadProcessForFiles({refused}, {}, true);
         QVERIFY(QFile::exists(refusedCopy));
         QVERIFY(!QFile::exists(otherCopy));
-        s.serverDelegate()->didFinishUploadingFile(refused, false);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, false);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         // At exit nothing will retry it.
         dm->deleteEncodedFilesIfNecessary();
         QVERIFY(!QFile::exists(refusedCopy));
@@ -616,8 +616,8 @@ private slots:
             s.manager->startUploadProcessForFiles({clip}, {}, true);
             copy = encodeInto(keep.path(), clip, u"clip.mp4"_s);
             s.encoderDelegate()->didFinishEncodingVideo(clip, true);
-            s.serverDelegate()->didFinishUploadingFile(clip, false);
-            s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+            s.serverDelegate()->didFinishUploadingFileInBatch(0, clip, false);
+            s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
             QVERIFY(QFile::exists(copy));
         }
         QVERIFY(!QFile::exists(copy));
@@ -647,8 +647,8 @@ private slots:
         song->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(original));
         song->videoDetail()->setEncodeSuccess(true);
         s.encoderDelegate()->didFinishEncodingVideo(song, true);
-        s.serverDelegate()->didFinishUploadingFile(song, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, song, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         dm->deleteEncodedFilesIfNecessary();
         QVERIFY(QFile::exists(original));
     }

@@ -99,14 +99,14 @@ private slots:
                  QStringLiteral("Encoding 25 %"));
         // Framing bytes beyond the file's size are held at its size, below 100 until the
         // server has answered.
-        s.serverDelegate()->didWriteBytes(quint64(MB));
+        s.serverDelegate()->didWriteBytesInBatch(0, quint64(MB));
         QCOMPARE(model->row(0).bytesSent, quint64(MB));
         QCOMPARE(model->row(0).percent, 50);
-        s.serverDelegate()->didWriteBytes(quint64(2 * MB));
+        s.serverDelegate()->didWriteBytesInBatch(0, quint64(2 * MB));
         QCOMPARE(model->row(0).bytesSent, quint64(2 * MB));
         QCOMPARE(model->row(0).percent, 99);
-        s.serverDelegate()->didFinishUploadingFile(doc, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(model->row(0).state, State::Uploaded);
         QCOMPARE(model->row(0).percent, 100);
         QCOMPARE(model->uploadingRow(), -1);
@@ -125,11 +125,11 @@ private slots:
         s.encoderDelegate()->didFinishEncodingVideo(v2, true);
         QCOMPARE(model->row(2).state, State::Encoded);
         QCOMPARE(model->encodingRow(), -1);
-        s.serverDelegate()->didFinishUploadingFile(v1, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v1, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(model->row(2).state, State::Uploading);
-        s.serverDelegate()->didFinishUploadingFile(v2, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v2, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Uploaded, State::Uploaded}));
         QCOMPARE(reasons(model), (QStringList{{}, {}, {}}));
     }
@@ -152,10 +152,10 @@ private slots:
         // The server's own words come just before its answer.
         s.serverDelegate()->didRefuseUploadingFile(refused,
                                                    QStringLiteral("The file could not be stored."));
-        s.serverDelegate()->didFinishUploadingFile(refused, false);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, false);
         QCOMPARE(model->row(1).state, State::Uploading);
-        s.serverDelegate()->didFinishUploadingFile(doc, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         markEncoded(v2, MB);
         s.encoderDelegate()->didFinishEncodingVideo(v2, false);
         markEncoded(v3, MB);
@@ -170,7 +170,7 @@ private slots:
                                                             seen = states(model);
                                                         });
         const QString transport = QStringLiteral("Cannot connect to the Pavlex server.");
-        s.serverDelegate()->didFinishUploadingWithResult(makeError(transport), false);
+        s.serverDelegate()->didFinishUploadingBatch(0, makeError(transport), false);
 
         const QList<State> expected{State::Failed,
                                     State::Uploaded,
@@ -208,8 +208,8 @@ private slots:
         const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
         const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
         dm->startUploadProcessForFiles({doc, v1, v2}, {}, false);
-        s.serverDelegate()->didFinishUploadingFile(doc, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         if (batchOut) {
             markEncoded(v1, MB);
             s.encoderDelegate()->didFinishEncodingVideo(v1, false);
@@ -219,9 +219,10 @@ private slots:
         dm->markRunCancelled();
         dm->stopEncoding();
         if (batchOut)
-            s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral(
-                                                                 "Operation canceled")),
-                                                             false);
+            s.serverDelegate()->didFinishUploadingBatch(0,
+                                                        makeError(
+                                                            QStringLiteral("Operation canceled")),
+                                                        false);
         dm->clearQueues();
         QVERIFY(!dm->isRunInProgress());
         QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Cancelled, State::Cancelled}));
@@ -243,8 +244,8 @@ private slots:
         QCOMPARE(states(model),
                  (QList<State>{State::Uploading, State::Failed, State::NotAttempted}));
         QCOMPARE(model->row(1).reason, QStringLiteral("No space left on device."));
-        s.serverDelegate()->didFinishUploadingFile(a, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, a, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(model->row(0).state, State::Uploaded);
     }
 

@@ -126,18 +126,18 @@ private slots:
         QCOMPARE(s.notifications.last(kNotificationDidChangeEncodedPercent).toFloat(), 100.0f);
 
         // The end of the first batch sends both as one.
-        s.serverDelegate()->didFinishUploadingFile(v1, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v1, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.server->batches.size(), 2);
         QCOMPARE(s.server->batches[1].files, (QList<FilePtr>{v2, v3}));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
         QCOMPARE(dm->totalBytesToWrite(), quint64(75 * MB));
         QVERIFY(dm->uploadQueue().isEmpty());
 
-        s.serverDelegate()->didFinishUploadingFile(v2, true);
-        s.serverDelegate()->didFinishUploadingFile(v3, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v2, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v3, true);
         const int quotaBefore = s.server->quotaRequests;
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
 
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toFloat(), 100.0f);
@@ -185,13 +185,13 @@ private slots:
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v3, true);
         QCOMPARE(dm->uploadQueue(), QList<FilePtr>{v4});
 
-        s.serverDelegate()->didFinishUploadingFile(v1, true);
-        s.serverDelegate()->didFinishUploadingFile(v2, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v1, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v2, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.server->batches.size(), 2);
         QCOMPARE(s.server->batches[1].files, QList<FilePtr>{v4});
-        s.serverDelegate()->didFinishUploadingFile(v4, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v4, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{v1, v2, v4}));
         QCOMPARE(dm->failedFiles(), QList<FilePtr>{v3});
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(dm->totalBytesToWrite(), quint64(42 * MB));
         QVERIFY(dm->filesQueue().isEmpty());
 
-        s.serverDelegate()->didFinishUploadingFile(kept, true);
-        s.serverDelegate()->didFinishUploadingFile(doc, false);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, kept, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, false);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{kept});
         QCOMPARE(dm->failedFiles(), QList<FilePtr>{doc});
@@ -243,10 +243,10 @@ private slots:
         QCOMPARE(s.encoder->encodeRuns.value(0), QList<FilePtr>{song});
         // The video encoded before goes out as it is.
         QCOMPARE(s.server->batches.value(0).files, QList<FilePtr>{clip});
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
         s.encoderDelegate()->didFinishEncodingVideo(song, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
     }
 
@@ -293,8 +293,8 @@ private slots:
         const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
         dm->startUploadProcessForFiles({doc, v1, v2, v3, v4}, {}, false);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
-        s.serverDelegate()->didFinishUploadingFile(doc, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         markEncoded(v2, 1 * MB);
         s.encoderDelegate()->didFinishEncodingVideo(v2, false);
         QCOMPARE(s.server->batches.size(), 2);
@@ -306,7 +306,7 @@ private slots:
         // encodes.
         const int quotaBefore = s.server->quotaRequests;
         const auto error = makeError(QStringLiteral("Cannot connect to the Pavlex server."));
-        s.serverDelegate()->didFinishUploadingWithResult(error, false);
+        s.serverDelegate()->didFinishUploadingBatch(0, error, false);
 
         QCOMPARE(s.encoder->stopRequests, 1);
         QVERIFY(!dm->isEncoding());
@@ -331,7 +331,7 @@ private slots:
         dm->startUploadProcessForFiles({doc}, {}, true);
         s.serverDelegate()->setRestoreSession(QStringLiteral("abc"));
         QCOMPARE(s.serverDelegate()->restoreSession(), QStringLiteral("abc"));
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QVERIFY(dm->restoreSession().isEmpty());
     }
 
@@ -389,7 +389,7 @@ private slots:
         s.encoderDelegate()->didFinishEncodingVideo(v, true);
         QCOMPARE(s.manager->uploadMultiplier(), multiplier);
         QCOMPARE(s.manager->totalBytesToWrite(), totalBytesToWrite);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
 
     void multiplierCountsFilesStillToEncode()
@@ -406,8 +406,9 @@ private slots:
         s.manager->stopEncoding();
         s.manager->stopUploading();
         s.manager->clearQueues();
-        s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral("cancelled")),
-                                                         false);
+        s.serverDelegate()->didFinishUploadingBatch(0,
+                                                    makeError(QStringLiteral("cancelled")),
+                                                    false);
     }
 
     void progressIsThrottled()
@@ -417,11 +418,11 @@ private slots:
         const FilePtr doc = makeDocument(QStringLiteral("big.bin"), 10 * MB);
         dm->setLastUIByteUpdate(0);
         dm->startUploadProcessForFiles({doc}, {}, true);
-        s.serverDelegate()->didWriteBytes(1'000'000);
-        s.serverDelegate()->didWriteBytes(1'000'000);
+        s.serverDelegate()->didWriteBytesInBatch(0, 1'000'000);
+        s.serverDelegate()->didWriteBytesInBatch(0, 1'000'000);
         QCOMPARE(dm->currentUploadPercent(), 20.0f);
         QCOMPARE(dm->lastUIByteUpdate(), quint64(0));
-        s.serverDelegate()->didWriteBytes(500'000); // 2,500,000 since the last post
+        s.serverDelegate()->didWriteBytesInBatch(0, 500'000); // 2,500,000 since the last post
         QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
         QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidChangeUploadedBytes),
                                   1,
@@ -432,9 +433,9 @@ private slots:
         QCOMPARE(dm->uploadFsString(), QStringLiteral("2.5 MB / 10 MB"));
         QCOMPARE(dm->uploadedFileSize(), QStringLiteral("2.5 MB"));
         QCOMPARE(dm->totalFileSize(), QStringLiteral("10 MB"));
-        s.serverDelegate()->didWriteBytes(2'499'999);
+        s.serverDelegate()->didWriteBytesInBatch(0, 2'499'999);
         QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         // The mark stays for the next run.
         QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
     }
@@ -453,9 +454,9 @@ private slots:
             steps << line;
         });
         dm->startUploadProcessForFiles({makeDocument(QStringLiteral("doc.pdf"), 4 * MB)}, {}, true);
-        s.serverDelegate()->didWriteBytes(1'000'000);
-        s.serverDelegate()->didWriteBytes(3'000'000);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didWriteBytesInBatch(0, 1'000'000);
+        s.serverDelegate()->didWriteBytesInBatch(0, 3'000'000);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         Logging::shutdown();
         QCOMPARE(steps,
                  (QStringList{QStringLiteral("bytesWritten: 1000000.000000, totalBytesToWrite: "
@@ -475,14 +476,14 @@ private slots:
         dm->setLastUIByteUpdate(9'000'000); // from a longer earlier run
         const FilePtr doc = makeDocument(QStringLiteral("small.bin"), 4 * MB);
         dm->startUploadProcessForFiles({doc}, {}, true);
-        s.serverDelegate()->didWriteBytes(1000);
+        s.serverDelegate()->didWriteBytesInBatch(0, 1000);
         QCOMPARE(dm->lastUIByteUpdate(), quint64(1000));
         QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidChangeUploadedBytes),
                                   1,
                                   10000);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedBytes).toString(),
                  QStringLiteral("1 KB / 4 MB"));
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
 
     void encodedPercent()
@@ -504,8 +505,7 @@ private slots:
         s.manager->stopEncoding();
         s.manager->stopUploading();
         s.manager->clearQueues();
-        s.serverDelegate()->didFinishUploadingWithResult(makeError(QStringLiteral("stopped")),
-                                                         false);
+        s.serverDelegate()->didFinishUploadingBatch(0, makeError(QStringLiteral("stopped")), false);
     }
 
     void twoStartsInARow()
@@ -529,7 +529,7 @@ private slots:
         QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 2);
         markEncoded(c, MB);
         s.encoderDelegate()->didFinishEncodingVideo(c, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QVERIFY(!dm->holdsIdleSleepAssertion());
     }
@@ -549,10 +549,10 @@ private slots:
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(broken, false);
         markEncoded(refused, MB);
         s.encoderDelegate()->didFinishEncodingVideo(refused, true);
-        s.serverDelegate()->didFinishUploadingFile(ok, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
-        s.serverDelegate()->didFinishUploadingFile(refused, false);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, ok, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, false);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QCOMPARE(dm->failedFiles(), (QList<FilePtr>{broken, refused}));
 
@@ -564,12 +564,12 @@ private slots:
         QCOMPARE(s.server->batches.constLast().parameters, parameters);
         QVERIFY(!s.server->batches.constLast().toMediaLibrary);
         QVERIFY(dm->holdsIdleSleepAssertion());
-        s.serverDelegate()->didFinishUploadingFile(refused, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         markEncoded(broken, MB);
         s.encoderDelegate()->didFinishEncodingVideo(broken, true);
-        s.serverDelegate()->didFinishUploadingFile(broken, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, broken, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{refused, broken}));
         QVERIFY(dm->failedFiles().isEmpty());
     }
@@ -606,8 +606,8 @@ private slots:
         QCOMPARE(dm->encodeFailedFiles(), (QList<FilePtr>{b, c}));
         // The batch already out carries on, awake, and ends the run.
         QVERIFY(dm->holdsIdleSleepAssertion());
-        s.serverDelegate()->didFinishUploadingFile(a, true);
-        s.serverDelegate()->didFinishUploadingWithResult(nullptr, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, a, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QVERIFY(!dm->holdsIdleSleepAssertion());
     }

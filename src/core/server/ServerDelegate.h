@@ -88,11 +88,6 @@ public:
     // figures held stay as they were.
     virtual void didFailLoadingQuotaInfo(const ErrorResponsePtr & /*error*/) {}
 
-    // Bytes of request body sent since the previous call (multipart framing included).
-    virtual void didWriteBytes(quint64 /*bytes*/) {}
-
-    // The server answered for one file of an upload batch: accepted (true) or refused (false).
-    virtual void didFinishUploadingFile(const FilePtr & /*file*/, bool /*success*/) {}
     // Sent just before the file is reported as not uploaded, with the reason: what the server
     // said about the refusal (its "message", else its "status", else the answer's text), or
     // why the file itself could not be sent. A front end shows it beside the file.
@@ -111,32 +106,26 @@ public:
     // limit ends the batch as failed instead.
     virtual void didChangeNetworkWaitInBatch(quint64 /*batchId*/, bool /*waiting*/) {}
 
-    // The end of an upload batch, sent once per batch at most. success true (result null):
-    // the batch ran to its end, whatever the single files' answers. success false: the batch
-    // was stopped (transport failure, storage quota, cancellation) and result says why.
-    virtual void didFinishUploadingWithResult(const ErrorResponsePtr & /*result*/, bool /*success*/)
-    {}
-
     // Upload batches carry an identity, so that the late answer of a batch the delegate no
     // longer runs (a cancelled run followed at once by a new one) cannot be taken for the
     // answer of the batch that replaced it. The client asks for the id when a batch starts
-    // and hands it back with every report of that batch through the ...InBatch() calls
-    // below. 0 means "no identity": a delegate that gives none gets every report through
-    // the plain calls, which the default bodies of the ...InBatch() calls forward to.
+    // and hands it back with every report of that batch. 0 means "no identity": a delegate
+    // that gives none takes every report as its own.
     virtual quint64 currentUploadBatchId() const { return 0; }
-    virtual void didWriteBytesInBatch(quint64 /*batchId*/, quint64 bytes) { didWriteBytes(bytes); }
+    // Bytes of request body sent since the previous call (multipart framing included).
+    virtual void didWriteBytesInBatch(quint64 /*batchId*/, quint64 /*bytes*/) {}
+    // The server answered for one file of an upload batch: accepted (true) or refused (false).
     virtual void didFinishUploadingFileInBatch(quint64 /*batchId*/,
-                                               const FilePtr &file,
-                                               bool success)
-    {
-        didFinishUploadingFile(file, success);
-    }
+                                               const FilePtr & /*file*/,
+                                               bool /*success*/)
+    {}
+    // The end of an upload batch, sent once per batch at most. success true (result null):
+    // the batch ran to its end, whatever the single files' answers. success false: the batch
+    // was stopped (transport failure, storage quota, cancellation) and result says why.
     virtual void didFinishUploadingBatch(quint64 /*batchId*/,
-                                         const ErrorResponsePtr &result,
-                                         bool success)
-    {
-        didFinishUploadingWithResult(result, success);
-    }
+                                         const ErrorResponsePtr & /*result*/,
+                                         bool /*success*/)
+    {}
 
     // The upload session id of the current run lives with the delegate (the session manager),
     // not with the client: the client reads it for every file it sends (restore_session) and

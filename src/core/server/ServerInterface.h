@@ -56,10 +56,10 @@ public:
     virtual void loadFoldersForProject(const ProjectPtr &project) = 0;
 
     // One upload batch: the files are sent one after the other, each as one multipart POST.
-    // Reports didWriteBytes(), didFinishUploadingFile() per answered file and, once,
-    // didFinishUploadingWithResult(). Start a batch only when the previous one has ended.
-    // The batch takes the delegate's currentUploadBatchId() at this call and reports through
-    // the delegate's ...InBatch() calls with it.
+    // Reports didWriteBytesInBatch(), didFinishUploadingFileInBatch() per answered file and,
+    // once, didFinishUploadingBatch(). Start a batch only when the previous one has ended.
+    // The batch takes the delegate's currentUploadBatchId() at this call and hands it back
+    // with every report.
     //
     // Parameter keys and value types (keys missing when not set):
     //   media library: "category" (int), "credits" (QList<CreditPtr>), "tags" (QStringList),

@@ -799,20 +799,10 @@ void DataManager::didChangeNetworkWaitInBatch(quint64 batchId, bool waiting)
     emit networkWaitChanged(waiting);
 }
 
-void DataManager::didWriteBytes(quint64 bytes)
-{
-    didWriteBytesInBatch(0, bytes);
-}
-
 void DataManager::didWriteBytesInBatch(quint64 batchId, quint64 bytes)
 {
     if (m_run)
         m_run->bytesWritten(batchId, bytes);
-}
-
-void DataManager::didFinishUploadingFile(const FilePtr &file, bool success)
-{
-    didFinishUploadingFileInBatch(0, file, success);
 }
 
 void DataManager::didRefuseUploadingFile(const FilePtr &file, const QString &message)
@@ -825,11 +815,6 @@ void DataManager::didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &
 {
     if (m_run)
         m_run->fileAnswered(batchId, file, success);
-}
-
-void DataManager::didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success)
-{
-    didFinishUploadingBatch(0, result, success);
 }
 
 void DataManager::didFinishUploadingBatch(quint64 batchId,

@@ -309,10 +309,7 @@ public:
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;
     void didCheckTaggingOption(bool isManaged) override;
-    void didWriteBytes(quint64 bytes) override;
-    void didFinishUploadingFile(const FilePtr &file, bool success) override;
     void didRefuseUploadingFile(const FilePtr &file, const QString &message) override;
-    void didFinishUploadingWithResult(const ErrorResponsePtr &result, bool success) override;
     quint64 currentUploadBatchId() const override;
     void didWriteBytesInBatch(quint64 batchId, quint64 bytes) override;
     void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override;
