@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "TestSupport.h"
 
 #include "encoding/Encoder.h"
+#include "encoding/EncodingSettings.h"
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
@@ -21,6 +23,7 @@
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
+#include "session/RunModel.h"
 
 #include <QTemporaryDir>
 
@@ -165,6 +168,58 @@ private slots:
         QVERIFY(a->videoDetail()->encodedSize() > 0);
         QVERIFY(!s.manager->holdsIdleSleepAssertion());
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toFloat(), 100.0f);
+    }
+
+    // An ffmpeg that hangs without a word and ignores SIGTERM: the stall limit of the settings
+    // (read when the job starts, nothing set on the encoder) ends it, and the file's row
+    // carries the encoder's reason rather than a bare "could not be encoded".
+    void hungEncoderFailsTheRowWithItsReason_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("local run") << true;
+        QTest::newRow("upload run") << false;
+    }
+
+    void hungEncoderFailsTheRowWithItsReason()
+    {
+        QFETCH(bool, local);
+        RealSession s;
+        const QString script = s.dir.filePath(QStringLiteral("hung/ffmpeg"));
+        QVERIFY(QDir().mkpath(QFileInfo(script).path()));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\ntrap '' TERM\nsleep 3600\n");
+        }
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        s.encoder->setFFmpegPath(script);
+        s.encoder->setStopGracePeriod(300);
+        EncodingSettings::setEncoderStallSeconds(1);
+        const auto restore = qScopeGuard([] {
+            EncodingSettings::setEncoderStallSeconds(EncodingSettings::kDefaultEncoderStallSeconds);
+        });
+
+        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
+        QVERIFY(a && a->isVideo());
+        if (local)
+            s.manager->startLocalEncodeForFiles({a},
+                                                QUrl::fromLocalFile(
+                                                    s.dir.filePath(QStringLiteral("out"))));
+        else
+            s.manager->startUploadProcessForFiles({a}, {}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidFinishUploading), 1, 30000);
+        const RunModel *model = s.manager->runModel();
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->row(0).state, RunModel::State::Failed);
+        QCOMPARE(model->row(0).reason, QStringLiteral("the encoder stopped responding"));
+        QCOMPARE(model->data(model->index(0, RunModel::ReasonColumn), RunModel::ReasonRole)
+                     .toString(),
+                 QStringLiteral("the encoder stopped responding"));
+        QCOMPARE(s.manager->failedFiles(), QList<FilePtr>{a});
+        QVERIFY(s.server->batches.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(s.encoder->runningProcessCount(), 0, 10000);
     }
 
 private:

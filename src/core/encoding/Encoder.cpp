@@ -3,6 +3,7 @@
 #include "encoding/EncodeCommand.h"
 #include "encoding/EncoderDelegate.h"
 #include "encoding/EncodingLog.h"
+#include "encoding/EncodingSettings.h"
 #include "encoding/FFmpegUtilities.h"
 #include "encoding/ProbeReport.h"
 #include "model/File.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -109,7 +111,6 @@ Encoder::Encoder(QObject *parent)
 
     m_stallTimer = new QTimer(this);
     m_stallTimer->setSingleShot(true);
-    m_stallTimer->setInterval(m_stallTimeout);
     connect(m_stallTimer, &QTimer::timeout, this, &Encoder::handleStall);
 
     m_verifyTimer = new QTimer(this);
@@ -120,7 +121,14 @@ Encoder::Encoder(QObject *parent)
 void Encoder::setStallTimeout(int milliseconds)
 {
     m_stallTimeout = milliseconds;
-    m_stallTimer->setInterval(milliseconds);
+}
+
+int Encoder::stallTimeout() const
+{
+    if (m_stallTimeout > 0)
+        return m_stallTimeout;
+    return int(std::min<qint64>(qint64(EncodingSettings::encoderStallSeconds()) * 1000,
+                                std::numeric_limits<int>::max()));
 }
 
 Encoder::~Encoder()
@@ -463,7 +471,8 @@ void Encoder::startJob(const FilePtr &file)
     });
     m_encoderTask = process;
     process->start(QIODevice::ReadOnly);
-    m_stallTimer->start();
+    // Read for every job, so that a changed limit applies to the next file without a restart.
+    m_stallTimer->start(stallTimeout());
     qCDebug(lcEncoding).noquote().nospace()
         << "Encoding: " << fileName(*file) << ", size: " << fixed(file->size());
 }
@@ -530,8 +539,8 @@ void Encoder::handleStall()
 {
     if (!m_encoderTask || m_encoderTask->state() == QProcess::NotRunning)
         return;
-    qCDebug(lcEncoding).noquote() << "The encoder tool printed nothing for" << m_stallTimeout
-                                  << "ms, stopping it";
+    qCDebug(lcEncoding).noquote() << "The encoder tool printed nothing for"
+                                  << m_stallTimer->interval() << "ms, stopping it";
     // Still listened to: its end fails the job.
     m_stalled = true;
     endProcess(m_encoderTask);

@@ -82,12 +82,13 @@ public:
     // How long a stopped encoder tool may take to end before it is killed (default 5 s).
     void setStopGracePeriod(int milliseconds) { m_stopGracePeriod = milliseconds; }
     int stopGracePeriod() const { return m_stopGracePeriod; }
-    // An encoder tool that prints nothing for this long (default 10 minutes) is taken for
-    // hung: it is stopped (with whatever it started, killed after stopGracePeriod() when it
-    // ignores SIGTERM) and its job fails with "the encoder stopped responding"
-    // (File::encodeFailure()).
+    // An encoder tool that prints nothing for this long is taken for hung: it is stopped
+    // (with whatever it started, killed after stopGracePeriod() when it ignores SIGTERM) and
+    // its job fails with "the encoder stopped responding" (File::encodeFailure()). Unless set
+    // here (0: back to the setting), the limit is EncodingSettings::encoderStallSeconds(),
+    // read as each job starts.
     void setStallTimeout(int milliseconds);
-    int stallTimeout() const { return m_stallTimeout; }
+    int stallTimeout() const;
 
     // Encoders that run jobs side by side hand out output paths from one table (set before
     // the first job), and tidy the work folder once before a run rather than each of them.
@@ -193,7 +194,7 @@ private:
     QString m_workFolder;
     int m_probeTimeout = 60000;
     int m_stopGracePeriod = 5000;
-    int m_stallTimeout = 10 * 60 * 1000;
+    int m_stallTimeout = 0; // milliseconds; 0: the setting
     QTimer *m_stallTimer = nullptr;
     std::shared_ptr<ProbeShared> m_probeShared;
     int m_pendingProbes = 0;

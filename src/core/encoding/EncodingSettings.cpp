@@ -45,4 +45,18 @@ void setParallelEncodesForThisProcess(int count)
     processParallelEncodes.store(count > 0 ? count : 0);
 }
 
+int encoderStallSeconds()
+{
+    bool ok = false;
+    const int seconds = settings().value(QLatin1String(kEncoderStallKey)).toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultEncoderStallSeconds;
+}
+
+void setEncoderStallSeconds(int seconds)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kEncoderStallKey), std::max(1, seconds));
+    s.sync();
+}
+
 } // namespace EncodingSettings

@@ -16,4 +16,14 @@ void setParallelEncodes(int count);
 // A count for this process only (0 or less: back to the stored setting).
 void setParallelEncodesForThisProcess(int count);
 
+// An encoder tool that prints nothing for this many seconds is taken for hung: it is ended
+// and its file fails with "the encoder stopped responding". Ten minutes by default, far
+// beyond the longest silence of a working ffmpeg (it reports its position every half
+// second), yet short enough that a hung tool never holds a run for good.
+inline constexpr char kEncoderStallKey[] = "encoderStallSeconds";
+inline constexpr int kDefaultEncoderStallSeconds = 600;
+// Always at least 1.
+int encoderStallSeconds();
+void setEncoderStallSeconds(int seconds);
+
 } // namespace EncodingSettings

@@ -77,8 +77,12 @@ quint64 uploadSizeOf(const FilePtr &file, bool encoded)
     return size > 0 ? quint64(size) : 0;
 }
 
-QString encodeFailureReason()
+// The encoder's own reason when it knows more than that the encode failed (a hung tool),
+// so that the row says why.
+QString encodeFailureReason(const File &file)
 {
+    if (!file.encodeFailure().isEmpty())
+        return file.encodeFailure();
     return QCoreApplication::translate("PipelineRun", "The file could not be encoded.");
 }
 
@@ -176,7 +180,7 @@ void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
     if (m_cancelRequested)
         m_model->setState(file, RunModel::State::Cancelled);
     else
-        m_model->setState(file, RunModel::State::Failed, encodeFailureReason());
+        m_model->setState(file, RunModel::State::Failed, encodeFailureReason(*file));
     markNextEncode();
     const QString partial = encodedPath(file);
     if (!partial.isEmpty() && QFileInfo::exists(partial) && partial != file->url().toLocalFile())
