@@ -1391,6 +1391,10 @@ Strg+C oder SIGTERM beendet.
             <numerusform>Das Netzwerk ist nicht innerhalb von %n Minuten zurückgekehrt.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The server&apos;s certificate could not be verified (%1).</source>
+        <translation>Das Zertifikat des Servers konnte nicht geprüft werden (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ServerSettings</name>

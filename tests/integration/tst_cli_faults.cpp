@@ -51,15 +51,19 @@ private:
 
     CliRun run(const QStringList &arguments,
                const QString &pathVariable = QString(),
-               bool json = true)
+               bool json = true,
+               const DevServer *server = nullptr,
+               const QString &caFile = QString())
     {
+        if (!server)
+            server = &m_server;
         QStringList args{u"--server"_s,
-                         m_server.host(),
+                         server->host(),
                          u"--user"_s,
                          u"demo"_s,
                          u"--password-stdin"_s,
                          u"--ca-file"_s,
-                         m_server.caPath()};
+                         caFile.isEmpty() ? server->caPath() : caFile};
         if (json)
             args << u"--json"_s;
         args << arguments;
@@ -230,6 +234,41 @@ private slots:
         QCOMPARE(QString::fromUtf8(r.out),
                  u"refused\t"_s + path(u"notes.txt"_s)
                      + u"\tfile type not supported by the Media Library\n"_s);
+    }
+
+    // Naming a CA file mends only a certificate whose issuer is unknown; for an expired one or
+    // one of another host, signed by a CA the client trusts, the hint would mislead.
+    void certificateHintOnlyWhereACaCanHelp_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<bool>("trustItsCa");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("unknown issuer") << u"valid"_s << false << u"issuer"_s << true;
+        QTest::newRow("expired") << u"expired"_s << true << u"expired"_s << false;
+        QTest::newRow("another host") << u"other-host"_s << true << u"host name"_s << false;
+    }
+
+    void certificateHintOnlyWhereACaCanHelp()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(bool, trustItsCa);
+        QFETCH(QString, fault);
+        QFETCH(bool, hint);
+        DevServer other;
+        QVERIFY2(other.start({u"--certificate"_s, certificate}), qPrintable(other.errorString()));
+        // Trusting this test's other server's CA leaves the issuer unknown.
+        const CliRun r = run({u"quota"_s},
+                             {},
+                             false,
+                             &other,
+                             trustItsCa ? other.caPath() : m_server.caPath());
+        QVERIFY(r.exitCode > 0);
+        const QString errors = QString::fromUtf8(r.err);
+        QVERIFY2(errors.contains(u"The server's certificate could not be verified ("_s),
+                 qPrintable(errors));
+        QVERIFY2(errors.contains(fault, Qt::CaseInsensitive), qPrintable(errors));
+        QCOMPARE(errors.contains(u"name its certificate file in the trusted CA setting"_s), hint);
     }
 };
 

@@ -99,6 +99,8 @@ private slots:
     void spacesAreSentAsTyped();
     void plainHttpIsRefusedAsTheCommandLineRefusesIt();
     void httpsPrefixNamesTheSameHost();
+    void certificateHintOnlyWhereACaCanHelp_data();
+    void certificateHintOnlyWhereACaCanHelp();
     void signInNotificationsAreIgnoredWhileNotShowing();
     void rememberedAccountStartsOnTheDestinationScreen();
     void logOutReturnsToTheSignInScreen();
@@ -443,6 +445,44 @@ void TestSignIn::httpsPrefixNamesTheSameHost()
     QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
     QCOMPARE(m_session->loggedinUser()->pavlexUrl(), m_server.host());
+}
+
+void TestSignIn::certificateHintOnlyWhereACaCanHelp_data()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<bool>("trustItsCa");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("hint");
+    QTest::newRow("unknown issuer") << u"valid"_s << false << u"issuer"_s << true;
+    QTest::newRow("expired") << u"expired"_s << true << u"expired"_s << false;
+    QTest::newRow("another host") << u"other-host"_s << true << u"host name"_s << false;
+}
+
+// Naming a CA file mends only a certificate whose issuer is unknown; for an expired one or
+// one of another host the hint would send the user the wrong way.
+void TestSignIn::certificateHintOnlyWhereACaCanHelp()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, trustItsCa);
+    QFETCH(QString, fault);
+    QFETCH(bool, hint);
+    DevServer other;
+    QVERIFY2(other.start({u"--certificate"_s, certificate}), qPrintable(other.errorString()));
+    if (trustItsCa)
+        ServerSettings::setTrustedCAFile(other.caPath());
+    const auto restore = qScopeGuard(
+        [this] { ServerSettings::setTrustedCAFile(m_server.caPath()); });
+
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, other.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    const QString text = alert->text();
+    QVERIFY2(text.contains(u"The server's certificate could not be verified ("_s), qPrintable(text));
+    QVERIFY2(text.contains(fault, Qt::CaseInsensitive), qPrintable(text));
+    QCOMPARE(text.contains(u"name its certificate file in the trusted CA setting"_s), hint);
+    QCOMPARE(stack().size(), 1);
 }
 
 void TestSignIn::signInNotificationsAreIgnoredWhileNotShowing()

@@ -73,8 +73,19 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     return ok;
 }
 
-Cert makeCertificate(
-    EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey, bool isCA, long days)
+struct Validity
+{
+    long fromDays = -1; // relative to now
+    long toDays = 825;
+};
+
+Cert makeCertificate(EVP_PKEY *key,
+                     const char *commonName,
+                     X509 *issuer,
+                     EVP_PKEY *issuerKey,
+                     bool isCA,
+                     Validity validity,
+                     const char *altNames = "IP:127.0.0.1,DNS:localhost")
 {
     Cert cert(X509_new());
     if (!cert)
@@ -92,8 +103,8 @@ Cert makeCertificate(
     BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get()));
     BN_free(number);
 
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24L * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.fromDays * 24L * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.toDays * 24L * 3600);
     X509_set_pubkey(cert.get(), key);
 
     X509_NAME *name = X509_get_subject_name(cert.get());
@@ -135,8 +146,7 @@ Cert makeCertificate(
                              NID_key_usage,
                              "critical,digitalSignature,keyEncipherment");
         ok = ok && addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        ok = ok
-             && addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        ok = ok && addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
         ok = ok && addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
         ok = ok && addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
     }
@@ -173,7 +183,7 @@ Cert readCert(const std::string &path)
 
 } // namespace
 
-bool ensure(const std::string &dir, Files &files, std::string &error)
+bool ensure(const std::string &dir, Files &files, std::string &error, Served served)
 {
     namespace fs = std::filesystem;
     const std::string caKeyPath = dir + "/ca-key.pem";
@@ -197,7 +207,12 @@ bool ensure(const std::string &dir, Files &files, std::string &error)
             error = opensslError("cannot create the CA key");
             return false;
         }
-        caCert = makeCertificate(caKey.get(), "Pavlex development CA", nullptr, nullptr, true, 3650);
+        caCert = makeCertificate(caKey.get(),
+                                 "Pavlex development CA",
+                                 nullptr,
+                                 nullptr,
+                                 true,
+                                 Validity{-1, 3650});
         if (!caCert) {
             error = opensslError("cannot create the CA certificate");
             return false;
@@ -216,7 +231,12 @@ bool ensure(const std::string &dir, Files &files, std::string &error)
             error = opensslError("cannot create the server key");
             return false;
         }
-        Cert cert = makeCertificate(key.get(), "localhost", caCert.get(), caKey.get(), false, 825);
+        Cert cert = makeCertificate(key.get(),
+                                    "localhost",
+                                    caCert.get(),
+                                    caKey.get(),
+                                    false,
+                                    Validity{-1, 825});
         if (!cert) {
             error = opensslError("cannot create the server certificate");
             return false;
@@ -226,6 +246,35 @@ bool ensure(const std::string &dir, Files &files, std::string &error)
             error = "cannot write the server certificate into " + dir;
             return false;
         }
+    }
+    if (served == Served::Valid)
+        return true;
+
+    // Signed by the same CA, so that a client trusting it refuses the certificate for what
+    // is wrong with it, not for its issuer.
+    const bool expired = served == Served::Expired;
+    const std::string stem = dir + (expired ? "/server-expired" : "/server-other-host");
+    Key key(EVP_EC_gen("P-256"));
+    if (!key) {
+        error = opensslError("cannot create the server key");
+        return false;
+    }
+    Cert cert = makeCertificate(key.get(),
+                                "localhost",
+                                caCert.get(),
+                                caKey.get(),
+                                false,
+                                expired ? Validity{-30, -1} : Validity{-1, 825},
+                                expired ? "IP:127.0.0.1,DNS:localhost" : "DNS:localhost");
+    if (!cert) {
+        error = opensslError("cannot create the server certificate");
+        return false;
+    }
+    files.serverCertificate = stem + ".pem";
+    files.serverKey = stem + "-key.pem";
+    if (!writeKey(files.serverKey, key.get()) || !writeCert(files.serverCertificate, cert.get())) {
+        error = "cannot write the server certificate into " + dir;
+        return false;
     }
     return true;
 }

@@ -34,7 +34,10 @@ void printUsage(FILE *to)
                  "  --data DIR             data folder (created; demo data on first start)\n"
                  "  --port PORT            port on 127.0.0.1 (0, the default, picks a free one)\n"
                  "  --demo-user NAME       account name written into new demo data (demo)\n"
-                 "  --demo-password TEXT   its password (demo)\n\n"
+                 "  --demo-password TEXT   its password (demo)\n"
+                 "  --certificate KIND     serve an 'expired' certificate or one for "
+                 "an 'other-host'\n"
+                 "                         (signed by the same CA; default: a valid one)\n\n"
                  "Switches (also settable at run time: POST JSON to /__control):\n");
     for (const Switches::Switch &s : Switches::all())
         std::fprintf(to, "  %-20s %s  [%s]\n", s.option, s.help, s.name);
@@ -58,6 +61,7 @@ int main(int argc, char **argv)
     QString demoPassword = u"demo"_s;
     QJsonObject switches = Switches::defaults();
     bool exitWithParent = false;
+    Certificates::Served served = Certificates::Served::Valid;
 
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -72,6 +76,16 @@ int main(int argc, char **argv)
         }
         if (argument == u"--exit-with-parent") {
             exitWithParent = true;
+            continue;
+        }
+        if (argument == u"--certificate") {
+            const QString kind = value().value_or(QString());
+            if (kind == u"expired")
+                served = Certificates::Served::Expired;
+            else if (kind == u"other-host")
+                served = Certificates::Served::OtherHost;
+            else if (kind != u"valid")
+                return fail(u"--certificate needs expired, other-host or valid"_s);
             continue;
         }
         if (argument == u"--data" || argument == u"--port" || argument == u"--demo-user"
@@ -150,7 +164,7 @@ int main(int argc, char **argv)
 
     Certificates::Files certificates;
     std::string certificateError;
-    if (!Certificates::ensure(dataDir.toStdString(), certificates, certificateError))
+    if (!Certificates::ensure(dataDir.toStdString(), certificates, certificateError, served))
         return fail(QString::fromStdString(certificateError));
 
     ApiServer server(store, switches, QString::fromStdString(certificates.caCertificate));

@@ -39,21 +39,6 @@ State &state()
     return s;
 }
 
-bool isAboutTheIssuer(QSslError::SslError error)
-{
-    switch (error) {
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-    case QSslError::CertificateUntrusted:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void trustForThisProcess(const QList<QSslCertificate> &certificates)
@@ -160,16 +145,53 @@ bool verifies(const QList<QSslCertificate> &chain,
     return ok;
 }
 
-bool acceptWithExtraCertificates(QNetworkReply *reply,
-                                 const QList<QSslError> &errors,
-                                 const QList<QSslCertificate> &extra)
+bool isAboutTheIssuer(QSslError::SslError error)
 {
-    if (extra.isEmpty() || errors.isEmpty())
+    switch (error) {
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::CertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool onlyAboutTheIssuer(const QList<QSslError> &errors)
+{
+    if (errors.isEmpty())
         return false;
     for (const QSslError &error : errors) {
         if (!isAboutTheIssuer(error.error()))
             return false;
     }
+    return true;
+}
+
+bool isAboutTheIssuer(long verifyResult)
+{
+    switch (verifyResult) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool acceptWithExtraCertificates(QNetworkReply *reply,
+                                 const QList<QSslError> &errors,
+                                 const QList<QSslCertificate> &extra)
+{
+    if (extra.isEmpty() || !onlyAboutTheIssuer(errors))
+        return false;
     QString why;
     const QList<QSslCertificate> chain = reply->sslConfiguration().peerCertificateChain();
     if (!verifies(chain, reply->url().host(), extra, &why)) {

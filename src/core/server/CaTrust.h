@@ -37,6 +37,15 @@ bool verifies(const QList<QSslCertificate> &chain,
               const QList<QSslCertificate> &extra,
               QString *why = nullptr);
 
+// Whether a refused certificate's fault is only that its issuer is unknown (self-signed, or
+// its CA is not trusted): the one fault that naming a CA file can mend. An expired
+// certificate or one for another host is refused whatever CA is trusted.
+bool isAboutTheIssuer(QSslError::SslError error);
+// Every one of the errors (and at least one) is about the issuer.
+bool onlyAboutTheIssuer(const QList<QSslError> &errors);
+// The same for OpenSSL's verification result (X509_V_ERR_…), as libcurl reports it.
+bool isAboutTheIssuer(long verifyResult);
+
 // For a handler of QNetworkReply::sslErrors: when every error only says that the chain's
 // issuer is not in the system store and the chain verifies with `extra`, ignores the errors
 // so that the handshake goes on, and returns true.

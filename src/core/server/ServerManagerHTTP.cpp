@@ -46,6 +46,7 @@ constexpr char kTimedOutProperty[] = "pavlexTimedOut";
 // The deadline, in seconds, that ended the reply.
 constexpr char kDeadlineProperty[] = "pavlexDeadline";
 constexpr char kSslErrorsProperty[] = "pavlexSslErrors";
+constexpr char kSslIssuerOnlyProperty[] = "pavlexSslIssuerOnly";
 constexpr char kTooLargeProperty[] = "pavlexAnswerTooLarge";
 
 ErrorResponsePtr makeError(const QString &message, bool isServerError = false)
@@ -79,8 +80,14 @@ QString deadlineDescription(int seconds)
                                        seconds);
 }
 
-QString certificateDescription(const QString &errors)
+// The hint to name a CA file only where a CA can help: a certificate whose issuer is unknown.
+// An expired certificate, or one for another host, stays refused whatever CA is trusted.
+QString certificateDescription(const QString &errors, bool issuerUnknown)
 {
+    if (!issuerUnknown)
+        return QCoreApplication::translate("ServerManagerHTTP",
+                                           "The server's certificate could not be verified (%1).")
+            .arg(errors);
     return QCoreApplication::translate("ServerManagerHTTP",
                                        "The server's certificate could not be verified (%1). "
                                        "If the server uses a private certificate authority, "
@@ -105,7 +112,7 @@ QString failureDescription(const QNetworkReply *reply)
         return tooLargeDescription();
     const QString sslErrors = reply->property(kSslErrorsProperty).toString();
     if (!sslErrors.isEmpty())
-        return certificateDescription(sslErrors);
+        return certificateDescription(sslErrors, reply->property(kSslIssuerOnlyProperty).toBool());
     return reply->errorString();
 }
 
@@ -343,6 +350,7 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
         for (const QSslError &error : errors)
             texts << error.errorString();
         reply->setProperty(kSslErrorsProperty, texts.join(QLatin1String("; ")));
+        reply->setProperty(kSslIssuerOnlyProperty, CaTrust::onlyAboutTheIssuer(errors));
     });
     // An inactivity time-out rather than a limit on the whole transfer: a large upload over
     // a slow link may take hours, but a transfer where nothing moves is dead.
@@ -888,7 +896,7 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
     } else if (result.timedOut) {
         uploadFailed(batch, timedOutDescription());
     } else if (result.certificateRefused) {
-        uploadFailed(batch, certificateDescription(result.errorString));
+        uploadFailed(batch, certificateDescription(result.errorString, result.issuerUnknown));
     } else {
         uploadFailed(batch, result.errorString);
     }

@@ -337,6 +337,12 @@ private:
             result.certificateRefused = code == CURLE_PEER_FAILED_VERIFICATION
                                         || code == CURLE_SSL_CACERT_BADFILE
                                         || code == CURLE_SSL_ISSUER_ERROR;
+            if (result.certificateRefused) {
+                long verifyResult = 0;
+                curl_easy_getinfo(t.easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+                result.issuerUnknown = code == CURLE_SSL_ISSUER_ERROR
+                                       || CaTrust::isAboutTheIssuer(verifyResult);
+            }
             result.errorString = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(code));
         }
         post(t, std::move(result));

@@ -65,6 +65,8 @@ public:
         // timedOut because the transfer outlived its deadline, not for inactivity.
         bool deadlineExceeded = false;
         bool certificateRefused = false;
+        // certificateRefused only because its issuer is unknown (a trusted CA would mend it).
+        bool issuerUnknown = false;
         bool answerTooLarge = false;
     };
 
