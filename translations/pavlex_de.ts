@@ -1331,6 +1331,13 @@ Strg+C oder SIGTERM beendet.
         <source>The server refused the file.</source>
         <translation>Der Server hat die Datei abgelehnt.</translation>
     </message>
+    <message numerus="yes">
+        <source>The server&apos;s answer holds more than %n row(s).</source>
+        <translation>
+            <numerusform>Die Antwort des Servers enthält mehr als %n Zeile.</numerusform>
+            <numerusform>Die Antwort des Servers enthält mehr als %n Zeilen.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ServerManagerHTTP</name>

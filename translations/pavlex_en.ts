@@ -98,6 +98,16 @@
     </message>
 </context>
 <context>
+    <name>ServerAnswers</name>
+    <message numerus="yes">
+        <source>The server&apos;s answer holds more than %n row(s).</source>
+        <translation>
+            <numerusform>The server&apos;s answer holds more than %n row.</numerusform>
+            <numerusform>The server&apos;s answer holds more than %n rows.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ServerManagerHTTP</name>
     <message numerus="yes">
         <source>The server did not respond for %n second(s).</source>

@@ -11,6 +11,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "server/RequestEncoding.h"
+#include "server/ServerAnswers.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 
@@ -91,6 +92,7 @@ private slots:
     void redirects_data();
     void redirects();
     void hugeAnswerIsRefused();
+    void listingOfTooManyRowsIsRefused();
     void uploadCarriesClientHeaders();
     void uploadInactivityEndsBatch();
     void drippingUploadAnswerEndsAtTheDeadline();
@@ -942,6 +944,26 @@ void TestServerClient::hugeAnswerIsRefused()
     QVERIFY(!m_recorder->batches.first().second);
     const QString upload = m_recorder->batches.first().first->message();
     QVERIFY2(upload.contains(u"larger than 64 MiB"_s), qPrintable(upload));
+}
+
+// Tiny rows cost far more decoded than as text: a listing of more rows than any real one is
+// refused before it is decoded, with the reason, however few bytes it takes.
+void TestServerClient::listingOfTooManyRowsIsRefused()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches(
+        {{u"extraListingRows"_s, qint64(ServerAnswers::kMaximumAnswerRows) + 1}}));
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 1, kWait);
+    QVERIFY(!m_recorder->projects.first().success);
+    const QString message = errorOf(m_recorder->projects.first())->message();
+    QVERIFY2(message.contains(u"holds more than 100000 rows"_s), qPrintable(message));
+
+    // A long listing within the limit is read whole.
+    QVERIFY(m_server.setSwitches({{u"extraListingRows"_s, 20000}}));
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 2, kWait);
+    QVERIFY(m_recorder->projects.last().success);
 }
 
 void TestServerClient::uploadCarriesClientHeaders()

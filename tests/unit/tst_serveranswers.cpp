@@ -30,6 +30,8 @@ private slots:
     void taggingOption();
     void refusal_data();
     void refusal();
+    void rowLimit_data();
+    void rowLimit();
 };
 
 static QJsonObject parse(const char *json)
@@ -244,6 +246,37 @@ void TestServerAnswers::taggingOption()
     QFETCH(QByteArray, root);
     QFETCH(bool, managed);
     QCOMPARE(isManagedTagging(QJsonDocument::fromJson(root).object()), managed);
+}
+
+void TestServerAnswers::rowLimit_data()
+{
+    const auto rows = [](qsizetype count, const QByteArray &row) -> QByteArray {
+        QByteArray text = "{\"root\":{\"project\":[";
+        for (qsizetype i = 0; i < count; ++i)
+            text += (i ? "," : "") + row;
+        return text + "]}}";
+    };
+    // The document, its root and the list are rows too.
+    constexpr qsizetype kRoom = kMaximumAnswerRows - 3;
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << rows(kRoom, "{\"id\":1}") << false;
+    QTest::newRow("one more") << rows(kRoom + 1, "{\"id\":1}") << true;
+    QTest::newRow("lists count") << rows(kRoom + 1, "[]") << true;
+    QTest::newRow("braces in text do not") << rows(kRoom, "{\"name\":\"{[\\\"{\"}") << false;
+}
+
+void TestServerAnswers::rowLimit()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+    QCOMPARE(hasTooManyRows(body), refused);
+    const JsonOutcome outcome = evaluateJsonAnswer(200, {}, "application/json", body);
+    QCOMPARE(std::holds_alternative<QString>(outcome), refused);
+    if (refused)
+        QVERIFY(std::get<QString>(outcome).startsWith(
+            u"The server's answer holds more than 100000 row"_s));
+    QCOMPARE(rootOfText(body).isEmpty(), refused);
 }
 
 void TestServerAnswers::refusal_data()

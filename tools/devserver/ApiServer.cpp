@@ -725,6 +725,12 @@ void ApiServer::handleApi(const httplib::Request &request,
             exchange.refuse(error);
             return;
         }
+        // Rows a client should not have to hold: as small as a row gets.
+        const qint64 extra = switches().value(u"extraListingRows"_s).toInteger();
+        if (extra > 0)
+            exchange.entry.insert(u"fault"_s, u"extraRows"_s);
+        for (qint64 i = 0; i < extra; ++i)
+            rows.append(QJsonObject{{u"id"_s, 900000 + i}});
         exchange.answer(QJsonObject{{u"status"_s, u"success"_s}, {section, rows}});
     } else if (endpoint == u"pavlex/get_tagging_option/") {
         exchange.answer(m_store.taggingOption());

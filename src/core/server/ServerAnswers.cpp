@@ -39,6 +39,28 @@ bool isJsonContentType(const QByteArray &contentType)
            || mediaType == "text/javascript";
 }
 
+bool hasTooManyRows(const QByteArray &body)
+{
+    qsizetype rows = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '{' || c == '[') && ++rows > kMaximumAnswerRows) {
+            return true;
+        }
+    }
+    return false;
+}
+
 JsonOutcome evaluateJsonAnswer(int statusCode,
                                const QString &transportError,
                                const QByteArray &contentType,
@@ -65,6 +87,11 @@ JsonOutcome evaluateJsonAnswer(int statusCode,
     }
     if (body.isEmpty() || body == " ")
         return QJsonValue(QJsonValue::Undefined);
+    if (hasTooManyRows(body))
+        return QCoreApplication::translate("ServerAnswers",
+                                           "The server's answer holds more than %n row(s).",
+                                           nullptr,
+                                           int(kMaximumAnswerRows));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -89,6 +116,8 @@ QJsonObject rootOf(const QJsonValue &answer)
 
 QJsonObject rootOfText(const QByteArray &body)
 {
+    if (hasTooManyRows(body))
+        return {};
     const QJsonDocument document = QJsonDocument::fromJson(body);
     return document.isObject() ? rootOf(document.object()) : QJsonObject();
 }

@@ -27,6 +27,14 @@ namespace ServerAnswers {
 // for an empty body) or the description of the failure shown to the user.
 using JsonOutcome = std::variant<QJsonValue, QString>;
 
+// An answer with more rows than this (objects and lists, counted in its text before it is
+// decoded) is refused: decoded, each tiny row costs hundreds of bytes, so that an answer well
+// within the byte limit could still take gigabytes. No listing of a real server comes near.
+inline constexpr qsizetype kMaximumAnswerRows = 100000;
+// Whether the JSON text holds more than kMaximumAnswerRows objects and lists. Reads the text
+// once, without decoding it.
+bool hasTooManyRows(const QByteArray &body);
+
 // statusCode is 0 when no HTTP answer arrived; transportError is then the client's
 // description of what went wrong (it is also used for statuses outside 2xx).
 JsonOutcome evaluateJsonAnswer(int statusCode,
