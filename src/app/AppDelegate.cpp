@@ -71,8 +71,6 @@ AppDelegate::~AppDelegate()
         m_window->removeEventFilter(this);
     m_selectionViewController.reset();
     m_loginViewController.reset();
-    if (ScreenContext::standard().shell == m_window.get())
-        ScreenContext::standard() = ScreenContext();
     m_window.reset();
 }
 
@@ -197,7 +195,6 @@ void AppDelegate::dressWindow()
     m_context.accountScreenFactory = [this]() -> ViewControllerPtr {
         return BaseViewController::create<LoginViewController>(m_context, false);
     };
-    ScreenContext::standard() = m_context;
 
     // Paths waiting for a form are handed over as soon as one is the screen showing.
     connect(m_window->navigationView(),

@@ -54,7 +54,8 @@ QLabel *caption(QWidget *parent, const QString &text, QRect frame, int size = 12
 class HomeScreen : public BaseViewController
 {
 public:
-    HomeScreen()
+    explicit HomeScreen(ScreenContext context)
+        : BaseViewController(std::move(context))
     {
         auto *background = new ColoredView(view());
         background->setBackgroundColor(Qt::white);
@@ -101,7 +102,8 @@ public:
 class FormScreen : public BaseViewController
 {
 public:
-    FormScreen()
+    explicit FormScreen(ScreenContext context = {})
+        : BaseViewController(std::move(context))
     {
         ui.setupUi(view());
         const QList<QLabel *> labels = {ui.categoryLabel, ui.descriptionLabel, ui.tagsLabel};
@@ -366,19 +368,20 @@ void TestGallery::controls()
 
 void TestGallery::window()
 {
-    BaseViewController::setUserNameProvider([] { return u"alice@example.org"_qs; });
+    ScreenContext context;
+    context.userNameProvider = [] { return u"alice@example.org"_qs; };
     MainWindow window;
     window.resize(900, 638);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     M3NavigationView *nav = window.navigationView();
 
-    auto home = BaseViewController::create<HomeScreen>();
+    auto home = BaseViewController::create<HomeScreen>(context);
     nav->setViewController(home);
     home->activateView();
     save(&window, u"window_home"_qs);
 
-    auto form = BaseViewController::create<FormScreen>();
+    auto form = BaseViewController::create<FormScreen>(context);
     nav->pushViewController(form, true);
     const QList<QPropertyAnimation *> slides = nav->findChildren<QPropertyAnimation *>();
     QCOMPARE(slides.size(), 2);
@@ -390,7 +393,6 @@ void TestGallery::window()
     QTRY_VERIFY_WITH_TIMEOUT(!nav->isAnimating(), 10000);
     QCOMPARE(form->view()->pos(), QPoint(0, 0));
     save(&window, u"window_at_rest"_qs);
-    BaseViewController::setUserNameProvider(nullptr);
 }
 
 QTEST_MAIN(TestGallery)

@@ -25,15 +25,12 @@ namespace {
 class TestScreen : public BaseViewController
 {
 public:
-    explicit TestScreen(int number)
-        : number(number)
-    {
-        view()->setObjectName(QStringLiteral("screen%1").arg(number));
-    }
     TestScreen(ScreenContext context, int number)
         : BaseViewController(std::move(context))
         , number(number)
-    {}
+    {
+        view()->setObjectName(QStringLiteral("screen%1").arg(number));
+    }
 
     void willStartAnimating() override { ++willStart; }
     void activateView() override
@@ -94,7 +91,8 @@ private slots:
     void logoPosition();
 
 private:
-    ScreenPtr screen(int n) { return BaseViewController::create<TestScreen>(n); }
+    // Made with m_context as it is at that moment.
+    ScreenPtr screen(int n) { return BaseViewController::create<TestScreen>(m_context, n); }
     QList<ScreenPtr> screens(int count);
     void waitForSlides();
     // [0..count-1] built without slides, the last one current.
@@ -102,6 +100,8 @@ private:
 
     std::unique_ptr<MainWindow> m_window;
     M3NavigationView *m_nav = nullptr;
+    // The parts of the screens a test makes with screen().
+    ScreenContext m_context;
 };
 
 void TestNavigation::initTestCase()
@@ -122,9 +122,7 @@ void TestNavigation::init()
 
 void TestNavigation::cleanup()
 {
-    BaseViewController::setAccountScreenFactory(nullptr);
-    BaseViewController::setUserNameProvider(nullptr);
-    BaseViewController::setSharedDataManager(nullptr);
+    m_context = ScreenContext();
     m_window.reset();
     m_nav = nullptr;
 }
@@ -414,7 +412,7 @@ void TestNavigation::screenThatPopsItselfSurvivesItsHandler()
 
 void TestNavigation::titleBarButtons()
 {
-    BaseViewController::setUserNameProvider([] { return u"alice"_qs; });
+    m_context.userNameProvider = [] { return u"alice"_qs; };
     const ScreenPtr s = screen(0);
     m_nav->setViewController(s);
     s->setHasUserButton(true);
@@ -451,8 +449,8 @@ void TestNavigation::userButtonNamesTheSignedInUser()
     auto user = std::make_shared<User>();
     user->setUsername(u"bob"_qs);
     session.manager->setLoggedinUser(user);
-    BaseViewController::setSharedDataManager(session.manager.get());
-    BaseViewController::setUserNameProvider(nullptr);
+    m_context.dataManager = session.manager.get();
+    m_context.userNameProvider = nullptr;
 
     const ScreenPtr s = screen(0);
     QCOMPARE(s->dataManager(), session.manager.get());
@@ -462,6 +460,11 @@ void TestNavigation::userButtonNamesTheSignedInUser()
 
 void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
 {
+    int made = 0;
+    m_context.accountScreenFactory = [&made, this]() -> ViewControllerPtr {
+        ++made;
+        return screen(10 + made);
+    };
     const QList<ScreenPtr> s = stackOf(3);
     s.at(2)->addBackButton();
     ButtonWithIcon *back = s.at(2)->backButton();
@@ -472,11 +475,6 @@ void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
     QCOMPARE(m_nav->viewStack().size(), 2);
     waitForSlides();
 
-    int made = 0;
-    BaseViewController::setAccountScreenFactory([&made, this]() -> ViewControllerPtr {
-        ++made;
-        return screen(10 + made);
-    });
     s.at(1)->setHasUserButton(true);
     ButtonWithIcon *user = s.at(1)->userButton();
     QTest::mouseClick(user, Qt::LeftButton);
@@ -489,7 +487,8 @@ void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
 
 void TestNavigation::screenMadeWithAContextUsesItsOwnParts()
 {
-    BaseViewController::setUserNameProvider([] { return u"standard"_qs; });
+    // What the test's other screens are made with; this one has parts of its own.
+    m_context.userNameProvider = [] { return u"standard"_qs; };
     int made = 0;
     ScreenContext context;
     context.userNameProvider = [] { return u"bob"_qs; };

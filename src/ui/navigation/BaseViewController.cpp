@@ -21,12 +21,6 @@ const QRect kTitleBarButtonFrame(91, 4, 100, 26);
 
 } // namespace
 
-BaseViewController::BaseViewController(QObject *parent)
-    : BaseViewController(ScreenContext(), parent)
-{
-    m_followsStandard = true;
-}
-
 BaseViewController::BaseViewController(ScreenContext context, QObject *parent)
     : QObject(parent)
     , m_context(std::move(context))
@@ -47,7 +41,7 @@ BaseViewController::~BaseViewController()
 
 const ScreenContext &BaseViewController::context() const
 {
-    return m_followsStandard ? ScreenContext::standard() : m_context;
+    return m_context;
 }
 
 DataManager *BaseViewController::dataManager() const
@@ -55,15 +49,10 @@ DataManager *BaseViewController::dataManager() const
     return context().dataManager;
 }
 
-void BaseViewController::setSharedDataManager(DataManager *dataManager)
-{
-    ScreenContext::standard().dataManager = dataManager;
-}
-
 AppShell *BaseViewController::appDelegate() const
 {
     // The shell is not a QObject: it counts as alive while it is still the registered one.
-    AppShell *shell = context().shell ? context().shell : m_context.shell;
+    AppShell *shell = m_context.shell;
     return shell && shell == AppShell::instance() ? shell : nullptr;
 }
 
@@ -94,16 +83,6 @@ void BaseViewController::activateView()
     removeViewsFromTitleBar();
     m_userButton = nullptr;
     m_backButton = nullptr;
-}
-
-void BaseViewController::setUserNameProvider(std::function<QString()> provider)
-{
-    ScreenContext::standard().userNameProvider = std::move(provider);
-}
-
-void BaseViewController::setAccountScreenFactory(std::function<ViewControllerPtr()> factory)
-{
-    ScreenContext::standard().accountScreenFactory = std::move(factory);
 }
 
 QWidget *BaseViewController::titleBarView() const

@@ -51,8 +51,6 @@ public:
         return screen;
     }
 
-    // Uses ScreenContext::standard().
-    explicit BaseViewController(QObject *parent = nullptr);
     explicit BaseViewController(ScreenContext context, QObject *parent = nullptr);
     ~BaseViewController() override;
 
@@ -64,8 +62,6 @@ public:
 
     // The session manager the screen talks to, from its context; null without one.
     DataManager *dataManager() const;
-    // Sets the session manager of ScreenContext::standard().
-    static void setSharedDataManager(DataManager *dataManager);
 
     bool hasUserButton() const { return m_hasUserButton; }
     void setHasUserButton(bool hasUserButton);
@@ -111,13 +107,6 @@ public:
     // title bar and refresh their contents.
     void activateView() override;
 
-    // The user button's title. By default the username of dataManager()'s loggedinUser
-    // (empty without a session or a signed-in user); a provider replaces that, nullptr
-    // restores it. Sets it in ScreenContext::standard().
-    static void setUserNameProvider(std::function<QString()> provider);
-    // Makes the account screen that the user button pushes; in ScreenContext::standard().
-    static void setAccountScreenFactory(std::function<ViewControllerPtr()> factory);
-
 public slots:
     // The user button's action: disables it and pushes the account screen. Forms override it
     // to remember that the account screen's back button returns to them.
@@ -142,8 +131,6 @@ private:
     QMessageBox *makeAlert(const QString &message);
 
     ScreenContext m_context;
-    // Made without a context: follows ScreenContext::standard() as it is at each use.
-    bool m_followsStandard = false;
     QPointer<QWidget> m_view;
     bool m_hasUserButton = false;
     bool m_isVisible = false;

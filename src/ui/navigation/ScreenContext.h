@@ -27,8 +27,4 @@ struct ScreenContext
     // Makes the progress screen a form pushes when it starts a run (the run screens sit
     // above the forms, which cannot name them).
     std::function<ViewControllerPtr(const ScreenContext &context)> progressScreenFactory;
-
-    // The context of screens made without one. The application fills it in at start-up;
-    // older call sites and tests that set the parts one by one still go through it.
-    static ScreenContext &standard();
 };

@@ -6,13 +6,6 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 
-FilesLocalEncodedViewController::FilesLocalEncodedViewController(QObject *parent)
-    : ResultsViewController(parent)
-    , m_ui(std::make_unique<Ui::FilesLocalEncodedViewController>())
-{
-    setUp();
-}
-
 FilesLocalEncodedViewController::FilesLocalEncodedViewController(ScreenContext context,
                                                                  QObject *parent)
     : ResultsViewController(std::move(context), parent)

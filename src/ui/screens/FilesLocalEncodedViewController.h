@@ -15,7 +15,6 @@ class FilesLocalEncodedViewController : public ResultsViewController
     Q_OBJECT
 
 public:
-    explicit FilesLocalEncodedViewController(QObject *parent = nullptr);
     explicit FilesLocalEncodedViewController(ScreenContext context, QObject *parent = nullptr);
     ~FilesLocalEncodedViewController() override;
 

@@ -7,13 +7,6 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 
-FilesUploadedViewController::FilesUploadedViewController(QObject *parent)
-    : ResultsViewController(parent)
-    , m_ui(std::make_unique<Ui::FilesUploadedViewController>())
-{
-    setUp();
-}
-
 FilesUploadedViewController::FilesUploadedViewController(ScreenContext context, QObject *parent)
     : ResultsViewController(std::move(context), parent)
     , m_ui(std::make_unique<Ui::FilesUploadedViewController>())

@@ -15,7 +15,6 @@ class FilesUploadedViewController : public ResultsViewController
     Q_OBJECT
 
 public:
-    explicit FilesUploadedViewController(QObject *parent = nullptr);
     explicit FilesUploadedViewController(ScreenContext context, QObject *parent = nullptr);
     ~FilesUploadedViewController() override;
 

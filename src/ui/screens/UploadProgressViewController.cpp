@@ -71,13 +71,6 @@ void styleLabel(QLabel *label, const QFont &font, const QColor &color)
 
 } // namespace
 
-UploadProgressViewController::UploadProgressViewController(QObject *parent)
-    : BaseViewController(parent)
-    , m_ui(std::make_unique<Ui::UploadProgressViewController>())
-{
-    m_ui->setupUi(view());
-}
-
 UploadProgressViewController::UploadProgressViewController(ScreenContext context, QObject *parent)
     : BaseViewController(std::move(context), parent)
     , m_ui(std::make_unique<Ui::UploadProgressViewController>())

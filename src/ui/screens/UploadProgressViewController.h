@@ -32,7 +32,6 @@ public:
     // Small but non-zero values show this much of the bar, so the user sees that it started.
     static constexpr double kStubPercent = 7;
 
-    explicit UploadProgressViewController(QObject *parent = nullptr);
     explicit UploadProgressViewController(ScreenContext context, QObject *parent = nullptr);
     // The factory of ScreenContext::progressScreenFactory.
     static ViewControllerPtr make(const ScreenContext &context);
