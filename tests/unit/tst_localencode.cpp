@@ -53,8 +53,9 @@ private slots:
         QVERIFY(QDir(output).exists());
         QVERIFY(QDir(dm->workFolder()).exists());
         QCOMPARE(s.encoder->encodeRuns.value(0), (QList<FilePtr>{a, b}));
-        // A local run does not keep the computer awake.
-        QVERIFY(!dm->holdsIdleSleepAssertion());
+        // A local run keeps the computer awake as an upload does, until it ends.
+        QVERIFY(dm->holdsIdleSleepAssertion());
+        QCOMPARE(PowerAssertion::heldCount(), 1);
 
         encode(s, a, QStringLiteral("a.mp4"));
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
@@ -68,6 +69,8 @@ private slots:
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{a, b}));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QVERIFY(s.server->batches.isEmpty());
+        QVERIFY(!dm->holdsIdleSleepAssertion());
+        QCOMPARE(PowerAssertion::heldCount(), 0);
         QVERIFY(dm->uploadFailedFiles().isEmpty());
     }
 

@@ -710,24 +710,22 @@ bool DataManager::isRunInProgress() const
 
 PowerAssertion::AssertionID DataManager::idleSleepAssertionID() const
 {
-    if (const auto *run = qobject_cast<const UploadRun *>(m_run.get());
-        run && run->holdsIdleSleepAssertion())
-        return run->idleSleepAssertionID();
+    if (m_run && m_run->holdsIdleSleepAssertion())
+        return m_run->idleSleepAssertionID();
     return m_idleSleep ? m_idleSleep->assertionID() : 0;
 }
 
 bool DataManager::holdsIdleSleepAssertion() const
 {
-    const auto *run = qobject_cast<const UploadRun *>(m_run.get());
-    return (run && run->holdsIdleSleepAssertion()) || m_idleSleep != nullptr;
+    return (m_run && m_run->holdsIdleSleepAssertion()) || m_idleSleep != nullptr;
 }
 
 void DataManager::disableEnableIdleSleep()
 {
-    // The running upload run holds the assertion for as long as it runs; the toggle moves
-    // that one. Outside a run it takes or releases one of the session's own.
-    if (auto *run = qobject_cast<UploadRun *>(m_run.get()); run && run->isRunning()) {
-        run->toggleIdleSleep();
+    // The running run holds the assertion for as long as it runs; the toggle moves that
+    // one. Outside a run it takes or releases one of the session's own.
+    if (m_run && m_run->isRunning()) {
+        m_run->toggleIdleSleep();
         return;
     }
     if (m_idleSleep)

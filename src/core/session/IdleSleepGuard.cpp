@@ -4,10 +4,10 @@
 
 using namespace Qt::StringLiterals;
 
-IdleSleepGuard::IdleSleepGuard()
+IdleSleepGuard::IdleSleepGuard(const QString &why)
 {
     qCDebug(lcSession) << "disable sleep";
-    m_id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep, u"Upload"_s);
+    m_id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep, why);
 }
 
 IdleSleepGuard::~IdleSleepGuard()

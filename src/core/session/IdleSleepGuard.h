@@ -2,6 +2,7 @@
 
 #include "platform/PowerAssertion.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // Keeps the computer from idle sleep for as long as it lives: the assertion is taken when
@@ -12,7 +13,8 @@ class IdleSleepGuard final
     Q_DISABLE_COPY_MOVE(IdleSleepGuard)
 
 public:
-    IdleSleepGuard();
+    // why: the activity that logind lists for the lock ("Upload", "Encode").
+    explicit IdleSleepGuard(const QString &why = QStringLiteral("Upload"));
     ~IdleSleepGuard();
 
     PowerAssertion::AssertionID assertionID() const { return m_id; }

@@ -37,6 +37,8 @@ QString LocalEncodeRun::datedFileName(const QString &fileName, const QDateTime &
 
 void LocalEncodeRun::doStart()
 {
+    // The computer stays awake while the run encodes, as it does for an upload.
+    m_idleSleep.emplace(u"Encode"_s);
     qCDebug(lcSession) << "startLocalEncode";
     post(kNotificationIsLocalEncode);
     post(kNotificationDidStartProcessing);

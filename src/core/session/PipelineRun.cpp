@@ -439,8 +439,17 @@ void PipelineRun::abandon()
         JobResult::stopped(QCoreApplication::translate("PipelineRun", "Replaced by a new run")));
 }
 
+void PipelineRun::toggleIdleSleep()
+{
+    if (m_idleSleep)
+        m_idleSleep.reset();
+    else
+        m_idleSleep.emplace();
+}
+
 void PipelineRun::aboutToFinish(const JobResult &result)
 {
+    m_idleSleep.reset();
     // Whatever is still open did not get done in this run.
     endOpenRows(result.message());
     if (m_context.runEnded)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/IdleSleepGuard.h"
 #include "session/Job.h"
 #include "session/LocalMove.h"
 #include "session/UploadProgress.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EncoderInterface;
 class File;
@@ -105,6 +107,16 @@ public:
     const UploadProgress &progress() const { return m_progress; }
     RunModel *model() const { return m_model; }
 
+    // The computer is kept from idle sleep from the run's start to its end, whichever way
+    // it ends: an encode of an hour must not be cut off by the screen saver's suspend any
+    // more than an upload.
+    bool holdsIdleSleepAssertion() const { return m_idleSleep.has_value(); }
+    PowerAssertion::AssertionID idleSleepAssertionID() const
+    {
+        return m_idleSleep ? m_idleSleep->assertionID() : 0;
+    }
+    void toggleIdleSleep();
+
 protected:
     bool doStop() override;
     void aboutToFinish(const JobResult &result) override;
@@ -147,6 +159,7 @@ protected:
     QList<FilePtr> m_endedEncodes;
     qsizetype m_releasedEncodes = 0;
     bool m_cancelRequested = false;
+    std::optional<IdleSleepGuard> m_idleSleep;
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;
     RunModel *m_model = nullptr;

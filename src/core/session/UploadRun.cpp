@@ -25,14 +25,6 @@ UploadRun::UploadRun(RunContext context,
 
 UploadRun::~UploadRun() = default;
 
-void UploadRun::toggleIdleSleep()
-{
-    if (m_idleSleep)
-        m_idleSleep.reset();
-    else
-        m_idleSleep.emplace();
-}
-
 void UploadRun::doStart()
 {
     // The computer stays awake while the run uploads.
@@ -145,6 +137,5 @@ void UploadRun::diskFullEnds()
 
 void UploadRun::aboutToFinish(const JobResult &result)
 {
-    m_idleSleep.reset();
     PipelineRun::aboutToFinish(result);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "session/IdleSleepGuard.h"
 #include "session/PipelineRun.h"
 
 #include <QVariantMap>
@@ -34,13 +33,6 @@ public:
 
     void uploadFilesFromQueue() override;
 
-    bool holdsIdleSleepAssertion() const { return m_idleSleep.has_value(); }
-    PowerAssertion::AssertionID idleSleepAssertionID() const
-    {
-        return m_idleSleep ? m_idleSleep->assertionID() : 0;
-    }
-    void toggleIdleSleep();
-
 protected:
     void doStart() override;
     void aboutToFinish(const JobResult &result) override;
@@ -51,5 +43,4 @@ protected:
 private:
     QVariantMap m_parameters;
     bool m_toMediaLibrary = false;
-    std::optional<IdleSleepGuard> m_idleSleep;
 };
