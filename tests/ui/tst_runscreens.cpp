@@ -921,14 +921,22 @@ void TestRunScreens::accountOpensTheServersWebPage()
 
 void TestRunScreens::showInFileManagerOpensTheOutputFolder()
 {
-    finishLocalRun({}, 1);
+    // The second of three fails: the two others are what the run wrote.
+    finishLocalRun({1}, 3);
     auto results = pushResults<FilesLocalEncodedViewController>();
     QList<QUrl> opened;
-    results->setFolderOpener([&opened](const QUrl &folder) { opened << folder; });
+    QList<QList<QUrl>> selected;
+    results->setFolderOpener([&](const QUrl &folder, const QList<QUrl> &files) {
+        opened << folder;
+        selected << files;
+    });
     clickButton(results->fields().accountButton);
     clickButton(results->fields().accountButton);
     const QUrl output = QUrl::fromLocalFile(m_files->filePath(u"out"_s));
     QCOMPARE(opened, (QList<QUrl>{output, output}));
+    const QList<QUrl> written{QUrl::fromLocalFile(m_files->filePath(u"out/clip0.mp4"_s)),
+                              QUrl::fromLocalFile(m_files->filePath(u"out/clip2.mp4"_s))};
+    QCOMPARE(selected, (QList<QList<QUrl>>{written, written}));
     QVERIFY(results->fields().accountButton->isEnabled());
     QCOMPARE(m_stack->size(), 7);
     QCOMPARE(m_stack->current(), results.get());

@@ -109,6 +109,7 @@ void LocalEncodeRun::moveQueueToOutputFolder()
                                             : LocalMove::moveFile(source, destination);
         if (moved.outcome == LocalMove::Outcome::Moved) {
             m_uploadedFiles.append(file);
+            m_model->setSavedPath(file, destination);
             m_model->setState(file, RunModel::State::Saved);
             if (m_context.encodedCopyDone)
                 m_context.encodedCopyDone(file);

@@ -326,6 +326,23 @@ void RunModel::setReason(const FilePtr &file, const QString &reason)
     rowChanged(i);
 }
 
+void RunModel::setSavedPath(const FilePtr &file, const QString &path)
+{
+    const int i = indexOf(file);
+    if (i >= 0)
+        m_rows[i].savedPath = path;
+}
+
+QStringList RunModel::savedPaths() const
+{
+    QStringList paths;
+    for (const Row &r : m_rows) {
+        if (r.state == State::Saved && !r.savedPath.isEmpty())
+            paths << r.savedPath;
+    }
+    return paths;
+}
+
 void RunModel::endOpenRows(State state, State underWay, const QString &reason)
 {
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -66,6 +67,8 @@ public:
         int encodeOrdinal = 0;
         int uploadOrdinal = 0;
         QString reason;
+        // Where a local run put the file's encoded copy (Saved); empty otherwise.
+        QString savedPath;
     };
 
     explicit RunModel(QObject *parent = nullptr);
@@ -89,6 +92,8 @@ public:
     int uploadingRow() const { return m_uploadingRow; }
     int countIn(State state) const;
     QList<FilePtr> filesIn(State state) const;
+    // The files a local run saved into its output folder, in run order.
+    QStringList savedPaths() const;
 
     static bool isFinal(State state);
     // "Waiting", "Encoding", "Uploaded", "Not attempted"… as a user reads them.
@@ -111,6 +116,8 @@ public:
     // A reason for a file before its state is known (the server's refusal comes just
     // before the file's answer).
     void setReason(const FilePtr &file, const QString &reason);
+    // The file's encoded copy is now at path (a local run's move); its state follows apart.
+    void setSavedPath(const FilePtr &file, const QString &path);
     // The run ended: every row not yet final becomes `state` (NotAttempted or Cancelled),
     // the row being sent at the moment becomes `underWay` (with `reason` when Failed).
     void endOpenRows(State state, State underWay, const QString &reason);

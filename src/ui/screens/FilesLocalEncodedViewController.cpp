@@ -5,6 +5,7 @@
 
 #include "platform/Logging.h"
 #include "session/DataManager.h"
+#include "session/RunModel.h"
 
 FilesLocalEncodedViewController::FilesLocalEncodedViewController(ScreenContext context,
                                                                  QObject *parent)
@@ -52,7 +53,13 @@ void FilesLocalEncodedViewController::accountButtonDidTouch()
     const QUrl folder = session ? session->localEncodeOutputDirUrl() : QUrl();
     if (folder.isEmpty() || !m_folderOpener)
         return;
-    m_folderOpener(folder);
+    // The files this run wrote, selected among whatever else the folder holds.
+    QList<QUrl> files;
+    if (const RunModel *model = session->runModel()) {
+        for (const QString &path : model->savedPaths())
+            files << QUrl::fromLocalFile(path);
+    }
+    m_folderOpener(folder, files);
 }
 
 QString FilesLocalEncodedViewController::uploadCountText(int count) const

@@ -20,7 +20,8 @@ public:
 
     Ui::FilesLocalEncodedViewController *ui() const { return m_ui.get(); }
 
-    // Opens the output folder; by default RunDestinations::showFolder. Tests catch it here.
+    // Opens the output folder with the run's encoded files selected; by default
+    // RunDestinations::showItems. Tests catch it here.
     void setFolderOpener(RunDestinations::FolderOpener opener)
     {
         m_folderOpener = std::move(opener);
@@ -40,5 +41,7 @@ private:
     void setUp();
 
     std::unique_ptr<Ui::FilesLocalEncodedViewController> m_ui;
-    RunDestinations::FolderOpener m_folderOpener = &RunDestinations::showFolder;
+    RunDestinations::FolderOpener m_folderOpener = [](const QUrl &folder, const QList<QUrl> &files) {
+        RunDestinations::showItems(files, folder);
+    };
 };

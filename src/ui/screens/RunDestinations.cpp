@@ -71,7 +71,11 @@ void openUrl(const QUrl &url)
     QDesktopServices::openUrl(url);
 }
 
-void showFolder(const QUrl &folder)
+namespace {
+
+// Asks the file manager over the session bus; a bus without one answers with an error (or
+// times out), and the folder then goes to the desktop's default handler instead.
+void callFileManager(const QString &method, const QList<QUrl> &urls, const QUrl &folder)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -84,10 +88,11 @@ void showFolder(const QUrl &folder)
                                                            "/org/freedesktop/FileManager1"),
                                                        QStringLiteral(
                                                            "org.freedesktop.FileManager1"),
-                                                       QStringLiteral("ShowFolders"));
-    call << QStringList{folder.toString(QUrl::FullyEncoded)} << QString();
-    // Asynchronous: a bus without a file manager answers with an error (or times out),
-    // and the folder then goes to the desktop's default handler instead.
+                                                       method);
+    QStringList uris;
+    for (const QUrl &url : urls)
+        uris << url.toString(QUrl::FullyEncoded);
+    call << uris << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher,
                      &QDBusPendingCallWatcher::finished,
@@ -97,6 +102,22 @@ void showFolder(const QUrl &folder)
                              QDesktopServices::openUrl(folder);
                          self->deleteLater();
                      });
+}
+
+} // namespace
+
+void showFolder(const QUrl &folder)
+{
+    callFileManager(QStringLiteral("ShowFolders"), {folder}, folder);
+}
+
+void showItems(const QList<QUrl> &files, const QUrl &folder)
+{
+    if (files.isEmpty()) {
+        showFolder(folder);
+        return;
+    }
+    callFileManager(QStringLiteral("ShowItems"), files, folder);
 }
 
 } // namespace RunDestinations

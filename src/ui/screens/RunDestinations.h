@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QUrl>
 
 #include <functional>
@@ -34,6 +35,12 @@ void openUrl(const QUrl &url);
 // folder. Never waits for the bus.
 void showFolder(const QUrl &folder);
 
-using FolderOpener = std::function<void(const QUrl &folder)>;
+// Shows files in the user's file manager, selected: org.freedesktop.FileManager1's ShowItems
+// with their URIs where a file manager offers it, otherwise (or with no files) the folder as
+// showFolder() does. Never waits for the bus.
+void showItems(const QList<QUrl> &files, const QUrl &folder);
+
+// Opens the file manager on a folder with those of its files selected (none: the folder).
+using FolderOpener = std::function<void(const QUrl &folder, const QList<QUrl> &files)>;
 
 } // namespace RunDestinations
