@@ -63,6 +63,10 @@
         <source>Describe Activity Type</source>
         <translation>Aktivitätsart beschreiben</translation>
     </message>
+    <message>
+        <source>Sign &amp;Out</source>
+        <translation>&amp;Abmelden</translation>
+    </message>
 </context>
 <context>
     <name>BaseViewController</name>
@@ -1019,6 +1023,13 @@ Strg+C oder SIGTERM beendet.
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;Add Files…</source>
+        <translation>Dateien &amp;hinzufügen…</translation>
+    </message>
+</context>
+<context>
     <name>ODCrashReportSender</name>
     <message>
         <source>The crash log %1 could not be read: %2</source>
@@ -1488,6 +1499,14 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Please Select a File</source>
         <translation>Bitte wählen Sie eine Datei</translation>
+    </message>
+    <message>
+        <source>Media files (%1)</source>
+        <translation>Mediendateien (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 <context>

@@ -74,6 +74,11 @@ AppDelegate::~AppDelegate()
     m_window.reset();
 }
 
+QAction *AppDelegate::addFilesAction() const
+{
+    return m_window ? m_window->addFilesAction() : nullptr;
+}
+
 NavigationViewController *AppDelegate::navigationViewController() const
 {
     return m_window ? m_window->navigationViewController() : nullptr;
@@ -154,6 +159,9 @@ void AppDelegate::registerObservers()
             receiveSleepNote(u"PrepareForSleep"_s);
         });
     }
+    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
+        updateSignOutAction();
+    });
     center.addObserver(this, kNotificationDidStartProcessing, [this](const QVariant &) {
         didStartProcessing();
     });
@@ -208,6 +216,13 @@ void AppDelegate::buildMenus()
 {
     QMenuBar *bar = m_window->menuBar();
     QMenu *file = bar->addMenu(QCoreApplication::translate("AppDelegate", "&File"));
+    // The window's own action: it follows the screen showing, menu or not.
+    file->addAction(m_window->addFilesAction());
+    m_signOutAction = file->addAction(QCoreApplication::translate("AppDelegate", "Sign &Out"));
+    connect(m_signOutAction, &QAction::triggered, this, &AppDelegate::signOut);
+    connect(file, &QMenu::aboutToShow, this, &AppDelegate::updateSignOutAction);
+    updateSignOutAction();
+    file->addSeparator();
     m_quitAction = file->addAction(QCoreApplication::translate("AppDelegate", "&Quit"));
     // The platform's keys where it has them; Ctrl+Q where it names none.
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
@@ -442,22 +457,44 @@ void AppDelegate::about()
     alert->open();
 }
 
+void AppDelegate::signOut()
+{
+    updateSignOutAction();
+    if (!m_signOutAction->isEnabled() || !m_dataManager)
+        return;
+    PAVLEX_LOG("SignOutFromMenu");
+    m_signOutAction->setEnabled(false);
+    m_dataManager->logout();
+}
+
+void AppDelegate::updateSignOutAction()
+{
+    if (!m_signOutAction)
+        return;
+    // A run in progress belongs to the account: it ends (or is cancelled) first.
+    m_signOutAction->setEnabled(m_dataManager && m_dataManager->loggedinUser()
+                                && !m_processingInProgress);
+}
+
 // --- notifications -----------------------------------------------------------------------
 
 void AppDelegate::didStartProcessing()
 {
     PAVLEX_LOG("didStartProcessing");
     m_processingInProgress = true;
+    updateSignOutAction();
 }
 
 void AppDelegate::didFinishProcessing()
 {
     PAVLEX_LOG("didFinishProcessing");
     m_processingInProgress = false;
+    updateSignOutAction();
 }
 
 void AppDelegate::didFinishLoggingOut()
 {
+    updateSignOutAction();
     if (NavigationViewController *nav = navigationViewController())
         nav->popToViewControllerWithIndex(0, true);
     // The destination screen made at start belongs to the account that just left; kept, it

@@ -76,6 +76,8 @@ public:
     void about();
     // The user asks to quit (the Quit action, closing the window).
     void requestQuit();
+    // Forgets the signed-in account and returns to the sign-in screen (not during a run).
+    void signOut();
 
     // --- notifications -------------------------------------------------------------------
     void didStartProcessing();
@@ -109,6 +111,8 @@ public:
     QAction *preferencesAction() const { return m_preferencesAction; }
     QAction *helpAction() const { return m_helpAction; }
     QAction *aboutAction() const { return m_aboutAction; }
+    QAction *addFilesAction() const;
+    QAction *signOutAction() const { return m_signOutAction; }
 
     // What quitting does once decided; QCoreApplication::quit() unless replaced (tests run
     // without an application event loop to leave).
@@ -129,6 +133,7 @@ private:
     void showQuitAlert();
     void deliverPendingPaths();
     void saveWindowGeometry();
+    void updateSignOutAction();
 
     Options m_options;
     std::unique_ptr<MainWindow> m_window;
@@ -151,5 +156,6 @@ private:
     QAction *m_preferencesAction = nullptr;
     QAction *m_helpAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_signOutAction = nullptr;
     std::function<void()> m_quit;
 };

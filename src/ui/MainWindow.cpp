@@ -2,11 +2,14 @@
 
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
+#include "upload/UploadBaseViewController.h"
 #include "views/ImageView.h"
 #include "views/Images.h"
 #include "views/Theme.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProxyStyle>
@@ -109,7 +112,33 @@ MainWindow::MainWindow(QWidget *parent)
     // The title-bar buttons of the file forms reach x = 880.
     setMinimumSize(900, 600);
     resize(940, 660);
+
+    m_addFilesAction = new QAction(QCoreApplication::translate("MainWindow", "&Add Files…"), this);
+    m_addFilesAction->setShortcuts(QKeySequence::Open);
+    m_addFilesAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_addFilesAction);
+    connect(m_addFilesAction, &QAction::triggered, this, &MainWindow::addFilesToCurrentForm);
+    connect(m_navigationView,
+            &M3NavigationView::currentViewControllerChanged,
+            this,
+            &MainWindow::updateAddFilesAction);
+    updateAddFilesAction();
     AppShell::setInstance(this);
+}
+
+void MainWindow::updateAddFilesAction()
+{
+    m_addFilesAction->setEnabled(
+        qobject_cast<UploadBaseViewController *>(m_navigationView->currentViewController())
+        != nullptr);
+}
+
+void MainWindow::addFilesToCurrentForm()
+{
+    // The form's own button: it refuses while its panel is still open.
+    if (auto *form = qobject_cast<UploadBaseViewController *>(
+            m_navigationView->currentViewController()))
+        form->selectFilesButtonDidTouch();
 }
 
 MainWindow::~MainWindow()

@@ -6,6 +6,7 @@
 
 class ImageView;
 class M3NavigationView;
+class QAction;
 class NavigationViewController;
 
 // The header strip at the top of the main window that serves as its taller title bar:
@@ -60,12 +61,20 @@ public:
 
     TitleBar *titleBar() const { return m_titleBar; }
     M3NavigationView *navigationView() const { return m_navigationView; }
+    // "Add Files…" (the platform's Open keys): the open panel of the file form showing;
+    // disabled while no form shows. Part of the window, so its keys work with or without a
+    // menu bar; the application puts it into its File menu.
+    QAction *addFilesAction() const { return m_addFilesAction; }
 
     // The standard light look whatever the desktop's setting; call once at start.
     static void useLightAppearance();
 
 private:
+    void updateAddFilesAction();
+    void addFilesToCurrentForm();
+
     TitleBar *m_titleBar = nullptr;
     M3NavigationView *m_navigationView = nullptr;
     NavigationViewController *m_navigationViewController = nullptr;
+    QAction *m_addFilesAction = nullptr;
 };

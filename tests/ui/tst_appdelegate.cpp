@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private slots:
     void updateNoticeArrivesWhileAFormShows();
     void geometryIsRemembered();
     void reopenRestoresAMinimisedWindow();
+    void fileMenuAddsFilesAndSignsOut();
 
 private:
     void launch(UserPtr remembered = {});
@@ -375,6 +377,61 @@ void TestAppDelegate::reopenRestoresAMinimisedWindow()
     QVERIFY(m_app->applicationShouldHandleReopen(false));
     QTRY_VERIFY(!m_app->window()->isMinimized());
     QVERIFY(m_app->window()->isVisible());
+}
+
+void TestAppDelegate::fileMenuAddsFilesAndSignsOut()
+{
+    launch(rememberedUser());
+    QMenu *file = m_app->window()->menuBar()->findChild<QMenu *>();
+    QVERIFY(file);
+    QList<QAction *> entries;
+    for (QAction *action : file->actions()) {
+        if (!action->isSeparator())
+            entries << action;
+    }
+    QCOMPARE(entries,
+             (QList<QAction *>{m_app->addFilesAction(),
+                               m_app->signOutAction(),
+                               m_app->quitAction()}));
+    QCOMPARE(m_app->addFilesAction()->text(), u"&Add Files…"_s);
+    QCOMPARE(m_app->signOutAction()->text(), u"Sign &Out"_s);
+    // The destination screen takes no files.
+    QVERIFY(!m_app->addFilesAction()->isEnabled());
+    QVERIFY(m_app->signOutAction()->isEnabled());
+
+    m_session->manager->setHasMediaLibAccess(true);
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingPermissions);
+    QTest::mouseClick(m_app->selectionViewController()->view()->findChild<RoundedButton *>(
+                          u"uploadMediaLibraryButton"_s),
+                      Qt::LeftButton);
+    waitForSlides();
+    auto *form = qobject_cast<UploadToMediaLibraryViewController *>(
+        m_app->navigationViewController()->currentViewController());
+    QVERIFY(form);
+    QVERIFY(m_app->addFilesAction()->isEnabled());
+    int panels = 0;
+    form->setFilePicker([&](QWidget *, std::function<void(const QStringList &)> done) {
+        ++panels;
+        done({});
+    });
+    m_app->addFilesAction()->trigger();
+    QCOMPARE(panels, 1);
+
+    // Not while a run of the account is under way.
+    NotificationCenter::defaultCenter().post(kNotificationDidStartProcessing);
+    QVERIFY(!m_app->signOutAction()->isEnabled());
+    m_app->signOut();
+    QCOMPARE(m_app->navigationViewController()->currentViewController(), form);
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishProcessing);
+    QVERIFY(m_app->signOutAction()->isEnabled());
+
+    m_app->signOutAction()->trigger();
+    QTRY_COMPARE(m_app->navigationViewController()->currentViewController(),
+                 m_app->loginViewController());
+    waitForSlides();
+    QVERIFY(!m_session->manager->loggedinUser());
+    QVERIFY(!m_app->addFilesAction()->isEnabled());
+    QVERIFY(!m_app->signOutAction()->isEnabled());
 }
 
 QTEST_MAIN(TestAppDelegate)

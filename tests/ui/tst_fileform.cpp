@@ -32,15 +32,19 @@
 #include "views/Theme.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +173,8 @@ private slots:
     void filesFromOutsideWaitForAnOpenBatch();
     void titleBarButtons();
     void titleBarCaptionsFollowTheLanguage();
+    void addFilesActionFollowsTheFormShowing();
+    void standardPanelFiltersMediaAndStartsWhereItLastChose();
 
 private:
     template<class Form>
@@ -969,6 +975,90 @@ void TestFileForm::titleBarCaptionsFollowTheLanguage()
         QVERIFY2(metrics.horizontalAdvance(e.caption) <= e.button->width() - 2 * 8 - 14 - 6,
                  qPrintable(e.caption));
     }
+}
+
+void TestFileForm::addFilesActionFollowsTheFormShowing()
+{
+    SessionFixture session;
+    QAction *addFiles = m_window->addFilesAction();
+    QCOMPARE(addFiles->shortcut(), QKeySequence(QKeySequence::Open));
+    // No screen, or one that is no form: nothing to add files to.
+    QVERIFY(!addFiles->isEnabled());
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    QVERIFY(addFiles->isEnabled());
+    int panels = 0;
+    form->setFilePicker([&](QWidget *, std::function<void(const QStringList &)> done) {
+        ++panels;
+        done({});
+    });
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keySequence(m_window.get(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(panels, 1);
+    // Once the button is back, the menu's action opens the panel as well.
+    QTRY_VERIFY(form->selectFilesButton()->isEnabled());
+    addFiles->trigger();
+    QCOMPARE(panels, 2);
+
+    ScreenContext context;
+    context.shell = m_window.get();
+    m_window->navigationView()->pushViewController(BaseViewController::create<BaseViewController>(
+                                                       context),
+                                                   false);
+    QVERIFY(!addFiles->isEnabled());
+    QTRY_VERIFY(form->selectFilesButton()->isEnabled());
+    QTest::keySequence(m_window.get(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(panels, 2);
+}
+
+void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
+{
+    SessionFixture session;
+    QSettings(u"Orrindale"_qs, u"Pavlex"_qs).remove(u"lastFileDialogFolder"_qs);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QVERIFY(QDir().mkpath(videos));
+    const QString chosen = m_dir->filePath(u"shoot/x.jpg"_qs);
+    QVERIFY(touch(chosen));
+    auto form = makeForm<MediaLikeForm>(session.manager.get());
+    form->setFilePicker(UploadBaseViewController::standardFilePicker());
+
+    const auto openPanel = [&]() -> QFileDialog * {
+        [&] { QTRY_VERIFY(form->selectFilesButton()->isEnabled()); }();
+        form->selectFilesButtonDidTouch();
+        QFileDialog *dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = m_window->findChild<QFileDialog *>())); }();
+        return dialog;
+    };
+
+    QFileDialog *dialog = openPanel();
+    QVERIFY(dialog);
+    // Nothing keeps the desktop's own dialog out.
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+    const QStringList filters = dialog->nameFilters();
+    QCOMPARE(filters.size(), 2);
+    QVERIFY2(filters.at(0).startsWith(u"Media files ("_qs), qPrintable(filters.at(0)));
+    const QStringList patterns = filters.at(0).section(u'(', 1).chopped(1).split(u' ');
+    for (const QString &pattern : {u"*.mov"_qs, u"*.MOV"_qs, u"*.mp4"_qs, u"*.wav"_qs, u"*.jpg"_qs})
+        QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
+    QCOMPARE(filters.at(1), u"All files (*)"_qs);
+    QCOMPARE(dialog->selectedNameFilter(), filters.at(0));
+    // Never used before: the user's Videos folder.
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(videos).canonicalPath());
+
+    dialog->setDirectory(QFileInfo(chosen).absolutePath());
+    dialog->selectFile(QFileInfo(chosen).fileName());
+    // As the dialog's Open button does (accept() is the dialog's own).
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"x.jpg"_qs});
+
+    // The next panel starts where the last one chose.
+    dialog = openPanel();
+    QVERIFY(dialog);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+             QDir(QFileInfo(chosen).absolutePath()).canonicalPath());
+    dialog->reject();
+    QSettings(u"Orrindale"_qs, u"Pavlex"_qs).remove(u"lastFileDialogFolder"_qs);
 }
 
 QTEST_MAIN(TestFileForm)

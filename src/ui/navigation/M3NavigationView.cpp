@@ -195,6 +195,7 @@ void M3NavigationView::setViewController(const ViewControllerPtr &viewController
     place(viewController.get(), Place::Centre);
     addView(viewController);
     update();
+    emit currentViewControllerChanged();
 }
 
 void M3NavigationView::pushViewController(const ViewControllerPtr &viewController, bool animated)
@@ -226,6 +227,7 @@ void M3NavigationView::pushViewController(const ViewControllerPtr &viewControlle
         settleWithoutSlide();
     viewController->activateView();
     update();
+    emit currentViewControllerChanged();
 }
 
 void M3NavigationView::popViewControllerAnimated(bool animated)
@@ -268,6 +270,7 @@ void M3NavigationView::popTo(qsizetype keep, bool animated)
     }
     current->activateView();
     update();
+    emit currentViewControllerChanged();
 }
 
 void M3NavigationView::showViewControllerAtIndex(int index)
@@ -295,6 +298,7 @@ void M3NavigationView::showViewControllerAtIndex(int index)
     m_currentViewController = target;
     target->activateView();
     update();
+    emit currentViewControllerChanged();
 }
 
 void M3NavigationView::insertViewController(const ViewControllerPtr &viewController, int index)

@@ -74,6 +74,8 @@ public:
 signals:
     // After the clean-up at the end of each slide.
     void slideFinished();
+    // Another screen became the current one (before its slide, if any, has ended).
+    void currentViewControllerChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -36,7 +36,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,18 +77,76 @@ constexpr DestinationButton kDestinationButtons[] = {
 UploadBaseViewController::FilePicker UploadBaseViewController::standardFilePicker()
 {
     return [](QWidget *parent, std::function<void(const QStringList &)> done) {
+        // A plain QFileDialog, so that the desktop's own dialog (a portal, GTK's, KDE's)
+        // stands in for it wherever the platform offers one.
         auto *dialog = new QFileDialog(parent);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setWindowTitle(
             QCoreApplication::translate("UploadBaseViewController", "Select files"));
+        const QStringList filters = fileDialogNameFilters();
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.constFirst());
+        dialog->setDirectory(fileDialogStartFolder());
         dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-            done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+            const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles()
+                                                                   : QStringList();
+            if (!chosen.isEmpty())
+                rememberFileDialogFolder(QFileInfo(chosen.constFirst()).absolutePath());
+            done(chosen);
         });
         dialog->open();
     };
+}
+
+QStringList UploadBaseViewController::fileDialogNameFilters()
+{
+    // Both cases: not every desktop's dialog matches patterns regardless of case, and
+    // cameras write upper-case names (MVI_0042.MOV).
+    static const char *const kMediaExtensions[] = {
+        "mov", "mp4",  "m4v", "mkv",  "webm", "avi", "mpg", "mpeg", "mts", "m2ts", "ts",
+        "mxf", "dv",   "flv", "wmv",  "3gp",  "ogv", "mp3", "m4a",  "aac", "wav",  "flac",
+        "ogg", "opus", "aif", "aiff", "wma",  "ac3", "jpg", "jpeg", "png", "gif",
+    };
+    QStringList patterns;
+    for (const char *extension : kMediaExtensions)
+        patterns << QStringLiteral("*.") + QLatin1String(extension);
+    for (const char *extension : kMediaExtensions)
+        patterns << QStringLiteral("*.") + QString::fromLatin1(extension).toUpper();
+    return {QCoreApplication::translate("UploadBaseViewController", "Media files (%1)")
+                .arg(patterns.join(QLatin1Char(' '))),
+            QCoreApplication::translate("UploadBaseViewController", "All files (*)")};
+}
+
+namespace {
+
+constexpr char kFileDialogFolderKey[] = "lastFileDialogFolder";
+
+QSettings applicationSettings()
+{
+    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+}
+
+} // namespace
+
+QString UploadBaseViewController::fileDialogStartFolder()
+{
+    const QString last = applicationSettings().value(QLatin1String(kFileDialogFolderKey)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!movies.isEmpty() && QFileInfo(movies).isDir())
+        return movies;
+    return QDir::homePath();
+}
+
+void UploadBaseViewController::rememberFileDialogFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    applicationSettings().setValue(QLatin1String(kFileDialogFolderKey), folder);
 }
 
 UploadBaseViewController::UploadBaseViewController(QObject *parent)
@@ -231,9 +290,6 @@ void UploadBaseViewController::initializeView()
             &RoundedButton::clicked,
             this,
             &UploadBaseViewController::selectFilesButtonDidTouch);
-    auto *open = new QShortcut(QKeySequence::Open, view());
-    open->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(open, &QShortcut::activated, this, &UploadBaseViewController::selectFilesButtonDidTouch);
 
     ui->filesTableView->setComponentDelegate(this);
     ui->filesTableView->setChoices(rowChoicesOf(dataManager()));

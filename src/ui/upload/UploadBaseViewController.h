@@ -88,7 +88,8 @@ class UploadBaseViewController;
 //   - Keyboard: the focus runs through the form's own fields (keyboardFields()), the tag
 //     field or drop-down, "Add", the file list, "Select files" and "Upload files", then the
 //     title-bar buttons. updateTabOrder() sets that order; activation runs it, and a form whose
-//     fields change (new credit inputs) runs it again. Ctrl+O opens the panel.
+//     fields change (new credit inputs) runs it again. The window's "Add Files…" (Ctrl+O)
+//     opens the panel of the form showing.
 // The list itself is selectedFiles() (the live list of filesTableView(), folder entries
 // included; take them out before a run with FilesTableView::removeFiles()).
 class UploadBaseViewController : public BaseViewController,
@@ -110,8 +111,14 @@ public:
     // later, from the event loop.
     using FilePicker = std::function<void(QWidget *parent,
                                           std::function<void(const QStringList &paths)> done)>;
-    // The platform's file dialog (QFileDialog, window-modal).
+    // The platform's file dialog (QFileDialog, window-modal; the desktop's own where it has
+    // one), filtered to "Media files" (or "All files"), starting in fileDialogStartFolder().
     static FilePicker standardFilePicker();
+    static QStringList fileDialogNameFilters();
+    // The folder the open panel last chose files in, while it exists; else the user's
+    // Videos folder; else the home folder.
+    static QString fileDialogStartFolder();
+    static void rememberFileDialogFolder(const QString &folder);
     // The rows' choices as the session holds them when a row is filled.
     static FileRowRules::ChoicesSource rowChoicesOf(DataManager *session);
 
