@@ -302,6 +302,37 @@ Projekte: %2</translation>
         <source>The network is back.</source>
         <translation>Das Netzwerk ist wieder da.</translation>
     </message>
+    <message>
+        <source>A run journal could not be read and was set aside: %1</source>
+        <translation>Ein Durchlaufprotokoll war nicht lesbar und wurde beiseitegelegt: %1</translation>
+    </message>
+    <message>
+        <source>No unfinished run to resume.</source>
+        <translation>Kein nicht fertiger Durchlauf zum Fortsetzen.</translation>
+    </message>
+    <message>
+        <source>No unfinished run %1 (pavlex-cli status lists them).</source>
+        <translation>Kein nicht fertiger Durchlauf %1 (pavlex-cli status listet sie auf).</translation>
+    </message>
+    <message>
+        <source>The run %1 is still going on (process %2).</source>
+        <translation>Der Durchlauf %1 läuft noch (Prozess %2).</translation>
+    </message>
+    <message>
+        <source>Resuming %1: %2</source>
+        <translation>%1 wird fortgesetzt: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n encoded file(s) used again</source>
+        <translation>
+            <numerusform>%n encodierte Datei wieder verwendet</numerusform>
+            <numerusform>%n encodierte Dateien wieder verwendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Discarded %1</source>
+        <translation>%1 verworfen</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -492,6 +523,10 @@ Globale Optionen und Exit-Status: pavlex-cli --help
 </translation>
     </message>
     <message>
+        <source>discard needs --run ID</source>
+        <translation>discard braucht --run ID</translation>
+    </message>
+    <message>
         <source>Usage: pavlex-cli [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]
 
 Command-line ingest for the Pavlex media asset server, over the same session as the
@@ -556,8 +591,16 @@ Watch folders:
                    and unchanged for SECONDS, 10 by default), as upload or encode
                    would; a ledger keeps what was taken across restarts; --once
                    takes what is there and ends with the run&apos;s status
-  status           the files the watch folders refused or could not send
+  status           the runs that did not finish, and the files the watch folders
+                   refused or could not send
   --options-file FILE  more options, one a line (for service units)
+
+Unfinished runs:
+  resume [--run ID]  go on with a run that did not finish (killed, crashed, the
+                   computer went down): the files the server did not confirm are
+                   sent, finished encodes of unchanged files are used again; the
+                   last run when no ID is given; takes the global sign-in options
+  discard --run ID   forget an unfinished run and the encoded copies kept for it
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
 3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);
@@ -629,8 +672,18 @@ Durchläufe:
                    wie upload oder encode es täten; ein Verzeichnis hält über Neustarts
                    fest, was übernommen wurde; --once übernimmt, was da ist, und endet
                    mit dem Status des Durchlaufs
-  status           die Dateien, die überwachte Ordner abgelehnt oder nicht gesendet haben
+  status           die Durchläufe, die nicht fertig wurden, und die Dateien, die
+                   überwachte Ordner abgelehnt oder nicht gesendet haben
   --options-file DATEI  weitere Optionen, eine je Zeile (für Dienst-Units)
+
+Nicht fertige Durchläufe:
+  resume [--run ID]  einen Durchlauf fortsetzen, der nicht fertig wurde (beendet,
+                   abgestürzt, der Rechner fiel aus): die Dateien, die der Server nicht
+                   bestätigt hat, werden gesendet, fertige Encodierungen unveränderter
+                   Dateien wieder verwendet; ohne ID der letzte Durchlauf; nimmt die
+                   globalen Anmeldeoptionen
+  discard --run ID   einen nicht fertigen Durchlauf und die für ihn behaltenen
+                   encodierten Kopien vergessen
 
 Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
@@ -648,6 +701,13 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Choose a category to fill in its credits.</source>
         <translation>Wählen Sie eine Kategorie, um ihre Mitwirkenden einzutragen.</translation>
+    </message>
+</context>
+<context>
+    <name>DataManager</name>
+    <message>
+        <source>Media Library</source>
+        <translation>Mediathek</translation>
     </message>
 </context>
 <context>
@@ -1167,6 +1227,23 @@ Strg+C oder SIGTERM beendet.
     </message>
 </context>
 <context>
+    <name>RunJournal</name>
+    <message numerus="yes">
+        <source>A local encode of %n file(s) into %1 did not finish.</source>
+        <translation>
+            <numerusform>Ein lokales Encodieren von %n Datei nach %1 wurde nicht fertig.</numerusform>
+            <numerusform>Ein lokales Encodieren von %n Dateien nach %1 wurde nicht fertig.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>An upload of %n file(s) to %1 did not finish.</source>
+        <translation>
+            <numerusform>Ein Upload von %n Datei nach %1 wurde nicht fertig.</numerusform>
+            <numerusform>Ein Upload von %n Dateien nach %1 wurde nicht fertig.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RunModel</name>
     <message>
         <source>Encoding %1 %</source>
@@ -1314,6 +1391,26 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Cannot connect to the Pavlex server. (Message: %1)</source>
         <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Resume the unfinished run</source>
+        <translation>Den nicht fertigen Durchlauf fortsetzen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Discard the unfinished run</source>
+        <translation>Den nicht fertigen Durchlauf verwerfen</translation>
+    </message>
+    <message>
+        <source>The record of an unfinished run could not be read and was set aside.</source>
+        <translation>Die Aufzeichnung eines nicht fertigen Durchlaufs war nicht lesbar und wurde beiseitegelegt.</translation>
     </message>
 </context>
 <context>

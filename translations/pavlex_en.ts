@@ -62,6 +62,13 @@
             <numerusform>, %n refused</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n encoded file(s) used again</source>
+        <translation>
+            <numerusform>%n encoded file used again</numerusform>
+            <numerusform>%n encoded files used again</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FilesLocalEncodedViewController</name>
@@ -94,6 +101,23 @@
         <translation>
             <numerusform>%n file could not be uploaded:</numerusform>
             <numerusform>%n files could not be uploaded:</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RunJournal</name>
+    <message numerus="yes">
+        <source>A local encode of %n file(s) into %1 did not finish.</source>
+        <translation>
+            <numerusform>A local encode of %n file into %1 did not finish.</numerusform>
+            <numerusform>A local encode of %n files into %1 did not finish.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>An upload of %n file(s) to %1 did not finish.</source>
+        <translation>
+            <numerusform>An upload of %n file to %1 did not finish.</numerusform>
+            <numerusform>An upload of %n files to %1 did not finish.</numerusform>
         </translation>
     </message>
 </context>

@@ -8,7 +8,7 @@ _pavlex_cli()
 
     local global_options="--server --user --password-stdin --ca-file --json --help --version"
     local commands="login logout permissions categories credits tags projects folders quota
-        probe options upload encode profile audio-format trust watch status"
+        probe options upload encode profile audio-format trust watch status resume discard"
 
     # The command is the first word that is neither an option nor an option's value.
     local command="" i word
@@ -16,7 +16,7 @@ _pavlex_cli()
         word=${words[i]}
         case $word in
         --server | --user | --ca-file | --category | --project | --folder | --tag | \
-            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs | --settle | --options-file)
+            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs | --settle | --options-file | --run)
             ((i++))
             ;;
         --)
@@ -48,6 +48,16 @@ _pavlex_cli()
         # A value of the user's own: nothing to offer.
         return
         ;;
+    --run)
+        # The unfinished runs, by the names of their journals.
+        local state=${XDG_STATE_HOME:-$HOME/.local/state}/Orrindale/Pavlex/runs journal
+        local ids=()
+        for journal in "$state"/*.json; do
+            [[ -e $journal ]] && ids+=("$(basename "$journal" .json)")
+        done
+        COMPREPLY=($(compgen -W "${ids[*]}" -- "$cur"))
+        return
+        ;;
     esac
     [[ $was_split ]] && return
 
@@ -63,6 +73,7 @@ _pavlex_cli()
         ;;
     encode) command_options="--output --size --preserve-original --retry --jobs" ;;
     profile) command_options="--select" ;;
+    resume | discard) command_options="--run" ;;
     watch)
         command_options="--media-library --category --credit --tag --project --folder
             --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate

@@ -35,7 +35,9 @@
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
+#include "session/RunJournal.h"
 #include "session/RunModel.h"
+#include "session/RunResume.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -450,6 +452,8 @@ void CliApp::start()
         {u"encode"_s, &CliApp::runEncode},
         {u"watch"_s, &CliApp::runWatch},
         {u"status"_s, &CliApp::runStatus},
+        {u"resume"_s, &CliApp::runResume},
+        {u"discard"_s, &CliApp::runDiscard},
     };
     const auto run = [this] {
         if (m_inv.command == "credits"_L1 || m_inv.command == "tags"_L1)
@@ -1097,11 +1101,36 @@ void CliApp::runWatch()
     m_watch->start();
 }
 
+void CliApp::reportSetAside(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        m_terminal.message(
+            QCoreApplication::translate("CliApp",
+                                        "A run journal could not be read and was set aside: %1")
+                .arg(printable(path)));
+}
+
 void CliApp::runStatus()
 {
-    // What the watch folders could not take: failed and refused files, with the reason.
     QJsonArray array;
     QString text;
+    // The runs that did not finish, newest first, for resume or discard.
+    QStringList setAside;
+    const QList<RunJournal> runs = DataManager::unfinishedRuns(&setAside);
+    reportSetAside(setAside);
+    for (const RunJournal &journal : runs) {
+        array.append(QJsonObject{{u"run"_s, journal.id},
+                                 {u"result"_s, u"unfinished"_s},
+                                 {u"kind"_s, journal.isLocalEncode ? u"encode"_s : u"upload"_s},
+                                 {u"destination"_s, journal.destinationName},
+                                 {u"files"_s, int(journal.files.size())},
+                                 {u"remaining"_s, journal.openCount()},
+                                 {u"time"_s, journal.started},
+                                 {u"reason"_s, journal.unfinishedText()}});
+        text += u"unfinished\t"_s + journal.id + u'\t' + printable(journal.unfinishedText())
+                + u'\n';
+    }
+    // What the watch folders could not take: failed and refused files, with the reason.
     for (const WatchLedger &ledger : WatchLedger::all()) {
         const QMap<QString, WatchLedger::Entry> &entries = ledger.entries();
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
@@ -1120,7 +1149,102 @@ void CliApp::runStatus()
     finish(ExitStatus::Done);
 }
 
-void CliApp::startRun()
+void CliApp::runResume()
+{
+    QStringList setAside;
+    const QList<RunJournal> runs = DataManager::unfinishedRuns(&setAside);
+    std::optional<RunJournal> journal;
+    if (m_inv.run.isEmpty()) {
+        if (!runs.isEmpty())
+            journal = runs.first();
+    } else {
+        journal = RunJournal::find(m_inv.run, &setAside);
+    }
+    reportSetAside(setAside);
+    if (!journal) {
+        if (m_inv.run.isEmpty()) {
+            m_terminal.message(
+                QCoreApplication::translate("CliApp", "No unfinished run to resume."));
+            finish(ExitStatus::Done);
+            return;
+        }
+        fail(ExitStatus::Usage,
+             QCoreApplication::translate("CliApp",
+                                         "No unfinished run %1 (pavlex-cli status lists them).")
+                 .arg(printable(m_inv.run)));
+        return;
+    }
+    if (journal->isRunning()) {
+        fail(ExitStatus::RunFailed,
+             QCoreApplication::translate("CliApp", "The run %1 is still going on (process %2).")
+                 .arg(journal->id)
+                 .arg(journal->pid));
+        return;
+    }
+    // From here on it is the run it was.
+    m_inv.command = journal->isLocalEncode ? u"encode"_s : u"upload"_s;
+    m_inv.mediaLibrary = journal->toMediaLibrary;
+    m_inv.output = journal->outputFolder;
+    const auto go = [this, journal = *journal] {
+        m_terminal.message(QCoreApplication::translate("CliApp", "Resuming %1: %2")
+                               .arg(journal.id, printable(journal.unfinishedText())));
+        auto *resume = new RunResume(m_session, journal, this);
+        connect(resume, &RunResume::prepared, this, [this, resume](const QList<FilePtr> &files) {
+            for (const IntakeRefusal &refusal : resume->refused()) {
+                m_refused << refusal.path;
+                m_reasons.insert(refusal.path, refusal.reason);
+                m_terminal.message(
+                    u"%1: %2"_s.arg(printable(refusal.path), printable(refusal.reason)));
+            }
+            m_files = files;
+            if (m_files.isEmpty()) {
+                // Nothing left that can be sent: the journal has served its purpose.
+                DataManager::discardUnfinishedRun(resume->journal());
+                finishRun();
+                return;
+            }
+            if (resume->reusedCopies() > 0)
+                m_terminal.message(QCoreApplication::translate("CliApp",
+                                                               "%n encoded file(s) used again",
+                                                               nullptr,
+                                                               resume->reusedCopies()));
+            const RunJournal journal = resume->journal();
+            startRun([this, journal] { m_session->startResumedRun(journal, m_files); });
+        });
+        resume->start();
+    };
+    if (journal->isLocalEncode)
+        go();
+    else
+        signIn(go);
+}
+
+void CliApp::runDiscard()
+{
+    QStringList setAside;
+    const std::optional<RunJournal> journal = RunJournal::find(m_inv.run, &setAside);
+    reportSetAside(setAside);
+    if (!journal) {
+        fail(ExitStatus::Usage,
+             QCoreApplication::translate("CliApp",
+                                         "No unfinished run %1 (pavlex-cli status lists them).")
+                 .arg(printable(m_inv.run)));
+        return;
+    }
+    if (journal->isRunning()) {
+        fail(ExitStatus::RunFailed,
+             QCoreApplication::translate("CliApp", "The run %1 is still going on (process %2).")
+                 .arg(journal->id)
+                 .arg(journal->pid));
+        return;
+    }
+    DataManager::discardUnfinishedRun(*journal);
+    printResult(QJsonObject{{u"run"_s, journal->id}, {u"discarded"_s, true}},
+                QCoreApplication::translate("CliApp", "Discarded %1").arg(journal->id));
+    finish(ExitStatus::Done);
+}
+
+void CliApp::startRun(const std::function<void()> &starter)
 {
     const bool local = m_inv.command == "encode"_L1;
     m_bars.setWithUploadBar(!local);
@@ -1197,7 +1321,9 @@ void CliApp::startRun()
     });
 
     m_runActive = true;
-    if (local)
+    if (starter)
+        starter();
+    else if (local)
         m_session->startLocalEncodeForFiles(m_files,
                                             QUrl::fromLocalFile(
                                                 QFileInfo(m_inv.output).absoluteFilePath()));

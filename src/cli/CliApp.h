@@ -107,6 +107,10 @@ private:
     void runEncode();
     void runWatch();
     void runStatus();
+    void runResume();
+    void runDiscard();
+    // Says where journals that could not be read were put.
+    void reportSetAside(const QStringList &paths);
 
     // Steps shared by the catalogue commands and the upload.
     void findCategory(const QString &name,
@@ -120,7 +124,8 @@ private:
     QList<QByteArray> nativeArguments() const;
     void configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
     bool checkQuota();
-    void startRun();
+    // Starts the run; `starter` in place of a new upload or encode of m_files (a resume).
+    void startRun(const std::function<void()> &starter = {});
     void onRunEnded(const QString &error);
     void finishRun();
     // What the JSON result of an upload or encode lists, also when it fails early.

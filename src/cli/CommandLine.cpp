@@ -129,6 +129,12 @@ const QHash<QString, OptionTable> &commandOptions()
           {QStringLiteral("relative-to"), kRelativeTo}}},
         {QStringLiteral("watch"), watchOptions()},
         {QStringLiteral("status"), {}},
+        {QStringLiteral("resume"),
+         {{QStringLiteral("run"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
+        {QStringLiteral("discard"),
+         {{QStringLiteral("run"),
+           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
         {QStringLiteral("profile"),
          {{QStringLiteral("select"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
@@ -319,6 +325,8 @@ QString validate(const Invocation &i)
                                                "--category and --credit belong to "
                                                "--media-library uploads");
     }
+    if (c == QLatin1String("discard") && i.run.isEmpty())
+        return QCoreApplication::translate("CommandLine", "discard needs --run ID");
     if (c == QLatin1String("encode")) {
         if (i.output.isEmpty())
             return QCoreApplication::translate("CommandLine", "encode needs --output DIR");
@@ -424,7 +432,10 @@ bool Invocation::needsSignIn() const
                                    QStringLiteral("logout"),
                                    // Its runs sign in, each for itself.
                                    QStringLiteral("watch"),
-                                   QStringLiteral("status")};
+                                   QStringLiteral("status"),
+                                   // An upload's resume signs in once it knows the run.
+                                   QStringLiteral("resume"),
+                                   QStringLiteral("discard")};
     return !local.contains(command);
 }
 
@@ -685,8 +696,16 @@ QString usageText()
         "                   and unchanged for SECONDS, 10 by default), as upload or encode\n"
         "                   would; a ledger keeps what was taken across restarts; --once\n"
         "                   takes what is there and ends with the run's status\n"
-        "  status           the files the watch folders refused or could not send\n"
+        "  status           the runs that did not finish, and the files the watch folders\n"
+        "                   refused or could not send\n"
         "  --options-file FILE  more options, one a line (for service units)\n"
+        "\n"
+        "Unfinished runs:\n"
+        "  resume [--run ID]  go on with a run that did not finish (killed, crashed, the\n"
+        "                   computer went down): the files the server did not confirm are\n"
+        "                   sent, finished encodes of unchanged files are used again; the\n"
+        "                   last run when no ID is given; takes the global sign-in options\n"
+        "  discard --run ID   forget an unfinished run and the encoded copies kept for it\n"
         "\n"
         "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"
         "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);\n"

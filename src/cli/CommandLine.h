@@ -42,6 +42,7 @@ struct Invocation
     bool once = false; // watch: take what is there, then end                  // upload: bytes per second, 0 none, -1 the setting
     bool withDoNotEncode = false; // options
     QString select;               // profile
+    QString run;                  // resume, discard: the run's identity
     QStringList arguments;        // PATH..., PEM, the audio format
 
     bool hasSignInOptions() const { return !server.isEmpty(); }

@@ -74,6 +74,11 @@ QString watchLedgersFolder()
     return stateFolder() + QStringLiteral("/watch");
 }
 
+QString runJournalsFolder()
+{
+    return stateFolder() + QStringLiteral("/runs");
+}
+
 QString defaultLocalOutputFolder()
 {
     return homeFolder() + QStringLiteral("/Pavlex NORV Output");

@@ -22,6 +22,8 @@ QString crashLogsFolder();
 QString stateFolder();
 // stateFolder()/watch: one ledger per watched folder.
 QString watchLedgersFolder();
+// stateFolder()/runs: one journal per run that has not finished, for a resume.
+QString runJournalsFolder();
 // "Pavlex NORV Output" in the home folder: the default output of local encodes.
 QString defaultLocalOutputFolder();
 

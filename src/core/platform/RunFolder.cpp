@@ -38,7 +38,39 @@ bool isStale(const QString &folder)
     return free;
 }
 
+// A journal of a run that did not finish still needs the folder's encoded copies.
+bool isClaimed(const QString &folder)
+{
+    QFile keep(folder + QLatin1Char('/') + QLatin1String(RunFolder::kKeepName));
+    if (!keep.open(QIODevice::ReadOnly))
+        return false;
+    const QString claimant = QString::fromUtf8(keep.readAll()).trimmed();
+    return !claimant.isEmpty() && QFileInfo::exists(claimant);
+}
+
 } // namespace
+
+bool RunFolder::isInUse(const QString &folder)
+{
+    return QFileInfo(folder).isDir() && !isStale(folder);
+}
+
+bool RunFolder::keepFor(const QString &folder, const QString &claimant)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QFile keep(folder + QLatin1Char('/') + QLatin1String(kKeepName));
+    if (!keep.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    keep.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return keep.write(claimant.toUtf8() + '\n') > 0;
+}
+
+void RunFolder::releaseKeep(const QString &folder)
+{
+    if (!folder.isEmpty())
+        QFile::remove(folder + QLatin1Char('/') + QLatin1String(kKeepName));
+}
 
 RunFolder::RunFolder(const QString &workFolder)
 {
@@ -108,7 +140,7 @@ int RunFolder::removeStaleRunFolders(const QString &workFolder)
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QString folder = work.filePath(name);
-        if (!isStale(folder))
+        if (!isStale(folder) || isClaimed(folder))
             continue;
         qCDebug(lcRunFolder).noquote() << "Removing the folder of an ended run:" << folder;
         if (QDir(folder).removeRecursively())

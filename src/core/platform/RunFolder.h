@@ -10,11 +10,14 @@
 // flock() for as long as the owner lives: the kernel drops the lock when the process ends,
 // however it ends, so a folder whose marker can be locked belongs to nobody. Claiming a
 // folder first removes every such stale run folder with what it holds (the partial output
-// of a run that was killed).
+// of a run that was killed), unless a journal still claims it: a folder holding a
+// "kept-for" file that names an existing file stays, with the encoded copies a resume of
+// that run reuses.
 class RunFolder final
 {
 public:
     static constexpr const char *kMarkerName = "run.lock";
+    static constexpr const char *kKeepName = "kept-for";
 
     // Claims a new run folder under workFolder, after removing the stale ones. path() is
     // empty when the folder could not be made.
@@ -32,6 +35,14 @@ public:
 
     // Removes the run folders under workFolder whose owner is gone; returns how many.
     static int removeStaleRunFolders(const QString &workFolder);
+
+    // Whether the folder's owner still runs (its marker is locked). False for a folder
+    // that is gone.
+    static bool isInUse(const QString &folder);
+    // Keeps the folder past its owner's end for as long as `claimant` exists (a run's
+    // journal), or lets go of that claim.
+    static bool keepFor(const QString &folder, const QString &claimant);
+    static void releaseKeep(const QString &folder);
 
     // The run folder of this process under Paths::workFolder(), claimed on first use and
     // kept until the process ends; when the application object goes, it is removed if

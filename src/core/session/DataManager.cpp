@@ -12,6 +12,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
+#include "platform/RunFolder.h"
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
 #include "session/ByteCountFormatter.h"
@@ -19,11 +20,14 @@
 #include "session/IdleSleepGuard.h"
 #include "session/LocalEncodeRun.h"
 #include "session/PreferencesStore.h"
+#include "session/RunJournal.h"
+#include "session/RunJournalKeeper.h"
 #include "session/RunModel.h"
 #include "session/SessionLog.h"
 #include "session/SignIn.h"
 #include "session/UploadRun.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -113,6 +117,10 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
 DataManager::~DataManager()
 {
     m_formatPool->waitForDone();
+    // A run still going on is left for a resume, as a crash would leave it.
+    leaveRunForResume();
+    if (m_journalKeeper)
+        m_journalKeeper->detach();
     // The run ends with the session (and releases what it holds) before the parts it uses go.
     m_run.reset();
     m_idleSleep.reset();
@@ -584,6 +592,41 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
         old->deleteLater();
     }
     deleteEncodedCopiesExcept(run->files());
+    // The new run takes the place of the last one, whose journal goes with it; a resumed
+    // run keeps the identity of the journal it resumes.
+    if (m_journalKeeper) {
+        m_journalKeeper->discard();
+        m_journalKeeper.reset();
+    }
+    const std::unique_ptr<RunJournal> resuming = std::move(m_resuming);
+    RunJournal journal;
+    journal.id = resuming ? resuming->id : RunJournal::newId();
+    journal.workFolder = m_workFolder;
+    journal.profileName = selectedProfile();
+    journal.profileDigest = RunJournal::digestOf(getSelectedProfile().value_or(QJsonObject()));
+    if (const auto *upload = qobject_cast<const UploadRun *>(run.get())) {
+        journal.toMediaLibrary = upload->isUploadingToMediaLibrary();
+        journal.parameters = upload->uploadParameters();
+        if (resuming)
+            journal.destinationName = resuming->destinationName;
+        else if (journal.toMediaLibrary)
+            journal.destinationName = m_memory.previousCategory.isEmpty()
+                                          ? QCoreApplication::translate("DataManager",
+                                                                        "Media Library")
+                                          : m_memory.previousCategory;
+        else
+            journal.destinationName = m_memory.previousProject + u" / "_s + m_memory.previousFolder;
+    } else if (const auto *local = qobject_cast<const LocalEncodeRun *>(run.get())) {
+        journal.outputFolder = local->localEncodeOutputDirUrl().toLocalFile();
+        journal.destinationName = QDir::toNativeSeparators(journal.outputFolder);
+    }
+    m_journalKeeper = std::make_unique<RunJournalKeeper>(journal, run.get(), m_runModel);
+    m_journalKeeper->start();
+    // The resumed run's copies have moved into this session's folder: the old one goes.
+    if (resuming && resuming->workFolder != m_workFolder && !resuming->workFolder.isEmpty()
+        && !RunFolder::isInUse(resuming->workFolder)
+        && QFileInfo(resuming->workFolder).fileName().startsWith(u"run-"_s))
+        QDir(resuming->workFolder).removeRecursively();
     ++m_runNumber;
     m_restoreSession.clear();
     // Each run says once what a tool did wrong in it.
@@ -621,6 +664,49 @@ void DataManager::retryUploadForFailedFiles()
         startLocalEncodeForFiles(failed, m_localEncodeOutputDirUrl);
     else
         startUploadProcessForFiles(failed, m_uploadParameters, m_isUploadingToMediaLibrary);
+}
+
+void DataManager::startResumedRun(const RunJournal &journal, const QList<FilePtr> &files)
+{
+    m_resuming = std::make_unique<RunJournal>(journal);
+    // The copies handed over are this session's to remove once sent.
+    for (const FilePtr &file : files) {
+        if (const auto detail = file->videoDetail(); detail && detail->encodeSuccess())
+            encodedCopyMade(file);
+    }
+    if (journal.isLocalEncode) {
+        startLocalEncodeForFiles(files, QUrl::fromLocalFile(journal.outputFolder));
+    } else {
+        m_memory.isPreviousViewMediaLib = journal.toMediaLibrary;
+        m_memory.isPreviousViewProjects = !journal.toMediaLibrary;
+        startUploadProcessForFiles(files, journal.parameters, journal.toMediaLibrary);
+    }
+}
+
+QList<RunJournal> DataManager::unfinishedRuns(QStringList *setAside)
+{
+    RunJournal::Listing listing = RunJournal::all();
+    if (setAside)
+        *setAside = listing.setAside;
+    for (const QString &path : std::as_const(listing.setAside))
+        PAVLEX_LOG("A run journal could not be read and was set aside: {}", path);
+    listing.journals.removeIf([](const RunJournal &journal) { return journal.isRunning(); });
+    return listing.journals;
+}
+
+void DataManager::discardUnfinishedRun(const RunJournal &journal)
+{
+    journal.remove();
+    // The encoded copies kept for it go too, unless its program still runs.
+    if (!journal.workFolder.isEmpty() && !RunFolder::isInUse(journal.workFolder)
+        && QFileInfo(journal.workFolder).fileName().startsWith(u"run-"_s))
+        QDir(journal.workFolder).removeRecursively();
+}
+
+void DataManager::leaveRunForResume()
+{
+    if (m_journalKeeper && m_run && m_run->isRunning())
+        m_journalKeeper->leaveForResume();
 }
 
 QList<FilePtr> DataManager::failedFiles() const
@@ -915,6 +1001,8 @@ void DataManager::deleteEncodedCopiesExcept(const QList<FilePtr> &keep)
 
 void DataManager::deleteEncodedFilesIfNecessary()
 {
+    // The program ends under a run: its journal stays for a resume.
+    leaveRunForResume();
     for (const FilePtr &file : filesQueue()) {
         if (!file->isVideo())
             continue;

@@ -31,6 +31,8 @@ class IdleSleepGuard;
 class LocalEncodeRun;
 class PipelineRun;
 class ProfileStore;
+class RunJournal;
+class RunJournalKeeper;
 class RunModel;
 class QThreadPool;
 class SignIn;
@@ -220,6 +222,17 @@ public:
     void startLocalEncodeForFiles(const QList<FilePtr> &files, const QUrl &outputDirectory);
     // A new run of the last kind for failedFiles(), to the same destination.
     void retryUploadForFailedFiles();
+    // Runs the files of an unfinished run's journal (made ready by RunResume) to the
+    // journal's destination, under the journal's identity; the journal's old run folder
+    // goes once the run has started.
+    void startResumedRun(const RunJournal &journal, const QList<FilePtr> &files);
+    // The journal of the current (or last) run; null when it has none (it finished).
+    RunJournalKeeper *runJournal() const { return m_journalKeeper.get(); }
+    // The journals of runs that ended without finishing and whose program is gone, newest
+    // first; `setAside` lists the files that could not be read and were set aside.
+    static QList<RunJournal> unfinishedRuns(QStringList *setAside = nullptr);
+    // Forgets an unfinished run: its journal and the encoded copies kept for it.
+    static void discardUnfinishedRun(const RunJournal &journal);
 
     // Encode failures, then upload failures, of the last run.
     QList<FilePtr> failedFiles() const;
@@ -356,6 +369,8 @@ private:
     static QString accountKey(const UserPtr &user);
     RunContext runContext();
     void startNewRun(std::unique_ptr<PipelineRun> run);
+    // The program ends under the run: its journal keeps the states of the moment.
+    void leaveRunForResume();
     void postUploadProgress(quint64 written, quint64 total, float percent);
     void encodedCopyMade(const FilePtr &file);
     void encodedCopyDone(const FilePtr &file);
@@ -385,6 +400,9 @@ private:
 
     // The current (or last) run, kept after its end for the results and a retry.
     std::unique_ptr<PipelineRun> m_run;
+    std::unique_ptr<RunJournalKeeper> m_journalKeeper;
+    // The journal the next run resumes.
+    std::unique_ptr<RunJournal> m_resuming;
     RunModel *m_runModel = nullptr;
     QVariantMap m_uploadParameters;
     bool m_isUploadingToMediaLibrary = false;

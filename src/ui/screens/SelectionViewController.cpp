@@ -9,6 +9,8 @@
 #include "screens/UploadProgressViewController.h"
 #include "server/WebsiteAddresses.h"
 #include "session/DataManager.h"
+#include "session/RunJournal.h"
+#include "session/RunResume.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -86,6 +88,28 @@ void SelectionViewController::awakeFromNib()
     ui.updateNoticeDownloadButton->setAccessibleName(
         QCoreApplication::translate("SelectionViewController", "Download the new version"));
     ui.updateNoticeBox->hide();
+
+    style(ui.resumeLabel, Fonts::helveticaNeueBold(13), Theme::heading());
+    ui.resumeButton->setType(Theme::ButtonType::SmallBlue);
+    ui.resumeButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Resume"));
+    ui.resumeButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Resume the unfinished run"));
+    ui.discardButton->setType(Theme::ButtonType::SmallGrey);
+    ui.discardButton->setTitleColor(Theme::text());
+    ui.discardButton->setTitleString(
+        QCoreApplication::translate("SelectionViewController", "Discard"));
+    ui.discardButton->setAccessibleName(
+        QCoreApplication::translate("SelectionViewController", "Discard the unfinished run"));
+    ui.resumeBox->hide();
+    connect(ui.resumeButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::resumeButtonDidTouch);
+    connect(ui.discardButton,
+            &RoundedButton::clicked,
+            this,
+            &SelectionViewController::discardButtonDidTouch);
     ui.progressIndicator->setAccessibleName(
         QCoreApplication::translate("SelectionViewController", "Loading permissions"));
     // The indicator keeps its place while stopped, so nothing moves when it starts.
@@ -95,7 +119,9 @@ void SelectionViewController::awakeFromNib()
 
     QWidget::setTabOrder(ui.uploadMediaLibraryButton, ui.uploadProjectsButton);
     QWidget::setTabOrder(ui.uploadProjectsButton, ui.localEncodeButton);
-    QWidget::setTabOrder(ui.localEncodeButton, ui.updateNoticeDownloadButton);
+    QWidget::setTabOrder(ui.localEncodeButton, ui.resumeButton);
+    QWidget::setTabOrder(ui.resumeButton, ui.discardButton);
+    QWidget::setTabOrder(ui.discardButton, ui.updateNoticeDownloadButton);
 
     connect(ui.uploadMediaLibraryButton,
             &RoundedButton::clicked,
@@ -165,6 +191,74 @@ void SelectionViewController::activateView()
         session->getQuota();
         session->checkForNorvUpdates();
     }
+    offerUnfinishedRun();
+}
+
+void SelectionViewController::offerUnfinishedRun()
+{
+    if (m_didOfferUnfinishedRun || !dataManager())
+        return;
+    m_didOfferUnfinishedRun = true;
+    QStringList setAside;
+    const QList<RunJournal> runs = DataManager::unfinishedRuns(&setAside);
+    if (runs.isEmpty()) {
+        if (!setAside.isEmpty())
+            showAlertWithMessage(QCoreApplication::translate(
+                "SelectionViewController",
+                "The record of an unfinished run could not be read and was set aside."));
+        return;
+    }
+    m_offered = std::make_unique<RunJournal>(runs.first());
+    m_ui->resumeLabel->setText(m_offered->unfinishedText());
+    m_ui->resumeBox->show();
+    m_ui->resumeButton->setFocus();
+}
+
+void SelectionViewController::hideResumeOffer()
+{
+    m_ui->resumeBox->hide();
+    m_offered.reset();
+}
+
+void SelectionViewController::discardButtonDidTouch()
+{
+    if (m_offered)
+        DataManager::discardUnfinishedRun(*m_offered);
+    hideResumeOffer();
+}
+
+void SelectionViewController::resumeButtonDidTouch()
+{
+    DataManager *session = dataManager();
+    if (!m_offered || !session)
+        return;
+    const RunJournal journal = *m_offered;
+    hideResumeOffer();
+    if (journal.isRunning())
+        return;
+    // The files are probed again first; then the run goes on from the form it came from,
+    // with the progress screen above it, as if the form had started it.
+    auto *resume = new RunResume(session, journal, this);
+    connect(resume, &RunResume::prepared, this, [this, resume](const QList<FilePtr> &files) {
+        resume->deleteLater();
+        DataManager *session = dataManager();
+        if (!session)
+            return;
+        const RunJournal &journal = resume->journal();
+        if (files.isEmpty()) {
+            DataManager::discardUnfinishedRun(journal);
+            return;
+        }
+        pickDestination(journal.isLocalEncode    ? Destination::LocalEncode
+                        : journal.toMediaLibrary ? Destination::MediaLibrary
+                                                 : Destination::Projects);
+        if (const auto &factory = context().progressScreenFactory)
+            pushViewController(factory(context()), true);
+        else
+            pushViewController(UploadProgressViewController::make(context()), true);
+        session->startResumedRun(journal, files);
+    });
+    resume->start();
 }
 
 void SelectionViewController::loadPermissions()

@@ -10,6 +10,7 @@ class SelectionViewController;
 
 class LocalEncodeViewController;
 class RoundedButton;
+class RunJournal;
 class UploadToMediaLibraryViewController;
 class UploadToProjectsViewController;
 
@@ -51,6 +52,9 @@ public slots:
     void uploadToProjectsButtonDidTouch();
     void localEncodeButtonDidTouch();
     void updateNoticeDownloadButtonDidTouch();
+    // The offer of an unfinished run: go on with it, or forget it.
+    void resumeButtonDidTouch();
+    void discardButtonDidTouch();
 
 protected:
     // create() runs it.
@@ -68,6 +72,9 @@ private:
     void enableUploadButtonsFromPermissions();
     void pickDestination(Destination destination);
     void makeForms();
+    // Offers the newest unfinished run, once per start of the program.
+    void offerUnfinishedRun();
+    void hideResumeOffer();
 
     std::unique_ptr<Ui::SelectionViewController> m_ui;
     std::shared_ptr<UploadToMediaLibraryViewController> m_uploadToMediaLibraryViewController;
@@ -75,4 +82,8 @@ private:
     std::shared_ptr<LocalEncodeViewController> m_localEncodeViewController;
     // The quota and the update check run once per instance, the first time it shows.
     bool m_didStartChecks = false;
+    // The unfinished run is offered the first time the screen shows.
+    bool m_didOfferUnfinishedRun = false;
+    // The run the offer stands for.
+    std::unique_ptr<RunJournal> m_offered;
 };

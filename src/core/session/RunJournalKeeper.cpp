@@ -1,0 +1,154 @@
+#include "session/RunJournalKeeper.h"
+
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "platform/Logging.h"
+#include "platform/RunFolder.h"
+#include "session/PipelineRun.h"
+#include "session/RunModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+RunJournalKeeper::RunJournalKeeper(RunJournal journal,
+                                   PipelineRun *run,
+                                   RunModel *model,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_journal(std::move(journal))
+    , m_run(run)
+    , m_model(model)
+    , m_files(run->files())
+{
+    m_journal.files.clear();
+    for (const FilePtr &file : std::as_const(m_files))
+        m_journal.files.append(entryFor(file));
+    m_journal.isLocalEncode = run->isLocalEncode();
+    m_journal.pid = QCoreApplication::applicationPid();
+    if (m_journal.started.isEmpty())
+        m_journal.started = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    connect(m_model,
+            &QAbstractItemModel::dataChanged,
+            this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                rowsChanged(topLeft.row(), bottomRight.row());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        rowsChanged(0, m_model->rowCount() - 1);
+    });
+    connect(m_run, &Job::finished, this, &RunJournalKeeper::runEnded);
+}
+
+RunJournalKeeper::~RunJournalKeeper() = default;
+
+RunJournal::Entry RunJournalKeeper::entryFor(const FilePtr &file)
+{
+    RunJournal::Entry entry;
+    entry.path = RunFiles::localPath(file->url());
+    entry.relativePath = file->relativePath();
+    const QFileInfo info(entry.path);
+    entry.size = info.exists() ? info.size() : qint64(file->size());
+    entry.modified = info.lastModified().toMSecsSinceEpoch();
+    if (const auto detail = file->videoDetail()) {
+        entry.widthToEncode = detail->widthToEncode();
+        entry.doNotEncode = detail->doNotEncode();
+        entry.preserveOriginal = detail->preserveOriginal();
+    }
+    return entry;
+}
+
+void RunJournalKeeper::start()
+{
+    m_started = true;
+    RunFolder::keepFor(m_journal.workFolder, m_journal.path());
+    save();
+}
+
+void RunJournalKeeper::discard()
+{
+    m_kept = false;
+    m_journal.remove();
+}
+
+void RunJournalKeeper::leaveForResume()
+{
+    if (!m_started || m_run->isFinished())
+        return;
+    m_kept = true;
+    save();
+}
+
+void RunJournalKeeper::detach()
+{
+    disconnect(m_run, nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
+    m_started = false;
+}
+
+void RunJournalKeeper::save()
+{
+    QString error;
+    if (!m_journal.save(&error))
+        PAVLEX_LOG("The run's journal {} could not be written: {}", m_journal.path(), error);
+}
+
+void RunJournalKeeper::rowsChanged(int first, int last)
+{
+    if (!m_started || m_run->isFinished())
+        return;
+    bool changed = false;
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
+        const RunModel::Row &r = m_model->row(row);
+        const qsizetype at = m_files.indexOf(r.file);
+        if (at < 0)
+            continue;
+        RunJournal::Entry &entry = m_journal.files[at];
+        const QString state = RunModel::stateKey(r.state);
+        if (state == entry.state)
+            continue;
+        entry.state = state;
+        changed = true;
+        // The copy is written down once it is whole, with what it was made from.
+        if (r.state == RunModel::State::Encoded) {
+            const QString copy = RunFiles::encodedPath(r.file);
+            if (!copy.isEmpty() && copy != entry.path) {
+                RunJournal::EncodedCopy encoded;
+                encoded.path = copy;
+                encoded.size = QFileInfo(copy).size();
+                encoded.sourceSize = entry.size;
+                encoded.sourceModified = entry.modified;
+                encoded.profile = m_journal.profileDigest;
+                entry.encoded = encoded;
+            }
+        }
+    }
+    if (changed)
+        save();
+}
+
+void RunJournalKeeper::runEnded()
+{
+    if (!m_started)
+        return;
+    // The final states, as the run left them.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const RunModel::Row &r = m_model->row(row);
+        const qsizetype at = m_files.indexOf(r.file);
+        if (at >= 0)
+            m_journal.files[at].state = RunModel::stateKey(r.state);
+    }
+    const bool allDone = m_journal.openCount() == 0;
+    if (allDone || m_run->wasCancelRequested()) {
+        discard();
+        return;
+    }
+    m_kept = true;
+    // A run that ended by itself leaves its copies to the session's clean-up: a resume
+    // encodes again what it needs. Only a run cut off keeps its folder.
+    if (!m_run->result().wasStopped())
+        RunFolder::releaseKeep(m_journal.workFolder);
+    save();
+}
