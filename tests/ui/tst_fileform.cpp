@@ -169,7 +169,8 @@ private slots:
     void relativePathFromTheDroppedFolder();
     void missingDroppedPathIsSkipped();
     void realDropOfLocalFiles();
-    void thousandsOfFilesInOneUpdate();
+    void thousandsOfFilesInFewUpdates_data();
+    void thousandsOfFilesInFewUpdates();
     void filesFromOutsideWaitForAnOpenBatch();
     void titleBarButtons();
     void titleBarCaptionsFollowTheLanguage();
@@ -249,7 +250,11 @@ void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
 
+    QSignalSpy examined(form.get(), &UploadBaseViewController::selectionExamined);
     QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    // The chosen files are looked at on a worker, never inside the click.
+    QVERIFY(form->isExaminingDrop());
+    QVERIFY(examined.wait());
     // Only a.mov went to the probe; the other two were refused at once.
     QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
     QCOMPARE(form->filesNotSupported(), (QStringList{u"b.txt"_qs, u"c.m4a"_qs}));
@@ -294,8 +299,8 @@ void TestFileForm::fiveRefusedNames()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->setFilePicker(choosing(paths));
     form->selectFilesButtonDidTouch();
+    QTRY_VERIFY(form->alert());
     QVERIFY(session.encoder->backgroundProbes.isEmpty());
-    QVERIFY(form->alert());
     QCOMPARE(form->alert()->text(), u"File(s) not supported: a.txt, b.nfo, c.m4a, and more"_qs);
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
@@ -309,7 +314,7 @@ void TestFileForm::duplicateAddHasNoEffect()
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->setFilePicker(choosing({x}));
     form->selectFilesButtonDidTouch();
-    QCOMPARE(form->selectedFiles().size(), 1);
+    QTRY_COMPARE(form->selectedFiles().size(), 1);
     QTRY_VERIFY(form->selectFilesButton()->isEnabled());
     form->selectFilesButtonDidTouch();
     form->dragAndDropFiles({x});
@@ -405,18 +410,21 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
     QVERIFY(touch(b));
     QVERIFY(touch(refused));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
+    QSignalSpy examined(form.get(), &UploadBaseViewController::selectionExamined);
     if (firstDropped) {
         form->dragAndDropFiles(clips + QStringList{refused});
-        QTRY_VERIFY(!form->isExaminingDrop());
     } else {
         form->setFilePicker(choosing(clips + QStringList{refused}));
         QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
     }
+    QVERIFY(examined.wait());
     QCOMPARE(session.encoder->backgroundProbes.size(), 60);
     QTRY_VERIFY(form->selectFilesButton()->isEnabled());
 
     form->setFilePicker(choosing(secondCancelled ? QStringList() : QStringList{b}));
     QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    if (!secondCancelled)
+        QVERIFY(examined.wait());
     QCOMPARE(names(form->selectedFiles()), listBeforeAnswers);
     QVERIFY(!form->alert());
     QCOMPARE(form->dragAndDropEnabled(), !firstDropped);
@@ -833,24 +841,41 @@ void TestFileForm::realDropOfLocalFiles()
     QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
 }
 
-void TestFileForm::thousandsOfFilesInOneUpdate()
+void TestFileForm::thousandsOfFilesInFewUpdates_data()
 {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("updates");
+    // The folder entry, then the files by 5,000 rows at most per update.
+    QTest::newRow("3,000 files") << 3000 << 2;
+    QTest::newRow("12,000 files") << 12000 << 4;
+}
+
+void TestFileForm::thousandsOfFilesInFewUpdates()
+{
+    QFETCH(int, files);
+    QFETCH(int, updates);
     SessionFixture session;
     const QString big = m_dir->filePath(u"Big"_qs);
-    constexpr int kFiles = 3000;
-    for (int i = 0; i < kFiles; ++i)
-        QVERIFY(touch(big + u"/sub%1/pic%2.jpg"_qs.arg(i % 10).arg(i, 4, 10, QLatin1Char('0'))));
+    for (int i = 0; i < files; ++i)
+        QVERIFY(touch(big + u"/sub%1/pic%2.jpg"_qs.arg(i % 10).arg(i, 5, 10, QLatin1Char('0'))));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     QSignalSpy inserted(form->filesTableView()->fileListModel(), &QAbstractItemModel::rowsInserted);
     form->dragAndDropFiles({big});
-    QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(form->selectedFiles().size(), kFiles + 1);
-    // The folder entry, then the whole batch at once.
-    QCOMPARE(inserted.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isExaminingDrop(), kProbeWait);
+    QCOMPARE(form->selectedFiles().size(), files + 1);
+    QCOMPARE(inserted.size(), updates);
+    // However many updates, the walk's order (here the relative paths' own order).
+    QStringList relative;
+    for (const FilePtr &file : form->selectedFiles().mid(1))
+        relative << file->relativePath();
+    QStringList sorted = relative;
+    sorted.sort();
+    QCOMPARE(relative, sorted);
+    QVERIFY(form->dragAndDropEnabled());
     // Only the rows in view have cells.
     QVERIFY(form->filesTableView()->visibleCells().size() < 40);
     form->filesTableView()->scrollToBottom();
-    QVERIFY(form->filesTableView()->cellForRow(kFiles));
+    QVERIFY(form->filesTableView()->cellForRow(files));
 }
 
 void TestFileForm::listKeepsTheChosenOrder_data()

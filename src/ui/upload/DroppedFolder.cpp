@@ -38,14 +38,29 @@ Contents walk(const QString &folderPath)
     return contents;
 }
 
+namespace {
+
+double sizeOf(const QString &path)
+{
+    // QFileInfo reports 0 for a file it cannot stat, which is the size wanted then.
+    const QFileInfo info(path);
+    return info.exists() ? double(info.size()) : 0.0;
+}
+
+} // namespace
+
+Drop chosenFiles(const QStringList &paths)
+{
+    Drop drop;
+    drop.items.reserve(paths.size());
+    for (const QString &path : paths)
+        drop.items.append({false, path, {}, sizeOf(path)});
+    return drop;
+}
+
 Drop examineDrop(const QStringList &paths)
 {
     Drop drop;
-    const auto sizeOf = [](const QString &path) {
-        // QFileInfo reports 0 for a file it cannot stat, which is the size wanted then.
-        const QFileInfo info(path);
-        return info.exists() ? double(info.size()) : 0.0;
-    };
     for (const QString &dropped : paths) {
         // A folder given as "Trip/" would stand in the list as a folder whose files do not
         // lie under it (their paths come clean from the walk), so that removing its entry

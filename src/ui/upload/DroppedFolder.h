@@ -50,6 +50,10 @@ struct Drop
 
 Drop examineDrop(const QStringList &paths);
 
+// The files an open panel gave, as they are, each with its size (0 for one that cannot be
+// read), so that their sizes too are read on a worker.
+Drop chosenFiles(const QStringList &paths);
+
 // The one alert that names what could not be read (the first three, then "and more");
 // empty when everything could be read.
 QString unreadableMessage(const QStringList &unreadable);

@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -593,12 +594,9 @@ void UploadBaseViewController::selectFilesButtonDidTouch()
         // A cancelled panel starts no batch, so it leaves the batches under way alone.
         if (!paths.isEmpty()) {
             const BatchPtr batch = self->startSelectionBatch(false);
-            for (const QString &path : paths)
-                self->addFileWithUrl(QUrl::fromLocalFile(path));
             self->m_filling.reset();
-            // Otherwise the last probe answer does it.
-            if (batch->filesWaitingForDetails.isEmpty())
-                self->putBatchIntoList(batch);
+            // Thousands of chosen files, each size a stat: read on a worker, like a drop's.
+            self->examineOnWorker(batch, [paths] { return DroppedFolder::chosenFiles(paths); });
         }
         QTimer::singleShot(kSelectFilesReenableMs, self.data(), [self] {
             if (self)
@@ -614,10 +612,15 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
     m_dragAndDropEnabled = false;
     const BatchPtr batch = startSelectionBatch(true);
     m_filling.reset();
-    batch->examining = true;
     // Thousands of dropped files, or a folder of tens of thousands on a slow disk: every
-    // path is looked at (and every size read) on a worker, and the result is applied here
-    // in one go.
+    // path is looked at (and every size read) on a worker.
+    examineOnWorker(batch, [paths] { return DroppedFolder::examineDrop(paths); });
+}
+
+void UploadBaseViewController::examineOnWorker(const BatchPtr &batch,
+                                               std::function<DroppedFolder::Drop()> examine)
+{
+    batch->examining = true;
     auto *watcher = new QFutureWatcher<DroppedFolder::Drop>(this);
     connect(watcher,
             &QFutureWatcherBase::finished,
@@ -628,14 +631,34 @@ void UploadBaseViewController::dragAndDropFiles(const QStringList &paths)
                 if (batch && m_batches.contains(batch))
                     applyDrop(batch, watcher->result());
             });
-    watcher->setFuture(QtConcurrent::run(&DroppedFolder::examineDrop, paths));
+    watcher->setFuture(QtConcurrent::run(std::move(examine)));
 }
 
 void UploadBaseViewController::applyDrop(const BatchPtr &batch, const DroppedFolder::Drop &drop)
 {
+    batch->found = drop;
+    batch->nextItem = 0;
+    batch->unreadable += drop.unreadable;
+    applyNextSlice(batch);
+}
+
+void UploadBaseViewController::applyNextSlice(const BatchPtr &batch)
+{
+    // Each file costs a record, a look at the list and, for many, a probe request: tens of
+    // thousands of them in one go would hold the window for a noticeable time. So they are
+    // taken in slices of a few milliseconds, the window drawing and answering in between;
+    // the batch stays open (further drops wait) until the last slice.
+    constexpr qint64 kSliceNs = 8'000'000;
+    constexpr qsizetype kItemsBetweenClockReads = 32;
+    QElapsedTimer clock;
+    clock.start();
     m_filling = batch;
     bool entries = false;
-    for (const DroppedFolder::Drop::Item &item : drop.items) {
+    const QList<DroppedFolder::Drop::Item> &items = batch->found.items;
+    while (batch->nextItem < items.size()) {
+        if (batch->nextItem % kItemsBetweenClockReads == 0 && clock.nsecsElapsed() > kSliceNs)
+            break;
+        const DroppedFolder::Drop::Item &item = items.at(batch->nextItem++);
         const QUrl url = QUrl::fromLocalFile(item.path);
         if (item.isFolderEntry) {
             // The folder's entry goes into the list at once, before the files found inside.
@@ -653,9 +676,18 @@ void UploadBaseViewController::applyDrop(const BatchPtr &batch, const DroppedFol
     }
     if (entries)
         reloadTableView();
-    batch->unreadable += drop.unreadable;
     m_filling.reset();
+    if (batch->nextItem < items.size()) {
+        QTimer::singleShot(0, this, [this, weak = std::weak_ptr<SelectionBatch>(batch)] {
+            const BatchPtr batch = weak.lock();
+            if (batch && m_batches.contains(batch))
+                applyNextSlice(batch);
+        });
+        return;
+    }
+    batch->found = {};
     batch->examining = false;
+    emit selectionExamined();
     if (batch->filesWaitingForDetails.isEmpty())
         putBatchIntoList(batch);
 }
@@ -789,17 +821,46 @@ void UploadBaseViewController::addFilesToTableView()
 
 void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch)
 {
-    m_batches.removeOne(batch);
+    if (batch->puttingIntoList)
+        return;
+    batch->puttingIntoList = true;
     if (m_filling == batch)
         m_filling.reset();
     if (!batch->filesToAdd.isEmpty())
         showPlaceholderForTableView(false);
-    std::stable_sort(batch->filesToAdd.begin(),
-                     batch->filesToAdd.end(),
-                     [&batch](const FilePtr &a, const FilePtr &b) {
-                         return batch->givenOrder.value(a.get()) < batch->givenOrder.value(b.get());
-                     });
-    ui->filesTableView->addFiles(std::exchange(batch->filesToAdd, {}));
+    // The order the files were given in, not the order their probes answered in: each file
+    // goes to the place of its number (a sort would look each number up many times over).
+    QList<FilePtr> placed(batch->givenCount + 1);
+    for (const FilePtr &file : std::as_const(batch->filesToAdd))
+        placed[batch->givenOrder.value(file.get())] = file;
+    batch->filesToAdd.clear();
+    batch->rowsLeft.clear();
+    batch->rowsLeft.reserve(batch->givenCount);
+    for (const FilePtr &file : std::as_const(placed)) {
+        if (file)
+            batch->rowsLeft.append(file);
+    }
+    addNextRows(batch);
+}
+
+void UploadBaseViewController::addNextRows(const BatchPtr &batch)
+{
+    // Rows go in by thousands per turn of the event loop: a folder of tens of thousands put
+    // in at once would hold the window while the list takes them.
+    constexpr qsizetype kRowsPerUpdate = 5000;
+    const qsizetype count = std::min(kRowsPerUpdate, batch->rowsLeft.size());
+    if (count > 0) {
+        ui->filesTableView->addFiles(batch->rowsLeft.first(count));
+        batch->rowsLeft.remove(0, count);
+    }
+    if (!batch->rowsLeft.isEmpty()) {
+        QTimer::singleShot(0, this, [this, weak = std::weak_ptr<SelectionBatch>(batch)] {
+            if (const BatchPtr batch = weak.lock())
+                addNextRows(batch);
+        });
+        return;
+    }
+    m_batches.removeOne(batch);
     QStringList messages;
     // A probe tool that could not run explains the refusals that follow; said once.
     if (batch->listMayContainVideo && dataManager() && !dataManager()->toolFailure().isEmpty())

@@ -142,14 +142,21 @@ public:
     bool listMayContainVideo() const;
     bool dragAndDropEnabled() const { return m_dragAndDropEnabled; }
     int openSelectionBatches() const { return int(m_batches.size()); }
-    // A drop's paths are still being looked at on a worker.
+    // A drop's (or an open panel's) paths are still being looked at on a worker, or its files
+    // are still being taken in, a slice at a time.
     bool isExaminingDrop() const
     {
         return std::any_of(m_batches.cbegin(), m_batches.cend(), [](const BatchPtr &batch) {
-            return batch->examining;
+            return batch->examining || batch->puttingIntoList;
         });
     }
 
+signals:
+    // A batch's paths have been looked at and all of its files taken in (those that need a
+    // probe sent to it): the batch now waits only for probe answers.
+    void selectionExamined();
+
+public:
     // The live list shown (not a copy).
     const QList<FilePtr> &selectedFiles() const;
 
@@ -275,8 +282,15 @@ private:
         // probes answer.
         QHash<const File *, qsizetype> givenOrder;
         qsizetype givenCount = 0;
-        // A drop whose paths are still being looked at (and folders walked) on a worker.
+        // A drop or panel whose paths are still being looked at (and folders walked) on a
+        // worker, or whose files are still being taken in.
         bool examining = false;
+        // What the worker found, taken in a slice per turn of the event loop from nextItem.
+        DroppedFolder::Drop found;
+        qsizetype nextItem = 0;
+        // Complete: its files go into the list, some thousands per turn of the event loop.
+        bool puttingIntoList = false;
+        QList<FilePtr> rowsLeft;
     };
     using BatchPtr = std::shared_ptr<SelectionBatch>;
 
@@ -288,11 +302,15 @@ private:
     void finishBatchIfComplete(const BatchPtr &batch);
     void takeProbedFile(SelectionBatch &batch, const FilePtr &file);
     void putBatchIntoList(const BatchPtr &batch);
+    void addNextRows(const BatchPtr &batch);
     void showBatchMessages(QStringList messages);
     FilePtr makeFile(const QUrl &url, std::optional<double> size = std::nullopt) const;
     void addFileToFillingBatch(const QUrl &url, const QUrl &baseUrl, std::optional<double> size);
-    // Puts what a worker found for a drop into its batch.
+    // Looks at the paths on a worker (examine), then takes in what it found.
+    void examineOnWorker(const BatchPtr &batch, std::function<DroppedFolder::Drop()> examine);
+    // Puts what a worker found for a drop or panel into its batch, a slice at a time.
     void applyDrop(const BatchPtr &batch, const DroppedFolder::Drop &drop);
+    void applyNextSlice(const BatchPtr &batch);
 
     std::unique_ptr<Ui::UploadBaseViewController> ui;
     FilePicker m_filePicker;

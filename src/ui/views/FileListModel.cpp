@@ -57,9 +57,9 @@ void FileListModel::indexUrl(const FilePtr &file, int delta)
         m_urlCounts.remove(file->url());
 }
 
-void FileListModel::fillDefaults(const FilePtr &file) const
+void FileListModel::fillDefaults(const FileRowRules::Choices &rowChoices, const FilePtr &file) const
 {
-    FileRowRules::fill(choices(), file, m_hasDoNotEncode, m_hasPreserveOriginal);
+    FileRowRules::fill(rowChoices, file, m_hasDoNotEncode, m_hasPreserveOriginal);
 }
 
 void FileListModel::setFiles(const QList<FilePtr> &files)
@@ -67,10 +67,11 @@ void FileListModel::setFiles(const QList<FilePtr> &files)
     beginResetModel();
     m_files.clear();
     m_urlCounts.clear();
+    const FileRowRules::Choices rowChoices = choices();
     for (const FilePtr &file : files) {
         if (!file)
             continue;
-        fillDefaults(file);
+        fillDefaults(rowChoices, file);
         m_files.append(file);
         indexUrl(file, 1);
     }
@@ -94,8 +95,10 @@ void FileListModel::appendFiles(const QList<FilePtr> &files)
         return;
     const int first = int(m_files.size());
     beginInsertRows({}, first, first + int(added.size()) - 1);
+    // Asked once for the whole batch: the session's choices are the same for every row.
+    const FileRowRules::Choices rowChoices = choices();
     for (const FilePtr &file : added) {
-        fillDefaults(file);
+        fillDefaults(rowChoices, file);
         m_files.append(file);
         indexUrl(file, 1);
     }

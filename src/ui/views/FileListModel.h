@@ -74,7 +74,7 @@ public:
 
 private:
     void indexUrl(const FilePtr &file, int delta);
-    void fillDefaults(const FilePtr &file) const;
+    void fillDefaults(const FileRowRules::Choices &rowChoices, const FilePtr &file) const;
 
     QList<FilePtr> m_files;
     QHash<QUrl, int> m_urlCounts;
