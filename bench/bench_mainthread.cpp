@@ -1,22 +1,37 @@
-// The longest stall of the main thread's event loop while the encoder probes a folder of
-// clips and then encodes one: a 1 ms timer on the main thread notes the longest gap between
-// two of its ticks. Nothing the encoder does on the main thread may hold the loop for long.
+// The longest stall of the window's event loop while a file form takes in many files, through
+// the form's own intake: its open panel (a picker that "chooses" the files at once), a drop of
+// the same files, and a drop of one large folder. Every file the form does not know by its
+// extension goes to the real probe tool, as in the program. A 1 ms timer on the main thread
+// notes the longest gap between two of its ticks; between the phases the window does nothing
+// for a while, which gives the machine's own stall (an idle Qt window under the same load).
 //
-//   bench_mainthread CLIPS_FOLDER SOURCE WORK_FOLDER
-// Prints one line per phase and a last line "longest stall: N ms".
-#include "encoding/Encoder.h"
-#include "encoding/EncoderDelegate.h"
-#include "model/File.h"
-#include "model/VideoDetail.h"
-#include "platform/Logging.h"
+//   bench_mainthread FILES_FOLDER BIG_FOLDER WORK_FOLDER [ROUNDS]
+// FILES_FOLDER's files are chosen and dropped one by one; BIG_FOLDER is dropped as a folder.
+// Prints one line per phase and round, then min / median / max per phase.
+#include "MainWindow.h"
 
-#include <QCoreApplication>
+#include "encoding/ProfileStore.h"
+#include "navigation/M3NavigationView.h"
+#include "navigation/ScreenContext.h"
+#include "platform/Logging.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "upload/UploadBaseViewController.h"
+#include "views/FileListModel.h"
+#include "views/FilesTableView.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -29,10 +44,7 @@ public:
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (now - m_last > m_longest) {
-                m_longest = now - m_last;
-                m_longestAt = m_last;
-            }
+            m_longest = std::max(m_longest, now - m_last);
             m_last = now;
         });
     }
@@ -42,9 +54,7 @@ public:
         m_last = 0;
         m_timer.start();
     }
-    // When the longest gap began, in milliseconds since start().
-    double longestAt() const { return double(m_longestAt) / 1e6; }
-    // The longest gap since start(), in milliseconds, less the timer's own interval.
+    // The longest gap since the last call, in milliseconds, less the timer's own interval.
     double takeLongest()
     {
         const double longest = std::max(0.0, double(m_longest) / 1e6 - 1.0);
@@ -57,114 +67,174 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
-    qint64 m_longestAt = 0;
 };
 
-class Delegate final : public EncoderDelegate
+// The base form's own rule: it takes every file.
+class TakesAllForm : public UploadBaseViewController
 {
 public:
-    void didFinishLoadingDetailsForFile(const FilePtr &) override
-    {
-        if (++probed == expected && onProbed)
-            onProbed();
-    }
-    void didFinishEncodingVideo(const FilePtr &, bool) override { end(true); }
-    void didOccureProblemWhileEncodingFile(const FilePtr &, bool) override { end(false); }
-
-    int probed = 0;
-    int expected = 0;
-    bool encoded = false;
-    std::function<void()> onProbed;
-    std::function<void()> onEncoded;
-
-private:
-    void end(bool success)
-    {
-        encoded = success;
-        if (onEncoded)
-            onEncoded();
-    }
+    using UploadBaseViewController::UploadBaseViewController;
 };
+
+// Runs the event loop until done() holds (checked every 20 ms) or the time is up.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int countFiles(const QString &folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    // The log goes to its rolling file through the asynchronous logger, as in the programs.
-    Logging::start();
-    if (argc != 4) {
-        std::fputs("usage: bench_mainthread CLIPS_FOLDER SOURCE WORK_FOLDER\n", stderr);
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fputs("usage: bench_mainthread FILES_FOLDER BIG_FOLDER WORK_FOLDER [ROUNDS]\n", stderr);
         return 2;
     }
-    const QDir clips(QString::fromLocal8Bit(argv[1]));
-    const QString source = QString::fromLocal8Bit(argv[2]);
-
-    Encoder encoder;
-    Delegate delegate;
-    encoder.setDelegate(&delegate);
-    encoder.setWorkFolder(QString::fromLocal8Bit(argv[3]));
-    StallMeter meter;
-    QElapsedTimer phase;
-    double probeStall = 0;
-    double encodeStall = 0;
-    int status = 0;
-
-    const QStringList names = clips.entryList(QDir::Files, QDir::Name);
-    delegate.expected = int(names.size());
-    delegate.onProbed = [&] {
-        const double at = meter.longestAt();
-        probeStall = meter.takeLongest();
-        std::printf("probed %d clips in %.2f s, longest stall %.1f ms (%.0f ms after the start)\n",
-                    delegate.probed,
-                    double(phase.elapsed()) / 1000.0,
-                    probeStall,
-                    at);
-        // The encode of the 10 s 720p source the script made, with the duration check that
-        // follows it.
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(source));
-        file->setIsVideo(true);
-        file->setAudioStreamCount(1);
-        file->setAudioStreams(QStringLiteral("[0:1]"));
-        auto detail = std::make_shared<VideoDetail>();
-        detail->setDuration(10000);
-        detail->setWidth(1280);
-        detail->setHeight(720);
-        detail->setOriginalBitrate(4000000);
-        detail->setWidthToEncode(640);
-        detail->setMinBitrate(QStringLiteral("1500k"));
-        detail->setMaxBitrate(QStringLiteral("2000k"));
-        file->setVideoDetail(detail);
-        phase.restart();
-        encoder.encodeFiles({file});
-    };
-    delegate.onEncoded = [&] {
-        encodeStall = meter.takeLongest();
-        std::printf("encoded one clip in %.2f s (%s), longest stall %.1f ms\n",
-                    double(phase.elapsed()) / 1000.0,
-                    delegate.encoded ? "passed its check" : "FAILED",
-                    encodeStall);
-        std::printf("longest stall: %.1f ms (goal < 50 ms)\n", std::max(probeStall, encodeStall));
-        status = delegate.encoded ? 0 : 1;
-        QCoreApplication::exit(status);
-    };
+    // The log goes to its rolling file through the asynchronous logger, as in the program.
+    Logging::start();
     struct LogShutdown
     {
         ~LogShutdown() { Logging::shutdown(); }
     } logShutdown;
 
-    // First two seconds of doing nothing: how long the machine alone keeps the timer waiting.
+    const QDir filesFolder(QString::fromLocal8Bit(argv[1]));
+    const QString bigFolder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    QStringList files;
+    for (const QString &name : filesFolder.entryList(QDir::Files, QDir::Name))
+        files << filesFolder.absoluteFilePath(name);
+    const int bigCount = countFiles(bigFolder);
+
+    // The program's session parts, but with stores in memory: nothing of the account or the
+    // preferences of whoever runs the benchmark is read.
+    ProfileStore profiles;
+    DataManager::Dependencies parts = DataManager::defaultDependencies();
+    parts.keychainManager = std::make_shared<MemoryAccountStore>();
+    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+    parts.profileStore = &profiles;
+    parts.workFolder = QString::fromLocal8Bit(argv[3]);
+    DataManager session(std::move(parts));
+    session.loadProfilesFromBundle();
+
+    MainWindow window;
+    window.resize(900, 638);
+    window.show();
+    ScreenContext context;
+    context.dataManager = &session;
+    context.shell = &window;
+    context.userNameProvider = [] { return QStringLiteral("bench"); };
+    auto form = BaseViewController::create<TakesAllForm>(context);
+    window.navigationView()->setViewController(form);
+    form->activateView();
+
+    StallMeter meter;
     meter.start();
-    QTimer::singleShot(2000, &app, [&] {
-        std::printf("idle for 2 s, longest stall %.1f ms (the machine's own)\n",
-                    meter.takeLongest());
-        phase.start();
-        for (const QString &name : names) {
-            auto file = std::make_shared<File>();
-            file->setUrl(QUrl::fromLocalFile(clips.filePath(name)));
-            encoder.loadVideoDetailsForFileInBackground(file);
-        }
-    });
-    return QCoreApplication::exec();
+    pause(500); // the window is drawn and settles
+
+    std::map<std::string, std::vector<double>> stalls;
+    std::vector<std::string> order;
+    const auto note = [&](const std::string &phase, double stall, double seconds) {
+        if (!stalls.count(phase))
+            order.push_back(phase);
+        stalls[phase].push_back(stall);
+        std::printf("%-34s longest stall %6.1f ms  (%.2f s)\n", phase.c_str(), stall, seconds);
+        std::fflush(stdout);
+    };
+    FileListModel *model = form->filesTableView()->fileListModel();
+    int status = 0;
+    // One phase: the files go in, then the loop runs until all of them are rows and no batch
+    // is open; the form is emptied afterwards (outside the measured time).
+    const auto phase =
+        [&](const std::string &name, int expectedRows, const std::function<void()> &give) {
+            meter.takeLongest();
+            QElapsedTimer clock;
+            clock.start();
+            QTimer::singleShot(0, form.get(), give);
+            const bool done = waitFor(
+                [&] {
+                    return model->rowCount() >= expectedRows && form->openSelectionBatches() == 0
+                           && form->dragAndDropEnabled();
+                },
+                600000);
+            const double seconds = double(clock.elapsed()) / 1000.0;
+            note(name, meter.takeLongest(), seconds);
+            if (!done) {
+                std::fprintf(stderr,
+                             "%s: %d of %d rows\n",
+                             name.c_str(),
+                             model->rowCount(),
+                             expectedRows);
+                status = 1;
+            }
+            form->filesTableView()->setFiles({});
+            pause(300);
+            meter.takeLongest();
+        };
+    const auto idle = [&] {
+        meter.takeLongest();
+        pause(1000);
+        note("idle window, 1 s", meter.takeLongest(), 1.0);
+    };
+
+    const std::string panel = "open panel, " + std::to_string(files.size()) + " files";
+    const std::string drop = "drop, " + std::to_string(files.size()) + " files";
+    const std::string folder = "drop, a folder of " + std::to_string(bigCount) + " files";
+    for (int round = 0; round < rounds; ++round) {
+        idle();
+        phase(panel, int(files.size()), [&] {
+            form->setFilePicker([&files](QWidget *, std::function<void(const QStringList &)> done) {
+                done(files);
+            });
+            form->selectFilesButtonDidTouch();
+        });
+        // "Select files" is enabled again a moment after the panel closed.
+        pause(UploadBaseViewController::kSelectFilesReenableMs + 50);
+        phase(drop, int(files.size()), [&] { form->dragAndDropFiles(files); });
+        // The folder's entry is a row too.
+        phase(folder, bigCount + 1, [&] { form->dragAndDropFiles({bigFolder}); });
+    }
+
+    std::printf("\nmin / median / max of %d round(s), longest main-thread stall (goal < 50 ms):\n",
+                rounds);
+    for (const std::string &name : order) {
+        std::vector<double> values = stalls[name];
+        std::sort(values.begin(), values.end());
+        std::printf("%-34s %6.1f / %6.1f / %6.1f ms\n",
+                    name.c_str(),
+                    values.front(),
+                    values[values.size() / 2],
+                    values.back());
+    }
+    window.navigationView()->setViewController(nullptr);
+    form.reset();
+    session.stopEncoding();
+    return status;
 }

@@ -4,17 +4,19 @@
 #   - bench/fast_sink.py, an independent standard-library TLS receiver that reads and
 #     discards bodies in 1 MiB pieces, so that the receiver is not the limit.
 # Work: one big file (1 GiB), and 200 small files of 64 KiB. Small files are priced per
-# file: a 200-file run minus a 1-file run, so that sign-in and listings drop out; curl sends
-# its 200 files over one kept-alive connection (--next). Each round runs everything once,
+# file: a 200-file run minus a 1-file run, so that sign-in and listings drop out. Each curl
+# command makes the same requests as pavlex-cli on one kept-alive connection (--next): the
+# sign-in, the permissions, the two listings and the quota, then one upload per file, so that
+# the whole-command times compare the same work. Each round runs everything once,
 # curl and pavlex-cli in alternating order; figures are min/median/max over the rounds of
 # the paired ratios. Also pavlex-cli's peak memory, and how closely the devserver's rate
 # limit holds its rate.
-#   bench/bench_upload.sh   (PAVLEX_BENCH_ROUNDS=5, PAVLEX_BENCH_SIZE_MIB=1024,
+#   bench/bench_upload.sh   (PAVLEX_BENCH_ROUNDS=7, PAVLEX_BENCH_SIZE_MIB=1024,
 #                            PAVLEX_BENCH_SMALL=200, PAVLEX_BENCH_SMALL_KIB=64)
 source "$(dirname "$0")/common.sh"
 bench_build
 bench_setup
-ROUNDS=${PAVLEX_BENCH_ROUNDS:-5}
+ROUNDS=${PAVLEX_BENCH_ROUNDS:-7}
 SIZE_MIB=${PAVLEX_BENCH_SIZE_MIB:-1024}
 SMALL=${PAVLEX_BENCH_SMALL:-200}
 SMALL_KIB=${PAVLEX_BENCH_SMALL_KIB:-64}
@@ -46,15 +48,25 @@ SINK_HOST=$(sed -n 's/^fast-sink listening=//p' "$WORK/sink.out")
 HOST=$DEV_HOST
 DEV_TOKEN=$(bench_token)
 
-# curl_many HOST TOKEN FILES...: one curl, one kept-alive connection, one request per file.
+# curl_many HOST TOKEN FILES...: one curl, one kept-alive connection: the sign-in, the
+# permissions, the two listings and the quota pavlex-cli asks for, then one request per file.
 curl_many() {
     local host=$1 token=$2
     shift 2
-    local args=() first=1
+    local api=https://$host/api
+    local args=(-sS -o /dev/null --cacert "$CA" -d connect_un=demo -d connect_pw=demo
+        -d output_format=json "$api/pavlex/get_token/"
+        --next -sS -o /dev/null --cacert "$CA" -d "auth_token=$token" -d output_format=json
+        -d user_id=7 "$api/pavlex/get_permissions"
+        --next -sS -o /dev/null --cacert "$CA" -d "auth_token=$token" -d output_format=json
+        -d section=project "$api/main/select_all/"
+        --next -sS -o /dev/null --cacert "$CA" -d "auth_token=$token" -d output_format=json
+        -d section=project_category -d order_by=sort_order -d where=project_idEQ12
+        "$api/main/select_all/"
+        --next -sS -o /dev/null --cacert "$CA" -d "auth_token=$token" -d output_format=json
+        "$api/pavlex/get_quota/")
     for f in "$@"; do
-        [ $first -eq 1 ] || args+=(--next)
-        first=0
-        args+=(-sS -o /dev/null --cacert "$CA" -F "auth_token=$token" -F folder_id=201
+        args+=(--next -sS -o /dev/null --cacert "$CA" -F "auth_token=$token" -F folder_id=201
             -F output_format=json -F project_id=12 -F "media_file=@$f"
             "https://$host/api/pavlex/put_project_file/")
     done
@@ -121,7 +133,9 @@ RATE=$((8 * 1024 * 1024))
 head -c "$((32 * 1024 * 1024))" /dev/urandom >"$WORK/rate.pdf"
 curl -sS -o /dev/null --cacert "$CA" "https://$DEV_HOST/__control" -d "{\"rateLimit\": $RATE}"
 t0=$(now)
-curl_many "$DEV_HOST" "$DEV_TOKEN" "$WORK/rate.pdf"
+curl -sS -o /dev/null --cacert "$CA" -F "auth_token=$DEV_TOKEN" -F folder_id=201 \
+    -F output_format=json -F project_id=12 -F "media_file=@$WORK/rate.pdf" \
+    "https://$DEV_HOST/api/pavlex/put_project_file/"
 t1=$(now)
 curl -sS -o /dev/null --cacert "$CA" "https://$DEV_HOST/__control" -d '{"rateLimit": 0}'
 echo "rate $(elapsed "$t0" "$t1") $RATE $(stat -c %s "$WORK/rate.pdf")" >>"$RESULTS"

@@ -15,6 +15,27 @@ bench_build() {
     DEVSERVER=$BENCH_BUILD_DIR/tools/devserver/pavlex-devserver
 }
 
+# The window's benchmarks: a release tree with the widget modules (build/bench-ui); sets
+# BENCH_UI_DIR. Only the named targets are built.
+bench_build_ui() {
+    BENCH_UI_DIR=${PAVLEX_BENCH_UI_BUILD:-$BENCH_SOURCE_DIR/build/bench-ui}
+    if [ ! -f "$BENCH_UI_DIR/build.ninja" ]; then
+        cmake -S "$BENCH_SOURCE_DIR" -B "$BENCH_UI_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DPAVLEX_WITH_UI=ON -DPAVLEX_WITH_TESTS=OFF >&2
+    fi
+    cmake --build "$BENCH_UI_DIR" --parallel "${PAVLEX_BENCH_JOBS:-4}" --target "$@" >&2
+}
+
+# min / median / max of the numbers given, with the format given (default %.3f).
+stats() {
+    local format=${STATS_FORMAT:-%.3f}
+    python3 -c "
+import statistics, sys
+v = sorted(float(x) for x in sys.argv[2:])
+f = sys.argv[1]
+print((f + ' / ' + f + ' / ' + f) % (v[0], statistics.median(v), v[-1]))" "$format" "$@"
+}
+
 # A scratch folder, a HOME of its own (so the benchmark never touches the user's settings,
 # keyring or work folder) and cleanup of everything started.
 bench_setup() {

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The window's start: from the start of the process until the sign-in screen is first drawn,
+# against a minimal Qt Widgets window in the same run, rounds alternating which goes first
+# (bench/bench_window_pavlex.cpp, bench/bench_window_minimal.cpp). Needs a display: run under
+# xvfb-run where there is none. No session bus is given, so the keychain answers at once.
+#   bench/bench_window.sh [ROUNDS]     (15 by default)
+source "$(dirname "$0")/common.sh"
+ROUNDS=${1:-15}
+bench_build_ui bench_window_pavlex bench_window_minimal
+bench_setup
+export XDG_RUNTIME_DIR=$WORK/run
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+python3 - "$ROUNDS" "$BENCH_UI_DIR/bench/bench_window_pavlex" "$BENCH_UI_DIR/bench/bench_window_minimal" <<'PY'
+import statistics, subprocess, sys, time
+rounds, pavlex, minimal = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+
+def start(program):
+    t0 = time.monotonic_ns()
+    out = subprocess.run([program], capture_output=True, text=True, timeout=60).stdout
+    drawn = [int(l.split()[1]) for l in out.splitlines() if l.startswith("drawn ")]
+    if not drawn:
+        sys.exit(f"{program} did not report its first paint")
+    return (drawn[0] - t0) / 1e6
+
+# One unmeasured start of each: the libraries are in the page cache for both.
+start(pavlex); start(minimal)
+p, m, r = [], [], []
+for i in range(rounds):
+    if i % 2 == 0:
+        a = start(pavlex); b = start(minimal)
+    else:
+        b = start(minimal); a = start(pavlex)
+    p.append(a); m.append(b); r.append(a / b)
+    print(f"round {i + 1}: pavlex {a:.1f} ms, minimal Qt window {b:.1f} ms, ratio {a / b:.2f}")
+def s(v, f="%.1f"):
+    v = sorted(v)
+    return f"{f % v[0]} / {f % statistics.median(v)} / {f % v[-1]}"
+print(f"sign-in screen drawn: {s(p)} ms (min / median / max of {rounds})")
+print(f"minimal Qt window drawn: {s(m)} ms")
+print(f"paired ratio pavlex / minimal: {s(r, '%.2f')} (goal <= 1.5)")
+PY
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
