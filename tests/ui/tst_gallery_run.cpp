@@ -246,27 +246,38 @@ void TestGalleryRun::results()
 
 void TestGalleryRun::preferences_data()
 {
-    QTest::addColumn<bool>("audio");
-    QTest::newRow("preferences_video") << false;
-    QTest::newRow("preferences_audio") << true;
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QRect>("area");
+    const QRect large(0, 0, 1920, 1200);
+    QTest::newRow("preferences_video") << u"video"_s << large;
+    QTest::newRow("preferences_audio") << u"audio"_s << large;
+    // Small screens with a desktop panel at the top: the Video page scrolls there.
+    QTest::newRow("preferences_video_1280x900") << u"video"_s << QRect(0, 27, 1280, 873);
+    QTest::newRow("preferences_video_1024x700") << u"video"_s << QRect(0, 27, 1024, 673);
 }
 
 void TestGalleryRun::preferences()
 {
-    QFETCH(bool, audio);
+    QFETCH(QString, pane);
+    QFETCH(QRect, area);
     m_stack.reset();
     PreferencesWindowController window(m_session->manager.get());
-    window.setAvailableAreaProvider([] { return QRect(0, 0, 1920, 1200); });
+    window.setAvailableAreaProvider([area] { return area; });
     window.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (audio)
+    QSize wanted = PreferencesWindowController::kVideoTabSize;
+    if (pane == u"audio"_s) {
         window.audioTabSelected();
-    else
+        wanted = PreferencesWindowController::kAudioTabSize;
+    } else {
         window.videoTabSelected();
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(),
-                              audio ? PreferencesWindowController::kAudioTabSize
-                                    : PreferencesWindowController::kVideoTabSize,
-                              3000);
+    }
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    wanted = wanted.boundedTo(area.size().shrunkBy(frame));
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), wanted, 3000);
     save(&window, QString::fromLatin1(QTest::currentDataTag()));
 }
 

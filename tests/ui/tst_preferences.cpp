@@ -12,6 +12,7 @@
 #include "ui_PreferencesWindowController.h"
 
 #include <QApplication>
+#include <QMoveEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -47,6 +48,10 @@ private slots:
     void audioFormatIsStored_data();
     void audioFormatIsStored();
     void tallWindowFitsTheScreenAndScrolls();
+    void fittedGeometry_data();
+    void fittedGeometry();
+    void fitsTheScreenWhenTheFrameComesLate_data();
+    void fitsTheScreenWhenTheFrameComesLate();
     void keyboard();
 
 private:
@@ -317,6 +322,89 @@ void TestPreferences::keyboard()
     }
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!window->isVisible());
+}
+
+void TestPreferences::fittedGeometry_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("expected");
+    // A title bar of 30 and a border of 1 around the rest.
+    const QSize video = PreferencesWindowController::kVideoTabSize;
+    const QRect large(0, 0, 1920, 1200);
+    QTest::newRow("fits as it is")
+        << video << QPoint(660, 100) << large << QRect(660, 100, 600, 880);
+    // 1280 x 900 and 1024 x 700 less a panel of 27 at the top: the frame's share comes off
+    // the height, and the title bar starts at the panel.
+    QTest::newRow("1280x900") << video << QPoint(340, 20) << QRect(0, 27, 1280, 873)
+                              << QRect(340, 57, 600, 842);
+    QTest::newRow("1024x700") << video << QPoint(212, 57) << QRect(0, 27, 1024, 673)
+                              << QRect(212, 57, 600, 642);
+    QTest::newRow("bottom would leave the screen")
+        << video << QPoint(100, 400) << large << QRect(100, 1200 - 1 - 880, 600, 880);
+    QTest::newRow("right edge would leave the screen")
+        << PreferencesWindowController::kAudioTabSize << QPoint(1800, 100) << large
+        << QRect(1920 - 1 - 600, 100, 600, 150);
+    QTest::newRow("no screen") << video << QPoint(5, 5) << QRect() << QRect(5, 5, 600, 880);
+}
+
+void TestPreferences::fittedGeometry()
+{
+    QFETCH(QSize, wanted);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QRect, area);
+    QFETCH(QRect, expected);
+    const QMargins frame(1, 30, 1, 1);
+    const QRect fitted = PreferencesWindowController::fittedGeometry(wanted, topLeft, frame, area);
+    QCOMPARE(fitted, expected);
+    if (area.isValid())
+        QVERIFY(area.contains(fitted.marginsAdded(frame)));
+}
+
+void TestPreferences::fitsTheScreenWhenTheFrameComesLate_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("1280x900") << QRect(0, 27, 1280, 873);
+    QTest::newRow("1024x700") << QRect(0, 27, 1024, 673);
+}
+
+void TestPreferences::fitsTheScreenWhenTheFrameComesLate()
+{
+    QFETCH(QRect, area);
+    // A window manager frames a window after it is shown: until then there is no frame.
+    QMargins frame;
+    PreferencesWindowController window(m_session->manager.get());
+    window.setAvailableAreaProvider([area] { return area; });
+    window.setFrameMarginsProvider([&frame] { return frame; });
+    window.videoTabSelected();
+    window.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.height(), area.height());
+
+    frame = QMargins(1, 30, 1, 1);
+    QMoveEvent framed(window.pos(), window.pos());
+    QApplication::sendEvent(&window, &framed);
+    QTRY_VERIFY2(area.contains(window.geometry().marginsAdded(frame)),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
+    QCOMPARE(window.size(), QSize(600, area.height() - 31));
+    // The page scrolls down to its last line.
+    QScrollBar *bar = window.ui()->videoScrollArea->verticalScrollBar();
+    if (area.height() < PreferencesWindowController::kVideoTabSize.height() - 100)
+        QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QWidget *last = window.ui()->preserveOriginalHint;
+    const QRect shown = QRect(last->mapTo(&window, QPoint()), last->size());
+    QVERIFY(last->height() >= last->heightForWidth(last->width()));
+    QVERIFY2(shown.bottom() < window.height(), qPrintable(QString::number(shown.bottom())));
+
+    // The Audio tab keeps its size inside the same frame.
+    window.ui()->AudioTabIdentifier->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window.size(), PreferencesWindowController::kAudioTabSize, 3000);
+    QVERIFY(area.contains(window.geometry().marginsAdded(frame)));
 }
 
 QTEST_MAIN(TestPreferences)

@@ -237,19 +237,19 @@ void PreferencesWindowController::showWindow()
         const QRect area = availableArea();
         if (!area.isValid())
             return;
-        QRect frame(QPoint(), frameGeometry().size());
+        const QMargins margins = isVisible() ? currentFrameMargins() : QMargins();
+        QRect frame = geometry().marginsAdded(margins);
         frame.moveCenter(area.center());
         // The title bar stays reachable on a screen shorter than the window.
         frame.moveTop(std::max(frame.top(), area.top()));
-        move(frame.topLeft());
+        setGeometry(frame.marginsRemoved(margins));
     };
     if (first)
         centre();
     show();
     if (first) {
         // The frame is known once the window is shown: fit and centre it again with it.
-        const bool audio = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab;
-        resizeWindowToSize(audio ? m_audioTabSize : m_videoTabSize, false);
+        resizeWindowToSize(currentTabSize(), false);
         centre();
     }
     raise();
@@ -334,23 +334,86 @@ void PreferencesWindowController::audioFormatChanged()
         m_dataManager->setAudioFormat(QStringLiteral("m4a"));
 }
 
+QRect PreferencesWindowController::fittedGeometry(QSize wanted,
+                                                  QPoint topLeft,
+                                                  QMargins frame,
+                                                  QRect area)
+{
+    if (!area.isValid())
+        return {topLeft, wanted};
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    const QSize size = wanted.boundedTo(room);
+    // The frame's top left corner and its bottom right one both stay in the area; the top
+    // edge wins when the window is taller than the area (its title bar must stay reachable).
+    const auto within = [](int value, int lowest, int highest) {
+        return std::max(lowest, std::min(value, highest));
+    };
+    const int x = within(topLeft.x(),
+                         area.left() + frame.left(),
+                         area.right() + 1 - frame.right() - size.width());
+    const int y = within(topLeft.y(),
+                         area.top() + frame.top(),
+                         area.bottom() + 1 - frame.bottom() - size.height());
+    return {QPoint(x, y), size};
+}
+
+void PreferencesWindowController::setFrameMarginsProvider(std::function<QMargins()> provider)
+{
+    m_frameMargins = std::move(provider);
+}
+
+QMargins PreferencesWindowController::currentFrameMargins() const
+{
+    if (m_frameMargins)
+        return m_frameMargins();
+    const QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    return {std::max(0, inside.left() - frame.left()),
+            std::max(0, inside.top() - frame.top()),
+            std::max(0, frame.right() - inside.right()),
+            std::max(0, frame.bottom() - inside.bottom())};
+}
+
+QSize PreferencesWindowController::currentTabSize() const
+{
+    return m_ui->tabView->currentWidget() == m_ui->prefsAudioTab ? m_audioTabSize : m_videoTabSize;
+}
+
+bool PreferencesWindowController::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // A window manager frames the window some time after it was shown, and only then does
+    // the frame's share become known: fit it again with it, so that the frame's bottom (and
+    // not only the contents) stays on the screen.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WinIdChange:
+        if (isVisible() && !m_resizeAnimation && currentFrameMargins() != m_fittedFrame)
+            resizeWindowToSize(currentTabSize(), false);
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 void PreferencesWindowController::resizeWindowToSize(QSize size, bool animate)
 {
-    // A window 880 high does not fit every laptop: keep within the screen's free area (the
-    // Video page scrolls then), and keep the top edge unless the bottom would leave it.
-    const QRect area = availableArea();
+    // A window 880 high does not fit every laptop: keep within the screen's free area, frame
+    // included (the Video page scrolls then), and keep the top edge unless the bottom would
+    // leave it.
     const QRect current = geometry();
-    const int frameExtra = std::max(0, frameGeometry().height() - current.height());
-    QPoint topLeft = current.topLeft();
-    if (area.isValid()) {
-        size.setHeight(std::min(size.height(), area.height() - frameExtra));
-        size.setWidth(std::min(size.width(), area.width()));
-        if (isVisible() && topLeft.y() + size.height() > area.bottom() + 1)
-            topLeft.setY(std::max(area.top() + frameExtra, area.bottom() + 1 - size.height()));
-    }
+    const QMargins frame = isVisible() ? currentFrameMargins() : QMargins();
+    m_fittedFrame = frame;
+    QRect target = fittedGeometry(size, current.topLeft(), frame, availableArea());
+    // Before it is shown the window has no place yet: showWindow() centres it.
+    if (!isVisible())
+        target.moveTopLeft(current.topLeft());
     if (m_resizeAnimation)
         m_resizeAnimation->stop();
-    const QRect target(topLeft, size);
     if (!animate || !isVisible()) {
         setGeometry(target);
         return;

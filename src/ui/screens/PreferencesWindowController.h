@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -46,6 +48,15 @@ public:
     // Tests give a screen of their own.
     void setAvailableAreaProvider(std::function<QRect()> provider);
     QRect availableArea() const;
+    // The frame's share around the window, as the window system reports it by default. Tests
+    // give a frame of their own, which may come late, as a window manager's does.
+    void setFrameMarginsProvider(std::function<QMargins()> provider);
+
+    // Where a window that wants `wanted` (without its frame) goes in `area` when its frame
+    // adds `frame` around it: as large as wanted where that fits, the frame included, else
+    // as large as the area allows; at `topLeft` unless the frame would leave the area, in
+    // which case it moves in as far as needed.
+    static QRect fittedGeometry(QSize wanted, QPoint topLeft, QMargins frame, QRect area);
 
     // The identifiers the toolbar's items can be selected by.
     static QStringList toolbarSelectableItemIdentifiers();
@@ -58,8 +69,15 @@ public slots:
     void audioFormatChanged();
     void updateProfileSummary();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void windowDidLoad();
+    // The window frame's share around the contents, as far as it is known (nothing before the
+    // window manager has framed the window).
+    QMargins currentFrameMargins() const;
+    QSize currentTabSize() const;
     // Keeps the left and the top edge; shrinks to fit the available area where needed.
     void resizeWindowToSize(QSize size, bool animate);
     void focusFirstControlOfTab();
@@ -69,6 +87,9 @@ private:
     QSize m_videoTabSize;
     QSize m_audioTabSize;
     std::function<QRect()> m_availableArea;
+    std::function<QMargins()> m_frameMargins;
     QPointer<QPropertyAnimation> m_resizeAnimation;
     bool m_placed = false;
+    // The frame the window was last fitted with; a frame that comes later refits it.
+    QMargins m_fittedFrame;
 };
