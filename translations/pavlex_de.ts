@@ -86,6 +86,43 @@
     </message>
 </context>
 <context>
+    <name>CaCertificateChooser</name>
+    <message>
+        <source>No certificate found in %1. Choose a PEM file (&quot;-----BEGIN CERTIFICATE-----&quot;).</source>
+        <translation>In %1 wurde kein Zertifikat gefunden. Wählen Sie eine PEM-Datei („-----BEGIN CERTIFICATE-----“).</translation>
+    </message>
+    <message>
+        <source>Trust the certificate authority in %1 for the servers you sign in to?</source>
+        <translation>Der Zertifizierungsstelle in %1 für die Server vertrauen, bei denen Sie sich anmelden?</translation>
+    </message>
+    <message>
+        <source>Compare the fingerprint with the one your administrator gave you before you trust it.</source>
+        <translation>Vergleichen Sie den Fingerabdruck mit dem, den Ihr Administrator Ihnen gegeben hat, bevor Sie ihr vertrauen.</translation>
+    </message>
+    <message>
+        <source>Trust</source>
+        <translation>Vertrauen</translation>
+    </message>
+    <message>
+        <source>Choose CA Certificate</source>
+        <translation>CA-Zertifikat wählen</translation>
+    </message>
+    <message>
+        <source>PEM certificates (*.pem *.crt *.cer)</source>
+        <translation>PEM-Zertifikate (*.pem *.crt *.cer)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Subject: %1
+SHA-256: %2</source>
+        <translation>Inhaber: %1
+SHA-256: %2</translation>
+    </message>
+</context>
+<context>
     <name>CliApp</name>
     <message>
         <source>yes</source>
@@ -1155,6 +1192,82 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>Always preserve original</source>
         <translation>Original immer behalten</translation>
+    </message>
+    <message>
+        <source>Holds for the whole run, across files; megabytes of 1,000,000 bytes a second.</source>
+        <translation>Gilt für den ganzen Lauf, über alle Dateien; Megabyte zu 1.000.000 Byte pro Sekunde.</translation>
+    </message>
+    <message>
+        <source>Retry attempts</source>
+        <translation>Wiederholungsversuche</translation>
+    </message>
+    <message>
+        <source>Wait for the network</source>
+        <translation>Auf das Netzwerk warten</translation>
+    </message>
+    <message>
+        <source>Encode files at once</source>
+        <translation>Dateien gleichzeitig encodieren</translation>
+    </message>
+    <message>
+        <source>Trusted CA certificate</source>
+        <translation>Vertrauenswürdiges CA-Zertifikat</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Limit upload speed</source>
+        <translation>Upload-Geschwindigkeit begrenzen</translation>
+    </message>
+    <message>
+        <source> MB/s</source>
+        <translation> MB/s</translation>
+    </message>
+    <message>
+        <source>Upload speed limit in MB/s</source>
+        <translation>Grenze der Upload-Geschwindigkeit in MB/s</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Do not wait</source>
+        <translation>Nicht warten</translation>
+    </message>
+    <message>
+        <source>Wait for the network, in seconds</source>
+        <translation>Auf das Netzwerk warten, in Sekunden</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Wählen…</translation>
+    </message>
+    <message>
+        <source>Choose CA Certificate…</source>
+        <translation>CA-Zertifikat wählen…</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the trusted CA certificate</source>
+        <translation>Das vertrauenswürdige CA-Zertifikat entfernen</translation>
+    </message>
+    <message>
+        <source>None: servers are trusted through the system&apos;s certificate authorities only.</source>
+        <translation>Keines: Servern wird nur über die Zertifizierungsstellen des Systems vertraut.</translation>
+    </message>
+    <message>
+        <source>The file holds no certificate now.</source>
+        <translation>Die Datei enthält jetzt kein Zertifikat.</translation>
     </message>
 </context>
 <context>

@@ -251,6 +251,7 @@ void TestGalleryRun::preferences_data()
     const QRect large(0, 0, 1920, 1200);
     QTest::newRow("preferences_video") << u"video"_s << large;
     QTest::newRow("preferences_audio") << u"audio"_s << large;
+    QTest::newRow("preferences_network") << u"network"_s << large;
     // Small screens with a desktop panel at the top: the Video page scrolls there.
     QTest::newRow("preferences_video_1280x900") << u"video"_s << QRect(0, 27, 1280, 873);
     QTest::newRow("preferences_video_1024x700") << u"video"_s << QRect(0, 27, 1024, 673);
@@ -269,6 +270,9 @@ void TestGalleryRun::preferences()
     if (pane == u"audio"_s) {
         window.audioTabSelected();
         wanted = PreferencesWindowController::kAudioTabSize;
+    } else if (pane == u"network"_s) {
+        window.networkTabSelected();
+        wanted = window.networkTabSize();
     } else {
         window.videoTabSelected();
     }

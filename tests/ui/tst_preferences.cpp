@@ -4,16 +4,21 @@
 #include "SessionFixture.h"
 #include "TestSupport.h"
 
+#include "encoding/EncodingSettings.h"
 #include "encoding/FFmpegUtilities.h"
 #include "screens/PreferencesWindowController.h"
+#include "server/ServerSettings.h"
 #include "views/Checkbox.h"
 #include "views/Fonts.h"
 
 #include "ui_PreferencesWindowController.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QMoveEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -53,6 +58,8 @@ private slots:
     void fitsTheScreenWhenTheFrameComesLate_data();
     void fitsTheScreenWhenTheFrameComesLate();
     void keyboard();
+    void networkPaneIsSizedToItsContents();
+    void networkPaneStoresEachSettingForTheNextRun();
 
 private:
     std::unique_ptr<PreferencesWindowController> open(QRect area = kLargeScreen);
@@ -76,6 +83,8 @@ std::unique_ptr<PreferencesWindowController> TestPreferences::open(QRect area)
     // application would see this screen.
     if (window->ui()->tabView->currentWidget() == window->ui()->prefsAudioTab)
         window->audioTabSelected();
+    else if (window->ui()->tabView->currentWidget() == window->ui()->prefsNetworkTab)
+        window->networkTabSelected();
     else
         window->videoTabSelected();
     window->showWindow();
@@ -97,7 +106,9 @@ void TestPreferences::opensOnTheVideoTabByDefault()
     QVERIFY(!ui->AudioTabIdentifier->isChecked());
     QCOMPARE(ui->VideoTabIdentifier->objectName(), u"VideoTabIdentifier"_s);
     QCOMPARE(PreferencesWindowController::toolbarSelectableItemIdentifiers(),
-             (QStringList{u"VideoTabIdentifier"_s, u"AudioTabIdentifier"_s}));
+             (QStringList{u"VideoTabIdentifier"_s,
+                          u"AudioTabIdentifier"_s,
+                          u"NetworkTabIdentifier"_s}));
     QTRY_COMPARE(window->size(), QSize(600, 880));
     // Centred on the screen.
     QVERIFY(qAbs(window->frameGeometry().center().x() - kLargeScreen.center().x()) <= 1);
@@ -286,10 +297,10 @@ void TestPreferences::keyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(),
              static_cast<QWidget *>(window->ui()->preserveOriginalCheckbox));
-    // The two tabs are stops too; the page itself has nothing to scroll here, so Tab comes
+    // The three tabs are stops too; the page itself has nothing to scroll here, so Tab comes
     // round to the menu again after them.
     QList<QWidget *> visited;
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 5; ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         if (QApplication::focusWidget() == window->ui()->encodingProfileMenu)
             break;
@@ -300,8 +311,11 @@ void TestPreferences::keyboard()
         window->ui()->toolbar->widgetForAction(window->ui()->AudioTabIdentifier));
     auto *videoButton = qobject_cast<QToolButton *>(
         window->ui()->toolbar->widgetForAction(window->ui()->VideoTabIdentifier));
-    QCOMPARE(visited.size(), 2);
-    QVERIFY(visited.contains(audioButton) && visited.contains(videoButton));
+    auto *networkButton = qobject_cast<QToolButton *>(
+        window->ui()->toolbar->widgetForAction(window->ui()->NetworkTabIdentifier));
+    QCOMPARE(visited.size(), 3);
+    QVERIFY(visited.contains(audioButton) && visited.contains(videoButton)
+            && visited.contains(networkButton));
     // Space on a tab chooses it.
     audioButton->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(audioButton->hasFocus());
@@ -315,7 +329,9 @@ void TestPreferences::keyboard()
     QTest::keyClick(window.get(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(window->ui()->tabView->currentWidget(), window->ui()->prefsVideoTab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ui()->encodingProfileMenu));
-    for (QAction *tab : {window->ui()->VideoTabIdentifier, window->ui()->AudioTabIdentifier}) {
+    for (QAction *tab : {window->ui()->VideoTabIdentifier,
+                         window->ui()->AudioTabIdentifier,
+                         window->ui()->NetworkTabIdentifier}) {
         auto *button = qobject_cast<QToolButton *>(window->ui()->toolbar->widgetForAction(tab));
         QVERIFY(button);
         QCOMPARE(button->accessibleName(), tab->text());
@@ -405,6 +421,114 @@ void TestPreferences::fitsTheScreenWhenTheFrameComesLate()
     window.ui()->AudioTabIdentifier->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(window.size(), PreferencesWindowController::kAudioTabSize, 3000);
     QVERIFY(area.contains(window.geometry().marginsAdded(frame)));
+}
+
+void TestPreferences::networkPaneIsSizedToItsContents()
+{
+    auto window = open();
+    QVERIFY(window);
+    Ui::PreferencesWindowController *ui = window->ui();
+    ui->NetworkTabIdentifier->trigger();
+    QCOMPARE(ui->tabView->currentWidget(), ui->prefsNetworkTab);
+    QVERIFY(ui->NetworkTabIdentifier->isChecked());
+    QVERIFY(!ui->VideoTabIdentifier->isChecked() && !ui->AudioTabIdentifier->isChecked());
+    QCOMPARE(m_session->manager->lastPrefsPane(), u"prefsNetworkTab"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), window->networkTabSize(), 3000);
+    QCOMPARE(window->width(), 600);
+    // Smaller than the Video pane, larger than the Audio one, and everything on it shows.
+    QVERIFY(window->height() < PreferencesWindowController::kVideoTabSize.height());
+    QVERIFY(window->height() > PreferencesWindowController::kAudioTabSize.height());
+    for (QWidget *control : QList<QWidget *>{ui->limitUploadSpeedCheckbox,
+                                             ui->uploadSpeedLimitField,
+                                             ui->retryAttemptsField,
+                                             ui->networkWaitLimitField,
+                                             ui->parallelEncodesField,
+                                             ui->trustedCaDescription,
+                                             ui->chooseCaButton,
+                                             ui->removeCaButton}) {
+        QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        const QRect where(control->mapTo(window.get(), QPoint()), control->size());
+        QVERIFY2(window->rect().contains(where), qPrintable(control->objectName()));
+    }
+    auto *tab = qobject_cast<QToolButton *>(ui->toolbar->widgetForAction(ui->NetworkTabIdentifier));
+    QVERIFY(tab);
+    QCOMPARE(tab->accessibleName(), u"Network"_s);
+    // The other two keep their sizes.
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), PreferencesWindowController::kAudioTabSize, 3000);
+    QTest::keyClick(window.get(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(ui->tabView->currentWidget(), ui->prefsNetworkTab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->limitUploadSpeedCheckbox));
+    window.reset();
+
+    auto again = open();
+    QVERIFY(again);
+    QCOMPARE(again->ui()->tabView->currentWidget(), again->ui()->prefsNetworkTab);
+    QTRY_COMPARE(again->size(), again->networkTabSize());
+}
+
+void TestPreferences::networkPaneStoresEachSettingForTheNextRun()
+{
+    const auto restore = qScopeGuard([] {
+        ServerSettings::setLimitUploadSpeed(false);
+        ServerSettings::setUploadSpeedLimit(ServerSettings::kDefaultUploadSpeedLimit);
+        ServerSettings::setRetryAttempts(ServerSettings::kDefaultRetryAttempts);
+        ServerSettings::setNetworkWaitLimitSeconds(ServerSettings::kDefaultNetworkWaitLimitSeconds);
+        EncodingSettings::setParallelEncodes(EncodingSettings::kDefaultParallelEncodes);
+    });
+    m_session->manager->setLastPrefsPane(u"prefsNetworkTab"_s);
+    auto window = open();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    Ui::PreferencesWindowController *ui = window->ui();
+    // As stored: nothing yet, the defaults.
+    QVERIFY(!ui->limitUploadSpeedCheckbox->isSelected());
+    QVERIFY(!ui->uploadSpeedLimitField->isEnabled());
+    QCOMPARE(ui->uploadSpeedLimitField->value(), ServerSettings::kDefaultUploadSpeedLimit);
+    QCOMPARE(ui->retryAttemptsField->value(), ServerSettings::kDefaultRetryAttempts);
+    QCOMPARE(ui->networkWaitLimitField->value(), ServerSettings::kDefaultNetworkWaitLimitSeconds);
+    QCOMPARE(ui->parallelEncodesField->value(), EncodingSettings::kDefaultParallelEncodes);
+    QCOMPARE(ServerSettings::uploadSpeedLimitBytesPerSecond(), 0);
+
+    // By keyboard, down the page: Space turns the limit on, each number is typed and taken
+    // with Return; the readers the next run asks see each value at once.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->limitUploadSpeedCheckbox));
+    QTest::keyClick(ui->limitUploadSpeedCheckbox, Qt::Key_Space);
+    QVERIFY(ui->limitUploadSpeedCheckbox->isSelected());
+    QVERIFY(ServerSettings::limitUploadSpeed());
+    QVERIFY(ui->uploadSpeedLimitField->isEnabled());
+    const auto type = [](QAbstractSpinBox *field, const QString &text) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(ui->uploadSpeedLimitField, u"2.5"_s);
+    QCOMPARE(ServerSettings::uploadSpeedLimitBytesPerSecond(), 2'500'000);
+    type(ui->retryAttemptsField, u"0"_s);
+    QCOMPARE(ServerSettings::retryAttempts(), 0);
+    QCOMPARE(ui->retryAttemptsField->text(), u"Off"_s);
+    type(ui->networkWaitLimitField, u"45"_s);
+    QCOMPARE(ServerSettings::networkWaitLimitSeconds(), 45);
+    type(ui->parallelEncodesField, u"4"_s);
+    QCOMPARE(EncodingSettings::parallelEncodes(), 4);
+    // The limit off again: no cap, but the figure is kept for the next time.
+    QTest::mouseClick(ui->limitUploadSpeedCheckbox, Qt::LeftButton);
+    QVERIFY(!ServerSettings::limitUploadSpeed());
+    QCOMPARE(ServerSettings::uploadSpeedLimitBytesPerSecond(), 0);
+    QVERIFY(!ui->uploadSpeedLimitField->isEnabled());
+    window.reset();
+
+    // A new window shows what was stored.
+    auto again = open();
+    QVERIFY(again);
+    QVERIFY(!again->ui()->limitUploadSpeedCheckbox->isSelected());
+    QCOMPARE(again->ui()->uploadSpeedLimitField->value(), 2.5);
+    QCOMPARE(again->ui()->retryAttemptsField->value(), 0);
+    QCOMPARE(again->ui()->networkWaitLimitField->value(), 45);
+    QCOMPARE(again->ui()->parallelEncodesField->value(), 4);
 }
 
 QTEST_MAIN(TestPreferences)

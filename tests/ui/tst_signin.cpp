@@ -11,13 +11,16 @@
 #include "navigation/M3NavigationView.h"
 #include "navigation/NavigationViewController.h"
 #include "platform/Logging.h"
+#include "screens/CaCertificateChooser.h"
 #include "screens/LoginViewController.h"
+#include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
+#include "ui_PreferencesWindowController.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
@@ -29,16 +32,20 @@
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +85,32 @@ QJsonObject account(const char *name, bool media, bool projects)
                        {u"permissions"_s, permissions}};
 }
 
+// The file dialog of the CA choice, answering with `path` from the event loop.
+void pickCaFile(const QString &path)
+{
+    CaCertificateChooser::setFilePicker(
+        [path](QWidget *, std::function<void(const QString &)> done) {
+            QTimer::singleShot(0, [path, done] { done(path); });
+        });
+}
+
+// The CA choice's own box (its confirmation or its refusal) once it shows.
+QMessageBox *waitForCaBox()
+{
+    QMessageBox *found = nullptr;
+    (void) QTest::qWaitFor(
+        [&found] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                if (box && box->isVisible() && box->objectName() == u"caCertificateBox"_s)
+                    found = box;
+            }
+            return found != nullptr;
+        },
+        10000);
+    return found;
+}
+
 } // namespace
 
 class TestSignIn : public QObject
@@ -115,6 +148,7 @@ private slots:
     void permissions_data();
     void permissions();
     void updateNoticeOpensTheDownloadPage();
+    void networkPaneRemovesAndChoosesTheCa();
     void formsStandInOrderAndAreReused_data();
     void formsStandInOrderAndAreReused();
 
@@ -174,6 +208,8 @@ void TestSignIn::cleanup()
     m_app.reset();
     m_session.reset();
     m_work.reset();
+    CaCertificateChooser::setFilePicker(nullptr);
+    ServerSettings::setTrustedCAFile(m_server.caPath());
     if (QTest::currentTestFailed())
         qInfo().noquote() << m_server.serverLog().right(3000);
 }
@@ -997,6 +1033,51 @@ void TestSignIn::formsStandInOrderAndAreReused()
         QTRY_VERIFY(press->isEnabled());
     }
     QCOMPARE(requestsTo(u"get_permissions"_s), 1);
+}
+
+void TestSignIn::networkPaneRemovesAndChoosesTheCa()
+{
+    launch();
+    m_app->openPreferences();
+    PreferencesWindowController *prefs = m_app->pwc();
+    QVERIFY(prefs);
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+    Ui::PreferencesWindowController *ui = prefs->ui();
+    ui->NetworkTabIdentifier->trigger();
+    const QSslCertificate ca = m_server.caCertificates().constFirst();
+    const QString commonName = ca.subjectInfo(QSslCertificate::CommonName).constFirst();
+    QVERIFY2(ui->trustedCaDescription->text().contains(commonName),
+             qPrintable(ui->trustedCaDescription->text()));
+    QVERIFY(ui->trustedCaDescription->text().contains(CaCertificateChooser::fingerprint(ca)));
+
+    // Removed: the next sign-in, without a restart, no longer trusts the server.
+    QTest::mouseClick(ui->removeCaButton, Qt::LeftButton);
+    QCOMPARE(ServerSettings::trustedCAFile(), QString());
+    QVERIFY(ui->trustedCaDescription->text().startsWith(u"None"_s));
+    QVERIFY(!ui->removeCaButton->isEnabled());
+    prefs->close();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    QVERIFY2(alert->text().contains(u"certificate could not be verified"_s),
+             qPrintable(alert->text()));
+    QTest::keyClick(alert, Qt::Key_Return);
+    QTRY_VERIFY(!login->alert());
+
+    // Chosen again in the pane: the next sign-in goes through.
+    pickCaFile(m_server.caPath());
+    prefs->showWindow();
+    QTest::mouseClick(ui->chooseCaButton, Qt::LeftButton);
+    QMessageBox *box = waitForCaBox();
+    QVERIFY(box);
+    QTest::mouseClick(box->findChild<QPushButton *>(u"trustButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(ServerSettings::trustedCAFile(), QFileInfo(m_server.caPath()).absoluteFilePath());
+    QTRY_VERIFY(ui->trustedCaDescription->text().contains(commonName));
+    QVERIFY(ui->removeCaButton->isEnabled());
+    prefs->close();
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
 }
 
 QTEST_MAIN(TestSignIn)

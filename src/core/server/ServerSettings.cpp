@@ -63,6 +63,20 @@ int retryAttempts()
     return ok ? std::clamp(attempts, 0, kMaximumRetryAttempts) : kDefaultRetryAttempts;
 }
 
+void setRetryAttempts(int attempts)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kRetryAttemptsKey), std::clamp(attempts, 0, kMaximumRetryAttempts));
+    s.sync();
+}
+
+void setNetworkWaitLimitSeconds(int seconds)
+{
+    QSettings s = settings();
+    s.setValue(QLatin1String(kNetworkWaitLimitKey), std::max(seconds, 0));
+    s.sync();
+}
+
 int networkWaitLimitSeconds()
 {
     bool ok = false;

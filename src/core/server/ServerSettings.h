@@ -62,9 +62,11 @@ inline constexpr char kRetryAttemptsKey[] = "retryAttempts";
 inline constexpr int kDefaultRetryAttempts = 3;
 inline constexpr int kMaximumRetryAttempts = 100;
 int retryAttempts();
+void setRetryAttempts(int attempts);
 inline constexpr char kNetworkWaitLimitKey[] = "networkWaitLimit";
 inline constexpr int kDefaultNetworkWaitLimitSeconds = 600;
 int networkWaitLimitSeconds();
+void setNetworkWaitLimitSeconds(int seconds);
 
 // Scheme and host of the maker's website, which serves the version document at
 // /downloads/norv/version.json.

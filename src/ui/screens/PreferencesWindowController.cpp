@@ -1,10 +1,15 @@
 #include "PreferencesWindowController.h"
 #include "ui_PreferencesWindowController.h"
 
+#include "CaCertificateChooser.h"
+
+#include "encoding/EncodingSettings.h"
 #include "platform/Logging.h"
+#include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "views/Checkbox.h"
 #include "views/Fonts.h"
+#include "views/RoundedButton.h"
 #include "views/RoundedView.h"
 #include "views/ScrollBarStyle.h"
 #include "views/TextFieldGeometry.h"
@@ -12,6 +17,9 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -19,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
@@ -30,12 +39,17 @@ namespace {
 
 const QString kVideoPane = QStringLiteral("prefsVideoTab");
 const QString kAudioPane = QStringLiteral("prefsAudioTab");
+const QString kNetworkPane = QStringLiteral("prefsNetworkTab");
+// The Network page's width; its height follows its contents.
+constexpr int kNetworkTabWidth = 600;
+// The longest wait for the network the page offers: a day.
+constexpr int kMaximumNetworkWaitSeconds = 24 * 60 * 60;
 
 // The toolbar and menus in the screens' visual language: light grey strip, the selected tab
 // in the product blue, menus with a thin rounded border.
 const char kStyleSheet[] = R"(
 QMainWindow, QWidget#centralWidget, QWidget#videoContents, QWidget#prefsVideoTab,
-QWidget#prefsAudioTab { background: @background; }
+QWidget#prefsAudioTab, QWidget#prefsNetworkTab { background: @background; }
 QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @background, stop:1 @chromeTop);
            border: none; border-bottom: 1px solid @chromeBottom; spacing: 6px; padding: 6px 12px; }
 QToolBar QToolButton { font-family: "HelveticaNeue"; font-weight: bold; font-size: 13px;
@@ -48,6 +62,11 @@ QComboBox { font-family: "HelveticaNeue"; font-size: 13px; color: @heading; back
            border: none; padding: 0 10px; }
 QComboBox:focus { color: @accent; }
 QComboBox::drop-down { border: none; width: 24px; }
+QSpinBox, QDoubleSpinBox { font-family: "HelveticaNeue"; font-size: 13px; color: @heading;
+           background: @background; border: 1px solid @border; border-radius: 5px;
+           padding: 2px 6px; selection-background-color: @accent; selection-color: @background; }
+QSpinBox:focus, QDoubleSpinBox:focus { border: 2px solid @focusRing; padding: 1px 5px; }
+QSpinBox:disabled, QDoubleSpinBox:disabled { color: @muted; }
 QComboBox::down-arrow { image: none; border: none; }
 QComboBox QAbstractItemView { border: 1px solid @popupBorder; background: @background;
            selection-background-color: @accent; selection-color: @background; outline: 0; }
@@ -63,11 +82,13 @@ QString themedStyleSheet()
         {QLatin1StringView("@accentEdge"), Theme::accentEdge()},
         {QLatin1StringView("@accent"), Theme::accent()},
         {QLatin1StringView("@background"), Theme::background()},
+        {QLatin1StringView("@border"), Theme::border()},
         {QLatin1StringView("@chromeBottom"), Theme::chromeBottom()},
         {QLatin1StringView("@chromeTop"), Theme::chromeTop()},
         {QLatin1StringView("@focusRing"), Theme::focusRing()},
         {QLatin1StringView("@heading"), Theme::heading()},
         {QLatin1StringView("@hover"), Theme::hover()},
+        {QLatin1StringView("@muted"), Theme::muted()},
         {QLatin1StringView("@popupBorder"), Theme::popupBorder()},
         {QLatin1StringView("@text"), Theme::text()},
     };
@@ -106,7 +127,9 @@ QRect PreferencesWindowController::availableArea() const
 
 QStringList PreferencesWindowController::toolbarSelectableItemIdentifiers()
 {
-    return {QStringLiteral("VideoTabIdentifier"), QStringLiteral("AudioTabIdentifier")};
+    return {QStringLiteral("VideoTabIdentifier"),
+            QStringLiteral("AudioTabIdentifier"),
+            QStringLiteral("NetworkTabIdentifier")};
 }
 
 void PreferencesWindowController::windowDidLoad()
@@ -122,11 +145,14 @@ void PreferencesWindowController::windowDidLoad()
     tabs->setExclusive(true);
     tabs->addAction(m_ui->VideoTabIdentifier);
     tabs->addAction(m_ui->AudioTabIdentifier);
+    tabs->addAction(m_ui->NetworkTabIdentifier);
     connect(m_ui->VideoTabIdentifier, &QAction::triggered, this, [this] { videoTabSelected(); });
     connect(m_ui->AudioTabIdentifier, &QAction::triggered, this, [this] { audioTabSelected(); });
+    connect(m_ui->NetworkTabIdentifier, &QAction::triggered, this, [this] { networkTabSelected(); });
     m_ui->toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_ui->toolbar->toggleViewAction()->setVisible(false);
-    for (QAction *action : {m_ui->VideoTabIdentifier, m_ui->AudioTabIdentifier}) {
+    for (QAction *action :
+         {m_ui->VideoTabIdentifier, m_ui->AudioTabIdentifier, m_ui->NetworkTabIdentifier}) {
         if (auto *button = qobject_cast<QToolButton *>(m_ui->toolbar->widgetForAction(action))) {
             button->setObjectName(action->objectName() + QStringLiteral("Button"));
             button->setCursor(Qt::PointingHandCursor);
@@ -215,18 +241,159 @@ void PreferencesWindowController::windowDidLoad()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
+    setUpNetworkTab();
+
     const QString pane = m_dataManager ? m_dataManager->lastPrefsPane() : kVideoPane;
-    if (pane == kAudioPane) {
-        m_ui->tabView->setCurrentWidget(m_ui->prefsAudioTab);
-        m_ui->AudioTabIdentifier->setChecked(true);
-        resizeWindowToSize(m_audioTabSize, false);
-    } else {
+    if (pane == kAudioPane)
+        showTab(m_ui->prefsAudioTab, false);
+    else if (pane == kNetworkPane)
+        showTab(m_ui->prefsNetworkTab, false);
+    else
         // Also for a pane name this window does not know: Video is the first tab.
-        m_ui->tabView->setCurrentWidget(m_ui->prefsVideoTab);
-        m_ui->VideoTabIdentifier->setChecked(true);
-        resizeWindowToSize(m_videoTabSize, false);
+        showTab(m_ui->prefsVideoTab, false);
+}
+
+void PreferencesWindowController::setUpNetworkTab()
+{
+    Ui::PreferencesWindowController &ui = *m_ui;
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("PreferencesWindowController", text);
+    };
+    for (QLabel *label : {ui.retryAttemptsLabel,
+                          ui.networkWaitLimitLabel,
+                          ui.parallelEncodesLabel,
+                          ui.trustedCaLabel}) {
+        label->setFont(Fonts::helveticaNeueBold(13));
+        TextFieldGeometry::setTextColor(label, Theme::heading());
     }
-    focusFirstControlOfTab();
+    ui.trustedCaLabel->setContentsMargins(0, 14, 0, 0);
+    for (QLabel *hint : {ui.uploadSpeedHint, ui.trustedCaDescription}) {
+        hint->setFont(Fonts::helveticaNeue(12));
+        TextFieldGeometry::setTextColor(hint, Theme::muted());
+    }
+
+    ui.limitUploadSpeedCheckbox->setTitleString(tr("Limit upload speed"));
+    ui.limitUploadSpeedCheckbox->setAccessibleName(tr("Limit upload speed"));
+    ui.limitUploadSpeedCheckbox->setTitleColor(Theme::heading());
+    ui.limitUploadSpeedCheckbox->setTitleFont(Fonts::helveticaNeueBold(13));
+    ui.limitUploadSpeedCheckbox->setSelected(ServerSettings::limitUploadSpeed());
+    // As wide as its title in every language, so the field beside it never covers it.
+    ui.limitUploadSpeedCheckbox->setMinimumWidth(
+        ui.limitUploadSpeedCheckbox->titleLabel()->x()
+        + TextFieldGeometry::drawnSize(tr("Limit upload speed"), Fonts::helveticaNeueBold(13)).width()
+        + 8);
+    ui.uploadSpeedLimitField->setSuffix(tr(" MB/s"));
+    ui.uploadSpeedLimitField->setAccessibleName(tr("Upload speed limit in MB/s"));
+    ui.uploadSpeedLimitField->setValue(ServerSettings::uploadSpeedLimit());
+    ui.uploadSpeedLimitField->setEnabled(ServerSettings::limitUploadSpeed());
+    connect(ui.limitUploadSpeedCheckbox, &Checkbox::clicked, this, [this] {
+        const bool limit = m_ui->limitUploadSpeedCheckbox->isSelected();
+        ServerSettings::setLimitUploadSpeed(limit);
+        m_ui->uploadSpeedLimitField->setEnabled(limit);
+    });
+    connect(ui.uploadSpeedLimitField, &QDoubleSpinBox::valueChanged, this, [](double value) {
+        ServerSettings::setUploadSpeedLimit(value);
+    });
+
+    ui.retryAttemptsField->setRange(0, ServerSettings::kMaximumRetryAttempts);
+    ui.retryAttemptsField->setSpecialValueText(tr("Off"));
+    ui.retryAttemptsField->setValue(ServerSettings::retryAttempts());
+    ui.retryAttemptsField->setAccessibleName(tr("Retry attempts"));
+    connect(ui.retryAttemptsField, &QSpinBox::valueChanged, this, [](int value) {
+        ServerSettings::setRetryAttempts(value);
+    });
+
+    ui.networkWaitLimitField->setRange(0, kMaximumNetworkWaitSeconds);
+    ui.networkWaitLimitField->setSingleStep(30);
+    ui.networkWaitLimitField->setSuffix(tr(" s"));
+    ui.networkWaitLimitField->setSpecialValueText(tr("Do not wait"));
+    ui.networkWaitLimitField->setValue(ServerSettings::networkWaitLimitSeconds());
+    ui.networkWaitLimitField->setAccessibleName(tr("Wait for the network, in seconds"));
+    connect(ui.networkWaitLimitField, &QSpinBox::valueChanged, this, [](int value) {
+        ServerSettings::setNetworkWaitLimitSeconds(value);
+    });
+
+    ui.parallelEncodesField->setRange(1, EncodingSettings::kMaximumParallelEncodes);
+    ui.parallelEncodesField->setValue(EncodingSettings::parallelEncodes());
+    ui.parallelEncodesField->setAccessibleName(tr("Encode files at once"));
+    connect(ui.parallelEncodesField, &QSpinBox::valueChanged, this, [](int value) {
+        EncodingSettings::setParallelEncodes(value);
+    });
+
+    for (RoundedButton *button : {ui.chooseCaButton, ui.removeCaButton}) {
+        button->setType(Theme::ButtonType::SmallGrey);
+        button->setTitleColor(Theme::text());
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    // The numbers are typed or stepped with the arrow keys and the wheel; the style's own
+    // step buttons would not match the page.
+    for (QAbstractSpinBox *field :
+         std::initializer_list<QAbstractSpinBox *>{ui.uploadSpeedLimitField,
+                                                   ui.retryAttemptsField,
+                                                   ui.networkWaitLimitField,
+                                                   ui.parallelEncodesField}) {
+        field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        field->setKeyboardTracking(false);
+    }
+    ui.chooseCaButton->setTitleString(tr("Choose…"));
+    ui.chooseCaButton->setAccessibleName(tr("Choose CA Certificate…"));
+    ui.removeCaButton->setTitleString(tr("Remove"));
+    ui.removeCaButton->setAccessibleName(tr("Remove the trusted CA certificate"));
+    connect(ui.chooseCaButton, &RoundedButton::clicked, this, [this] {
+        CaCertificateChooser::choose(this, [guard = QPointer(this)](bool) {
+            if (guard)
+                guard->updateTrustedCertificate();
+        });
+    });
+    connect(ui.removeCaButton, &RoundedButton::clicked, this, [this] {
+        if (!m_ui->removeCaButton->isEnabled())
+            return;
+        ServerSettings::setTrustedCAFile(QString());
+        PAVLEX_LOG("Trusted CA certificate file removed");
+        updateTrustedCertificate();
+    });
+    updateTrustedCertificate();
+
+    // Tab order down the page, as it reads.
+    setTabOrder(ui.limitUploadSpeedCheckbox, ui.uploadSpeedLimitField);
+    setTabOrder(ui.uploadSpeedLimitField, ui.retryAttemptsField);
+    setTabOrder(ui.retryAttemptsField, ui.networkWaitLimitField);
+    setTabOrder(ui.networkWaitLimitField, ui.parallelEncodesField);
+    setTabOrder(ui.parallelEncodesField, ui.chooseCaButton);
+    setTabOrder(ui.chooseCaButton, ui.removeCaButton);
+}
+
+void PreferencesWindowController::updateTrustedCertificate()
+{
+    const QString path = ServerSettings::trustedCAFile();
+    QString text;
+    if (path.isEmpty()) {
+        text = QCoreApplication::translate("PreferencesWindowController",
+                                           "None: servers are trusted through the system's "
+                                           "certificate authorities only.");
+    } else {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
+        text = QDir::toNativeSeparators(path) + QStringLiteral("\n")
+               + (certificates.isEmpty()
+                      ? QCoreApplication::translate("PreferencesWindowController",
+                                                    "The file holds no certificate now.")
+                      : CaCertificateChooser::describe(certificates));
+    }
+    m_ui->trustedCaDescription->setText(text);
+    m_ui->removeCaButton->setEnabled(!path.isEmpty());
+    m_ui->removeCaButton->setTitleColor(path.isEmpty() ? Theme::muted() : Theme::text());
+    // The page grows or shrinks with the description.
+    if (m_ui->tabView->currentWidget() == m_ui->prefsNetworkTab)
+        resizeWindowToSize(networkTabSize(), false);
+}
+
+QSize PreferencesWindowController::networkTabSize() const
+{
+    QWidget *page = m_ui->prefsNetworkTab;
+    const int pageHeight = page->layout()->hasHeightForWidth()
+                               ? page->layout()->totalHeightForWidth(kNetworkTabWidth)
+                               : page->sizeHint().height();
+    return {kNetworkTabWidth, m_ui->toolbar->sizeHint().height() + pageHeight};
 }
 
 void PreferencesWindowController::showWindow()
@@ -258,32 +425,44 @@ void PreferencesWindowController::showWindow()
 
 void PreferencesWindowController::videoTabSelected()
 {
-    m_ui->tabView->setCurrentWidget(m_ui->prefsVideoTab);
-    m_ui->VideoTabIdentifier->setChecked(true);
-    if (m_dataManager)
-        m_dataManager->setLastPrefsPane(kVideoPane);
-    resizeWindowToSize(m_videoTabSize, true);
-    focusFirstControlOfTab();
+    showTab(m_ui->prefsVideoTab, true);
 }
 
 void PreferencesWindowController::audioTabSelected()
 {
-    m_ui->tabView->setCurrentWidget(m_ui->prefsAudioTab);
-    m_ui->AudioTabIdentifier->setChecked(true);
-    if (m_dataManager)
-        m_dataManager->setLastPrefsPane(kAudioPane);
-    resizeWindowToSize(m_audioTabSize, true);
+    showTab(m_ui->prefsAudioTab, true);
+}
+
+void PreferencesWindowController::networkTabSelected()
+{
+    showTab(m_ui->prefsNetworkTab, true);
+}
+
+void PreferencesWindowController::showTab(QWidget *page, bool animate)
+{
+    m_ui->tabView->setCurrentWidget(page);
+    QAction *item = page == m_ui->prefsAudioTab     ? m_ui->AudioTabIdentifier
+                    : page == m_ui->prefsNetworkTab ? m_ui->NetworkTabIdentifier
+                                                    : m_ui->VideoTabIdentifier;
+    item->setChecked(true);
+    // Only a choice is remembered: opening the window on its last tab changes nothing.
+    if (animate && m_dataManager)
+        m_dataManager->setLastPrefsPane(page->objectName());
+    resizeWindowToSize(currentTabSize(), animate);
     focusFirstControlOfTab();
 }
 
 void PreferencesWindowController::focusFirstControlOfTab()
 {
-    // The keyboard starts on the tab's menu, not on the Video page's scroll area, which
-    // shows no sign of having the focus.
-    QComboBox *menu = m_ui->tabView->currentWidget() == m_ui->prefsAudioTab
-                          ? m_ui->audioFormatMenu
-                          : m_ui->encodingProfileMenu;
-    menu->setFocus(Qt::OtherFocusReason);
+    // The keyboard starts on the tab's first control, not on the Video page's scroll area,
+    // which shows no sign of having the focus.
+    QWidget *page = m_ui->tabView->currentWidget();
+    QWidget *first = m_ui->encodingProfileMenu;
+    if (page == m_ui->prefsAudioTab)
+        first = m_ui->audioFormatMenu;
+    else if (page == m_ui->prefsNetworkTab)
+        first = m_ui->limitUploadSpeedCheckbox;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void PreferencesWindowController::encodingProfileChanged()
@@ -377,7 +556,12 @@ QMargins PreferencesWindowController::currentFrameMargins() const
 
 QSize PreferencesWindowController::currentTabSize() const
 {
-    return m_ui->tabView->currentWidget() == m_ui->prefsAudioTab ? m_audioTabSize : m_videoTabSize;
+    QWidget *page = m_ui->tabView->currentWidget();
+    if (page == m_ui->prefsAudioTab)
+        return m_audioTabSize;
+    if (page == m_ui->prefsNetworkTab)
+        return networkTabSize();
+    return m_videoTabSize;
 }
 
 bool PreferencesWindowController::event(QEvent *event)

@@ -17,9 +17,12 @@ namespace Ui {
 class PreferencesWindowController;
 }
 
-// The preferences window: a toolbar of two tabs, Video (the encoding profile and its
-// summary, always preserve originals) and Audio (MP3 or M4A). Every change goes to the
-// session manager at once, which stores it; there is no OK or Cancel. The window reads the
+// The preferences window: a toolbar of three tabs, Video (the encoding profile and its
+// summary, always preserve originals), Audio (MP3 or M4A) and Network (the upload speed
+// limit, retries, the wait for the network, the trusted CA certificate and the parallel
+// encodes). Every change is stored at once, through the session manager where it keeps the
+// value; the runs read the Network settings when they start, so a change applies to the next
+// run. There is no OK or Cancel. The window reads the
 // settings afresh when it is made, so the application makes a new one each time.
 //
 // It is a window of its own (also when given a parent, which only keeps it above that
@@ -40,6 +43,8 @@ public:
     QMainWindow *prefsWindow() { return this; }
     QSize videoTabSize() const { return m_videoTabSize; }
     QSize audioTabSize() const { return m_audioTabSize; }
+    // As tall as the Network page's contents need, below the toolbar.
+    QSize networkTabSize() const;
 
     // Centres the window on its screen (first time) and brings it to the front.
     void showWindow();
@@ -64,10 +69,14 @@ public:
 public slots:
     void videoTabSelected();
     void audioTabSelected();
+    void networkTabSelected();
     void encodingProfileChanged();
     void preserveOriginalChanged();
     void audioFormatChanged();
     void updateProfileSummary();
+    // Shows the trusted CA setting: the file, and the subject and fingerprint of each of its
+    // certificates.
+    void updateTrustedCertificate();
 
 protected:
     bool event(QEvent *event) override;
@@ -81,6 +90,8 @@ private:
     // Keeps the left and the top edge; shrinks to fit the available area where needed.
     void resizeWindowToSize(QSize size, bool animate);
     void focusFirstControlOfTab();
+    void setUpNetworkTab();
+    void showTab(QWidget *page, bool animate);
 
     std::unique_ptr<Ui::PreferencesWindowController> m_ui;
     QPointer<DataManager> m_dataManager;
