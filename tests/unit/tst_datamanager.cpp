@@ -73,8 +73,9 @@ private slots:
         QVERIFY(!s.manager->shouldAutoLogin());
         QVERIFY(!s.manager->isUsingV2());
         QVERIFY(s.server->baseUrlHistory.isEmpty());
-        QCOMPARE(s.server->delegate(), static_cast<ServerDelegate *>(s.manager.get()));
-        QCOMPARE(s.encoder->delegate(), static_cast<EncoderDelegate *>(s.manager.get()));
+        // The session hears both parts (through adapters of its own).
+        QVERIFY(s.server->delegate());
+        QVERIFY(s.encoder->delegate());
         QCOMPARE(s.manager->lastPrefsPane(), QStringLiteral("prefsVideoTab"));
         QCOMPARE(s.manager->selectedProfile(), QStringLiteral("Pavlex Recommended"));
     }

@@ -1,5 +1,6 @@
 #include "session/DataManager.h"
 
+#include "encoding/EncoderDelegate.h"
 #include "encoding/EncoderInterface.h"
 #include "encoding/ProfileStore.h"
 #include "model/ErrorResponse.h"
@@ -62,18 +63,155 @@ const QList<FilePtr> kNoFiles;
 } // namespace
 
 // -------------------------------------------------------------------------------------------
+// The callbacks of the server client and the encoder, handed on to the session's handlers
+
+class DataManager::ServerCallbacks final : public ServerDelegate
+{
+public:
+    explicit ServerCallbacks(DataManager &session)
+        : m_session(session)
+    {}
+
+    void didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result, bool success) override
+    {
+        m_session.didFinishLoggingInWithResult(result, success);
+    }
+    void didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
+                                               bool success) override
+    {
+        m_session.didFinishLoadingPermissionsWithResult(result, success);
+    }
+    void didFinishLoadingMediaLibraryCategories(
+        const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success) override
+    {
+        m_session.didFinishLoadingMediaLibraryCategories(result, success);
+    }
+    void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
+                                     bool success) override
+    {
+        m_session.didFinishLoadingProjectList(result, success);
+    }
+    void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
+                                            bool success,
+                                            qint32 askedFor) override
+    {
+        m_session.didFinishLoadingCreditsForCategory(result, success, askedFor);
+    }
+    void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
+                                         bool success,
+                                         qint32 askedFor) override
+    {
+        m_session.didFinishLoadingTagsForCategory(result, success, askedFor);
+    }
+    void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
+                                           bool success,
+                                           qint32 askedFor) override
+    {
+        m_session.didFinishLoadingFoldersForProject(result, success, askedFor);
+    }
+    void didCheckTaggingOption(bool isManaged) override
+    {
+        m_session.didCheckTaggingOption(isManaged);
+    }
+    void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override
+    {
+        m_session.didFinishLoadingQuotaInfo(result, success);
+    }
+    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override
+    {
+        m_session.didFailLoadingQuotaInfo(error);
+    }
+    void didRefuseUploadingFile(const FilePtr &file, const QString &message) override
+    {
+        m_session.didRefuseUploadingFile(file, message);
+    }
+    void willRetryUploadingFileInBatch(quint64 batchId,
+                                       const FilePtr &file,
+                                       const UploadRetryNotice &notice) override
+    {
+        m_session.willRetryUploadingFileInBatch(batchId, file, notice);
+    }
+    void didChangeNetworkWaitInBatch(quint64 batchId, bool waiting) override
+    {
+        m_session.didChangeNetworkWaitInBatch(batchId, waiting);
+    }
+    quint64 currentUploadBatchId() const override { return m_session.currentUploadBatchId(); }
+    void didWriteBytesInBatch(quint64 batchId, quint64 bytes) override
+    {
+        m_session.didWriteBytesInBatch(batchId, bytes);
+    }
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override
+    {
+        m_session.didFinishUploadingFileInBatch(batchId, file, success);
+    }
+    void didFinishUploadingBatch(quint64 batchId,
+                                 const ErrorResponsePtr &result,
+                                 bool success) override
+    {
+        m_session.didFinishUploadingBatch(batchId, result, success);
+    }
+    QString restoreSession() const override { return m_session.m_restoreSession; }
+    void setRestoreSession(const QString &restoreSession) override
+    {
+        m_session.m_restoreSession = restoreSession;
+    }
+
+private:
+    DataManager &m_session;
+};
+
+class DataManager::EncoderCallbacks final : public EncoderDelegate
+{
+public:
+    explicit EncoderCallbacks(DataManager &session)
+        : m_session(session)
+    {}
+
+    void didFinishLoadingDetailsForFile(const FilePtr &file) override
+    {
+        m_session.didFinishLoadingDetailsForFile(file);
+    }
+    void didChangeEncodedState(double milliseconds) override
+    {
+        m_session.didChangeEncodedState(milliseconds);
+    }
+    void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override
+    {
+        m_session.didFinishEncodingVideo(file, isLastVideo);
+    }
+    void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override
+    {
+        m_session.didOccureProblemWhileEncodingFile(file, isLastVideo);
+    }
+    void didRanOutOfSpaceOnDisk() override { m_session.didRanOutOfSpaceOnDisk(); }
+    void didFailToRunTool(const FilePtr &file, const QString &reason) override
+    {
+        m_session.didFailToRunTool(file, reason);
+    }
+    bool shouldEncodeAudioFilesAsMP3() const override
+    {
+        return m_session.shouldEncodeAudioFilesAsMP3();
+    }
+
+private:
+    DataManager &m_session;
+};
+
+// -------------------------------------------------------------------------------------------
 // Creation
 
 DataManager::DataManager(Dependencies dependencies, QObject *parent)
     : QObject(parent)
+    , m_serverCallbacks(std::make_unique<ServerCallbacks>(*this))
+    , m_encoderCallbacks(std::make_unique<EncoderCallbacks>(*this))
     , m_runModel(new RunModel(this))
 {
-    // 1. The server client, with this session as its delegate.
+    // 1. The server client, reporting to this session.
     Q_ASSERT(dependencies.serverManager && dependencies.keychainManager
              && dependencies.userDefaultsManager && dependencies.encoder
              && dependencies.profileStore && !dependencies.workFolder.isEmpty());
     m_serverManager = std::move(dependencies.serverManager);
-    m_serverManager->setDelegate(this);
+    m_serverManager->setDelegate(m_serverCallbacks.get());
 
     // 2. The account store and the remembered account: signed in without asking the server.
     m_keychainManager = std::move(dependencies.keychainManager);
@@ -103,9 +241,9 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
     setAlwaysPreserveOriginal(m_userDefaultsManager->alwaysPreserveOriginal());
     setLastPrefsPane(m_userDefaultsManager->lastPrefsPane());
 
-    // 4. The encoder, with this session as its delegate.
+    // 4. The encoder, reporting to this session.
     m_encoder = std::move(dependencies.encoder);
-    m_encoder->setDelegate(this);
+    m_encoder->setDelegate(m_encoderCallbacks.get());
 
     m_workFolder = dependencies.workFolder;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "encoding/EncoderDelegate.h"
 #include "encoding/EncoderInterface.h"
 #include "intake/DetailsLoader.h"
 #include "platform/PowerAssertion.h"
@@ -44,8 +43,9 @@ using UserPtr = std::shared_ptr<User>;
 // the moment, the catalogue requests, and the upload and local-encode pipelines.
 //
 // Screens and the command-line front end call it directly and follow it through the
-// notifications of NotificationCenter. It is the delegate of the server client and of the
-// encoder; it owns both. Everything runs on the main thread.
+// notifications of NotificationCenter. It owns the server client and the encoder and hears
+// their callbacks through private adapters, so that the callbacks are no part of its own
+// interface. Everything runs on the main thread.
 //
 // Beneath the facade the work is done by small units: SignIn (who is signed in), Catalogue
 // (the orders of folders and projects), the runs (UploadRun, LocalEncodeRun, each a Job that
@@ -55,10 +55,7 @@ using UserPtr = std::shared_ptr<User>;
 // The application uses sharedInstance(). Tests and the command-line front end may build a
 // session of their own around other parts (fakes of the server client and the encoder, an
 // account store that is not the remembered account).
-class DataManager final : public QObject,
-                          public ServerDelegate,
-                          public EncoderDelegate,
-                          public DetailsLoader
+class DataManager final : public QObject, public DetailsLoader
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DataManager)
@@ -187,7 +184,7 @@ public:
     QString quotaError() const { return m_quotaError; }
 
     // --- preferences -----------------------------------------------------------------------
-    bool shouldEncodeAudioFilesAsMP3() const override { return m_shouldEncodeAudioFilesAsMP3; }
+    bool shouldEncodeAudioFilesAsMP3() const { return m_shouldEncodeAudioFilesAsMP3; }
     void setShouldEncodeAudioFilesAsMP3(bool mp3) { m_shouldEncodeAudioFilesAsMP3 = mp3; }
     bool alwaysPreserveOriginal() const { return m_alwaysPreserveOriginal; }
     void setAlwaysPreserveOriginal(bool preserve);
@@ -301,51 +298,8 @@ public:
     // "clip 03-03-2024 2.05.09 PM.mp4".
     static QString datedFileName(const QString &fileName, const QDateTime &when);
 
-    // --- ServerDelegate --------------------------------------------------------------------
-    void didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result,
-                                      bool success) override;
-    void didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
-                                               bool success) override;
-    void didFinishLoadingMediaLibraryCategories(
-        const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success) override;
-    void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
-                                     bool success) override;
-    void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
-                                            bool success,
-                                            qint32 askedFor = 0) override;
-    void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
-                                         bool success,
-                                         qint32 askedFor = 0) override;
-    void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
-                                           bool success,
-                                           qint32 askedFor = 0) override;
-    void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override;
-    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error) override;
-    void didCheckTaggingOption(bool isManaged) override;
-    void didRefuseUploadingFile(const FilePtr &file, const QString &message) override;
-    quint64 currentUploadBatchId() const override;
-    void didWriteBytesInBatch(quint64 batchId, quint64 bytes) override;
-    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success) override;
-    void didFinishUploadingBatch(quint64 batchId,
-                                 const ErrorResponsePtr &result,
-                                 bool success) override;
-    void willRetryUploadingFileInBatch(quint64 batchId,
-                                       const FilePtr &file,
-                                       const UploadRetryNotice &notice) override;
-    void didChangeNetworkWaitInBatch(quint64 batchId, bool waiting) override;
-    QString restoreSession() const override { return m_restoreSession; }
-    void setRestoreSession(const QString &restoreSession) override
-    {
-        m_restoreSession = restoreSession;
-    }
-
-    // --- EncoderDelegate -------------------------------------------------------------------
-    void didFinishLoadingDetailsForFile(const FilePtr &file) override;
-    void didChangeEncodedState(double milliseconds) override;
-    void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override;
-    void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override;
-    void didRanOutOfSpaceOnDisk() override;
-    void didFailToRunTool(const FilePtr &file, const QString &reason) override;
+    // The upload session id of the current run (restore_session); empty when there is none.
+    QString restoreSession() const { return m_restoreSession; }
 
 signals:
     // Every quota request ends with one of the two: true when the figures were refreshed.
@@ -363,6 +317,46 @@ signals:
     void networkWaitChanged(bool waiting);
 
 private:
+    class ServerCallbacks;
+    class EncoderCallbacks;
+
+    // --- what the server client reports (through ServerCallbacks) ------------------------
+    void didFinishLoggingInWithResult(const ServerResult<QJsonObject> &result, bool success);
+    void didFinishLoadingPermissionsWithResult(const ServerResult<QJsonObject> &result,
+                                               bool success);
+    void didFinishLoadingMediaLibraryCategories(
+        const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success);
+    void didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result, bool success);
+    void didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
+                                            bool success,
+                                            qint32 askedFor);
+    void didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
+                                         bool success,
+                                         qint32 askedFor);
+    void didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
+                                           bool success,
+                                           qint32 askedFor);
+    void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success);
+    void didFailLoadingQuotaInfo(const ErrorResponsePtr &error);
+    void didCheckTaggingOption(bool isManaged);
+    void didRefuseUploadingFile(const FilePtr &file, const QString &message);
+    quint64 currentUploadBatchId() const;
+    void didWriteBytesInBatch(quint64 batchId, quint64 bytes);
+    void didFinishUploadingFileInBatch(quint64 batchId, const FilePtr &file, bool success);
+    void didFinishUploadingBatch(quint64 batchId, const ErrorResponsePtr &result, bool success);
+    void willRetryUploadingFileInBatch(quint64 batchId,
+                                       const FilePtr &file,
+                                       const UploadRetryNotice &notice);
+    void didChangeNetworkWaitInBatch(quint64 batchId, bool waiting);
+
+    // --- what the encoder reports (through EncoderCallbacks) -----------------------------
+    void didFinishLoadingDetailsForFile(const FilePtr &file);
+    void didChangeEncodedState(double milliseconds);
+    void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo);
+    void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo);
+    void didRanOutOfSpaceOnDisk();
+    void didFailToRunTool(const FilePtr &file, const QString &reason);
+
     // After a sign-in: forgets what belongs to the account signed in before, when it was
     // another one (another server or user name).
     void forgetAnotherAccountsCatalogue(const QString &before);
@@ -377,6 +371,9 @@ private:
     // Deletes the encoded copies this session made for files other than these.
     void deleteEncodedCopiesExcept(const QList<FilePtr> &keep);
 
+    // Before the parts they are handed to, so that they outlive them.
+    std::unique_ptr<ServerCallbacks> m_serverCallbacks;
+    std::unique_ptr<EncoderCallbacks> m_encoderCallbacks;
     std::unique_ptr<ServerInterface> m_serverManager;
     std::shared_ptr<AccountStore> m_keychainManager;
     std::shared_ptr<PreferencesStore> m_userDefaultsManager;
