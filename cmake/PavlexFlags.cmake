@@ -42,3 +42,40 @@ function(pavlex_autogen_follows_sources target)
     file(CONFIGURE OUTPUT "${list_file}" CONTENT "# Sources of ${target}:\n#   ${content}\n" @ONLY)
     include("${list_file}")
 endfunction()
+
+# The distribution's hardening (stack protector, fortified libc calls, read-only relocations
+# bound at start), as dpkg-buildflags hands it to every Debian package, for the package built
+# from this same tree. Only the hardening flags are taken: optimisation and debug information
+# stay with the build type. The fortified calls need an optimised build, and the sanitizers
+# bring checks of their own, so neither a Debug nor a sanitizer build gets them.
+option(PAVLEX_HARDENING "Compile and link with the hardening flags of dpkg-buildflags" ON)
+find_program(DPKG_BUILDFLAGS_EXECUTABLE dpkg-buildflags)
+if(PAVLEX_HARDENING AND NOT PAVLEX_SANITIZE AND DPKG_BUILDFLAGS_EXECUTABLE)
+    set(_hardening_compile)
+    set(_hardening_link)
+    foreach(kind IN ITEMS CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(
+            COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                "${DPKG_BUILDFLAGS_EXECUTABLE}" --get ${kind}
+            OUTPUT_VARIABLE _flags OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE _result)
+        if(NOT _result EQUAL 0)
+            continue()
+        endif()
+        separate_arguments(_flags UNIX_COMMAND "${_flags}")
+        foreach(flag IN LISTS _flags)
+            if(flag MATCHES "^-D_FORTIFY_SOURCE=")
+                list(APPEND _hardening_compile "$<$<NOT:$<CONFIG:Debug>>:${flag}>")
+            elseif(flag MATCHES "^-f(stack-protector|stack-clash-protection|cf-protection)")
+                list(APPEND _hardening_compile "${flag}")
+            elseif(flag MATCHES "^-Wl,-z,")
+                list(APPEND _hardening_link "${flag}")
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES _hardening_compile)
+    list(REMOVE_DUPLICATES _hardening_link)
+    message(STATUS "Hardening: ${_hardening_compile} ${_hardening_link}")
+    target_compile_options(pavlex_flags INTERFACE ${_hardening_compile})
+    target_link_options(pavlex_flags INTERFACE ${_hardening_link})
+endif()

@@ -2,22 +2,24 @@
 # metainfo, the icon theme files, the man pages and the shell completion. Test helpers and
 # the demo server are never installed.
 
-set(PAVLEX_HOMEPAGE "https://www.orrindale.com" CACHE STRING
-    "Home page named by the AppStream metainfo and the Debian package")
+set(PAVLEX_BUGTRACKER_URL "${PAVLEX_HOMEPAGE}/pavlex/bugs" CACHE STRING
+    "Where users report faults, named by the AppStream metainfo")
 # The gallery render the metainfo shows, as published under the home page.
 set(PAVLEX_SCREENSHOT_URL "${PAVLEX_HOMEPAGE}/pavlex/docs/screenshot.png" CACHE STRING
     "Address of docs/screenshot.png as published")
 set(PAVLEX_RELEASE_DATE "2026-12-21" CACHE STRING "Release date of this version (YYYY-MM-DD)")
 
-# The video and audio types the application opens from a file manager.
+# The video and audio types (and folders) the file managers' "Upload with Pavlex" actions are
+# offered for. The desktop entry names none of them: see application.desktop.in.
 set(PAVLEX_MIME_TYPES
     video/mp4 video/quicktime video/x-matroska video/webm video/x-msvideo video/mpeg
     video/mp2t video/x-m4v video/x-flv video/ogg video/3gpp video/3gpp2 video/x-ms-wmv
     video/x-ms-asf video/dv video/mj2 application/mxf
     audio/mpeg audio/mp4 audio/x-m4a audio/aac audio/wav audio/x-wav audio/flac audio/ogg
-    audio/x-vorbis+ogg audio/opus audio/x-aiff audio/x-ms-wma audio/ac3)
-list(JOIN PAVLEX_MIME_TYPES ";" PAVLEX_DESKTOP_MIME_TYPES)
-set(PAVLEX_DESKTOP_MIME_TYPES "${PAVLEX_DESKTOP_MIME_TYPES};")
+    audio/x-vorbis+ogg audio/opus audio/x-aiff audio/x-ms-wma audio/ac3
+    inode/directory)
+list(JOIN PAVLEX_MIME_TYPES ";" PAVLEX_ACTION_MIME_TYPES)
+set(PAVLEX_ACTION_MIME_TYPES "${PAVLEX_ACTION_MIME_TYPES};")
 
 # The screenshot's size, read from its PNG header (width and height at bytes 16 to 23).
 file(READ "${PROJECT_SOURCE_DIR}/docs/screenshot.png" _png_size OFFSET 16 LIMIT 8 HEX)
@@ -31,17 +33,34 @@ configure_file(resources/desktop/application.desktop.in
     "${_share}/applications/${PAVLEX_APPLICATION_ID}.desktop" @ONLY)
 configure_file(resources/desktop/application.metainfo.xml.in
     "${_share}/metainfo/${PAVLEX_APPLICATION_ID}.metainfo.xml" @ONLY)
+configure_file(resources/desktop/servicemenu.desktop.in
+    "${_share}/kio/servicemenus/${PAVLEX_APPLICATION_ID}.upload.desktop" @ONLY)
+configure_file(resources/desktop/nemo.nemo_action.in
+    "${_share}/nemo/actions/${PAVLEX_APPLICATION_ID}.upload.nemo_action" @ONLY)
 
 if(PAVLEX_WITH_UI)
     install(FILES "${_share}/applications/${PAVLEX_APPLICATION_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
     install(FILES "${_share}/metainfo/${PAVLEX_APPLICATION_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+    install(FILES "${_share}/kio/servicemenus/${PAVLEX_APPLICATION_ID}.upload.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/kio/servicemenus")
+    install(FILES "${_share}/nemo/actions/${PAVLEX_APPLICATION_ID}.upload.nemo_action"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/nemo/actions")
     foreach(size IN ITEMS 16 22 24 32 48 64 128 256 512)
         install(FILES
             "${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/${PAVLEX_APPLICATION_ID}.png"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
     endforeach()
+endif()
+
+# What the installation says about itself (platform/Installation.h): written only when the
+# package manager brings the updates.
+if(NOT PAVLEX_UPDATE_CHECK)
+    file(WRITE "${PROJECT_BINARY_DIR}/installation/installation.conf"
+        "# This installation is updated by its package manager.\n[Updates]\nCheck=false\n")
+    install(FILES "${PROJECT_BINARY_DIR}/installation/installation.conf"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/pavlex")
 endif()
 
 # A watch folder as a systemd user service (pavlex-watch@<escaped folder path>).
@@ -99,3 +118,5 @@ add_custom_command(OUTPUT "${_doc}/changelog.gz"
     VERBATIM)
 add_custom_target(package_docs ALL DEPENDS "${_doc}/changelog.gz")
 install(FILES resources/package/copyright "${_doc}/changelog.gz" DESTINATION "${PAVLEX_DOC_DIR}")
+install(FILES resources/package/lintian-overrides
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME pavlex)

@@ -1,7 +1,9 @@
 # The Debian package, pavlex_<version>_<arch>.deb, built by "cpack -G DEB" in the build
 # folder (scripts/package does it all). Library dependencies come from dpkg-shlibdeps;
-# ffmpeg is a dependency because every encode and probe runs it; a Secret Service provider
-# is recommended for the remembered account.
+# ffmpeg is a dependency because every encode and probe runs it; recommended are a Secret
+# Service provider for the remembered account, Qt's Wayland platform plugin (without it a
+# Wayland session runs the window through XWayland) and the fonts the look is drawn with
+# (views/Fonts.cpp names them).
 
 set(PAVLEX_PACKAGE_MAINTAINER "Orrindale <packages@orrindale.com>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -20,7 +22,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PAVLEX_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gnome-keyring, qt6-wayland, fonts-urw-base35, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The extended description; CPack puts the summary above it and indents it as the control

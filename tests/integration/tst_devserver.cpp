@@ -787,7 +787,10 @@ void tst_DevServer::untrustedClientIsRefused()
 
 void tst_DevServer::versionDocumentAndCrashReport()
 {
-    QVERIFY2(m_server->start({QStringLiteral("--version-mac"), QStringLiteral("2.4.1")}),
+    QVERIFY2(m_server->start({QStringLiteral("--version-mac"),
+                              QStringLiteral("2.4.1"),
+                              QStringLiteral("--version-linux"),
+                              QStringLiteral("2.4.0")}),
              qPrintable(m_server->errorString()));
     QNetworkRequest request(
         QUrl(m_server->baseUrl() + QStringLiteral("/downloads/norv/version.json")));
@@ -796,6 +799,17 @@ void tst_DevServer::versionDocumentAndCrashReport()
     QCOMPARE(answer.contentType, QStringLiteral("application/json"));
     QCOMPARE(QJsonDocument::fromJson(answer.body)[QStringLiteral("version_mac")].toString(),
              QStringLiteral("2.4.1"));
+    QCOMPARE(QJsonDocument::fromJson(answer.body)[QStringLiteral("version_linux")].toString(),
+             QStringLiteral("2.4.0"));
+    request.setUrl(QUrl(m_server->baseUrl() + QStringLiteral("/download/norv/linux")));
+    answer = finish(m_manager.get(request));
+    QVERIFY2(answer.body.contains("Pavlex 2.4.0"), answer.body.constData());
+
+    // Without a Linux version the document is one from before there were Linux builds.
+    QVERIFY(m_server->setSwitches({{QStringLiteral("versionLinux"), QString()}}));
+    request.setUrl(QUrl(m_server->baseUrl() + QStringLiteral("/downloads/norv/version.json")));
+    answer = finish(m_manager.get(request));
+    QVERIFY(!QJsonDocument::fromJson(answer.body).object().contains(u"version_linux"));
 
     const QString log = makeFile(QStringLiteral("Pavlex_2026-12-20.crash"), 5000);
     answer = upload(QStringLiteral("/crashreport/submit"),

@@ -459,11 +459,15 @@ void TestServerClient::updateCheck_data()
 {
     QTest::addColumn<QJsonObject>("switches");
     QTest::addColumn<bool>("announced");
-    QTest::newRow("newer") << QJsonObject{{u"versionMac"_s, u"1.10.0"_s}} << true;
-    QTest::newRow("same") << QJsonObject{{u"versionMac"_s, u"1.9"_s}} << false;
-    QTest::newRow("older") << QJsonObject{{u"versionMac"_s, u"1.8.9"_s}} << false;
-    QTest::newRow("empty") << QJsonObject{{u"versionMac"_s, QString()}} << false;
-    QTest::newRow("served as html") << QJsonObject{{u"versionMac"_s, u"9.0"_s},
+    // This platform's member decides; the macOS one is never read on Linux.
+    QTest::newRow("newer") << QJsonObject{{u"versionLinux"_s, u"1.10.0"_s}} << true;
+    QTest::newRow("same") << QJsonObject{{u"versionLinux"_s, u"1.9"_s}} << false;
+    QTest::newRow("older") << QJsonObject{{u"versionLinux"_s, u"1.8.9"_s}} << false;
+    QTest::newRow("newer for macOS only")
+        << QJsonObject{{u"versionMac"_s, u"9.0"_s}, {u"versionLinux"_s, u"1.9"_s}} << false;
+    QTest::newRow("only a macOS entry")
+        << QJsonObject{{u"versionMac"_s, u"9.0"_s}, {u"versionLinux"_s, QString()}} << false;
+    QTest::newRow("served as html") << QJsonObject{{u"versionLinux"_s, u"9.0"_s},
                                                    {u"htmlAnswers"_s, true},
                                                    {u"faultOnly"_s, u"version.json"_s}}
                                     << false;

@@ -962,7 +962,7 @@ void TestSignIn::permissions()
 
 void TestSignIn::updateNoticeOpensTheDownloadPage()
 {
-    QVERIFY(m_server.setSwitches({{u"versionMac"_s, u"99.0"_s}}));
+    QVERIFY(m_server.setSwitches({{u"versionLinux"_s, u"99.0"_s}}));
     UrlCatcher catcher;
     launch();
     typeCredentials(current(), m_server.host(), u"demo"_s, u"demo"_s);
@@ -974,7 +974,7 @@ void TestSignIn::updateNoticeOpensTheDownloadPage()
     QCOMPARE(requestsTo(u"version.json"_s), 1);
     QCOMPARE(requestsTo(u"get_quota"_s), 1);
     QTest::mouseClick(child<RoundedButton>(selection, "updateNoticeDownloadButton"), Qt::LeftButton);
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(m_server.baseUrl() + u"/download/norv/mac"_s)});
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(m_server.baseUrl() + u"/download/norv/linux"_s)});
 
     // Shown again, the screen checks nothing twice and the notice stays.
     QTest::mouseClick(child<RoundedButton>(selection, "localEncodeButton"), Qt::LeftButton);

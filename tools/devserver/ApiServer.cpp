@@ -572,22 +572,31 @@ void ApiServer::registerRoutes()
     server.Get("/downloads/norv/version.json",
                [this](const httplib::Request &request, httplib::Response &response) {
                    Exchange exchange(*this, request, response);
-                   exchange.answerDocument(
-                       QJsonObject{{u"version_mac"_s, switches().value(u"versionMac"_s).toString()},
-                                   {u"release_notes"_s, u"Bug fixes and speed-ups."_s}});
+                   QJsonObject document{{u"version_mac"_s,
+                                         switches().value(u"versionMac"_s).toString()},
+                                        {u"release_notes"_s, u"Bug fixes and speed-ups."_s}};
+                   const QString linux = switches().value(u"versionLinux"_s).toString();
+                   if (!linux.isEmpty())
+                       document.insert(u"version_linux"_s, linux);
+                   exchange.answerDocument(document);
                });
-    server.Get("/download/norv/mac",
-               [this](const httplib::Request &request, httplib::Response &response) {
-                   Exchange exchange(*this, request, response);
-                   response.status = 200;
-                   response.set_content(
-                       "<!DOCTYPE html>\n<html><head><title>Download Pavlex</title></head>"
-                       "<body><h1>Pavlex "
-                           + switches().value(u"versionMac"_s).toString().toStdString()
-                           + "</h1><p>This is the development server's download page.</p>"
-                             "</body></html>\n",
-                       "text/html; charset=utf-8");
-               });
+    // One download page per platform, each naming the version offered there.
+    for (const auto &[path, version] : {std::pair{"/download/norv/mac", "versionMac"},
+                                        std::pair{"/download/norv/linux", "versionLinux"}}) {
+        server.Get(path,
+                   [this, key = QString::fromLatin1(version)](const httplib::Request &request,
+                                                              httplib::Response &response) {
+                       Exchange exchange(*this, request, response);
+                       response.status = 200;
+                       response.set_content(
+                           "<!DOCTYPE html>\n<html><head><title>Download Pavlex</title></head>"
+                           "<body><h1>Pavlex "
+                               + switches().value(key).toString().toStdString()
+                               + "</h1><p>This is the development server's download page.</p>"
+                                 "</body></html>\n",
+                           "text/html; charset=utf-8");
+                   });
+    }
 
     server.Post("/crashreport/submit",
                 [this](const httplib::Request &request,

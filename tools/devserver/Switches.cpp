@@ -115,6 +115,11 @@ const std::vector<Switch> &all()
          "--version-mac",
          Kind::Text,
          "VERSION: the version_mac of the version document (default 1.0.0)"},
+        {"versionLinux",
+         "--version-linux",
+         Kind::Text,
+         "VERSION: the version_linux of the version document (default 1.0.0; empty: the "
+         "document has only version_mac, as for a release without Linux builds)"},
     };
     return switches;
 }
@@ -137,6 +142,7 @@ QJsonObject defaults()
         }
     }
     object.insert(u"versionMac"_s, u"1.0.0"_s);
+    object.insert(u"versionLinux"_s, u"1.0.0"_s);
     return object;
 }
 

@@ -21,6 +21,7 @@
 #include "server/UploadRetry.h"
 #include "server/UploadTransport.h"
 #include "server/VersionComparison.h"
+#include "server/WebsiteAddresses.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -735,8 +736,11 @@ void ServerManagerHTTP::getUpdateVersionInfo()
 void ServerManagerHTTP::didFinishLoadingUpdateInfo(const QJsonValue &answer)
 {
     PAVLEX_LOG("didFinishLoadingUpdateInfo");
+    // Each platform's builds have their own member: a Linux build offered the newest macOS
+    // version would send its users to a download they cannot install. A document without
+    // this platform's member has no news for it.
     const QString version = ValidObjects::stringForKey(answer.toObject(),
-                                                       QStringLiteral("version_mac"));
+                                                       WebsiteAddresses::platformVersionKey());
     const bool newer = !version.isEmpty()
                        && VersionComparison::isNewerThanVersion(version, m_runningVersion);
     if (newer) {

@@ -49,7 +49,20 @@ void setHelpArticleAddress(const QString &address)
 
 QUrl downloadPageUrl()
 {
+#if defined(Q_OS_MACOS)
     return addressOrDefault(kDownloadPageAddressKey, QLatin1StringView("/download/norv/mac"));
+#else
+    return addressOrDefault(kDownloadPageAddressKey, QLatin1StringView("/download/norv/linux"));
+#endif
+}
+
+QString platformVersionKey()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("version_mac");
+#else
+    return QStringLiteral("version_linux");
+#endif
 }
 
 void setDownloadPageAddress(const QString &address)

@@ -13,7 +13,12 @@ inline constexpr char kHelpArticleAddressKey[] = "helpArticleAddress";
 QUrl helpArticleUrl();
 void setHelpArticleAddress(const QString &address);
 
-// The page to download a newer version from, opened by the update notice.
+// The member of the version document that names the newest version for this platform
+// ("version_linux"; "version_mac" on macOS).
+QString platformVersionKey();
+
+// The page to download a newer version from, opened by the update notice: this platform's
+// page (/download/norv/linux; /download/norv/mac on macOS).
 inline constexpr char kDownloadPageAddressKey[] = "downloadPageAddress";
 QUrl downloadPageUrl();
 void setDownloadPageAddress(const QString &address);

@@ -12,6 +12,7 @@
 #include "model/VideoDetail.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "platform/Installation.h"
 #include "platform/Logging.h"
 #include "platform/RunFolder.h"
 #include "server/ServerInterface.h"
@@ -563,6 +564,12 @@ void DataManager::getQuota()
 
 void DataManager::checkForNorvUpdates()
 {
+    // A packaged installation is updated by its package manager: a notice of its own would
+    // point past it.
+    if (!Installation::checksForUpdates()) {
+        PAVLEX_LOG("The installation's package manager brings updates: no update check");
+        return;
+    }
     m_serverManager->getUpdateVersionInfo();
 }
 
