@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>AboutBox</name>
+    <message>
+        <source>FFmpeg: looking for it…</source>
+        <translation>FFmpeg: wird gesucht …</translation>
+    </message>
+    <message>
+        <source>FFmpeg: not found</source>
+        <translation>FFmpeg: nicht gefunden</translation>
+    </message>
+    <message>
+        <source>FFmpeg %1</source>
+        <translation>FFmpeg %1</translation>
+    </message>
+    <message>
+        <source>Pavlex looks for new versions on the Pavlex website.</source>
+        <translation>Pavlex sucht auf der Pavlex-Website nach neuen Versionen.</translation>
+    </message>
+    <message>
+        <source>Updates come from your package manager.</source>
+        <translation>Aktualisierungen kommen über Ihre Paketverwaltung.</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Version %1 (Build %2)</translation>
+    </message>
+    <message>
+        <source>Uploads and encodes media for the Pavlex media asset server.</source>
+        <translation>Lädt Medien auf den Pavlex-Medienserver hoch und encodiert sie.</translation>
+    </message>
+    <message>
+        <source>© %1 Orrindale. All rights reserved.</source>
+        <translation>© %1 Orrindale. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message>
+        <source>Licensed to the users of Pavlex media asset servers.</source>
+        <translation>Lizenziert für die Nutzer von Pavlex-Medienservern.</translation>
+    </message>
+    <message>
+        <source>Qt %1</source>
+        <translation>Qt %1</translation>
+    </message>
+    <message>
+        <source>libcurl %1</source>
+        <translation>libcurl %1</translation>
+    </message>
+    <message>
+        <source>About Pavlex</source>
+        <translation>Über Pavlex</translation>
+    </message>
+</context>
+<context>
     <name>AppDelegate</name>
     <message>
         <source>&amp;File</source>
@@ -50,14 +101,6 @@
     <message>
         <source>Server: %1</source>
         <translation>Server: %1</translation>
-    </message>
-    <message>
-        <source>About Pavlex</source>
-        <translation>Über Pavlex</translation>
-    </message>
-    <message>
-        <source>v%1.%2&lt;br&gt;Uploads and encodes media for the Pavlex media asset server.&lt;br&gt;&lt;br&gt;%3</source>
-        <translation>v%1.%2&lt;br&gt;Lädt Medien für den Pavlex-Medienserver hoch und encodiert sie.&lt;br&gt;&lt;br&gt;%3</translation>
     </message>
     <message>
         <source>Describe Activity Type</source>

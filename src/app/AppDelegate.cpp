@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AboutBox.h"
 #include "SingleInstance.h"
 
 #include "MainWindow.h"
@@ -439,22 +440,7 @@ void AppDelegate::about()
             server = QCoreApplication::translate("AppDelegate", "Server: %1")
                          .arg(user->pavlexUrl().toHtmlEscaped());
     }
-    auto *alert = new QMessageBox(m_window.get());
-    alert->setWindowTitle(QCoreApplication::translate("AppDelegate", "About Pavlex"));
-    alert->setIconPixmap(QIcon(u":/images/pavlex-app-icon.png"_s).pixmap(64, 64));
-    alert->setTextFormat(Qt::RichText);
-    alert->setText(u"<b>Pavlex</b>"_s);
-    alert->setInformativeText(
-        QCoreApplication::translate(
-            "AppDelegate",
-            "v%1.%2<br>Uploads and encodes media for the Pavlex media asset server.<br><br>%3")
-            .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber(), server));
-    alert->setStandardButtons(QMessageBox::Ok);
-    alert->setWindowModality(Qt::WindowModal);
-    AlertStyle::apply(alert);
-    connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
-    m_aboutAlert = alert;
-    alert->open();
+    m_aboutAlert = AboutBox::open(m_window.get(), server);
 }
 
 void AppDelegate::signOut()

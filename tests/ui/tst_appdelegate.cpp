@@ -27,7 +27,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -84,6 +87,7 @@ private slots:
     void terminationStopsTheEncoderAndDeletesQueuedEncodedFiles();
     void helpOpensTheHelpArticle();
     void preferencesOpenANewWindowEachTime();
+    void aboutNamesVersionAndServer_data();
     void aboutNamesVersionAndServer();
     void sleepStopsUploads();
     void pathsWaitForAFormAfterSignIn();
@@ -284,16 +288,44 @@ void TestAppDelegate::preferencesOpenANewWindowEachTime()
     QVERIFY(!first); // the earlier one is let go
 }
 
+void TestAppDelegate::aboutNamesVersionAndServer_data()
+{
+    QTest::addColumn<bool>("ffmpegOnPath");
+    QTest::newRow("ffmpeg installed") << true;
+    QTest::newRow("no ffmpeg") << false;
+}
+
 void TestAppDelegate::aboutNamesVersionAndServer()
 {
+    QFETCH(bool, ffmpegOnPath);
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    if (!ffmpegOnPath)
+        qputenv("PATH", QFile::encodeName(empty.path()));
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
     launch(rememberedUser());
     m_app->aboutAction()->trigger();
     auto *about = m_app->window()->findChild<QMessageBox *>();
     QVERIFY(about);
     QTRY_VERIFY(about->isVisible());
     QVERIFY(about->text().contains(u"Pavlex"_s));
-    QVERIFY2(about->informativeText().contains(u"v1."_s), qPrintable(about->informativeText()));
-    QVERIFY(about->informativeText().contains(u"media.example.com"_s));
+    const QString text = about->informativeText();
+    QVERIFY2(text.contains(u"Version 1."_s), qPrintable(text));
+    QVERIFY(text.contains(u"media.example.com"_s));
+    QVERIFY(text.contains(u"All rights reserved"_s));
+    QVERIFY(text.contains(u"Qt "_s + QString::fromLatin1(qVersion())));
+    QVERIFY(QRegularExpression(u"libcurl \\d+\\.\\d+"_s).match(text).hasMatch());
+    // Run from the build tree, the program looks for new versions itself.
+    QVERIFY(text.contains(u"looks for new versions"_s));
+    // FFmpeg's version comes in later, from a worker.
+    QTRY_VERIFY_WITH_TIMEOUT(about->property("ffmpegVersionKnown").toBool(), 10000);
+    const QString later = about->informativeText();
+    if (ffmpegOnPath)
+        QVERIFY2(QRegularExpression(u"FFmpeg \\d+\\.\\d+"_s).match(later).hasMatch(),
+                 qPrintable(later));
+    else
+        QVERIFY2(later.contains(u"FFmpeg: not found"_s), qPrintable(later));
     about->accept();
 }
 

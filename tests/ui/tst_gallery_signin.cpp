@@ -1,5 +1,5 @@
 // Renders the sign-in screen (empty, filled while signing in, after a refusal), the account
-// screen and the destination screen (permissions loading, none, each one, both, and with the
+// screen, the About box and the destination screen (permissions loading, none, each one, both, and with the
 // update notice) in the application's own window at its minimum size, into PNG files under
 // the build folder (tests/gallery), at 1x and 2x. A sheet showing on the window is drawn
 // over it where the window system would put it. The pictures are for people to look at;
@@ -21,6 +21,7 @@
 #include "views/ButtonWithIcon.h"
 #include "views/Checkbox.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ private slots:
     void initTestCase();
     void signIn();
     void account();
+    void about();
     void destination_data();
     void destination();
 
@@ -162,6 +164,18 @@ void TestGallerySignIn::account()
     QVERIFY(account);
     QVERIFY(!account->isLoginScreen());
     save(*app, u"account"_s);
+}
+
+void TestGallerySignIn::about()
+{
+    SessionFixture session(demoUser());
+    auto app = launch(session);
+    app->aboutAction()->trigger();
+    auto *box = app->window()->findChild<QMessageBox *>(u"aboutBox"_s);
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(box->property("ffmpegVersionKnown").toBool(), 10000);
+    save(*app, u"about"_s);
+    box->accept();
 }
 
 void TestGallerySignIn::destination_data()

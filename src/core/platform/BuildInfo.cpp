@@ -19,4 +19,14 @@ QString applicationId()
     return QStringLiteral(PAVLEX_APPLICATION_ID);
 }
 
+QString homepage()
+{
+    return QStringLiteral(PAVLEX_HOMEPAGE);
+}
+
+QString copyrightYear()
+{
+    return QStringLiteral(PAVLEX_COPYRIGHT_YEAR);
+}
+
 } // namespace BuildInfo

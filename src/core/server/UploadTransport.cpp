@@ -539,3 +539,9 @@ void UploadTransport::cancel(quint64 id)
 {
     m_worker->cancel(id);
 }
+
+QString UploadTransport::libraryVersion()
+{
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+    return info && info->version ? QString::fromLatin1(info->version) : QString();
+}

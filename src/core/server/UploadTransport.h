@@ -30,6 +30,10 @@ class UploadTransport final : public QObject
     Q_DISABLE_COPY_MOVE(UploadTransport)
 
 public:
+    // The version of the libcurl in use (the one loaded, not the one built against), for the
+    // About box.
+    static QString libraryVersion();
+
     struct Request
     {
         QByteArray url;
