@@ -6,7 +6,8 @@ _pavlex_cli()
     local cur prev words cword
     _init_completion -s || return
 
-    local global_options="--server --user --password-stdin --ca-file --json --help --version"
+    local global_options="--server --user --password-stdin --ca-file --json --verbose --help
+        --version"
     local commands="login logout permissions categories credits tags projects folders quota
         probe options upload encode profile audio-format trust watch status resume discard"
 
@@ -40,7 +41,27 @@ _pavlex_cli()
         return
         ;;
     --select)
-        COMPREPLY=($(compgen -W "PavlexRecommended High Ultra" -- "$cur"))
+        # The profiles' names ("pavlex-cli profile" lists them), which may hold spaces: each
+        # is matched whole against what was typed without its quoting, and offered quoted
+        # as the word was begun ("Pavlex\ Recommended", or inside the quote the user opened).
+        local profiles=("Pavlex Recommended" "High" "Ultra") profile typed quote=""
+        typed=$cur
+        case $cur in
+        \"* | \'*)
+            quote=${cur:0:1}
+            typed=${cur:1}
+            ;;
+        *) typed=${cur//\\/} ;;
+        esac
+        COMPREPLY=()
+        for profile in "${profiles[@]}"; do
+            [[ $profile == "$typed"* ]] || continue
+            if [[ $quote ]]; then
+                COMPREPLY+=("$profile")
+            else
+                COMPREPLY+=("$(printf '%q' "$profile")")
+            fi
+        done
         return
         ;;
     --server | --user | --category | --project | --folder | --tag | --credit | \

@@ -29,7 +29,7 @@ int writeAll(int fd, const char *data, qsizetype size)
 
 Terminal::Terminal()
 {
-    m_interactive = ::isatty(STDERR_FILENO) == 1;
+    m_interactive = drawsInPlace(::isatty(STDERR_FILENO) == 1, qgetenv("TERM"));
     if (::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
         // Started with standard output closed: the next file opened would take descriptor 1
         // and receive the result. Hold it with /dev/null, and fail the result.
@@ -41,6 +41,13 @@ Terminal::Terminal()
         m_resultFailed = true;
         m_resultError = QString::fromLocal8Bit(std::strerror(EBADF));
     }
+}
+
+bool Terminal::drawsInPlace(bool standardErrorIsTerminal, const QByteArray &term)
+{
+    // A terminal that says it is "dumb" (Emacs' shell, an editor's output pane), or that
+    // names no type at all, may not know the cursor movements: it gets lines, as a pipe does.
+    return standardErrorIsTerminal && !term.isEmpty() && term != "dumb";
 }
 
 bool Terminal::writeResult(const QByteArray &data)

@@ -28,7 +28,12 @@ public:
     void message(const QString &line);
     void message(std::string_view line);
 
+    // Interactive: the progress bars are redrawn in place at the bottom of the terminal.
+    // Otherwise each progress step is a line of its own, without a cursor movement.
     bool isInteractive() const { return m_interactive; }
+    // Whether standard error takes bars drawn in place: a terminal whose TERM is set and
+    // not "dumb".
+    static bool drawsInPlace(bool standardErrorIsTerminal, const QByteArray &term);
     int columns() const;
 
     // Interactive: replaces the bars at the bottom of the terminal. Otherwise: ignored.

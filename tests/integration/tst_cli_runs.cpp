@@ -156,6 +156,48 @@ private slots:
             QVERIFY(QDir(work.filePath(run)).entryList({u"*.mp4"_s}, QDir::Files).isEmpty());
     }
 
+    // On a terminal the bars are redrawn in place; a terminal that calls itself "dumb" (or
+    // names no type) gets the lines a pipe gets, with no cursor movement. util-linux's
+    // script(1) gives the program a terminal of its own.
+    void progressOnATerminal_data()
+    {
+        QTest::addColumn<QString>("term"); // empty: TERM unset
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("xterm") << u"xterm-256color"_s << true;
+        QTest::newRow("dumb") << u"dumb"_s << false;
+        QTest::newRow("no TERM") << QString() << false;
+    }
+
+    void progressOnATerminal()
+    {
+        QFETCH(QString, term);
+        QFETCH(bool, inPlace);
+        const QString script = QStandardPaths::findExecutable(u"script"_s);
+        if (script.isEmpty())
+            QSKIP("script(1) is not installed");
+        const QString output = path(u"out-term-"_s + (term.isEmpty() ? u"none"_s : term));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"TERM"_s);
+        if (!term.isEmpty())
+            environment.insert(u"TERM"_s, term);
+        QStringList command{QStringLiteral(PAVLEX_CLI),
+                            u"encode"_s,
+                            u"--output"_s,
+                            output,
+                            path(u"b/clip.mov"_s)};
+        for (QString &word : command)
+            word = u"'"_s + word + u"'"_s;
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(script, {u"-q"_s, u"-e"_s, u"-c"_s, command.join(u' '), u"/dev/null"_s});
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(120000));
+        const QByteArray seen = process.readAllStandardOutput();
+        QVERIFY2(process.exitCode() == 0, seen.constData());
+        QVERIFY2(seen.contains("encoded "), seen.constData());
+        QCOMPARE(seen.contains("\033["), inPlace);
+    }
+
     // A local run into a folder that fills up ends as a full disk does: exit 4, the message
     // said, no partial file in the output folder and no encoded copy left in the work
     // folder. The tiny folder is a tmpfs mounted in a user and mount namespace of the test's
