@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AboutBox.h"
+#include "ActivationToken.h"
 #include "SingleInstance.h"
 
 #include "MainWindow.h"
@@ -31,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,7 +105,9 @@ void AppDelegate::start(const QStringList &arguments, const QString &instanceNam
     connect(m_singleInstance,
             &SingleInstance::reopenRequested,
             this,
-            [this](const QStringList &handedPaths) {
+            [this](const QStringList &handedPaths, const QString &activationToken) {
+                ActivationToken::useForNextActivation(activationToken,
+                                                      QGuiApplication::platformName());
                 applicationShouldHandleReopen(m_window && m_window->isVisible()
                                               && !m_window->isMinimized());
                 openPaths(handedPaths);

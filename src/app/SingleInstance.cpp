@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "ActivationToken.h"
+
 #include "platform/Logging.h"
 
 #include <QDateTime>
@@ -144,6 +146,9 @@ void SingleInstance::tryHandOver()
         }
         socket->setProperty("reachedPeer", true);
         QJsonObject message{{u"paths"_s, QJsonArray::fromStringList(m_paths)}};
+        // The launcher's token for this start lets the running window take the focus.
+        if (const QString token = ActivationToken::fromEnvironment(); !token.isEmpty())
+            message.insert(u"activationToken"_s, token);
         socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
         socket->disconnectFromServer();
         // A running copy that accepted the connection but never reads it (it hangs) does
@@ -226,5 +231,6 @@ void SingleInstance::readHandOver(QLocalSocket *socket)
         if (!path.isEmpty() && QFileInfo(path).isAbsolute())
             paths << path;
     }
-    emit reopenRequested(paths);
+    emit reopenRequested(paths,
+                         ActivationToken::checked(message.value(u"activationToken"_s).toString()));
 }

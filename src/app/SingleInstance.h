@@ -14,7 +14,7 @@ class QTimer;
 // step, so of any number of starts at the same moment exactly one wins, however they
 // interleave. The winner (becamePrimary()) then listens on a local socket named per user (in
 // $XDG_RUNTIME_DIR, private to the user) for later starts, each of which arrives as
-// reopenRequested() with the paths it was given. A start that finds the lock held connects to
+// reopenRequested() with the paths it was given and its launcher's activation token. A start that finds the lock held connects to
 // that socket, asking again for a moment while the holder is still setting it up, hands over
 // its file and folder paths and is done (handedOver()). The lock ends with the process that
 // held it, even a killed one, so a socket file left behind is never mistaken for a copy.
@@ -44,7 +44,8 @@ public:
 signals:
     void becamePrimary();
     void handedOver();
-    void reopenRequested(const QStringList &paths);
+    // activationToken: the later start's token from its launcher (ActivationToken), or empty.
+    void reopenRequested(const QStringList &paths, const QString &activationToken);
 
 private:
     // Takes the lock if nobody holds it; true when this start holds it now.

@@ -1,11 +1,13 @@
 // One running copy per user: the first start listens, later starts hand their paths over.
 
+#include "ActivationToken.h"
 #include "SingleInstance.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -24,6 +26,10 @@ class TestSingleInstance : public QObject
 private slots:
     void init();
     void laterStartHandsItsPathsToTheFirst();
+    void laterStartHandsOverItsActivationToken_data();
+    void laterStartHandsOverItsActivationToken();
+    void tokenIsPresentedOnlyUnderWayland_data();
+    void tokenIsPresentedOnlyUnderWayland();
     void socketLeftBehindIsTakenOver();
     void twoStartsAtOnceMakeOneRunningCopy();
     void startsInSeparateProcessesAtOnceMakeOneRunningCopy();
@@ -66,6 +72,77 @@ void TestSingleInstance::laterStartHandsItsPathsToTheFirst()
     QVERIFY(thirdHandedOver.wait(5000));
     QTRY_COMPARE(reopened.count(), 2);
     QVERIFY(reopened.at(1).first().toStringList().isEmpty());
+}
+
+// The launcher's token of a later start goes to the running window, which needs it under
+// Wayland to take the focus.
+void TestSingleInstance::laterStartHandsOverItsActivationToken_data()
+{
+    QTest::addColumn<QByteArray>("wayland"); // XDG_ACTIVATION_TOKEN; null: unset
+    QTest::addColumn<QByteArray>("x11");     // DESKTOP_STARTUP_ID; null: unset
+    QTest::addColumn<QString>("handed");
+    QTest::newRow("Wayland") << "9f1c2b7e-kwin-31"_ba << QByteArray() << u"9f1c2b7e-kwin-31"_s;
+    QTest::newRow("X11") << QByteArray() << "gnome-shell-1234-host-pavlex-7_TIME5678"_ba
+                         << u"gnome-shell-1234-host-pavlex-7_TIME5678"_s;
+    QTest::newRow("both: Wayland's") << "wl-token"_ba
+                                     << "x11-id_TIME1"_ba << u"wl-token"_s;
+    QTest::newRow("none") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("not a token") << "two words\nand a line"_ba << QByteArray() << QString();
+}
+
+void TestSingleInstance::laterStartHandsOverItsActivationToken()
+{
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, x11);
+    QFETCH(QString, handed);
+    SingleInstance first(name());
+    QSignalSpy primary(&first, &SingleInstance::becamePrimary);
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    first.start({});
+    QVERIFY(primary.wait(5000));
+
+    auto setOrUnset = [](const char *variable, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    };
+    setOrUnset("XDG_ACTIVATION_TOKEN", wayland);
+    setOrUnset("DESKTOP_STARTUP_ID", x11);
+    auto clear = qScopeGuard([] {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        qunsetenv("DESKTOP_STARTUP_ID");
+    });
+    SingleInstance second(name());
+    QSignalSpy handedOver(&second, &SingleInstance::handedOver);
+    second.start({u"/media/clip.mov"_s});
+    QVERIFY(handedOver.wait(5000));
+    QTRY_COMPARE(reopened.count(), 1);
+    QCOMPARE(reopened.first().at(0).toStringList(), QStringList{u"/media/clip.mov"_s});
+    QCOMPARE(reopened.first().at(1).toString(), handed);
+}
+
+void TestSingleInstance::tokenIsPresentedOnlyUnderWayland_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("presented");
+    QTest::newRow("Wayland") << u"wayland"_s << u"wl-token"_s << "wl-token"_ba;
+    QTest::newRow("Wayland with EGL") << u"wayland-egl"_s << u"wl-token"_s << "wl-token"_ba;
+    QTest::newRow("X11") << u"xcb"_s << u"x11-id_TIME1"_s << QByteArray();
+    QTest::newRow("no token") << u"wayland"_s << QString() << QByteArray();
+    QTest::newRow("not a token") << u"wayland"_s << u"a;b c"_s << QByteArray();
+}
+
+void TestSingleInstance::tokenIsPresentedOnlyUnderWayland()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, token);
+    QFETCH(QByteArray, presented);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    auto clear = qScopeGuard([] { qunsetenv("XDG_ACTIVATION_TOKEN"); });
+    ActivationToken::useForNextActivation(token, platform);
+    QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), presented);
 }
 
 void TestSingleInstance::socketLeftBehindIsTakenOver()
