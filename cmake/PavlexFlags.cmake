@@ -46,8 +46,9 @@ endfunction()
 # The distribution's hardening (stack protector, fortified libc calls, read-only relocations
 # bound at start), as dpkg-buildflags hands it to every Debian package, for the package built
 # from this same tree. Only the hardening flags are taken: optimisation and debug information
-# stay with the build type. The fortified calls need an optimised build, and the sanitizers
-# bring checks of their own, so neither a Debug nor a sanitizer build gets them.
+# stay with the build type. The fortified calls need an optimised build (glibc warns
+# otherwise, an error under -Werror), so only the optimising build types get them; the
+# sanitizers bring checks of their own, so a sanitizer build gets none of these flags.
 option(PAVLEX_HARDENING "Compile and link with the hardening flags of dpkg-buildflags" ON)
 find_program(DPKG_BUILDFLAGS_EXECUTABLE dpkg-buildflags)
 if(PAVLEX_HARDENING AND NOT PAVLEX_SANITIZE AND DPKG_BUILDFLAGS_EXECUTABLE)
@@ -65,7 +66,8 @@ if(PAVLEX_HARDENING AND NOT PAVLEX_SANITIZE AND DPKG_BUILDFLAGS_EXECUTABLE)
         separate_arguments(_flags UNIX_COMMAND "${_flags}")
         foreach(flag IN LISTS _flags)
             if(flag MATCHES "^-D_FORTIFY_SOURCE=")
-                list(APPEND _hardening_compile "$<$<NOT:$<CONFIG:Debug>>:${flag}>")
+                list(APPEND _hardening_compile
+                    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${flag}>")
             elseif(flag MATCHES "^-f(stack-protector|stack-clash-protection|cf-protection)")
                 list(APPEND _hardening_compile "${flag}")
             elseif(flag MATCHES "^-Wl,-z,")
