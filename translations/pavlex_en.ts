@@ -156,6 +156,16 @@
     </message>
 </context>
 <context>
+    <name>UploadBaseViewController</name>
+    <message numerus="yes">
+        <source>%n file(s), %1</source>
+        <translation>
+            <numerusform>%n file, %1</numerusform>
+            <numerusform>%n files, %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WatchFolder</name>
     <message numerus="yes">
         <source>Taking %n file(s) from %1</source>

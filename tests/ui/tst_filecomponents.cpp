@@ -19,6 +19,7 @@
 #include "views/FileCell.h"
 #include "views/FileCellDelegate.h"
 #include "views/FileListModel.h"
+#include "views/FileRowRules.h"
 #include "views/Fonts.h"
 #include "views/InputView.h"
 #include "views/PopUpButton.h"
@@ -105,6 +106,9 @@ private slots:
     void longNamesAreShortenedInTheMiddle();
     void modelGivesEveryFileItsSizeAsItEnters();
     void modelColumns();
+    void durationReadsAsAClock_data();
+    void durationReadsAsAClock();
+    void rowShowsSizeAndDurationBesideThePath();
 
     void titlesInsideButtonsKeepTheirColour();
     void tagIsTrimmed();
@@ -711,6 +715,82 @@ void TestFileComponents::dropWithoutFilesChangesNothing()
     files.setUrls({QUrl::fromLocalFile(u"/a/b.mov"_qs), QUrl::fromLocalFile(u"/a/c"_qs)});
     QVERIFY(dropOn(&files));
     QCOMPARE(form.drops, QList<QStringList>{(QStringList{u"/a/b.mov"_qs, u"/a/c"_qs})});
+}
+
+void TestFileComponents::durationReadsAsAClock_data()
+{
+    QTest::addColumn<double>("milliseconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << 0.0 << u"0:00"_qs;
+    QTest::newRow("seconds") << 7400.0 << u"0:07"_qs;
+    QTest::newRow("rounded up to a minute") << 59'600.0 << u"1:00"_qs;
+    QTest::newRow("minutes") << 750'000.0 << u"12:30"_qs;
+    QTest::newRow("hours") << 3'723'000.0 << u"1:02:03"_qs;
+}
+
+void TestFileComponents::durationReadsAsAClock()
+{
+    QFETCH(double, milliseconds);
+    QFETCH(QString, text);
+    QCOMPARE(FileRowRules::durationText(milliseconds), text);
+}
+
+void TestFileComponents::rowShowsSizeAndDurationBesideThePath()
+{
+    FileCell cell;
+    cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
+    cell.setHasPreserveOriginal(true);
+    cell.setSizeFormatter([](quint64 bytes) { return u"%1 B"_qs.arg(bytes); });
+    // As wide as a row of the list is at the window's smallest size.
+    cell.resize(520, FileCell::kRowHeight);
+
+    FilePtr video = makeVideo({1920, 1080});
+    video->setSize(12'500'000);
+    video->videoDetail()->setDuration(83'000);
+    video->setRelativePath(u"Trip/day1/a.mov"_qs);
+    cell.setFile(video);
+    QCOMPARE(cell.detailsLabel()->text(), u"12500000 B · 1:23"_qs);
+    QVERIFY(!cell.detailsLabel()->isHidden());
+    // On the line below the name, the path after the details, neither over the other nor
+    // over the size pop-up.
+    const QRect details = cell.detailsLabel()->geometry();
+    const QRect path = cell.relPathLabel()->geometry();
+    QVERIFY(details.top() > cell.filenameLabel()->geometry().top());
+    QVERIFY2(details.right() < path.left(),
+             qPrintable(u"%1 %2"_qs.arg(details.right()).arg(path.left())));
+    QVERIFY(path.right() < cell.selectFormatPopupButton()->geometry().left());
+    QVERIFY(cell.detailsLabel()->fontMetrics().horizontalAdvance(cell.detailsLabel()->text())
+            <= details.width());
+
+    // A file taken without a probe: its size alone, below the name even without a path.
+    auto picture = std::make_shared<File>();
+    picture->setUrl(QUrl::fromLocalFile(u"/media/poster.jpg"_qs));
+    picture->setSize(2048);
+    cell.setFile(picture);
+    QCOMPARE(cell.detailsLabel()->text(), u"2048 B"_qs);
+    QVERIFY(cell.relPathLabel()->isHidden());
+    QVERIFY(cell.filenameLabel()->geometry().bottom() < cell.detailsLabel()->geometry().top());
+
+    // Audio says how long it plays; a folder entry has nothing to say.
+    FilePtr audio = makeAudio();
+    audio->setSize(300);
+    audio->videoDetail()->setDuration(64'000);
+    cell.setFile(audio);
+    QCOMPARE(cell.detailsLabel()->text(), u"300 B · 1:04"_qs);
+    auto folder = std::make_shared<File>();
+    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_qs));
+    folder->setIsFolderEntry(true);
+    cell.setFile(folder);
+    QVERIFY(cell.detailsLabel()->isHidden());
+
+    // The list's model says the same, for screen readers.
+    FileListModel model;
+    model.setSizeFormatter([](quint64 bytes) { return u"%1 B"_qs.arg(bytes); });
+    model.appendFiles({video, folder});
+    QCOMPARE(model.index(0, FileListModel::NameColumn).data(Qt::AccessibleDescriptionRole),
+             QVariant(u"12500000 B · 1:23"_qs));
+    QCOMPARE(model.index(1, FileListModel::NameColumn).data(FileListModel::DetailsRole),
+             QVariant(QString()));
 }
 
 QTEST_MAIN(TestFileComponents)

@@ -88,6 +88,16 @@ public:
     using UploadBaseViewController::UploadBaseViewController;
 };
 
+// A form whose files stay on this computer, as the local encode form's do.
+class KeepsLocalForm : public UploadBaseViewController
+{
+public:
+    using UploadBaseViewController::UploadBaseViewController;
+
+protected:
+    bool submitChecksQuota() const override { return false; }
+};
+
 struct RealSession
 {
     RealSession()
@@ -175,6 +185,7 @@ private slots:
     void titleBarButtons();
     void titleBarCaptionsFollowTheLanguage();
     void addFilesActionFollowsTheFormShowing();
+    void summaryLineCountsTheBatchAndTheSpaceLeft();
     void standardPanelFiltersMediaAndStartsWhereItLastChose();
 
 private:
@@ -1084,6 +1095,60 @@ void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
              QDir(QFileInfo(chosen).absolutePath()).canonicalPath());
     dialog->reject();
     QSettings(u"Orrindale"_qs, u"Pavlex"_qs).remove(u"lastFileDialogFolder"_qs);
+}
+
+void TestFileForm::summaryLineCountsTheBatchAndTheSpaceLeft()
+{
+    // The English plurals, whatever an earlier case of this file left installed.
+    Translations::uninstall();
+    Translations::install(QLocale(QLocale::English, QLocale::UnitedStates));
+    SessionFixture session;
+    QVERIFY(touch(m_dir->filePath(u"a.jpg"_qs), QByteArray(1500, 'a')));
+    QVERIFY(touch(m_dir->filePath(u"b.png"_qs), QByteArray(2500, 'b')));
+    QVERIFY(touch(m_dir->filePath(u"Trip/c.pdf"_qs), QByteArray(1000, 'c')));
+    auto form = makeForm<TakesAllForm>(session.manager.get());
+    QLabel *line = form->summaryLabel();
+    // Nothing to sum up yet.
+    QVERIFY(!line->isVisibleTo(form->view()));
+
+    // The server has not said how much room the account has: no free space is made up.
+    form->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_qs), m_dir->filePath(u"b.png"_qs)}));
+    form->selectFilesButtonDidTouch();
+    QTRY_VERIFY(line->isVisibleTo(form->view()));
+    QCOMPARE(line->text(), u"2 files, 4 KB"_qs);
+
+    // Its figures come: 6 MB of 10 MB are left.
+    session.manager->setStorageQuota(10'000'000);
+    session.manager->setStorageUsed(4'000'000);
+    emit session.manager->quotaRequestFinished(true);
+    QCOMPARE(line->text(), u"2 files, 4 KB · 6 MB free"_qs);
+    QCOMPARE(line->palette().color(QPalette::WindowText), Theme::muted());
+
+    // A dropped folder: its entry is no file of the batch.
+    form->dragAndDropFiles({m_dir->filePath(u"Trip"_qs)});
+    QTRY_COMPARE(form->selectedFiles().size(), 4);
+    QCOMPARE(line->text(), u"3 files, 5 KB · 6 MB free"_qs);
+
+    // More than fits: the line says so in the failure colour before Upload is pressed.
+    session.manager->setStorageUsed(9'997'000);
+    emit session.manager->quotaRequestFinished(true);
+    QCOMPARE(line->text(), u"3 files, 5 KB · 3 KB free"_qs);
+    QCOMPARE(line->palette().color(QPalette::WindowText), Theme::danger());
+
+    // One file removed as the user would: the line follows.
+    form->filesTableView()->selectRow(1);
+    form->filesTableView()->removeSelectedFiles();
+    QCOMPARE(line->text(), u"2 files, 3 KB · 3 KB free"_qs);
+    QCOMPARE(line->palette().color(QPalette::WindowText), Theme::muted());
+    form->clearFilesTableView();
+    QVERIFY(!line->isVisibleTo(form->view()));
+
+    // Where nothing is uploaded the account's room does not matter.
+    auto local = makeForm<KeepsLocalForm>(session.manager.get());
+    local->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_qs)}));
+    local->selectFilesButtonDidTouch();
+    QTRY_COMPARE(local->summaryLabel()->text(), u"1 file, 2 KB"_qs);
+    QCOMPARE(local->summaryLabel()->palette().color(QPalette::WindowText), Theme::muted());
 }
 
 QTEST_MAIN(TestFileForm)

@@ -140,6 +140,9 @@ void TestGalleryFileForm::init()
     m_session->manager->loadProfilesFromBundle();
     m_session->manager->setHasMediaLibAccess(true);
     m_session->manager->setHasProjectsAccess(true);
+    // 31.6 GB of the account's 50 GB are free.
+    m_session->manager->setStorageQuota(50e9);
+    m_session->manager->setStorageUsed(18.4e9);
     m_window = std::make_unique<MainWindow>();
     m_window->resize(900, 638);
     m_window->show();
@@ -202,6 +205,13 @@ void TestGalleryFileForm::fillFolder()
         makeVideo(u"/home/alice/Desktop/teaser.mov"_qs, {1000, 700}),
     };
     files.at(3)->videoDetail()->setPreserveOriginal(true);
+    // Sizes and durations as a day's footage has them, for the rows and the line below.
+    const double sizes[] = {0, 2.4e9, 812e6, 31.5e6, 1.6e9, 4.2e6, 380e3, 5.1e6, 96e6};
+    for (qsizetype i = 0; i < files.size(); ++i)
+        files.at(i)->setSize(sizes[i]);
+    files.at(1)->videoDetail()->setDuration(1'412'000);
+    files.at(2)->videoDetail()->setDuration(3'725'000);
+    files.at(4)->videoDetail()->setDuration(95'000);
     m_form->filesTableView()->addFiles(files);
     m_form->reloadTableView();
 }

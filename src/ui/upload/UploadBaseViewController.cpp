@@ -8,6 +8,7 @@
 #include "model/File.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "session/ByteCountFormatter.h"
 #include "session/DataManager.h"
 #include "upload/DroppedFolder.h"
 #include "views/ButtonWithIcon.h"
@@ -232,6 +233,48 @@ RoundedButton *UploadBaseViewController::selectFilesButton() const
     return ui->selectFilesButton;
 }
 
+QLabel *UploadBaseViewController::summaryLabel() const
+{
+    return ui->summaryLabel;
+}
+
+QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
+                                              std::optional<double> freeBytes)
+{
+    const QList<FilePtr> real = FileIntake::withoutFolderEntries(files);
+    const ByteCountFormatter formatter;
+    const double total = UploadPreparation::totalSelectedBytes(real);
+    QString text = QCoreApplication::translate("UploadBaseViewController",
+                                               "%n file(s), %1",
+                                               nullptr,
+                                               int(real.size()))
+                       .arg(formatter.stringFromByteCount(quint64(qMax(0.0, total))));
+    if (freeBytes)
+        text += QStringLiteral(" · ")
+                + QCoreApplication::translate("UploadBaseViewController", "%1 free")
+                      .arg(formatter.stringFromByteCount(quint64(qMax(0.0, *freeBytes))));
+    return text;
+}
+
+void UploadBaseViewController::updateSummary()
+{
+    const QList<FilePtr> &files = selectedFiles();
+    const bool any = !FileIntake::withoutFolderEntries(files).isEmpty();
+    ui->summaryLabel->setVisible(any);
+    if (!any)
+        return;
+    std::optional<double> freeBytes;
+    const DataManager *session = dataManager();
+    // Only where the run uploads, and once the server has told the account's figures.
+    if (submitChecksQuota() && session && session->storageQuota() > 0)
+        freeBytes = session->storageQuota() - session->storageUsed();
+    ui->summaryLabel->setText(summaryText(files, freeBytes));
+    // A batch that does not fit says so before Upload is pressed.
+    const bool fits = !freeBytes
+                      || UploadPreparation::totalSelectedBytes(files) <= qMax(0.0, *freeBytes);
+    TextFieldGeometry::setTextColor(ui->summaryLabel, fits ? Theme::muted() : Theme::danger());
+}
+
 ButtonWithImage *UploadBaseViewController::mediaLibButton() const
 {
     return m_mediaLibButton;
@@ -294,6 +337,19 @@ void UploadBaseViewController::initializeView()
 
     ui->filesTableView->setComponentDelegate(this);
     ui->filesTableView->setChoices(rowChoicesOf(dataManager()));
+    ui->filesTableView->setSizeFormatter(
+        [](quint64 bytes) { return ByteCountFormatter().stringFromByteCount(bytes); });
+
+    ui->summaryLabel->setFont(Fonts::helveticaNeue(12));
+    TextFieldGeometry::setTextColor(ui->summaryLabel, Theme::muted());
+    ui->summaryLabel->hide();
+    const FileListModel *model = ui->filesTableView->fileListModel();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model, signal, this, [this] { updateSummary(); });
+    }
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateSummary(); });
+    if (DataManager *session = dataManager())
+        connect(session, &DataManager::quotaRequestFinished, this, [this] { updateSummary(); });
     ui->tagsView->setDelegate(this);
     ui->dragAndDropDestinationView->setDelegate(this);
 
@@ -318,6 +374,7 @@ void UploadBaseViewController::activateView()
     addTitleBarButtons();
     ui->uploadButton->setEnabled(true);
     updateTabOrder();
+    updateSummary();
     // Finish a batch whose probes answered while another screen showed.
     const QList<FilePtr> held = std::exchange(m_heldAnswers, {});
     for (const FilePtr &file : held)

@@ -173,6 +173,12 @@ public:
     RoundedButton *addButton() const;
     RoundedButton *uploadButton() const;
     RoundedButton *selectFilesButton() const;
+    // The grey line under the list: how many files, their size and, on a form that uploads,
+    // the space left on the account ("12 files, 4.2 GB · 31.6 GB free"). Hidden while the
+    // list is empty.
+    QLabel *summaryLabel() const;
+    // Its text for the list (folder entries do not count); freeBytes when known.
+    static QString summaryText(const QList<FilePtr> &files, std::optional<double> freeBytes);
     ButtonWithImage *mediaLibButton() const;
     ButtonWithImage *projectButton() const;
     ButtonWithImage *localButton() const;
@@ -190,6 +196,8 @@ public:
     bool isFileSupported(const QUrl &url) const;
     bool listContainsFileAtURL(const QUrl &url) const;
     void showFileTypeNotSupportedMessage();
+    // Writes the line under the list for the list and the account as they are now.
+    void updateSummary();
 
     // --- list display -----------------------------------------------------------------------
     void reloadTableView();

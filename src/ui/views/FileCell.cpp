@@ -16,6 +16,7 @@
 #include "views/FileRowRules.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -27,6 +28,8 @@ constexpr int kTextX = 36;
 constexpr int kRemoveSize = 16;
 constexpr int kCheckboxWidth = 112;
 constexpr int kGap = 10;
+// Between the size and duration and the relative path on the line below the name.
+constexpr int kDetailsGap = 12;
 
 } // namespace
 
@@ -69,6 +72,11 @@ FileCell::FileCell(QWidget *parent)
     m_relPathLabel->setFont(Fonts::helveticaNeue(11));
     TextFieldGeometry::setTextColor(m_relPathLabel, Theme::muted());
 
+    m_detailsLabel = TextFieldGeometry::makeTitleLabel(this, Qt::AlignLeft | Qt::AlignVCenter);
+    m_detailsLabel->setFont(Fonts::helveticaNeue(11));
+    TextFieldGeometry::setTextColor(m_detailsLabel, Theme::muted());
+    m_detailsLabel->hide();
+
     m_selectFormatPopupButtonBackground = new RoundedView(15, this);
     m_selectFormatPopupButton = new PopUpButton(this);
     connect(m_selectFormatPopupButton,
@@ -106,6 +114,11 @@ void FileCell::setChoices(FileRowRules::ChoicesSource choices)
     m_choices = std::move(choices);
 }
 
+void FileCell::setSizeFormatter(FileRowRules::SizeFormatter formatSize)
+{
+    m_formatSize = std::move(formatSize);
+}
+
 void FileCell::setHasPreserveOriginal(bool hasPreserveOriginal)
 {
     m_hasPreserveOriginal = hasPreserveOriginal;
@@ -127,6 +140,9 @@ void FileCell::setFile(const FilePtr &file)
     m_filenameLabel->setToolTip(FileRowRules::fullPath(*file));
     m_relPathLabel->setText(file->relativePath());
     m_relPathLabel->setVisible(!file->relativePath().isEmpty());
+    const QString details = FileRowRules::detailsText(*file, m_formatSize);
+    m_detailsLabel->setText(details);
+    m_detailsLabel->setVisible(!details.isEmpty());
 
     const bool video = file->isVideo();
     m_selectFormatPopupButton->setVisible(video);
@@ -218,9 +234,21 @@ void FileCell::placeSubviews()
 {
     const Geometry g = geometryFor(size(), m_hasPreserveOriginal);
     m_kindImageView->setGeometry(g.icon);
-    const bool twoLines = m_file && !m_file->relativePath().isEmpty();
+    const bool hasRelativePath = m_file && !m_file->relativePath().isEmpty();
+    const QString details = m_detailsLabel->text();
+    const bool twoLines = m_file && (hasRelativePath || !details.isEmpty());
     m_filenameLabel->setGeometry(twoLines ? g.filenameAbove : g.filename);
-    m_relPathLabel->setGeometry(g.relPath);
+    // The size and duration first, whole; the relative path after them gets what is left
+    // (and is shortened in the middle).
+    QRect detailsRect = g.relPath;
+    QRect relPathRect = g.relPath;
+    if (!details.isEmpty()) {
+        const int wanted = QFontMetrics(m_detailsLabel->font()).horizontalAdvance(details) + 2;
+        detailsRect.setWidth(qMin(wanted, g.relPath.width()));
+        relPathRect.setLeft(qMin(detailsRect.right() + 1 + kDetailsGap, g.relPath.right()));
+    }
+    m_detailsLabel->setGeometry(detailsRect);
+    m_relPathLabel->setGeometry(relPathRect);
     m_selectFormatPopupButton->setGeometry(g.popup);
     m_selectFormatPopupButtonBackground->setGeometry(g.popupBackground);
     if (m_hasPreserveOriginal)

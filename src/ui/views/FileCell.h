@@ -20,8 +20,9 @@ class RoundedView;
 using FilePtr = std::shared_ptr<File>;
 
 // One row of the file list: the kind's picture, the name (shortened in the middle) with the
-// relative path in grey below it, the size pop-up of a video, the preserve-original check box
-// of a video or audio file and the remove button, in columns that line up from row to row.
+// file's size (and a video's or audio file's duration) and its relative path in grey below
+// it, the size pop-up of a video, the preserve-original check box of a video or audio file
+// and the remove button, in columns that line up from row to row.
 //
 // Filling the row (setFile()) also writes into the file: the size pop-up's selection (the
 // choice made before, or the first option) and, when the session always preserves originals,
@@ -60,6 +61,8 @@ public:
     // Where the row's profile and always-preserve-original preference come from; without a
     // source, the process-wide profile and no preference.
     void setChoices(FileRowRules::ChoicesSource choices);
+    // How the row writes the file's size; without one, the locale's own form.
+    void setSizeFormatter(FileRowRules::SizeFormatter formatSize);
 
     bool hasDoNotEncode() const { return m_hasDoNotEncode; }
     void setHasDoNotEncode(bool hasDoNotEncode) { m_hasDoNotEncode = hasDoNotEncode; }
@@ -72,6 +75,8 @@ public:
     ImageView *kindImageView() const { return m_kindImageView; }
     QLabel *filenameLabel() const { return m_filenameLabel; }
     QLabel *relPathLabel() const { return m_relPathLabel; }
+    // The size and duration, first on the line below the name.
+    QLabel *detailsLabel() const { return m_detailsLabel; }
     ButtonWithImage *removeButton() const { return m_removeButton; }
     PopUpButton *selectFormatPopupButton() const { return m_selectFormatPopupButton; }
     RoundedView *selectFormatPopupButtonBackground() const
@@ -100,6 +105,7 @@ private:
     FilePtr m_file;
     FileCellDelegate *m_delegate = nullptr;
     FileRowRules::ChoicesSource m_choices;
+    FileRowRules::SizeFormatter m_formatSize;
     bool m_hasDoNotEncode = false;
     bool m_hasPreserveOriginal = false;
     QList<EncodingOption> m_resolutionsByWidth;
@@ -108,6 +114,7 @@ private:
     ImageView *m_kindImageView = nullptr;
     QLabel *m_filenameLabel = nullptr;
     QLabel *m_relPathLabel = nullptr;
+    QLabel *m_detailsLabel = nullptr;
     ButtonWithImage *m_removeButton = nullptr;
     PopUpButton *m_selectFormatPopupButton = nullptr;
     RoundedView *m_selectFormatPopupButtonBackground = nullptr;

@@ -151,6 +151,13 @@ void FileListModel::fileChanged(const FilePtr &file)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void FileListModel::setSizeFormatter(FileRowRules::SizeFormatter formatSize)
+{
+    m_formatSize = std::move(formatSize);
+    if (!m_files.isEmpty())
+        emit dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn));
+}
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_files.size());
@@ -171,6 +178,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const FileRowRules::Kind kind = FileRowRules::kindOf(*file);
     if (role == KindRole)
         return int(kind);
+    if (role == DetailsRole
+        || (role == Qt::AccessibleDescriptionRole && index.column() == NameColumn))
+        return FileRowRules::detailsText(*file, m_formatSize);
     const VideoDetailPtr detail = file->videoDetail();
     switch (index.column()) {
     case NameColumn:

@@ -34,6 +34,7 @@ public:
     enum Role {
         FileRole = Qt::UserRole + 1, // the FilePtr of the row
         KindRole,                    // FileRowRules::Kind as an int
+        DetailsRole,                 // the size and duration the row shows below the name
     };
 
     explicit FileListModel(QObject *parent = nullptr);
@@ -41,6 +42,8 @@ public:
 
     // Where the rows' profile and always-preserve-original preference come from.
     void setChoices(FileRowRules::ChoicesSource choices);
+    // How the name column's description (FileRowRules::detailsText) writes sizes.
+    void setSizeFormatter(FileRowRules::SizeFormatter formatSize);
     FileRowRules::Choices choices() const;
 
     bool hasDoNotEncode() const { return m_hasDoNotEncode; }
@@ -79,6 +82,7 @@ private:
     QList<FilePtr> m_files;
     QHash<QUrl, int> m_urlCounts;
     FileRowRules::ChoicesSource m_choices;
+    FileRowRules::SizeFormatter m_formatSize;
     bool m_hasDoNotEncode = false;
     bool m_hasPreserveOriginal = false;
 };

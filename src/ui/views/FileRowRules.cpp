@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 
 namespace FileRowRules {
@@ -99,6 +100,35 @@ QString displayName(const File &file)
 QString fullPath(const File &file)
 {
     return file.url().isLocalFile() ? file.url().toLocalFile() : file.url().toString();
+}
+
+QString durationText(double milliseconds)
+{
+    const qint64 total = qMax<qint64>(0, qRound64(milliseconds / 1000.0));
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    const qint64 seconds = total % 60;
+    const QLatin1Char zero('0');
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, zero)
+            .arg(seconds, 2, 10, zero);
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, zero);
+}
+
+QString detailsText(const File &file, const SizeFormatter &formatSize)
+{
+    if (file.isFolderEntry())
+        return {};
+    const quint64 bytes = file.size() > 0 ? quint64(file.size()) : 0;
+    QString text = formatSize
+                       ? formatSize(bytes)
+                       : QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
+    const VideoDetailPtr detail = file.videoDetail();
+    if ((file.isVideo() || file.isAudio()) && detail && detail->duration() > 0)
+        text += QStringLiteral(" · ") + durationText(detail->duration());
+    return text;
 }
 
 QList<EncodingOption> sizeOptions(const Choices &choices, const File &file, bool hasDoNotEncode)

@@ -45,6 +45,16 @@ QString displayName(const File &file);
 // The file's own path, for tool tips.
 QString fullPath(const File &file);
 
+// Writes a byte count as the window writes sizes elsewhere (the screen that shows the rows
+// hands it over: the views do not know the session's formatter).
+using SizeFormatter = std::function<QString(quint64 bytes)>;
+// A duration in milliseconds as a clock reads: "0:07", "12:30", "1:02:03" (whole seconds,
+// rounded).
+QString durationText(double milliseconds);
+// What a row says of its file besides the name: the size and, for a video or audio file the
+// probe measured, its duration ("12.5 MB · 1:23"). Empty for a folder entry.
+QString detailsText(const File &file, const SizeFormatter &formatSize);
+
 // The size menu of a video: the selected profile's options for its frame size, with
 // "Do Not Encode" last when hasDoNotEncode. Empty for a file that is not a video.
 QList<EncodingOption> sizeOptions(const Choices &choices, const File &file, bool hasDoNotEncode);

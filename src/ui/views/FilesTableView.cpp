@@ -146,6 +146,13 @@ void FilesTableView::setChoices(const FileRowRules::ChoicesSource &choices)
     m_model->setChoices(choices);
 }
 
+void FilesTableView::setSizeFormatter(const FileRowRules::SizeFormatter &formatSize)
+{
+    m_formatSize = formatSize;
+    m_model->setSizeFormatter(formatSize);
+    refillAll();
+}
+
 FileCell *FilesTableView::cellForRow(int row) const
 {
     const FilePtr file = m_model->fileAt(row);
@@ -354,6 +361,7 @@ void FilesTableView::layoutCells()
             cell->setHasDoNotEncode(hasDoNotEncode());
             cell->setHasPreserveOriginal(hasPreserveOriginal());
             cell->setChoices(m_choices);
+            cell->setSizeFormatter(m_formatSize);
             cell->setFile(file);
             cell->setDelegate(this);
         }

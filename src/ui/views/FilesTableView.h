@@ -52,6 +52,8 @@ public:
     bool hasPreserveOriginal() const;
     void setHasPreserveOriginal(bool hasPreserveOriginal);
     void setChoices(const FileRowRules::ChoicesSource &choices);
+    // How the rows write their files' sizes.
+    void setSizeFormatter(const FileRowRules::SizeFormatter &formatSize);
 
     // The row's cell while the row is in view, else null.
     FileCell *cellForRow(int row) const;
@@ -81,6 +83,7 @@ private:
 
     FileListModel *m_model = nullptr;
     FileRowRules::ChoicesSource m_choices;
+    FileRowRules::SizeFormatter m_formatSize;
     FilesTableViewDelegate *m_componentDelegate = nullptr;
     QList<FileCell *> m_cells; // in row order, for the rows in view
     QList<FileCell *> m_pool;  // hidden, ready for reuse
