@@ -1814,6 +1814,34 @@ Strg+C oder SIGTERM beendet.
         <source>Waiting for the network…</source>
         <translation>Warten auf das Netzwerk …</translation>
     </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Files of the run</source>
+        <translation>Dateien des Laufs</translation>
+    </message>
+    <message>
+        <source>Shown</source>
+        <translation>Eingeblendet</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>Ausgeblendet</translation>
+    </message>
+    <message>
+        <source>Uploading %1 of %2 · %3</source>
+        <translation>Lade %1 von %2 hoch · %3</translation>
+    </message>
+    <message>
+        <source>Encoding %1 of %2 · %3</source>
+        <translation>Encodiere %1 von %2 · %3</translation>
+    </message>
+    <message>
+        <source>%1 % · Pavlex</source>
+        <translation>%1 % · Pavlex</translation>
+    </message>
 </context>
 <context>
     <name>UploadRetry</name>

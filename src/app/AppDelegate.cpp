@@ -13,6 +13,7 @@
 #include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
 #include "platform/LaunchArguments.h"
+#include "platform/LauncherEntry.h"
 #include "platform/Logging.h"
 #include "platform/PowerAssertion.h"
 #include "platform/SleepNotice.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -205,6 +207,12 @@ void AppDelegate::dressWindow()
     m_context.dataManager = m_dataManager;
     m_context.shell = m_window.get();
     m_context.progressScreenFactory = &UploadProgressViewController::make;
+    // Docks that show a progress bar over the icon hear of the run on the session bus.
+    auto launcher = std::make_shared<LauncherEntry>(QDBusConnection::sessionBus(),
+                                                    BuildInfo::applicationId());
+    m_context.launcherProgress = [launcher](std::optional<double> progress) {
+        launcher->setProgress(progress);
+    };
     m_context.accountScreenFactory = [this]() -> ViewControllerPtr {
         return BaseViewController::create<LoginViewController>(m_context, false);
     };

@@ -52,10 +52,12 @@ public:
     bool audioMP3() const override { return store().audioMP3(); }
     QString selectedProfile() const override { return store().selectedProfile(); }
     bool alwaysPreserveOriginal() const override { return store().alwaysPreserveOriginal(); }
+    bool showsRunDetails() const override { return store().showsRunDetails(); }
     void setLastPrefsPane(const QString &pane) override { store().setLastPrefsPane(pane); }
     void setShouldUseV2(bool value) override { store().setShouldUseV2(value); }
     void setAudioMP3(bool value) override { store().setAudioMP3(value); }
     void setSelectedProfile(const QString &name) override { store().setSelectedProfile(name); }
+    void setShowsRunDetails(bool value) override { store().setShowsRunDetails(value); }
     void setAlwaysPreserveOriginal(bool value) override
     {
         store().setAlwaysPreserveOriginal(value);

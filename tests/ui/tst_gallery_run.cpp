@@ -54,6 +54,8 @@ private slots:
     void cleanup();
     void progress_data();
     void progress();
+    void progressDetails_data();
+    void progressDetails();
     void results_data();
     void results();
     void preferences_data();
@@ -155,6 +157,52 @@ void TestGalleryRun::progress()
             UploadSpeedEstimator::textForEstimate({8.4e6, 110}));
     }
     settleBars(progress.get());
+    save(m_stack->window.get(), QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestGalleryRun::progressDetails_data()
+{
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("progress_details") << false;
+    QTest::newRow("progress_details_smallest_window") << true;
+}
+
+void TestGalleryRun::progressDetails()
+{
+    QFETCH(bool, smallest);
+    if (smallest) {
+        m_stack->window->resize(m_stack->window->minimumSize());
+        QTRY_COMPARE(m_stack->window->size(), m_stack->window->minimumSize());
+    }
+    auto progress = m_stack->pushProgress();
+    progress->setDetailsOpen(true);
+    // A run part way: two files sent as they are (one stored, one refused), four to encode,
+    // the first of them under way.
+    QList<FilePtr> files;
+    for (int i = 0; i < 6; ++i) {
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(m_files->filePath(QLatin1String(kNames[i]))));
+        file->setSize(40'000'000);
+        file->setIsVideo(true);
+        auto detail = std::make_shared<VideoDetail>();
+        detail->setDuration(60'000);
+        detail->setWidthToEncode(1280);
+        detail->setDoNotEncode(i < 2);
+        file->setVideoDetail(detail);
+        files << file;
+    }
+    m_session->manager->startUploadProcessForFiles(files, {}, true);
+    ServerDelegate *server = m_session->serverDelegate();
+    server->didWriteBytesInBatch(0, 40'000'000);
+    server->didFinishUploadingFileInBatch(0, files.at(0), true);
+    server->didWriteBytesInBatch(0, 12'000'000);
+    server->didRefuseUploadingFile(files.at(1), u"HTTP 413: Request Entity Too Large"_s);
+    server->didFinishUploadingFileInBatch(0, files.at(1), false);
+    server->didFinishUploadingBatch(0, nullptr, true);
+    m_session->encoderDelegate()->didChangeEncodedState(27'000);
+    QVERIFY(m_session->manager->isRunInProgress());
+    settleBars(progress.get());
+    QCoreApplication::processEvents();
     save(m_stack->window.get(), QString::fromLatin1(QTest::currentDataTag()));
 }
 

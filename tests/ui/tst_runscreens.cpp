@@ -15,6 +15,7 @@
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadSpeedEstimator.h"
 #include "server/UploadRetry.h"
+#include "session/RunModel.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
@@ -112,6 +113,7 @@ private slots:
     void endOfRunLeadsToTheResults();
     void speedAndTimeLeftOnceThereIsAnEstimate();
     void retryAndNetworkWaitShowOnTheSpeedLine();
+    void detailsAreClosedByDefaultAndRemembered();
 
     void resultsWithoutFailedFiles_data();
     void resultsWithoutFailedFiles();
@@ -236,30 +238,28 @@ void TestRunScreens::percentTable_data()
     QTest::addColumn<bool>("uploaded");
     QTest::addColumn<double>("previous");
     QTest::addColumn<double>("percent");
-    QTest::addColumn<int>("widthAtOnce");
-    QTest::addColumn<int>("finalWidth");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
 
+    // The bars move at once and show what their texts say: no stub wider than the text's
+    // number, no slide that lags behind it, no text left behind where the bar moved on.
     // Encoded bar.
-    QTest::newRow("encoded 0.5: empty") << false << 0.0 << 0.5 << 0 << 0 << u"0%"_s;
-    QTest::newRow("encoded 3: stub")
-        << false << 0.0 << 3.0 << widthFor(7) << widthFor(7) << u"3%"_s;
-    QTest::newRow("encoded 7.9 after 3: at once")
-        << false << 3.0 << 7.9 << widthFor(7.9) << widthFor(7.9) << u"7%"_s;
-    QTest::newRow("encoded 50 after 7.9: animated")
-        << false << 7.9 << 50.0 << widthFor(7.9) << widthFor(50) << u"50%"_s;
+    QTest::newRow("encoded 0.5: empty") << false << 0.0 << 0.5 << 0 << u"0%"_s;
+    QTest::newRow("encoded 3: three percent") << false << 0.0 << 3.0 << widthFor(3) << u"3%"_s;
+    QTest::newRow("encoded 7.9 after 3") << false << 3.0 << 7.9 << widthFor(7.9) << u"7%"_s;
+    QTest::newRow("encoded 50 after 7.9: at once")
+        << false << 7.9 << 50.0 << widthFor(50) << u"50%"_s;
     QTest::newRow("encoded past 100: full bar")
-        << false << 50.0 << 104.0 << widthFor(50) << kTrackWidth << u"100%"_s;
+        << false << 50.0 << 104.0 << kTrackWidth << u"100%"_s;
     // Uploaded bar.
-    QTest::newRow("uploaded 0.5: empty") << true << 0.0 << 0.5 << 0 << 0 << u"0%"_s;
-    QTest::newRow("uploaded 3: stub")
-        << true << 0.0 << 3.0 << widthFor(7) << widthFor(7) << u"3%"_s;
-    QTest::newRow("uploaded 7.9 after 3: at once")
-        << true << 3.0 << 7.9 << widthFor(7.9) << widthFor(7.9) << u"7%"_s;
-    QTest::newRow("uploaded 98 after 50")
-        << true << 50.0 << 98.0 << widthFor(50) << widthFor(98) << u"98%"_s;
-    QTest::newRow("uploaded 99.4: 99 %, text kept")
-        << true << 50.0 << 99.4 << widthFor(50) << widthFor(99) << u"50%"_s;
+    QTest::newRow("uploaded 0.5: empty") << true << 0.0 << 0.5 << 0 << u"0%"_s;
+    QTest::newRow("uploaded 3: three percent") << true << 0.0 << 3.0 << widthFor(3) << u"3%"_s;
+    QTest::newRow("uploaded 7.9 after 3") << true << 3.0 << 7.9 << widthFor(7.9) << u"7%"_s;
+    QTest::newRow("uploaded 98 after 50: at once")
+        << true << 50.0 << 98.0 << widthFor(98) << u"98%"_s;
+    // Held at 99 % until the run's end; the text says 99 % too, not the 50 % of before.
+    QTest::newRow("uploaded 99.4: 99 %, text along")
+        << true << 50.0 << 99.4 << widthFor(99) << u"99%"_s;
 }
 
 void TestRunScreens::percentTable()
@@ -267,8 +267,7 @@ void TestRunScreens::percentTable()
     QFETCH(bool, uploaded);
     QFETCH(double, previous);
     QFETCH(double, percent);
-    QFETCH(int, widthAtOnce);
-    QFETCH(int, finalWidth);
+    QFETCH(int, width);
     QFETCH(QString, text);
 
     auto progress = m_stack->pushProgress();
@@ -283,13 +282,10 @@ void TestRunScreens::percentTable()
     QLabel *label = uploaded ? ui->uploadedTextField : ui->convertedTextField;
 
     post(name, previous);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->width(), progress->targetWidthOfBar(bar), 3000);
     // The pipeline sends single-precision numbers.
     post(name, float(percent));
-    QCOMPARE(bar->width(), widthAtOnce);
-    QCOMPARE(progress->targetWidthOfBar(bar), finalWidth);
+    QCOMPARE(bar->width(), width);
     QCOMPARE(label->text(), text);
-    QTRY_COMPARE_WITH_TIMEOUT(bar->width(), finalWidth, 3000);
     QCOMPARE(bar->x(), ui->totalView->x());
     QCOMPARE(bar->height(), ui->totalView->height());
     QCOMPARE(uploaded ? progress->currentUploadPercent() : progress->currentConvertPercent(),
@@ -315,15 +311,15 @@ void TestRunScreens::endOfRunShowsTheStoredUploadPercent()
     Ui::UploadProgressViewController *ui = progress->ui();
     post(kNotificationDidChangeUploadedPercent, 50.0);
     post(kNotificationDidChangeUploadedPercent, 99.4);
-    QCOMPARE(ui->uploadedTextField->text(), u"50%"_s);
+    QCOMPARE(ui->uploadedTextField->text(), u"99%"_s);
+    QCOMPARE(ui->uploadedProgressView->width(), widthFor(99));
     if (finalHundred)
         post(kNotificationDidChangeUploadedPercent, 100.0f);
     const int processed = m_session->notifications.count(kNotificationDidFinishProcessing);
     post(kNotificationDidFinishUploading);
     QCOMPARE(m_session->notifications.count(kNotificationDidFinishProcessing), processed + 1);
     QCOMPARE(ui->uploadedTextField->text(), text);
-    QCOMPARE(progress->targetWidthOfBar(ui->uploadedProgressView), width);
-    QTRY_COMPARE_WITH_TIMEOUT(ui->uploadedProgressView->width(), width, 3000);
+    QCOMPARE(ui->uploadedProgressView->width(), width);
 }
 
 void TestRunScreens::notANumberIsIgnored()
@@ -587,6 +583,48 @@ void TestRunScreens::retryAndNetworkWaitShowOnTheSpeedLine()
     // A report of a batch that is not the run's changes nothing.
     delegate->didChangeNetworkWaitInBatch(batch + 100, true);
     QVERIFY(line->text().isEmpty());
+}
+
+void TestRunScreens::detailsAreClosedByDefaultAndRemembered()
+{
+    auto progress = m_stack->pushProgress();
+    Ui::UploadProgressViewController *ui = progress->ui();
+    QVERIFY(!progress->isDetailsOpen());
+    QVERIFY(!ui->detailsTable->isVisible());
+    QVERIFY(ui->uploadingImage->isVisible());
+    QCOMPARE(ui->detailsTable->model(), m_session->manager->runModel());
+    QCOMPARE(ui->detailsButton->accessibleName(), u"Details"_s);
+    const int headline = ui->uploadingText->y();
+    const int track = ui->totalView->y();
+    post(kNotificationDidChangeUploadedPercent, 40.0);
+
+    // By the keyboard: from Cancel, Tab reaches the disclosure, Space opens it.
+    m_stack->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
+    ui->cancelButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->detailsButton));
+    QTest::keyClick(ui->detailsButton, Qt::Key_Space);
+    QVERIFY(progress->isDetailsOpen());
+    QVERIFY(ui->detailsTable->isVisible());
+    // The picture makes room; the headline and the bars move up, the bar keeps its length.
+    QVERIFY(!ui->uploadingImage->isVisible());
+    QCOMPARE(ui->uploadingText->y(), headline - UploadProgressViewController::kDetailsShift);
+    QCOMPARE(ui->totalView->y(), track - UploadProgressViewController::kDetailsShift);
+    QCOMPARE(ui->uploadedProgressView->y(), ui->totalView->y());
+    QCOMPARE(ui->uploadedProgressView->width(), widthFor(40));
+    QVERIFY(ui->detailsTable->geometry().top() > ui->uploadSpeedTextField->geometry().bottom());
+    QVERIFY(ui->detailsTable->geometry().bottom() < ui->cancelButton->geometry().top());
+    QVERIFY(m_session->manager->userDefaultsManager()->showsRunDetails());
+
+    // Remembered: the next run's screen opens with them.
+    auto next = BaseViewController::create<UploadProgressViewController>(m_stack->context);
+    QVERIFY(next->isDetailsOpen());
+    clickButton(ui->detailsButton);
+    QVERIFY(!progress->isDetailsOpen());
+    QVERIFY(!ui->detailsTable->isVisible());
+    QCOMPARE(ui->uploadingText->y(), headline);
+    QVERIFY(!m_session->manager->userDefaultsManager()->showsRunDetails());
 }
 
 // --- results screens --------------------------------------------------------------------------

@@ -14,6 +14,7 @@ public:
         , m_audioMP3(copyFrom.audioMP3())
         , m_selectedProfile(copyFrom.selectedProfile())
         , m_alwaysPreserveOriginal(copyFrom.alwaysPreserveOriginal())
+        , m_showsRunDetails(copyFrom.showsRunDetails())
     {}
 
     QString lastPrefsPane() const override { return m_lastPrefsPane; }
@@ -21,12 +22,14 @@ public:
     bool audioMP3() const override { return m_audioMP3; }
     QString selectedProfile() const override { return m_selectedProfile; }
     bool alwaysPreserveOriginal() const override { return m_alwaysPreserveOriginal; }
+    bool showsRunDetails() const override { return m_showsRunDetails; }
 
     void setLastPrefsPane(const QString &pane) override { m_lastPrefsPane = pane; }
     void setShouldUseV2(bool value) override { m_shouldUseV2 = value; }
     void setAudioMP3(bool value) override { m_audioMP3 = value; }
     void setSelectedProfile(const QString &name) override { m_selectedProfile = name; }
     void setAlwaysPreserveOriginal(bool value) override { m_alwaysPreserveOriginal = value; }
+    void setShowsRunDetails(bool value) override { m_showsRunDetails = value; }
 
 private:
     QString m_lastPrefsPane = QStringLiteral("prefsVideoTab");
@@ -34,4 +37,5 @@ private:
     bool m_audioMP3 = false;
     QString m_selectedProfile = QStringLiteral("Pavlex Recommended");
     bool m_alwaysPreserveOriginal = false;
+    bool m_showsRunDetails = false;
 };

@@ -15,10 +15,13 @@ public:
     virtual bool audioMP3() const = 0;
     virtual QString selectedProfile() const = 0;
     virtual bool alwaysPreserveOriginal() const = 0;
+    // The progress screen's per-file table is open.
+    virtual bool showsRunDetails() const = 0;
 
     virtual void setLastPrefsPane(const QString &pane) = 0;
     virtual void setShouldUseV2(bool value) = 0;
     virtual void setAudioMP3(bool value) = 0;
     virtual void setSelectedProfile(const QString &name) = 0;
     virtual void setAlwaysPreserveOriginal(bool value) = 0;
+    virtual void setShowsRunDetails(bool value) = 0;
 };

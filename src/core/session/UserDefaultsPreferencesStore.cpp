@@ -59,3 +59,13 @@ void UserDefaultsPreferencesStore::setAlwaysPreserveOriginal(bool value)
 {
     m_defaults.setAlwaysPreserveOriginal(value);
 }
+
+bool UserDefaultsPreferencesStore::showsRunDetails() const
+{
+    return m_defaults.showsRunDetails();
+}
+
+void UserDefaultsPreferencesStore::setShowsRunDetails(bool value)
+{
+    m_defaults.setShowsRunDetails(value);
+}

@@ -17,12 +17,14 @@ public:
     bool audioMP3() const override;
     QString selectedProfile() const override;
     bool alwaysPreserveOriginal() const override;
+    bool showsRunDetails() const override;
 
     void setLastPrefsPane(const QString &pane) override;
     void setShouldUseV2(bool value) override;
     void setAudioMP3(bool value) override;
     void setSelectedProfile(const QString &name) override;
     void setAlwaysPreserveOriginal(bool value) override;
+    void setShowsRunDetails(bool value) override;
 
 private:
     UserDefaultsManager &m_defaults;

@@ -33,6 +33,7 @@ QVariantMap UserDefaultsManager::registeredDefaults()
             {kAudioMP3Key, false},
             {kSelectedProfileKey, QStringLiteral("Pavlex Recommended")},
             {kAlwaysPreserveOriginalKey, false},
+            {kShowsRunDetailsKey, false},
             {kRetryAttemptsKey, kDefaultRetryAttempts},
             {kNetworkWaitLimitKey, kDefaultNetworkWaitLimitSeconds}};
 }
@@ -47,6 +48,7 @@ void UserDefaultsManager::loadDefaults()
     m_shouldUseV2 = value(kShouldUseV2Key).toBool();
     m_audioMP3 = value(kAudioMP3Key).toBool();
     m_alwaysPreserveOriginal = value(kAlwaysPreserveOriginalKey).toBool();
+    m_showsRunDetails = value(kShowsRunDetailsKey).toBool();
     m_selectedProfile = value(kSelectedProfileKey).toString();
     // A value that is not a number (edited by hand) falls back to the default.
     bool ok = false;
@@ -78,6 +80,12 @@ void UserDefaultsManager::setAlwaysPreserveOriginal(bool alwaysPreserveOriginal)
 {
     m_alwaysPreserveOriginal = alwaysPreserveOriginal;
     store(kAlwaysPreserveOriginalKey, alwaysPreserveOriginal);
+}
+
+void UserDefaultsManager::setShowsRunDetails(bool showsRunDetails)
+{
+    m_showsRunDetails = showsRunDetails;
+    store(kShowsRunDetailsKey, showsRunDetails);
 }
 
 void UserDefaultsManager::setSelectedProfile(const QString &selectedProfile)

@@ -20,6 +20,7 @@ public:
     static constexpr QLatin1StringView kAudioMP3Key{"audioMP3"};
     static constexpr QLatin1StringView kSelectedProfileKey{"selectedProfile"};
     static constexpr QLatin1StringView kAlwaysPreserveOriginalKey{"alwaysPreserveOriginal"};
+    static constexpr QLatin1StringView kShowsRunDetailsKey{"showsRunDetails"};
     static constexpr QLatin1StringView kRetryAttemptsKey{"retryAttempts"};
     static constexpr QLatin1StringView kNetworkWaitLimitKey{"networkWaitLimit"};
 
@@ -50,6 +51,7 @@ public:
     bool audioMP3() const { return m_audioMP3; }
     QString selectedProfile() const { return m_selectedProfile; }
     bool alwaysPreserveOriginal() const { return m_alwaysPreserveOriginal; }
+    bool showsRunDetails() const { return m_showsRunDetails; }
     int retryAttempts() const { return m_retryAttempts; }
     int networkWaitLimit() const { return m_networkWaitLimit; }
 
@@ -57,6 +59,7 @@ public:
     void setShouldUseV2(bool shouldUseV2);
     void setAudioMP3(bool audioMP3);
     void setAlwaysPreserveOriginal(bool alwaysPreserveOriginal);
+    void setShowsRunDetails(bool showsRunDetails);
     void setSelectedProfile(const QString &selectedProfile);
     // Clamped to 0 ... kMaximumRetryAttempts.
     void setRetryAttempts(int attempts);
@@ -72,6 +75,7 @@ private:
     bool m_audioMP3 = false;
     QString m_selectedProfile;
     bool m_alwaysPreserveOriginal = false;
+    bool m_showsRunDetails = false;
     int m_retryAttempts = kDefaultRetryAttempts;
     int m_networkWaitLimit = kDefaultNetworkWaitLimitSeconds;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppShell;
 class BaseViewController;
@@ -27,4 +28,7 @@ struct ScreenContext
     // Makes the progress screen a form pushes when it starts a run (the run screens sit
     // above the forms, which cannot name them).
     std::function<ViewControllerPtr(const ScreenContext &context)> progressScreenFactory;
+    // Shows a run's progress (0…1) on the application's launcher entry, or hides it
+    // (nothing); unset where there is no desktop to tell.
+    std::function<void(std::optional<double> progress)> launcherProgress;
 };

@@ -4,23 +4,32 @@
 #include "FilesLocalEncodedViewController.h"
 #include "FilesUploadedViewController.h"
 #include "RunDestinations.h"
+#include "RunDetailsDelegate.h"
 #include "model/ErrorResponse.h"
 #include "model/File.h"
+#include "model/VideoDetail.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
+#include "session/ByteCountFormatter.h"
 #include "session/DataManager.h"
+#include "session/RunModel.h"
+#include "views/ButtonWithIcon.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
+#include "views/ScrollBarStyle.h"
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QMessageBox>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QPainterPath>
 #include <QShortcut>
+#include <QTableView>
 #include <QTimer>
 
 #include <cmath>
@@ -69,6 +78,47 @@ void styleLabel(QLabel *label, const QFont &font, const QColor &color)
     label->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
+// The disclosure triangle of "Details": pointing right when closed, down when open.
+QIcon disclosureIcon(bool open)
+{
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(QSize(ButtonWithIcon::kIconSize, ButtonWithIcon::kIconSize) * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const double c = ButtonWithIcon::kIconSize / 2.0;
+        if (open) {
+            path.moveTo(c - 5, c - 3);
+            path.lineTo(c + 5, c - 3);
+            path.lineTo(c, c + 3.5);
+        } else {
+            path.moveTo(c - 3, c - 5);
+            path.lineTo(c + 3.5, c);
+            path.lineTo(c - 3, c + 5);
+        }
+        path.closeSubpath();
+        painter.fillPath(path, Theme::text());
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The name a row goes by in the step line: the encoded copy's while it is sent.
+QString stepName(const RunModel::Row &row, bool uploading)
+{
+    if (!row.file)
+        return {};
+    if (uploading && row.toEncode)
+        if (const auto detail = row.file->videoDetail();
+            detail && detail->encodedVideoUrl().isValid())
+            return detail->encodedVideoUrl().fileName();
+    return row.file->url().fileName();
+}
+
 } // namespace
 
 UploadProgressViewController::UploadProgressViewController(ScreenContext context, QObject *parent)
@@ -83,7 +133,12 @@ ViewControllerPtr UploadProgressViewController::make(const ScreenContext &contex
     return BaseViewController::create<UploadProgressViewController>(context);
 }
 
-UploadProgressViewController::~UploadProgressViewController() = default;
+UploadProgressViewController::~UploadProgressViewController()
+{
+    // A screen that goes while its run shows leaves no percentage in the title behind.
+    if (m_titleShown || m_runActive)
+        endRunProgress();
+}
 
 void UploadProgressViewController::awakeFromNib()
 {
@@ -113,6 +168,73 @@ void UploadProgressViewController::awakeFromNib()
     m_ui->uploadedLabel->setIndent(11);
     styleLabel(m_ui->uploadedBytesTextField, Fonts::helveticaNeue(13), Theme::text());
     styleLabel(m_ui->uploadSpeedTextField, Fonts::helveticaNeue(12), Theme::muted());
+    styleLabel(m_ui->stepTextField, Fonts::helveticaNeue(13), Theme::text());
+    m_ui->stepTextField->setTextFormat(Qt::PlainText);
+
+    const QString details = QCoreApplication::translate("UploadProgressViewController", "Details");
+    m_ui->detailsButton->setTitleColor(Theme::text());
+    m_ui->detailsButton->setTitleFont(Fonts::helveticaNeue(13));
+    m_ui->detailsButton->setTitleString(details);
+    m_ui->detailsButton->setAccessibleName(details);
+    connect(m_ui->detailsButton, &ButtonWithIcon::clicked, this, [this] {
+        setDetailsOpen(!m_detailsOpen);
+    });
+
+    QTableView *table = m_ui->detailsTable;
+    table->setItemDelegate(new RunDetailsDelegate(table));
+    table->setFont(Fonts::helveticaNeue(12));
+    table->horizontalHeader()->setFont(Fonts::helveticaNeueBold(11));
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(24);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setStyleSheet(QStringLiteral("QTableView { border-top: 1px solid %1; "
+                                        "border-bottom: 1px solid %1; color: %2; }")
+                             .arg(Theme::css(Theme::border()), Theme::css(Theme::heading())));
+    ScrollBarStyle::apply(table);
+    table->setAccessibleName(
+        QCoreApplication::translate("UploadProgressViewController", "Files of the run"));
+    // The bar column wants no keyboard stop of its own: the table scrolls as a whole.
+    table->setFocusPolicy(Qt::StrongFocus);
+
+    // Where the moving controls stand with the details closed.
+    for (QWidget *widget : {static_cast<QWidget *>(m_ui->uploadingImage),
+                            static_cast<QWidget *>(m_ui->uploadingText),
+                            static_cast<QWidget *>(m_ui->stepTextField),
+                            static_cast<QWidget *>(m_ui->totalView),
+                            static_cast<QWidget *>(m_ui->convertedProgressView),
+                            static_cast<QWidget *>(m_ui->uploadedProgressView),
+                            static_cast<QWidget *>(m_ui->convertedSquare),
+                            static_cast<QWidget *>(m_ui->convertedTextField),
+                            static_cast<QWidget *>(m_ui->convertedLabel),
+                            static_cast<QWidget *>(m_ui->uploadedSquare),
+                            static_cast<QWidget *>(m_ui->uploadedTextField),
+                            static_cast<QWidget *>(m_ui->uploadedLabel),
+                            static_cast<QWidget *>(m_ui->uploadedBytesTextField),
+                            static_cast<QWidget *>(m_ui->uploadSpeedTextField)})
+        m_home.insert(widget, widget->geometry());
+    QWidget::setTabOrder(m_ui->cancelButton, m_ui->detailsButton);
+    QWidget::setTabOrder(m_ui->detailsButton, m_ui->detailsTable);
+    if (DataManager *session = dataManager()) {
+        table->setModel(session->runModel());
+        QHeaderView *header = table->horizontalHeader();
+        header->setSectionResizeMode(RunModel::NameColumn, QHeaderView::Stretch);
+        header->setSectionResizeMode(RunModel::StateColumn, QHeaderView::Fixed);
+        header->setSectionResizeMode(RunModel::ProgressColumn, QHeaderView::Fixed);
+        header->setSectionResizeMode(RunModel::ReasonColumn, QHeaderView::Stretch);
+        header->resizeSection(RunModel::StateColumn, 120);
+        header->resizeSection(RunModel::ProgressColumn, 80);
+        if (session->userDefaultsManager())
+            m_detailsOpen = session->userDefaultsManager()->showsRunDetails();
+    }
+    applyDetailsLayout();
 
     // Escape is the keyboard's Cancel while this screen shows.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), view());
@@ -158,6 +280,7 @@ void UploadProgressViewController::signUpForNotifications()
     observe(kNotificationDidFinishUploading, [this](const QVariant &) { didFinishUploading(); });
     disconnect(m_retryConnection);
     disconnect(m_networkConnection);
+    connectRunModel();
     if (DataManager *session = dataManager()) {
         m_networkConnection = connect(session,
                                       &DataManager::networkWaitChanged,
@@ -224,45 +347,149 @@ void UploadProgressViewController::setUiForLocal()
     m_ui->uploadedLabel->hide();
     m_ui->uploadedBytesTextField->hide();
     m_ui->uploadSpeedTextField->hide();
-    m_ui->convertedSquare->setGeometry(fromBottomLeft(410, 175, 30, 30));
-    m_ui->convertedTextField->setGeometry(fromBottomLeft(448, 179, 60, 22));
-    m_ui->convertedLabel->setGeometry(fromBottomLeft(407, 148, 78, 20));
+    placeHome(m_ui->convertedSquare, fromBottomLeft(410, 175, 30, 30));
+    placeHome(m_ui->convertedTextField, fromBottomLeft(448, 179, 60, 22));
+    placeHome(m_ui->convertedLabel, fromBottomLeft(407, 148, 78, 20));
+    updateEncodeLegend();
+}
+
+void UploadProgressViewController::placeHome(QWidget *widget, const QRect &home)
+{
+    m_home.insert(widget, home);
+    const int shift = m_detailsOpen ? -kDetailsShift : 0;
+    widget->setGeometry(home.translated(0, shift));
+}
+
+// --- details ------------------------------------------------------------------------------
+
+void UploadProgressViewController::setDetailsOpen(bool open)
+{
+    if (open == m_detailsOpen)
+        return;
+    m_detailsOpen = open;
+    if (DataManager *session = dataManager(); session && session->userDefaultsManager())
+        session->userDefaultsManager()->setShowsRunDetails(open);
+    applyDetailsLayout();
+}
+
+void UploadProgressViewController::applyDetailsLayout()
+{
+    // Open, the table takes the lower half: the picture gives way and the headline, bars
+    // and legend move up above the table; closed, everything is where the layout put it.
+    const int shift = m_detailsOpen ? -kDetailsShift : 0;
+    for (auto it = m_home.cbegin(); it != m_home.cend(); ++it) {
+        QWidget *widget = it.key();
+        const QRect home = it.value();
+        const bool bar = widget == m_ui->convertedProgressView
+                         || widget == m_ui->uploadedProgressView;
+        // A bar keeps its width (its percentage); only its place moves.
+        if (bar)
+            widget->move(home.x(), home.y() + shift);
+        else
+            widget->setGeometry(home.translated(0, shift));
+    }
+    m_ui->uploadingImage->setVisible(!m_detailsOpen);
+    m_ui->detailsTable->setVisible(m_detailsOpen);
+    m_ui->detailsButton->setIcon(disclosureIcon(m_detailsOpen));
+    m_ui->detailsButton->setHighlightedIcon(disclosureIcon(m_detailsOpen));
+    m_ui->detailsButton->setAccessibleDescription(
+        m_detailsOpen ? QCoreApplication::translate("UploadProgressViewController", "Shown")
+                      : QCoreApplication::translate("UploadProgressViewController", "Hidden"));
+}
+
+void UploadProgressViewController::connectRunModel()
+{
+    for (const QMetaObject::Connection &connection : std::exchange(m_modelConnections, {}))
+        disconnect(connection);
+    DataManager *session = dataManager();
+    RunModel *model = session ? session->runModel() : nullptr;
+    if (!model)
+        return;
+    const auto onStep = [this] {
+        if (!followsRun())
+            return;
+        updateStepLine();
+        updateEncodeLegend();
+    };
+    m_modelConnections << connect(model, &RunModel::stepChanged, this, onStep);
+    m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, onStep);
+    // A file that ends moves the count on at once, between the throttled posts.
+    m_modelConnections << connect(model,
+                                  &QAbstractItemModel::dataChanged,
+                                  this,
+                                  [this](const QModelIndex &topLeft) {
+                                      if (!followsRun() || !m_runActive)
+                                          return;
+                                      const DataManager *session = dataManager();
+                                      const RunModel *rows = session ? session->runModel()
+                                                                     : nullptr;
+                                      if (!rows || topLeft.row() >= rows->rowCount())
+                                          return;
+                                      if (RunModel::isFinal(rows->row(topLeft.row()).state))
+                                          showUploadFromSession();
+                                  });
+}
+
+QString UploadProgressViewController::stepText() const
+{
+    const DataManager *session = dataManager();
+    const RunModel *model = session ? session->runModel() : nullptr;
+    if (!model || model->rowCount() == 0)
+        return {};
+    // Sending is what the percentages and the bytes follow, so it goes first.
+    if (const int row = model->uploadingRow(); row >= 0) {
+        const RunModel::Row &r = model->row(row);
+        return QCoreApplication::translate("UploadProgressViewController", "Uploading %1 of %2 · %3")
+            .arg(r.uploadOrdinal)
+            .arg(model->rowCount())
+            .arg(stepName(r, true));
+    }
+    if (const int row = model->encodingRow(); row >= 0) {
+        const RunModel::Row &r = model->row(row);
+        return QCoreApplication::translate("UploadProgressViewController", "Encoding %1 of %2 · %3")
+            .arg(r.encodeOrdinal)
+            .arg(model->encodeCount())
+            .arg(stepName(r, false));
+    }
+    return {};
+}
+
+void UploadProgressViewController::updateStepLine()
+{
+    const QString text = stepText();
+    QLabel *line = m_ui->stepTextField;
+    line->setToolTip(text);
+    line->setText(line->fontMetrics().elidedText(text, Qt::ElideMiddle, line->width()));
+}
+
+void UploadProgressViewController::updateEncodeLegend()
+{
+    const DataManager *session = dataManager();
+    const RunModel *model = session ? session->runModel() : nullptr;
+    const bool local = session && session->isLocalEncode();
+    // An upload run of files that are all sent as they are encodes nothing: no encoded bar
+    // or legend that would sit at 0 % beside a growing upload.
+    const bool nothing = !local && model && model->rowCount() > 0 && model->encodeCount() == 0;
+    m_ui->convertedSquare->setVisible(!nothing);
+    m_ui->convertedTextField->setVisible(!nothing);
+    m_ui->convertedLabel->setVisible(!nothing);
+    m_ui->convertedProgressView->setVisible(!nothing);
 }
 
 // --- bars ---------------------------------------------------------------------------------
 
-void UploadProgressViewController::showPercent(RoundedView *bar, double percent, bool animated)
+void UploadProgressViewController::showPercent(RoundedView *bar, double percent)
 {
-    // Whatever the count says, a bar never runs past its track.
-    const double shown = std::clamp(percent, 0.0, 100.0);
+    // Whatever the count says, a bar never runs past its track. It moves at once: a bar
+    // sliding behind its text would contradict it for as long as it slides.
+    // Up to one percent shows nothing yet, which the text's "0%" or "1%" agrees with.
+    const double shown = percent <= 1 ? 0.0 : std::min(percent, 100.0);
     const int width = int(std::lround(m_ui->totalView->width() * shown / 100.0));
-    const QRect target(bar->pos(), QSize(width, bar->height()));
-    QPointer<QPropertyAnimation> &running = bar == m_ui->convertedProgressView
-                                                ? m_convertedAnimation
-                                                : m_uploadedAnimation;
-    if (running) {
-        running->stop();
-        running = nullptr;
-    }
-    if (!animated) {
-        bar->setGeometry(target);
-        return;
-    }
-    auto *animation = new QPropertyAnimation(bar, "geometry", this);
-    animation->setDuration(kBarAnimationMs);
-    animation->setStartValue(bar->geometry());
-    animation->setEndValue(target);
-    running = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    bar->resize(width, bar->height());
 }
 
 int UploadProgressViewController::targetWidthOfBar(const RoundedView *bar) const
 {
-    const QPointer<QPropertyAnimation> &running = bar == m_ui->convertedProgressView
-                                                      ? m_convertedAnimation
-                                                      : m_uploadedAnimation;
-    if (running && running->state() == QAbstractAnimation::Running)
-        return running->endValue().toRect().width();
     return bar->width();
 }
 
@@ -270,29 +497,74 @@ void UploadProgressViewController::setCurrentConvertPercent(double percent)
 {
     if (!std::isfinite(percent))
         return;
-    if (percent < kStubPercent)
-        showPercent(m_ui->convertedProgressView, percent > 1 ? kStubPercent : 0, false);
-    else
-        showPercent(m_ui->convertedProgressView, percent, m_currentConvertPercent >= kStubPercent);
+    showPercent(m_ui->convertedProgressView, percent);
     m_ui->convertedTextField->setText(percentText(percent));
     m_currentConvertPercent = percent;
+    showRunProgress();
 }
 
 void UploadProgressViewController::setCurrentUploadPercent(double percent)
 {
     if (!std::isfinite(percent))
         return;
-    if (percent < kStubPercent) {
-        showPercent(m_ui->uploadedProgressView, percent > 1 ? kStubPercent : 0, false);
-        m_ui->uploadedTextField->setText(percentText(percent));
-    } else if (percent <= 98) {
-        showPercent(m_ui->uploadedProgressView, percent, m_currentUploadPercent >= kStubPercent);
-        m_ui->uploadedTextField->setText(percentText(percent));
-    } else {
-        // Only the end of the run fills the bar: until then the last files are still going.
-        showPercent(m_ui->uploadedProgressView, 99, true);
-    }
+    // Only the end of the run fills the bar: until then the last files are still going. The
+    // text stays within the point the bar is held back by.
+    showPercent(m_ui->uploadedProgressView, std::min(percent, 99.0));
+    m_ui->uploadedTextField->setText(percentText(percent));
     m_currentUploadPercent = percent;
+    showRunProgress();
+}
+
+bool UploadProgressViewController::showUploadFromSession()
+{
+    DataManager *session = dataManager();
+    if (!m_runActive || !session || session->isLocalEncode())
+        return false;
+    const quint64 total = session->totalBytesToWrite();
+    if (total == 0)
+        return false;
+    const quint64 written = std::min(session->bytesWritten(), total);
+    const ByteCountFormatter formatter;
+    m_ui->uploadedBytesTextField->setText(
+        QStringLiteral("%1 / %2").arg(formatter.stringFromByteCount(written),
+                                      formatter.stringFromByteCount(total)));
+    setCurrentUploadPercent(double(written) * 100.0 / double(total));
+    return true;
+}
+
+void UploadProgressViewController::showRunProgress()
+{
+    if (!m_runActive)
+        return;
+    const DataManager *session = dataManager();
+    // The run is done when its last upload is; a local run when its last encode is.
+    const double percent = session && session->isLocalEncode() ? m_currentConvertPercent
+                                                               : m_currentUploadPercent;
+    const double shown = std::clamp(percent, 0.0, 100.0);
+    if (QWidget *window = view()->window(); window && window != view()) {
+        if (!m_titleShown) {
+            m_titleBeforeRun = window->windowTitle();
+            m_titleWindow = window;
+            m_titleShown = true;
+        }
+        window->setWindowTitle(
+            QCoreApplication::translate("UploadProgressViewController", "%1 % · Pavlex")
+                .arg(int(std::floor(shown))));
+    }
+    if (context().launcherProgress)
+        context().launcherProgress(shown / 100.0);
+}
+
+void UploadProgressViewController::endRunProgress()
+{
+    m_runActive = false;
+    if (m_titleShown) {
+        if (m_titleWindow)
+            m_titleWindow->setWindowTitle(m_titleBeforeRun);
+        m_titleShown = false;
+    }
+    if (context().launcherProgress)
+        context().launcherProgress(std::nullopt);
 }
 
 // --- notifications ------------------------------------------------------------------------
@@ -317,6 +589,12 @@ void UploadProgressViewController::didStartProcessing()
     m_retry.reset();
     m_waitingForNetwork = false;
     m_speedTimer->start();
+    m_runActive = true;
+    // A new run starts from nothing, in the title too.
+    setCurrentConvertPercent(0);
+    setCurrentUploadPercent(0);
+    updateStepLine();
+    updateEncodeLegend();
 }
 
 void UploadProgressViewController::changeConvertedPercent(const QVariant &object)
@@ -327,14 +605,22 @@ void UploadProgressViewController::changeConvertedPercent(const QVariant &object
 
 void UploadProgressViewController::changeUploadedPercent(const QVariant &object)
 {
-    if (isNumber(object))
-        setCurrentUploadPercent(object.toDouble());
+    if (!isNumber(object))
+        return;
+    // The pipeline's percentage runs ahead of its byte count (it counts the request's
+    // framing too); what is shown follows the bytes shown beside it.
+    if (showUploadFromSession())
+        return;
+    setCurrentUploadPercent(object.toDouble());
 }
 
 void UploadProgressViewController::changeUploadedBytes(const QVariant &object)
 {
-    if (object.typeId() == QMetaType::QString)
-        m_ui->uploadedBytesTextField->setText(object.toString());
+    if (object.typeId() != QMetaType::QString)
+        return;
+    if (showUploadFromSession())
+        return;
+    m_ui->uploadedBytesTextField->setText(object.toString());
 }
 
 void UploadProgressViewController::sampleUploadSpeed()
@@ -350,6 +636,9 @@ void UploadProgressViewController::sampleUploadSpeed()
     const quint64 total = session->totalBytesToWrite();
     const quint64 written = std::min(session->bytesWritten(), total);
     m_speed.addSample(m_clock.elapsed(), written, total);
+    // Between the pipeline's posts (one per 2.5 MB) the count still moves: a small run
+    // would otherwise sit at 0 % while the speed line reads a speed.
+    showUploadFromSession();
     if (m_waitingForNetwork) {
         m_ui->uploadSpeedTextField->setText(tr("Waiting for the network…"));
         return;
@@ -397,6 +686,7 @@ void UploadProgressViewController::didOccureProblemWhileEncodingFile(const QVari
 void UploadProgressViewController::didRanOutOfSpaceOnDisk()
 {
     m_runEnded = true;
+    endRunProgress();
     // Over at once unless a batch is still out; then its end follows.
     if (DataManager *session = dataManager(); !session || !session->isRunInProgress())
         postDidFinishProcessing();
@@ -416,6 +706,7 @@ void UploadProgressViewController::didFailUploading(const QVariant &object)
     m_runEnded = true;
     m_speedTimer->stop();
     m_ui->uploadSpeedTextField->clear();
+    endRunProgress();
     // A failed run is over too: the application must not go on taking it for one in
     // progress (it would ask to confirm quitting).
     postDidFinishProcessing();
@@ -431,8 +722,12 @@ void UploadProgressViewController::didFinishUploading()
     m_runEnded = true;
     m_speedTimer->stop();
     m_ui->uploadSpeedTextField->clear();
+    // The last count, before the run lets go of it.
+    showUploadFromSession();
+    endRunProgress();
     m_ui->uploadedTextField->setText(percentText(m_currentUploadPercent));
-    showPercent(m_ui->uploadedProgressView, m_currentUploadPercent, true);
+    showPercent(m_ui->uploadedProgressView, m_currentUploadPercent);
+    updateStepLine();
     postDidFinishProcessing();
     QTimer::singleShot(kResultsDelayMs, this, [this] {
         if (followsRun())
@@ -473,6 +768,7 @@ void UploadProgressViewController::cancelButtonClicked()
     m_isCanceling = true;
     m_ui->cancelButton->setEnabled(false);
     m_speedTimer->stop();
+    endRunProgress();
     DataManager *session = dataManager();
     if (session) {
         session->markRunCancelled();

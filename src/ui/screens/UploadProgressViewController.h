@@ -7,11 +7,12 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 
-class QPropertyAnimation;
 class QTimer;
 class RoundedView;
 
@@ -20,17 +21,22 @@ class UploadProgressViewController;
 }
 
 // Follows a run (upload, or local encode) through the session's notifications, with its two
-// bars, and leads to the results screen at its end. A form pushes it just before the run
+// bars, a line naming the file under way and, behind "Details", a table of every file of the
+// run; it leads to the results screen at the run's end. A form pushes it just before the run
 // starts; "Try Again" on the results screen shows it again for the retry run.
+//
+// The percentages, the bars and the byte count never contradict each other: the bars move at
+// once (no animation lags behind the text), and while bytes are being counted the uploaded
+// percentage is worked out from the very numbers the byte count shows. The window's title
+// and the launcher entry carry the run's percentage while it lasts.
 class UploadProgressViewController : public BaseViewController
 {
     Q_OBJECT
 
 public:
-    static constexpr int kBarAnimationMs = 500;
     static constexpr int kResultsDelayMs = 500;
-    // Small but non-zero values show this much of the bar, so the user sees that it started.
-    static constexpr double kStubPercent = 7;
+    // How far the headline, bars and legend move up while the details table shows.
+    static constexpr int kDetailsShift = 230;
 
     explicit UploadProgressViewController(ScreenContext context, QObject *parent = nullptr);
     // The factory of ScreenContext::progressScreenFactory.
@@ -46,8 +52,14 @@ public:
     void setCurrentConvertPercent(double percent);
     void setCurrentUploadPercent(double percent);
 
-    // The width a bar is at or moving to, in the track's units (pixels).
+    // The width a bar is at, in the track's units (pixels).
     int targetWidthOfBar(const RoundedView *bar) const;
+
+    bool isDetailsOpen() const { return m_detailsOpen; }
+    // Opens or closes the table of the run's files and remembers the choice.
+    void setDetailsOpen(bool open);
+    // "Encoding 3 of 9 · interview.mov", "Uploading 2 of 9 · interview.mp4", or empty.
+    QString stepText() const;
 
     void setUiForMediaLibrary();
     void setUiForLocal();
@@ -76,7 +88,20 @@ private:
     void didStartProcessing();
 
     void postDidFinishProcessing();
-    void showPercent(RoundedView *bar, double percent, bool animated);
+    void showPercent(RoundedView *bar, double percent);
+    // While the run counts bytes: the byte text and the uploaded percentage from the
+    // session's count, so that the two always agree.
+    bool showUploadFromSession();
+    void updateStepLine();
+    void updateEncodeLegend();
+    // The run's percentage in the window's title and on the launcher entry; back to how
+    // they were once the run is over.
+    void showRunProgress();
+    void endRunProgress();
+    void applyDetailsLayout();
+    // Sets a control's place in the closed layout; the open layout moves it up.
+    void placeHome(QWidget *widget, const QRect &home);
+    void connectRunModel();
     void sampleUploadSpeed();
     // A file is sent again after a failure on the way: the line under the bytes says so,
     // counting down, until the wait is over.
@@ -98,8 +123,15 @@ private:
     // Every alert this screen opened: one failed encode does not end the alert of another,
     // so several can be open when the results take their place.
     QList<QPointer<QMessageBox>> m_alerts;
-    QPointer<QPropertyAnimation> m_convertedAnimation;
-    QPointer<QPropertyAnimation> m_uploadedAnimation;
+    // The run's notifications are followed (from its start to its end).
+    bool m_runActive = false;
+    bool m_detailsOpen = false;
+    // Where the moving controls stand with the details closed.
+    QHash<QWidget *, QRect> m_home;
+    QString m_titleBeforeRun;
+    QPointer<QWidget> m_titleWindow;
+    bool m_titleShown = false;
+    QList<QMetaObject::Connection> m_modelConnections;
     QTimer *m_speedTimer = nullptr;
     QElapsedTimer m_clock;
     UploadSpeedEstimator m_speed;

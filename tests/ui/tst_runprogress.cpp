@@ -1,0 +1,425 @@
+// Runs against pavlex-devserver followed on the real progress screen: at every notification
+// the run makes, the percentages, the bars, the byte count and the window's title must agree;
+// the step line and the details table follow the files; every reason a file failed for
+// reaches its row on the results screen.
+
+#include "DevServer.h"
+#include "NotificationRecorder.h"
+#include "RunStack.h"
+#include "TestSupport.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
+#include "screens/FilesUploadedViewController.h"
+#include "screens/UploadProgressViewController.h"
+#include "server/ServerManagerHTTP.h"
+#include "server/ServerSettings.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+#include "session/RunModel.h"
+#include "views/Fonts.h"
+#include "views/RoundedView.h"
+
+#include "ui_UploadProgressViewController.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLongWait = 120000;
+
+QJsonObject serverData()
+{
+    const QJsonArray permissions{QJsonObject{{u"table"_s, u"media"_s}, {u"access"_s, true}}};
+    return QJsonObject{{u"accounts"_s,
+                        QJsonArray{QJsonObject{{u"id"_s, 7},
+                                               {u"username"_s, u"demo"_s},
+                                               {u"password"_s, u"demo"_s},
+                                               {u"permissions"_s, permissions}}}},
+                       {u"tagging_option"_s,
+                        QJsonObject{{u"status"_s, u"success"_s}, {u"managed_tags"_s, u"false"_s}}},
+                       {u"tables"_s,
+                        QJsonObject{{u"media_type"_s,
+                                     QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                            {u"name"_s, u"News"_s},
+                                                            {u"status"_s, u"active"_s}}}}}}};
+}
+
+// "12%" → 12.
+std::optional<double> percentOf(const QString &text)
+{
+    static const QRegularExpression pattern(u"^(\\d+)%$"_s);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+struct ByteText
+{
+    double written = 0;
+    double total = 0;
+    // How far each figure may lie from the count it was rounded from.
+    double writtenSlack = 0;
+    double totalSlack = 0;
+};
+
+// "1.2 MB / 23.6 MB", "400 KB / 1.2 MB", "0 bytes / 12 KB".
+std::optional<ByteText> bytesOf(const QString &text)
+{
+    static const QRegularExpression pattern(
+        u"^([\\d.]+) (bytes|byte|KB|MB|GB) / ([\\d.]+) (bytes|byte|KB|MB|GB)$"_s);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto value = [](const QString &number, const QString &unit, double &slack) {
+        const double scale = unit == u"KB"_s   ? 1e3
+                             : unit == u"MB"_s ? 1e6
+                             : unit == u"GB"_s ? 1e9
+                                               : 1.0;
+        const qsizetype dot = number.indexOf(u'.');
+        const int decimals = dot < 0 ? 0 : int(number.size() - dot - 1);
+        slack = 0.5 * std::pow(10.0, -decimals) * scale;
+        return number.toDouble() * scale;
+    };
+    ByteText bytes;
+    bytes.written = value(match.captured(1), match.captured(2), bytes.writtenSlack);
+    bytes.total = value(match.captured(3), match.captured(4), bytes.totalSlack);
+    return bytes;
+}
+
+} // namespace
+
+class TestRunProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { TestSupport::failOnFaultWarnings(); }
+    void runsAgreeWithThemselves_data();
+    void runsAgreeWithThemselves();
+
+private:
+    std::unique_ptr<DataManager> signedInSession(NotificationRecorder &notifications);
+    FilePtr plainFile(const QString &name, qint64 size);
+    FilePtr probedClip(DataManager *session,
+                       NotificationRecorder &notifications,
+                       const QString &name);
+
+    DevServer m_server;
+    QTemporaryDir m_dir;
+    ProfileStore m_profiles;
+    bool m_haveTools = false;
+};
+
+void TestRunProgress::initTestCase()
+{
+    Fonts::installSubstitutions();
+    m_haveTools = !QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty()
+                  && !QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty();
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_server.setDataFile(serverData()));
+    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
+    ServerSettings::setTrustedCAFile(m_server.caPath());
+}
+
+FilePtr TestRunProgress::plainFile(const QString &name, qint64 size)
+{
+    const QString path = m_dir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (qint64 left = size; left > 0; left -= chunk.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(chunk.data()),
+                                              chunk.size() / 4);
+        out.write(chunk.constData(), std::min<qint64>(left, chunk.size()));
+    }
+    out.close();
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(double(size));
+    return file;
+}
+
+FilePtr TestRunProgress::probedClip(DataManager *session,
+                                    NotificationRecorder &notifications,
+                                    const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    if (!QFileInfo::exists(path) && !TestSupport::makeClip(path))
+        return {};
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(double(QFileInfo(path).size()));
+    const int before = notifications.count(kNotificationDidFinishLoadingDetailsForFile);
+    session->addVideoDetailsToFileIfNeeded(file);
+    if (!QTest::qWaitFor(
+            [&] {
+                return notifications.count(kNotificationDidFinishLoadingDetailsForFile) > before;
+            },
+            kLongWait)
+        || !file->videoDetail())
+        return {};
+    file->videoDetail()->setWidthToEncode(160);
+    file->videoDetail()->setMinBitrate(u"200k"_s);
+    file->videoDetail()->setMaxBitrate(u"300k"_s);
+    return file;
+}
+
+std::unique_ptr<DataManager> TestRunProgress::signedInSession(NotificationRecorder &notifications)
+{
+    auto encoder = std::make_unique<Encoder>();
+    encoder->setWorkFolder(m_dir.filePath(u"work"_s));
+    DataManager::Dependencies parts;
+    parts.serverManager = std::make_unique<ServerManagerHTTP>();
+    parts.keychainManager = std::make_shared<MemoryAccountStore>();
+    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+    parts.encoder = std::move(encoder);
+    parts.profileStore = &m_profiles;
+    parts.workFolder = m_dir.filePath(u"work"_s);
+    auto session = std::make_unique<DataManager>(std::move(parts));
+    session->loadProfilesFromBundle();
+    session->loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
+    if (!QTest::qWaitFor(
+            [&] {
+                return notifications.count(kNotificationDidFinishLoggingIn)
+                           + notifications.count(kNotificationDidFailLoggingIn)
+                       > 0;
+            },
+            30000)
+        || notifications.count(kNotificationDidFinishLoggingIn) != 1)
+        return {};
+    return session;
+}
+
+void TestRunProgress::runsAgreeWithThemselves_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");   // of each plain file; 0: clips to encode
+    QTest::addColumn<int>("rateLimit"); // bytes per second, 0: none
+    QTest::addColumn<QVariantMap>("switches");
+    // "name\treason" of each failed file, in run order; a reason "*" is any non-empty one.
+    QTest::addColumn<QStringList>("failed");
+
+    QTest::newRow("small files under the posting step")
+        << 3 << qint64(400'000) << 500'000 << QVariantMap() << QStringList();
+    QTest::newRow("one large file, rate-limited")
+        << 1 << qint64(9'000'000) << 4'000'000 << QVariantMap() << QStringList();
+    QTest::newRow("clips to encode") << 2 << qint64(0) << 0 << QVariantMap() << QStringList();
+    QTest::newRow("second file refused")
+        << 3 << qint64(300'000) << 1'000'000 << QVariantMap{{u"refuseUploadAt"_s, 2}}
+        << QStringList{u"file2.pdf\tThe file could not be stored."_s};
+    // The quota stops the run there: the third file is never tried.
+    QTest::newRow("second file over the quota")
+        << 3 << qint64(300'000) << 1'000'000 << QVariantMap{{u"quotaUploadAt"_s, 2}}
+        << QStringList{u"file2.pdf\t*"_s, u"file3.pdf\tNot attempted: the run stopped"_s};
+}
+
+void TestRunProgress::runsAgreeWithThemselves()
+{
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+    QFETCH(int, rateLimit);
+    QFETCH(QVariantMap, switches);
+    QFETCH(QStringList, failed);
+    const bool encode = size == 0;
+    if (encode && !m_haveTools)
+        QSKIP("ffmpeg and ffprobe are needed");
+
+    QVERIFY(m_server.reset());
+    NotificationRecorder notifications;
+    const std::unique_ptr<DataManager> session = signedInSession(notifications);
+    QVERIFY(session);
+    QList<FilePtr> files;
+    for (int i = 1; i <= count; ++i) {
+        const FilePtr file = encode
+                                 ? probedClip(session.get(), notifications, u"clip%1.mov"_s.arg(i))
+                                 : plainFile(u"file%1.pdf"_s.arg(i), size);
+        QVERIFY(file);
+        files << file;
+    }
+
+    RunStack stack(session.get());
+    QList<std::optional<double>> launcher;
+    stack.context.launcherProgress = [&launcher](std::optional<double> progress) {
+        launcher << progress;
+    };
+    stack.show();
+    const QString titleBefore = stack.window->windowTitle();
+    auto progress = stack.pushProgress();
+    progress->setDetailsOpen(true);
+    Ui::UploadProgressViewController *ui = progress->ui();
+    RunModel *model = session->runModel();
+    QVariantMap all = switches;
+    all.insert(u"rateLimit"_s, rateLimit);
+    QVERIFY(m_server.setSwitches(QJsonObject::fromVariantMap(all)));
+
+    // Checked after the screen has taken in each notification (it observes first).
+    QStringList disagreements;
+    QStringList steps;
+    QHash<QString, QSet<QString>> statesSeen;
+    int checks = 0;
+    int byteChecks = 0;
+    bool encodedLegendShown = false;
+    const int track = ui->totalView->width();
+    const double pixel = 100.0 / track;
+    const auto check = [&](const QString &when) {
+        if (!session->isRunInProgress())
+            return;
+        ++checks;
+        const auto fail = [&](const QString &what) { disagreements << when + u": "_s + what; };
+        const std::optional<double> uploaded = percentOf(ui->uploadedTextField->text());
+        if (!uploaded)
+            return fail(u"uploaded text "_s + ui->uploadedTextField->text());
+        const double bar = ui->uploadedProgressView->width() * 100.0 / track;
+        if (std::abs(*uploaded - bar) > 1 + pixel)
+            fail(u"uploaded %1% beside a bar of %2%"_s.arg(*uploaded).arg(bar));
+        if (const auto bytes = bytesOf(ui->uploadedBytesTextField->text())) {
+            ++byteChecks;
+            const double shown = bytes->written * 100 / bytes->total;
+            // The figures are rounded: the percentage may lie that much further off.
+            const double slack = 100 * bytes->writtenSlack / bytes->total
+                                 + shown * bytes->totalSlack / bytes->total;
+            if (std::abs(*uploaded - shown) > 1 + slack)
+                fail(u"uploaded %1% beside %2 (%3%)"_s.arg(*uploaded)
+                         .arg(ui->uploadedBytesTextField->text())
+                         .arg(shown));
+        } else if (!ui->uploadedBytesTextField->text().isEmpty()) {
+            fail(u"byte text "_s + ui->uploadedBytesTextField->text());
+        }
+        if (ui->convertedTextField->isVisible()) {
+            encodedLegendShown = true;
+            const std::optional<double> encoded = percentOf(ui->convertedTextField->text());
+            const double encodedBar = ui->convertedProgressView->width() * 100.0 / track;
+            if (!encoded || std::abs(*encoded - encodedBar) > 1 + pixel)
+                fail(u"encoded %1 beside a bar of %2%"_s.arg(ui->convertedTextField->text())
+                         .arg(encodedBar));
+        }
+        const QString title = stack.window->windowTitle();
+        if (title != u"%1 % · Pavlex"_s.arg(int(*uploaded)))
+            fail(u"title "_s + title + u" beside "_s + ui->uploadedTextField->text());
+        if (!launcher.isEmpty() && launcher.last()
+            && std::abs(*launcher.last() * 100 - *uploaded) > 1)
+            fail(u"launcher at %1"_s.arg(*launcher.last()));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString name = model->index(row, RunModel::NameColumn).data().toString();
+            statesSeen[name] << model->index(row, RunModel::StateColumn).data().toString();
+        }
+    };
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    QObject observer;
+    for (const QLatin1StringView name : {kNotificationDidChangeEncodedPercent,
+                                         kNotificationDidChangeUploadedPercent,
+                                         kNotificationDidChangeUploadedBytes})
+        center.addObserver(&observer, QString(name), [&check, name](const QVariant &) {
+            check(QString(name));
+        });
+    connect(model, &QAbstractItemModel::dataChanged, &observer, [&check] {
+        check(u"row change"_s);
+    });
+    connect(model, &RunModel::stepChanged, &observer, [&] {
+        const QString line = ui->stepTextField->text();
+        if (!line.isEmpty() && (steps.isEmpty() || steps.last() != line))
+            steps << line;
+    });
+
+    const QVariantMap parameters{{u"category"_s, 1}, {u"username"_s, u"demo"_s}};
+    session->startUploadProcessForFiles(files, parameters, true);
+    // Nothing to encode: no encoded legend beside the upload.
+    QCOMPARE(ui->convertedLabel->isVisible(), encode);
+    // A run the server stops tells why in an alert first; its results follow the OK.
+    QTRY_VERIFY_WITH_TIMEOUT(stack.size() == 7
+                                 || (progress->alert() && progress->alert()->isVisible()),
+                             kLongWait);
+    if (stack.size() != 7)
+        progress->alert()->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stack.size(), 7, kLongWait);
+    observer.disconnect();
+    center.removeObserver(&observer);
+
+    QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.mid(0, 5).join(u'\n')));
+    QVERIFY(checks > 0);
+    QVERIFY(byteChecks > 0);
+    QCOMPARE(encodedLegendShown, encode);
+
+    // The step line named each file as it went, the details rows took each state.
+    for (int i = 1; i <= count; ++i) {
+        const QString name = encode ? u"clip%1"_s.arg(i) : u"file%1.pdf"_s.arg(i);
+        // A file the run never got to has no step.
+        if (failed.contains(name + u"\tNot attempted: the run stopped"_s))
+            continue;
+        const QString sent = u"Uploading %1 of %2 · %3"_s.arg(i).arg(count).arg(name);
+        QVERIFY2(std::any_of(steps.cbegin(),
+                             steps.cend(),
+                             [&sent](const QString &line) { return line.startsWith(sent); }),
+                 qPrintable(steps.join(u" | "_s)));
+        if (encode)
+            QVERIFY2(steps.contains(u"Encoding %1 of %2 · %3.mov"_s.arg(i).arg(count).arg(name)),
+                     qPrintable(steps.join(u" | "_s)));
+    }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, RunModel::NameColumn).data().toString();
+        const QSet<QString> seen = statesSeen.value(name);
+        if (seen.contains(u"Not attempted"_s))
+            continue;
+        QVERIFY2(std::any_of(seen.cbegin(),
+                             seen.cend(),
+                             [](const QString &state) { return state.startsWith(u"Uploading"_s); }),
+                 qPrintable(name));
+        if (encode)
+            QVERIFY2(seen.contains(u"Encoded"_s), qPrintable(name));
+    }
+
+    // The results: every failed file with its reason, in run order.
+    auto *results = dynamic_cast<FilesUploadedViewController *>(stack.at(6));
+    QVERIFY(results);
+    QStringList listed;
+    for (const ResultsViewController::FailedRow &row : results->failedRows())
+        listed << row.name + u'\t' + row.reason;
+    QCOMPARE(listed.size(), failed.size());
+    for (int i = 0; i < failed.size(); ++i) {
+        const QStringList expected = failed.at(i).split(u'\t');
+        const QStringList got = listed.at(i).split(u'\t');
+        QCOMPARE(got.first(), expected.first());
+        if (expected.last() == u"*"_s)
+            QVERIFY2(!got.last().isEmpty(), qPrintable(listed.at(i)));
+        else
+            QCOMPARE(got.last(), expected.last());
+        QCOMPARE(results->reasonRows().at(i)->text(), got.last());
+        // The details table said so as well.
+        int row = 0;
+        while (row < model->rowCount()
+               && model->index(row, RunModel::NameColumn).data().toString() != got.first())
+            ++row;
+        QCOMPARE(model->index(row, RunModel::ReasonColumn).data().toString(), got.last());
+    }
+
+    // The title and the launcher entry are back as they were.
+    QCOMPARE(stack.window->windowTitle(), titleBefore);
+    QVERIFY(!launcher.isEmpty());
+    QVERIFY(!launcher.last().has_value());
+}
+
+QTEST_MAIN(TestRunProgress)
+#include "tst_runprogress.moc"
