@@ -1161,6 +1161,10 @@ Strg+C oder SIGTERM beendet.
         <source>Cannot connect to the Pavlex server. (Message: %1)</source>
         <translation>Keine Verbindung zum Pavlex-Server. (Meldung: %1)</translation>
     </message>
+    <message>
+        <source>Choose CA Certificate…</source>
+        <translation>CA-Zertifikat wählen…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

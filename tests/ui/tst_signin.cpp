@@ -33,6 +33,7 @@
 #include "views/RoundedButton.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,17 @@ void pickCaFile(const QString &path)
         });
 }
 
+// The CA choice's box showing now, if any.
+QMessageBox *caBoxShowing()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible() && box->objectName() == u"caCertificateBox"_s)
+            return box;
+    }
+    return nullptr;
+}
+
 // The CA choice's own box (its confirmation or its refusal) once it shows.
 QMessageBox *waitForCaBox()
 {
@@ -148,6 +160,8 @@ private slots:
     void permissions_data();
     void permissions();
     void updateNoticeOpensTheDownloadPage();
+    void certificateFailureOffersTheCaChoice_data();
+    void certificateFailureOffersTheCaChoice();
     void networkPaneRemovesAndChoosesTheCa();
     void formsStandInOrderAndAreReused_data();
     void formsStandInOrderAndAreReused();
@@ -518,6 +532,9 @@ void TestSignIn::certificateHintOnlyWhereACaCanHelp()
     QVERIFY2(text.contains(u"The server's certificate could not be verified ("_s), qPrintable(text));
     QVERIFY2(text.contains(fault, Qt::CaseInsensitive), qPrintable(text));
     QCOMPARE(text.contains(u"name its certificate file in the trusted CA setting"_s), hint);
+    // The CA choice is offered where it can help, and only there.
+    QCOMPARE(alert->findChild<QPushButton *>(u"chooseCaCertificateButton"_s) != nullptr, hint);
+    QCOMPARE(alert->buttons().size(), hint ? 2 : 1);
     QCOMPARE(stack().size(), 1);
 }
 
@@ -1033,6 +1050,83 @@ void TestSignIn::formsStandInOrderAndAreReused()
         QTRY_VERIFY(press->isEnabled());
     }
     QCOMPARE(requestsTo(u"get_permissions"_s), 1);
+}
+
+void TestSignIn::certificateFailureOffersTheCaChoice_data()
+{
+    QTest::addColumn<QString>("pick"); // "ca", "text" or "" (the dialog cancelled)
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("signsIn");
+    QTest::newRow("CA chosen and trusted") << u"ca"_s << true << true;
+    QTest::newRow("CA chosen, confirmation cancelled") << u"ca"_s << false << false;
+    QTest::newRow("file without a certificate") << u"text"_s << false << false;
+    QTest::newRow("file dialog cancelled") << QString() << false << false;
+}
+
+void TestSignIn::certificateFailureOffersTheCaChoice()
+{
+    QFETCH(QString, pick);
+    QFETCH(bool, confirm);
+    QFETCH(bool, signsIn);
+    // A server whose CA this client does not trust yet.
+    ServerSettings::setTrustedCAFile(QString());
+    QTemporaryDir files;
+    const QString text = files.filePath(u"notes.pem"_s);
+    {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a certificate\n");
+    }
+    pickCaFile(pick == u"ca"_s ? m_server.caPath() : pick == u"text"_s ? text : QString());
+
+    launch();
+    LoginViewController *login = currentLogin();
+    typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+    QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+    QMessageBox *alert = waitForAlert(login);
+    QVERIFY2(alert->text().contains(u"certificate could not be verified"_s),
+             qPrintable(alert->text()));
+    // "OK" and the choice; nothing that would go on without verifying.
+    QCOMPARE(alert->buttons().size(), 2);
+    auto *choose = alert->findChild<QPushButton *>(u"chooseCaCertificateButton"_s);
+    QVERIFY(choose);
+    QCOMPARE(choose->text(), u"Choose CA Certificate…"_s);
+    const int loginsBefore = requestsTo(u"login"_s);
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QTRY_VERIFY(!login->alert());
+
+    if (!pick.isEmpty()) {
+        QMessageBox *box = waitForCaBox();
+        QVERIFY(box);
+        if (pick == u"ca"_s) {
+            // The certificate's subject and fingerprint, for the user to compare.
+            const QSslCertificate ca = m_server.caCertificates().constFirst();
+            const QString digest = QString::fromLatin1(
+                ca.digest(QCryptographicHash::Sha256).toHex().toUpper());
+            QString shown = box->informativeText();
+            QVERIFY2(shown.contains(ca.subjectInfo(QSslCertificate::CommonName).constFirst()),
+                     qPrintable(shown));
+            QVERIFY2(shown.remove(u':').contains(digest), qPrintable(box->informativeText()));
+            auto *button = box->findChild<QPushButton *>(confirm ? u"trustButton"_s
+                                                                 : u"cancelButton"_s);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QVERIFY2(box->text().startsWith(u"No certificate found in "_s), qPrintable(box->text()));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    }
+    if (signsIn) {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+        QCOMPARE(ServerSettings::trustedCAFile(), QFileInfo(m_server.caPath()).absoluteFilePath());
+        return;
+    }
+    // Nothing stored, no new sign-in: the screen waits for the user.
+    QTRY_VERIFY(!caBoxShowing());
+    QCOMPARE(ServerSettings::trustedCAFile(), QString());
+    QCOMPARE(requestsTo(u"login"_s), loginsBefore);
+    QCOMPARE(current(), login);
+    QVERIFY(child<RoundedButton>(login, "loginButton")->isEnabled());
 }
 
 void TestSignIn::networkPaneRemovesAndChoosesTheCa()

@@ -26,9 +26,18 @@ public:
     bool isServerError() const { return m_isServerError; }
     void setIsServerError(bool isServerError) { m_isServerError = isServerError; }
 
+    // True when the connection failed because the server's certificate comes from an issuer
+    // this client does not know: the one failure that trusting a CA certificate may mend.
+    bool isCertificateError() const { return m_isCertificateError; }
+    void setIsCertificateError(bool isCertificateError)
+    {
+        m_isCertificateError = isCertificateError;
+    }
+
 private:
     QString m_message;
     bool m_isServerError = false;
+    bool m_isCertificateError = false;
 };
 
 using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;

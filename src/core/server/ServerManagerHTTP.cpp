@@ -418,11 +418,16 @@ void ServerManagerHTTP::startJsonRequest(const Request &request,
             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
             reply->isOpen() ? reply->readAll() : QByteArray());
         m_answerAskedFor = askedFor;
+        // Only a certificate whose issuer is unknown may be mended by trusting a CA.
+        m_answerFailedOnCertificate = reply->error() != QNetworkReply::NoError
+                                      && !reply->property(kSslErrorsProperty).toString().isEmpty()
+                                      && reply->property(kSslIssuerOnlyProperty).toBool();
         if (const QJsonValue *value = std::get_if<QJsonValue>(&outcome))
             (this->*success)(*value);
         else
             (this->*failure)(std::get<QString>(outcome));
         m_answerAskedFor = 0;
+        m_answerFailedOnCertificate = false;
     });
 }
 
@@ -502,8 +507,11 @@ void ServerManagerHTTP::didFinishLoggingInWithResult(const QJsonValue &answer)
 void ServerManagerHTTP::didFailLoggingInWithError(const QString &error)
 {
     PAVLEX_LOG("Sign-in request failed: {}", error);
-    if (m_delegate)
-        m_delegate->didFinishLoggingInWithResult(makeError(error, true), false);
+    if (!m_delegate)
+        return;
+    ErrorResponsePtr failure = makeError(error, true);
+    failure->setIsCertificateError(m_answerFailedOnCertificate);
+    m_delegate->didFinishLoggingInWithResult(failure, false);
 }
 
 // ---- Catalogue ---------------------------------------------------------------------------

@@ -198,6 +198,8 @@ private:
     ServerDelegate *m_delegate = nullptr;
     // The category or project of the answer being handled (see startJsonRequest()).
     qint32 m_answerAskedFor = 0;
+    // Whether the answer being handled failed on a server certificate of an unknown issuer.
+    bool m_answerFailedOnCertificate = false;
     QString m_kBaseUrl;
     QString m_authToken;
     QString m_kBaseUrlPavlex;

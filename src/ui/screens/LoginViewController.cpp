@@ -1,5 +1,6 @@
 #include "LoginViewController.h"
 
+#include "CaCertificateChooser.h"
 #include "SelectionViewController.h"
 #include "ui_LoginViewController.h"
 
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShortcut>
 
 using namespace Qt::StringLiterals;
@@ -300,11 +303,36 @@ void LoginViewController::didFailLoggingIn(const QVariant &object)
         QCoreApplication::translate("LoginViewController",
                                     "Cannot connect to the Pavlex server. (Message: %1)")
             .arg(error ? error->message() : QString()));
+    if (error && error->isCertificateError())
+        offerCaCertificateChoice(alert());
     if (m_isLoginScreen)
         PAVLEX_LOG("LoginFailed");
     else
         PAVLEX_LOG("AccountChangeFailed");
     modeButton()->setEnabled(true);
+}
+
+void LoginViewController::offerCaCertificateChoice(QMessageBox *alert)
+{
+    if (!alert)
+        return;
+    // A server with a private certificate authority is trusted by choosing that authority's
+    // certificate, shown for confirmation first; there is no way past the verification itself.
+    QPushButton *choose = alert->addButton(QCoreApplication::translate("LoginViewController",
+                                                                       "Choose CA Certificate…"),
+                                           QMessageBox::ActionRole);
+    choose->setObjectName(u"chooseCaCertificateButton"_s);
+    connect(alert, &QDialog::finished, this, [this, alert, choose](int) {
+        if (alert->clickedButton() != choose)
+            return;
+        QWidget *window = view() ? view()->window() : nullptr;
+        CaCertificateChooser::choose(window,
+                                     [guard = QPointer<LoginViewController>(this)](bool trusted) {
+                                         // The fields still hold what was typed: the same sign-in, now with the new trust.
+                                         if (trusted && guard)
+                                             guard->signIn();
+                                     });
+    });
 }
 
 void LoginViewController::logoutButtonDidTouch()

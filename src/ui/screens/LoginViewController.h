@@ -56,6 +56,9 @@ private:
     void signIn();
     void didFinishLoggingIn();
     void didFailLoggingIn(const QVariant &object);
+    // Adds "Choose CA Certificate…" to the certificate failure's alert; a certificate chosen
+    // and confirmed there starts the same sign-in again.
+    void offerCaCertificateChoice(QMessageBox *alert);
     // The button that starts a sign-in in this mode: "Log In" or "Change Account".
     RoundedButton *modeButton() const;
 
