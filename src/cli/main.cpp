@@ -11,6 +11,7 @@
 #include "encoding/Encoder.h"
 #include "platform/BuildInfo.h"
 #include "platform/Logging.h"
+#include "platform/RunFolder.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
 #include "settings/BCCKeychain.h"
@@ -123,6 +124,10 @@ int main(int argc, char *argv[])
     // encoder and the keychain kept for the whole run goes now.
     Encoder::shutdown();
     BCCKeychain::shutdown();
+    // The command has ended, and so have its runs: a run folder they left empty goes now,
+    // also when the program then ends by a signal, before the application object would
+    // have removed it. (A process that is killed leaves it for the next claim to find.)
+    RunFolder::releaseThisProcessIfEmpty();
     // Whatever the command did, a result that did not reach its reader is a failure.
     if (terminal->resultFailed()) {
         terminal->message(

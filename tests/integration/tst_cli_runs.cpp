@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include "CliRun.h"
+#include "DevServer.h"
 #include "TestSupport.h"
 #include "encoding/Encoder.h"
 #include "encoding/ProbeReport.h"
@@ -123,6 +124,104 @@ private slots:
         QCOMPARE(cli->exitCode(), signal);
         QVERIFY2(err.contains("Cancelled."), err.constData());
         cli->deleteLater();
+    }
+
+    // Ctrl+C during a real ffmpeg encode (slowed to the clip's own pace, so that it is caught
+    // half way): the run ends cleanly, and nothing of it is left in the work folder, neither
+    // the partial encoded file nor the run's folder with its lock. A run that finishes leaves
+    // none either.
+    void endedRunLeavesNothingInTheWorkFolder_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<bool>("interrupt");
+        QTest::newRow("encode, Ctrl+C") << false << true;
+        QTest::newRow("upload, Ctrl+C") << true << true;
+        QTest::newRow("encode, finished") << false << false;
+        QTest::newRow("upload, finished") << true << false;
+    }
+
+    void endedRunLeavesNothingInTheWorkFolder()
+    {
+        QFETCH(bool, upload);
+        QFETCH(bool, interrupt);
+        const QString tools = path(u"tools-paced"_s);
+        if (!QFile::exists(tools + u"/ffmpeg"_s)) {
+            QVERIFY(QDir().mkpath(tools));
+            QFile script(tools + u"/ffmpeg"_s);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec '"
+                         + QFile::encodeName(QStandardPaths::findExecutable(u"ffmpeg"_s))
+                         + "' -re \"$@\"\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(
+                QFile::link(QStandardPaths::findExecutable(u"ffprobe"_s), tools + u"/ffprobe"_s));
+        }
+        const QString clip = path(interrupt ? u"long/clip.mov"_s : u"a/clip.mov"_s);
+        if (!QFile::exists(clip))
+            QVERIFY(TestSupport::makeClip(clip, 30, u"320x240"_s, TestSupport::Sound::None));
+
+        DevServer server;
+        QStringList arguments;
+        if (upload) {
+            QVERIFY2(server.start(), qPrintable(server.errorString()));
+            arguments = QStringList{u"--server"_s,
+                                    server.host(),
+                                    u"--user"_s,
+                                    u"demo"_s,
+                                    u"--password-stdin"_s,
+                                    u"--ca-file"_s,
+                                    server.caPath(),
+                                    u"upload"_s,
+                                    u"--media-library"_s,
+                                    u"--category"_s,
+                                    u"News"_s,
+                                    u"--size"_s,
+                                    u"320"_s,
+                                    clip};
+        } else {
+            arguments = QStringList{u"encode"_s, u"--output"_s, path(u"out-ended"_s), clip};
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"PATH"_s, tools + u":/usr/bin:/bin"_s);
+        auto *cli = new QProcess(this);
+        cli->setProcessEnvironment(environment);
+        cli->start(QStringLiteral(PAVLEX_CLI), arguments);
+        QVERIFY(cli->waitForStarted(30000));
+        cli->write("demo\n");
+        cli->closeWriteChannel();
+        const QString runPrefix = u"run-%1-"_s.arg(cli->processId());
+        const QDir work(Paths::workFolder());
+        const auto runFolders = [&] {
+            return work.entryList({runPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        if (interrupt) {
+            // Half way: the encoder has written some of its output.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (const QString &run : runFolders()) {
+                        for (const QFileInfo &file :
+                             QDir(work.filePath(run)).entryInfoList({u"*.mp4"_s}, QDir::Files)) {
+                            if (file.size() > 0)
+                                return true;
+                        }
+                    }
+                    return false;
+                }(),
+                60000);
+            ::kill(pid_t(cli->processId()), SIGINT);
+        }
+        QVERIFY(cli->waitForFinished(60000));
+        const QByteArray err = cli->readAllStandardError();
+        if (interrupt) {
+            QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(cli->exitCode(), SIGINT);
+        } else {
+            QVERIFY2(cli->exitStatus() == QProcess::NormalExit && cli->exitCode() == 0,
+                     err.constData());
+        }
+        cli->deleteLater();
+        QCOMPARE(runFolders(), QStringList());
     }
 
     // Two encodes of sources with one name, at the same time, in one work folder: each

@@ -2,6 +2,7 @@
 // probing through the session, local runs into one folder (the second gets dated names)
 // and an upload run whose batches carry the encoded files (the server client is a fake).
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -220,6 +221,39 @@ private slots:
         QCOMPARE(s.manager->failedFiles(), QList<FilePtr>{a});
         QVERIFY(s.server->batches.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(s.encoder->runningProcessCount(), 0, 10000);
+    }
+
+    // A run the user cancels keeps none of its encoded copies for a retry: they go when the
+    // run ends, not at the next run, and the files count as not encoded again.
+    void cancelledRunLeavesNoEncodedCopy()
+    {
+        RealSession s;
+        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
+        const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+        QVERIFY(a && b);
+        s.manager->startUploadProcessForFiles({a, b}, {}, true);
+        // The first encoded copy is out with its batch.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.server->batches.isEmpty(), kLongWait);
+        const QString copy = a->videoDetail()->encodedVideoUrl().toLocalFile();
+        QVERIFY(QFileInfo::exists(copy));
+
+        // As the progress screen's Cancel does; the client then reports the stopped batch.
+        s.manager->markRunCancelled();
+        s.manager->stopEncoding();
+        s.manager->stopUploading();
+        s.manager->clearQueues();
+        s.server->delegate()->didFinishUploadingBatch(0, nullptr, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.manager->isRunInProgress(), kLongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(s.encoder->runningProcessCount(), 0, kLongWait);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!a->videoDetail()->encodeSuccess());
+        QDirIterator left(s.dir.filePath(QStringLiteral("work")),
+                          QDir::Files,
+                          QDirIterator::Subdirectories);
+        QStringList files;
+        while (left.hasNext())
+            files << left.next();
+        QCOMPARE(files, QStringList());
     }
 
 private:

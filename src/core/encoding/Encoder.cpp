@@ -502,11 +502,35 @@ void Encoder::stopTool()
     QProcess *process = m_encoderTask;
     m_encoderTask = nullptr;
     m_stallTimer->stop();
-    m_currentFile.reset();
+    const FilePtr file = std::exchange(m_currentFile, nullptr);
     m_reader.reset();
     // From here on nothing of this process reaches the runner.
     disconnect(process, nullptr, this, nullptr);
+    removePartialOutput(file, process);
     retire(process);
+}
+
+void Encoder::removePartialOutput(const FilePtr &file, QProcess *process)
+{
+    const VideoDetailPtr detail = file ? file->videoDetail() : nullptr;
+    if (!detail)
+        return;
+    const QString output = detail->encodedVideoUrl().toLocalFile();
+    if (output.isEmpty() || output == file->url().toLocalFile())
+        return;
+    // A stopped encode's output is half a file that nothing will use. Unlinked now, while the
+    // tool may still write to it (its writes go to a file without a name, freed when it ends),
+    // so that it goes even when the program ends first; and once more when the tool has
+    // ended, in case it made the file only after this, unless a new job of this encoder
+    // writes that path by then.
+    QFile::remove(output);
+    if (process->state() == QProcess::NotRunning)
+        return;
+    connect(process, &QProcess::finished, this, [this, output] {
+        const VideoDetailPtr current = m_currentFile ? m_currentFile->videoDetail() : nullptr;
+        if (!current || current->encodedVideoUrl().toLocalFile() != output)
+            QFile::remove(output);
+    });
 }
 
 void Encoder::retire(QProcess *process)

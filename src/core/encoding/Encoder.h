@@ -136,6 +136,7 @@ private:
     void checkNextEndedJob();
     void afterEndedJobs();
     void stopTool();
+    void removePartialOutput(const FilePtr &file, QProcess *process);
     void startVerification(const FilePtr &file);
     void endVerification(QProcess *process, const ToolRun &run);
     void handleVerificationTimeout();

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -149,11 +150,21 @@ int RunFolder::removeStaleRunFolders(const QString &workFolder)
     return removed;
 }
 
+namespace {
+
+std::atomic<RunFolder *> g_processFolder{nullptr};
+
+} // namespace
+
 QString RunFolder::forThisProcess()
 {
     // Made once, also when several threads ask first; never destroyed, so the lock is
     // held until the process ends.
-    static RunFolder *const folder = new RunFolder(Paths::workFolder());
+    static RunFolder *const folder = [] {
+        auto *made = new RunFolder(Paths::workFolder());
+        g_processFolder.store(made);
+        return made;
+    }();
     // A run that left nothing behind leaves no folder either, once the application object
     // goes.
     [[maybe_unused]] static const bool cleanedAtExit = [] {
@@ -162,4 +173,10 @@ QString RunFolder::forThisProcess()
         return true;
     }();
     return folder->path().isEmpty() ? Paths::workFolder() : folder->path();
+}
+
+void RunFolder::releaseThisProcessIfEmpty()
+{
+    if (RunFolder *folder = g_processFolder.load())
+        folder->releaseIfEmpty();
 }

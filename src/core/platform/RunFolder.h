@@ -48,6 +48,10 @@ public:
     // kept until the process ends; when the application object goes, it is removed if
     // nothing is left in it.
     static QString forThisProcess();
+    // Removes this process's run folder now if nothing is left in it (its runs have ended
+    // and cleaned up), for a program that ends before its application object goes (a
+    // command stopped by a signal ends by that signal). Nothing when none was claimed.
+    static void releaseThisProcessIfEmpty();
 
 private:
     QString m_path;

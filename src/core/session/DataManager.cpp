@@ -777,11 +777,15 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     // Each run says once what a tool did wrong in it.
     m_toolFailure.clear();
     m_run = std::move(run);
-    connect(m_run.get(), &Job::finished, this, [](const JobResult &result) {
+    connect(m_run.get(), &Job::finished, this, [this, run = m_run.get()](const JobResult &result) {
         PAVLEX_LOG("The run ended: {}",
                    result.isSuccess()
                        ? u"success"_s
                        : (result.wasStopped() ? u"stopped: "_s : u"failed: "_s) + result.message());
+        // The user stopped the run: its encoded copies are not kept for a retry, which would
+        // be a new decision (and encodes afresh).
+        if (run->wasCancelRequested())
+            dropEncodedCopiesOf(run->files());
     });
     m_run->start();
 }
@@ -1140,6 +1144,20 @@ void DataManager::deleteEncodedCopiesExcept(const QList<FilePtr> &keep)
             return false;
         if (QFileInfo::exists(copy.path) && !samePath(copy.path, copy.file->url().toLocalFile()))
             QFile::remove(copy.path);
+        return true;
+    });
+}
+
+void DataManager::dropEncodedCopiesOf(const QList<FilePtr> &files)
+{
+    m_encodedCopies.removeIf([&](const EncodedCopy &copy) {
+        if (!RunFiles::contains(files, copy.file))
+            return false;
+        if (QFileInfo::exists(copy.path) && !samePath(copy.path, copy.file->url().toLocalFile()))
+            QFile::remove(copy.path);
+        // Without its copy the file counts as not encoded, so that a later run encodes it.
+        if (const auto detail = copy.file->videoDetail())
+            detail->setEncodeSuccess(false);
         return true;
     });
 }

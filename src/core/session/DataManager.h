@@ -370,6 +370,8 @@ private:
     void encodedCopyDone(const FilePtr &file);
     // Deletes the encoded copies this session made for files other than these.
     void deleteEncodedCopiesExcept(const QList<FilePtr> &keep);
+    // Deletes the copies made for these files and marks them not encoded.
+    void dropEncodedCopiesOf(const QList<FilePtr> &files);
 
     // Before the parts they are handed to, so that they outlive them.
     std::unique_ptr<ServerCallbacks> m_serverCallbacks;
