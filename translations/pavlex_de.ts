@@ -644,11 +644,12 @@ Files (no sign-in needed):
   trust PEM                      trust a private CA (also for the application)
 
 Runs:
-  upload --media-library [--category NAME] [--credit NAME=VALUE]... [--tag TAG]...
-         PATH...
-  upload --project NAME --folder NAME [--description TEXT] [--tag TAG]...
-         [--do-not-encode] PATH...
-  encode --output DIR PATH...    (no sign-in needed)
+  upload --media-library [--category NAME] [--credit NAME=VALUE]...
+                       [--tag TAG]... PATH...
+  upload --project NAME --folder NAME [--description TEXT]
+                       [--tag TAG]... [--do-not-encode] PATH...
+  encode --output DIR PATH...
+                       (no sign-in needed)
   upload and encode also take --size WIDTH, --preserve-original and --retry N
   (when the run ends with failed files, run them again up to N times, waiting
   2, 4, 8 ... seconds).
@@ -666,11 +667,13 @@ Runs:
   file keeping its path relative to the folder&apos;s parent.
 
 Watch folders:
-  watch DIR (upload&apos;s destination options, or --output DIR) [--settle SECONDS]
-        [--once]   take each file in DIR once it is complete (closed after writing
-                   and unchanged for SECONDS, 10 by default), as upload or encode
-                   would; a ledger keeps what was taken across restarts; --once
-                   takes what is there and ends with the run&apos;s status
+  watch DIR [--settle SECONDS] [--once]
+                       with upload&apos;s destination options, or --output DIR: take
+                       each file in DIR once it is complete (closed after
+                       writing and unchanged for SECONDS, 10 by default), as
+                       upload or encode would; a ledger keeps what was taken
+                       across restarts; --once takes what is there and ends with
+                       the run&apos;s status
   status           the runs that did not finish, and the files the watch folders
                    refused or could not send
   --options-file FILE  more options, one a line (for service units)
@@ -723,11 +726,12 @@ Dateien (ohne Anmeldung):
   trust PEM                      einer privaten CA vertrauen (auch für die Anwendung)
 
 Durchläufe:
-  upload --media-library [--category NAME] [--credit NAME=WERT]... [--tag TAG]...
-         PFAD...
-  upload --project NAME --folder NAME [--description TEXT] [--tag TAG]...
-         [--do-not-encode] PFAD...
-  encode --output ORDNER PFAD... (ohne Anmeldung)
+  upload --media-library [--category NAME] [--credit NAME=WERT]...
+                       [--tag TAG]... PFAD...
+  upload --project NAME --folder NAME [--description TEXT]
+                       [--tag TAG]... [--do-not-encode] PFAD...
+  encode --output ORDNER PFAD...
+                       (ohne Anmeldung)
   upload und encode nehmen auch --size BREITE, --preserve-original und --retry N
   (endet der Durchlauf mit fehlgeschlagenen Dateien, werden sie bis zu N-mal erneut
   gesendet, nach 2, 4, 8 ... Sekunden).
@@ -746,12 +750,14 @@ Durchläufe:
 
 
 Überwachte Ordner:
-  watch ORDNER (die Zieloptionen von upload, oder --output ORDNER) [--settle SEKUNDEN]
-        [--once]   jede Datei in ORDNER übernehmen, sobald sie vollständig ist (nach dem
-                   Schreiben geschlossen und SEKUNDEN lang unverändert, 10 ohne Angabe),
-                   wie upload oder encode es täten; ein Verzeichnis hält über Neustarts
-                   fest, was übernommen wurde; --once übernimmt, was da ist, und endet
-                   mit dem Status des Durchlaufs
+  watch ORDNER [--settle SEKUNDEN] [--once]
+                       mit den Zieloptionen von upload oder mit --output
+                       ORDNER: jede Datei in ORDNER übernehmen, sobald sie
+                       vollständig ist (nach dem Schreiben geschlossen und
+                       SEKUNDEN lang unverändert, 10 ohne Angabe), wie upload
+                       oder encode es täten; ein Verzeichnis hält über
+                       Neustarts fest, was übernommen wurde; --once übernimmt,
+                       was da ist, und endet mit dem Status des Durchlaufs
   status           die Durchläufe, die nicht fertig wurden, und die Dateien, die
                    überwachte Ordner abgelehnt oder nicht gesendet haben
   --options-file DATEI  weitere Optionen, eine je Zeile (für Dienst-Units)
