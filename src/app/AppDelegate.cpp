@@ -160,10 +160,20 @@ void AppDelegate::registerObservers()
     center.addObserver(this, kNotificationDidFinishLoggingOut, [this](const QVariant &) {
         didFinishLoggingOut();
     });
-    if (m_options.watchSleep) {
+    if (m_options.sleepNotice)
+        m_sleepNotice = m_options.sleepNotice;
+    else if (m_options.watchSleep)
         m_sleepNotice = new SleepNotice(this);
+    if (m_sleepNotice) {
         connect(m_sleepNotice, &SleepNotice::aboutToSleep, this, [this] {
             receiveSleepNote(u"PrepareForSleep"_s);
+        });
+        // The run that sleep stopped goes on by itself once the computer is awake; should
+        // the network not be back yet, its upload waits for it.
+        connect(m_sleepNotice, &SleepNotice::resumed, this, [this] {
+            PAVLEX_LOG("receiveWakeNote");
+            if (m_dataManager)
+                m_dataManager->wokeUp();
         });
     }
     center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
@@ -508,8 +518,10 @@ void AppDelegate::receiveSleepNote(const QString &name)
         QCoreApplication::translate("AppDelegate", "Describe Activity Type"));
     if (id == 0)
         return;
+    // The upload under way stops before the connection is cut; its run waits and goes on
+    // after waking up.
     if (m_dataManager)
-        m_dataManager->stopUploading();
+        m_dataManager->prepareForSleep();
     PowerAssertion::release(id);
 }
 

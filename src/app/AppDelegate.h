@@ -46,6 +46,8 @@ public:
         bool startLogging = true;
         // Follow logind's sleep notice (a test has no system bus to give it).
         bool watchSleep = true;
+        // The sleep notice to follow in place of logind's (a test's, not owned).
+        SleepNotice *sleepNotice = nullptr;
         // Look for crash logs of earlier runs and send the newest.
         bool checkCrashReports = true;
     };

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
+#include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/User.h"
 #include "model/VideoDetail.h"
@@ -12,6 +13,7 @@
 #include "navigation/NavigationViewController.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "platform/SleepNotice.h"
 #include "screens/LoginViewController.h"
 #include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
@@ -90,6 +92,7 @@ private slots:
     void aboutNamesVersionAndServer_data();
     void aboutNamesVersionAndServer();
     void sleepStopsUploads();
+    void sleepPausesTheRunAndWakingGoesOn();
     void pathsWaitForAFormAfterSignIn();
     void logOutLetsGoOfTheDestinationScreenMadeAtStart();
     void updateNoticeArrivesWhileAFormShows();
@@ -98,7 +101,7 @@ private slots:
     void fileMenuAddsFilesAndSignsOut();
 
 private:
-    void launch(UserPtr remembered = {});
+    void launch(UserPtr remembered = {}, SleepNotice *sleepNotice = nullptr);
     void waitForSlides();
 
     std::unique_ptr<SessionFixture> m_session;
@@ -125,13 +128,14 @@ void TestAppDelegate::cleanup()
     m_session.reset();
 }
 
-void TestAppDelegate::launch(UserPtr remembered)
+void TestAppDelegate::launch(UserPtr remembered, SleepNotice *sleepNotice)
 {
     m_session = std::make_unique<SessionFixture>(std::move(remembered));
     AppDelegate::Options options;
     options.dataManager = m_session->manager.get();
     options.startLogging = false;
     options.watchSleep = false;
+    options.sleepNotice = sleepNotice;
     options.checkCrashReports = false;
     m_app = std::make_unique<AppDelegate>(options);
     m_app->setQuitFunction([this] { ++m_quits; });
@@ -335,6 +339,38 @@ void TestAppDelegate::sleepStopsUploads()
     m_app->receiveSleepNote(u"PrepareForSleep"_s);
     QCOMPARE(m_session->server->stopRequests, 1);
     QCOMPARE(PowerAssertion::heldCount(), 0);
+}
+
+// logind's notice before sleep stops the upload under way without failing its run, and the
+// notice after waking up sends it again.
+void TestAppDelegate::sleepPausesTheRunAndWakingGoesOn()
+{
+    SleepNotice notice(SleepNotice::Source::Manual);
+    launch({}, &notice);
+    DataManager *session = m_session->manager.get();
+    auto document = std::make_shared<File>();
+    document->setUrl(QUrl::fromLocalFile(u"/nonexistent/brief.pdf"_s));
+    document->setSize(1000);
+    session->startUploadProcessForFiles({document}, {}, true);
+    QCOMPARE(m_session->server->batches.size(), 1);
+
+    notice.deliver(true);
+    QCOMPARE(m_session->server->stopRequests, 1);
+    QVERIFY(session->isRunPaused());
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(u"Cancelled"_s);
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, document, false);
+    m_session->serverDelegate()->didFinishUploadingBatch(0, error, false);
+    QVERIFY(session->isRunInProgress());
+    QVERIFY(session->failedFiles().isEmpty());
+
+    notice.deliver(false);
+    QVERIFY(!session->isRunPaused());
+    QCOMPARE(m_session->server->batches.size(), 2);
+    QCOMPARE(m_session->server->batches[1].files, QList<FilePtr>{document});
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(0, document, true);
+    m_session->serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+    QCOMPARE(session->uploadedFiles(), QList<FilePtr>{document});
 }
 
 void TestAppDelegate::pathsWaitForAFormAfterSignIn()

@@ -5,8 +5,14 @@
 #include <QDBusConnection>
 
 SleepNotice::SleepNotice(QObject *parent)
+    : SleepNotice(Source::Logind, parent)
+{}
+
+SleepNotice::SleepNotice(Source source, QObject *parent)
     : QObject(parent)
 {
+    if (source == Source::Manual)
+        return;
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return;
@@ -37,7 +43,8 @@ void SleepNotice::onPrepareForSleep(bool start)
         // Closing our copy of the descriptor lets logind go on with the sleep.
         m_delayLock = QDBusUnixFileDescriptor();
     } else {
-        takeDelayLock();
+        if (m_watching)
+            takeDelayLock();
         emit resumed();
     }
 }

@@ -15,13 +15,21 @@ class SleepNotice final : public QObject
     Q_DISABLE_COPY_MOVE(SleepNotice)
 
 public:
+    // Where the notice comes from: logind on the system bus, or nowhere but deliver() (a
+    // test's stand-in for logind).
+    enum class Source { Logind, Manual };
+
     explicit SleepNotice(QObject *parent = nullptr);
+    explicit SleepNotice(Source source, QObject *parent = nullptr);
     ~SleepNotice() override;
 
     // Whether the system's sleep signal is being followed.
     bool isWatching() const { return m_watching; }
     // Whether sleep currently waits for us.
     bool holdsDelayLock() const { return m_delayLock.isValid(); }
+
+    // What logind's PrepareForSleep says: true before sleep, false after waking up.
+    void deliver(bool start) { onPrepareForSleep(start); }
 
 signals:
     // The computer is about to sleep; connected handlers run before sleep may proceed.

@@ -777,6 +777,8 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     // Each run says once what a tool did wrong in it.
     m_toolFailure.clear();
     m_run = std::move(run);
+    m_pausedForSleep = false;
+    connect(m_run.get(), &PipelineRun::pausedChanged, this, &DataManager::runPausedChanged);
     connect(m_run.get(), &Job::finished, this, [this, run = m_run.get()](const JobResult &result) {
         PAVLEX_LOG("The run ended: {}",
                    result.isSuccess()
@@ -1104,6 +1106,48 @@ void DataManager::stopUploading()
 {
     qCDebug(lcSession) << "stopUploading";
     m_serverManager->stopUploading();
+}
+
+bool DataManager::pauseRun()
+{
+    if (!m_run || !m_run->isRunning() || m_run->isLocalEncode())
+        return false;
+    m_pausedForSleep = false;
+    m_run->pause();
+    return m_run->isPaused();
+}
+
+void DataManager::resumeRun()
+{
+    m_pausedForSleep = false;
+    if (m_run)
+        m_run->resume();
+}
+
+bool DataManager::isRunPaused() const
+{
+    return m_run && m_run->isRunning() && m_run->isPaused();
+}
+
+void DataManager::prepareForSleep()
+{
+    if (m_run && m_run->isRunning() && !m_run->isPaused() && !m_run->isLocalEncode()) {
+        m_run->pause();
+        m_pausedForSleep = m_run->isPaused();
+        return;
+    }
+    // No upload run to pause: whatever the client is sending stops, as before.
+    if (!isRunPaused())
+        m_serverManager->stopUploading();
+}
+
+void DataManager::wokeUp()
+{
+    if (!std::exchange(m_pausedForSleep, false))
+        return;
+    PAVLEX_LOG("Awake again: the run that sleep stopped goes on");
+    if (m_run)
+        m_run->resume();
 }
 
 void DataManager::clearQueues()

@@ -241,6 +241,16 @@ public:
     void stopEncoding();
     void stopUploading();
     void clearQueues();
+    // Pause and resume the upload run under way (see PipelineRun::pause()); false when
+    // there is none to pause.
+    bool pauseRun();
+    void resumeRun();
+    bool isRunPaused() const;
+    // The computer is about to sleep: the upload under way is stopped (it would be cut off)
+    // and the run waits. Once awake it goes on by itself, unless the user had paused it;
+    // should the network not be back yet, the upload waits for it as any upload does.
+    void prepareForSleep();
+    void wokeUp();
     // Deletes the encoded videos of files still queued (at exit).
     void deleteEncodedFilesIfNecessary();
     // Sends (or, in a local run, moves) what waits in uploadQueue.
@@ -315,6 +325,8 @@ signals:
     // The system reports no network: the current run's upload waits for it (true), or goes
     // on now that it is back (false).
     void networkWaitChanged(bool waiting);
+    // The current run was paused (true) or goes on (false).
+    void runPausedChanged(bool paused);
 
 private:
     class ServerCallbacks;
@@ -402,6 +414,8 @@ private:
     std::unique_ptr<RunJournalKeeper> m_journalKeeper;
     // The journal the next run resumes.
     std::unique_ptr<RunJournal> m_resuming;
+    // The run was paused for sleep (not by the user): waking up resumes it.
+    bool m_pausedForSleep = false;
     RunModel *m_runModel = nullptr;
     QVariantMap m_uploadParameters;
     bool m_isUploadingToMediaLibrary = false;

@@ -6,6 +6,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "platform/Logging.h"
+#include "server/ServerInterface.h"
 #include "session/RunModel.h"
 #include "session/SessionLog.h"
 #include "session/UploadBatch.h"
@@ -250,7 +251,7 @@ void PipelineRun::releaseInListOrder()
         m_uploadQueue.append(file);
         released = true;
     }
-    if (released && !m_isUploading)
+    if (released && !m_isUploading && !m_paused)
         uploadFilesFromQueue();
 }
 
@@ -323,6 +324,9 @@ void PipelineRun::fileAnswered(quint64 batchId, const FilePtr &file, bool succes
     const auto refusal = std::exchange(m_refusal, {});
     if (!isOwnBatch(batchId))
         return;
+    // The file that a pause cut off is sent again, not failed.
+    if (m_pausing && !success)
+        return;
     if (success) {
         m_uploadedFiles.append(file);
         m_model->setState(file, RunModel::State::Uploaded);
@@ -371,7 +375,52 @@ void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bo
     if (m_batch && m_batch->isRunning())
         m_batch->batchEnded(result, success);
     m_isUploading = false;
+    if (std::exchange(m_pausing, false) && !success) {
+        requeueUnanswered();
+        if (!m_paused && !m_uploadQueue.isEmpty())
+            uploadFilesFromQueue();
+        return;
+    }
     batchFinished(result, success);
+}
+
+void PipelineRun::pause()
+{
+    if (!isRunning() || m_paused || isLocalEncode())
+        return;
+    PAVLEX_LOG("The run is paused");
+    m_paused = true;
+    if (m_isUploading && m_batch && m_batch->isRunning() && !m_pausing) {
+        m_pausing = true;
+        m_context.server->stopUploading();
+    }
+    emit pausedChanged(true);
+}
+
+void PipelineRun::resume()
+{
+    if (!isRunning() || !m_paused)
+        return;
+    PAVLEX_LOG("The run goes on");
+    m_paused = false;
+    emit pausedChanged(false);
+    if (!m_isUploading && !m_pausing && !m_uploadQueue.isEmpty())
+        uploadFilesFromQueue();
+}
+
+void PipelineRun::requeueUnanswered()
+{
+    // The files of the stopped batch that got no answer go first when sending resumes; the
+    // one under way starts over, and what it had sent no longer counts.
+    QList<FilePtr> again;
+    for (const FilePtr &file : m_batch ? m_batch->files() : QList<FilePtr>()) {
+        if (contains(m_uploadedFiles, file) || contains(m_uploadFailedFiles, file))
+            continue;
+        m_progress.takeBack(m_model->uploadStopped(file));
+        again.append(file);
+    }
+    m_uploadQueue = again + m_uploadQueue;
+    postProgress();
 }
 
 void PipelineRun::sendBatch(const QList<FilePtr> &batch,

@@ -84,6 +84,11 @@ public:
     // The user is stopping the run: what ends from here on ends as cancelled.
     void cancelRequested() { m_cancelRequested = true; }
     bool wasCancelRequested() const { return m_cancelRequested; }
+    // Pause: nothing more is sent until resume(); the upload under way is stopped and sent
+    // again from its start then. Encodes go on. Upload runs only.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
     // The identity of the batch out, 0 when none is.
     quint64 currentBatchId() const;
 
@@ -116,6 +121,9 @@ public:
         return m_idleSleep ? m_idleSleep->assertionID() : 0;
     }
     void toggleIdleSleep();
+
+signals:
+    void pausedChanged(bool paused);
 
 protected:
     bool doStop() override;
@@ -159,6 +167,9 @@ protected:
     QList<FilePtr> m_endedEncodes;
     qsizetype m_releasedEncodes = 0;
     bool m_cancelRequested = false;
+    bool m_paused = false;
+    // The batch stopped for a pause has not reported its end yet.
+    bool m_pausing = false;
     std::optional<IdleSleepGuard> m_idleSleep;
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;
@@ -168,6 +179,8 @@ private:
     std::unique_ptr<RunModel> m_ownModel;
     std::pair<FilePtr, QString> m_refusal;
     bool isOwnEncode(const FilePtr &file) const;
+    // After a pause stopped the batch: its files without an answer go back to the queue.
+    void requeueUnanswered();
     // Moves the encoded files that are next in list order to the upload queue and starts
     // sending them when nothing is out.
     void releaseInListOrder();

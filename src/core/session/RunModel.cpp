@@ -290,6 +290,23 @@ void RunModel::addBytesSent(const FilePtr &file, quint64 bytes)
     }
 }
 
+quint64 RunModel::uploadStopped(const FilePtr &file)
+{
+    const int i = indexOf(file);
+    if (i < 0 || m_rows.at(i).state != State::Uploading)
+        return 0;
+    Row &r = m_rows[i];
+    const quint64 sent = r.bytesSent;
+    r.state = r.toEncode ? State::Encoded : State::Waiting;
+    r.percent = r.toEncode ? 100 : 0;
+    r.bytesSent = 0;
+    if (m_uploadingRow == i)
+        m_uploadingRow = -1;
+    rowChanged(i);
+    emit stepChanged();
+    return sent;
+}
+
 void RunModel::setState(const FilePtr &file, State state, const QString &reason)
 {
     const int i = indexOf(file);

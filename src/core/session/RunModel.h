@@ -110,6 +110,9 @@ public:
     void encodingProgress(const FilePtr &file, double milliseconds);
     void uploadStarted(const FilePtr &file, quint64 uploadSize);
     void addBytesSent(const FilePtr &file, quint64 bytes);
+    // The upload under way was stopped to go again later from its start: the row waits
+    // again (Encoded when it was encoded), with nothing sent. Returns the bytes it had sent.
+    quint64 uploadStopped(const FilePtr &file);
     // Any state; a final state of a row is kept (the first ending wins), and a reason given
     // is kept over a later empty one.
     void setState(const FilePtr &file, State state, const QString &reason = {});

@@ -66,6 +66,18 @@ void UploadProgress::correctForBatch(const QList<FilePtr> &filesQueue, const QLi
     m_bytesWritten = std::min(m_bytesSent, m_totalBytesToWrite);
 }
 
+void UploadProgress::takeBack(quint64 bytes)
+{
+    bytes = std::min(bytes, m_bytesSent);
+    m_bytesSent -= bytes;
+    m_bytesWritten = std::min(m_bytesSent, m_totalBytesToWrite);
+    const float step = m_totalBytesToWrite > 0
+                           ? float(double(bytes) * 100.0 / double(m_totalBytesToWrite)
+                                   * double(m_uploadMultiplier))
+                           : 0.0f;
+    m_currentUploadPercent = std::max(0.0f, m_currentUploadPercent - step);
+}
+
 bool UploadProgress::addWritten(quint64 bytes, quint64 &lastUIByteUpdate)
 {
     m_bytesSent += bytes;

@@ -47,6 +47,10 @@ public:
     // the last post, which outlives the run and is moved here when a post is due).
     bool addWritten(quint64 bytes, quint64 &lastUIByteUpdate);
 
+    // An upload stopped half way is sent again from its start: what it had sent no longer
+    // counts.
+    void takeBack(quint64 bytes);
+
     // Both complete endings start the counts over.
     void clearByteCounts()
     {

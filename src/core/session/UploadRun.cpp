@@ -89,7 +89,9 @@ void UploadRun::batchFinished(const ErrorResponsePtr &result, bool success)
 {
     if (success) {
         if (!m_uploadQueue.isEmpty()) {
-            uploadFilesFromQueue();
+            // Paused: the queue waits for resume().
+            if (!m_paused)
+                uploadFilesFromQueue();
             return;
         }
         if (m_isEncoding)
