@@ -320,12 +320,11 @@ QSslConfiguration ServerManagerHTTP::sslConfiguration() const
 {
     // No CA certificates listed: listing any would turn off the lookup in the system's
     // certificate folder. A private CA is checked when Qt reports the issuer unknown.
-    if (!m_hasSslConfiguration) {
+    if (!m_sslConfiguration) {
         m_sslConfiguration = QSslConfiguration::defaultConfiguration();
-        m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        m_hasSslConfiguration = true;
+        m_sslConfiguration->setPeerVerifyMode(QSslSocket::VerifyPeer);
     }
-    return m_sslConfiguration;
+    return *m_sslConfiguration;
 }
 
 const QByteArray &ServerManagerHTTP::userAgentHeader() const

@@ -227,8 +227,9 @@ private:
     std::optional<std::chrono::milliseconds> m_networkWaitLimit;
     QTimer *m_networkWaitTimer = nullptr;
 
-    mutable QSslConfiguration m_sslConfiguration;
-    mutable bool m_hasSslConfiguration = false;
+    // Made on the first request: even an empty configuration loads the TLS library, which
+    // the window's start has no need of.
+    mutable std::optional<QSslConfiguration> m_sslConfiguration;
     mutable QByteArray m_userAgentHeader;
     mutable QByteArray m_acceptLanguageHeader;
 };

@@ -520,9 +520,10 @@ private:
     std::unique_ptr<Transfer> m_active;            // worker thread
 };
 
+// The worker (its thread and libcurl, with the TLS library) starts with the first upload, not
+// with the session: the window's start has no need of them.
 UploadTransport::UploadTransport(QObject *parent)
     : QObject(parent)
-    , m_worker(std::make_unique<Worker>(this))
 {}
 
 UploadTransport::~UploadTransport()
@@ -532,12 +533,15 @@ UploadTransport::~UploadTransport()
 
 quint64 UploadTransport::start(Request request)
 {
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>(this);
     return m_worker->start(std::move(request));
 }
 
 void UploadTransport::cancel(quint64 id)
 {
-    m_worker->cancel(id);
+    if (m_worker) // else nothing was started
+        m_worker->cancel(id);
 }
 
 QString UploadTransport::libraryVersion()
