@@ -2,7 +2,7 @@
 # The window's start: from the start of the process until the sign-in screen is first drawn,
 # against a minimal Qt Widgets window in the same run, rounds alternating which goes first
 # (bench/bench_window_pavlex.cpp, bench/bench_window_minimal.cpp). Needs a display: run under
-# xvfb-run where there is none. No session bus is given, so the keychain answers at once.
+# xvfb-run where there is none.
 #   bench/bench_window.sh [ROUNDS]     (15 by default)
 source "$(dirname "$0")/common.sh"
 ROUNDS=${1:-15}
@@ -10,7 +10,9 @@ bench_build_ui bench_window_pavlex bench_window_minimal
 bench_setup
 export XDG_RUNTIME_DIR=$WORK/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
+# A bus address where nothing listens: the keychain answers at once that it cannot be
+# reached (without any address, the bus library would start a bus of its own).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 python3 - "$ROUNDS" "$BENCH_UI_DIR/bench/bench_window_pavlex" "$BENCH_UI_DIR/bench/bench_window_minimal" <<'PY'

@@ -6,6 +6,7 @@
 #include "platform/Installation.h"
 #include "server/UploadTransport.h"
 #include "views/AlertStyle.h"
+#include "views/Images.h"
 #include "views/Theme.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ QMessageBox *open(QWidget *parent, const QString &serverLine)
     auto *alert = new QMessageBox(parent);
     alert->setObjectName(u"aboutBox"_s);
     alert->setWindowTitle(QCoreApplication::translate("AboutBox", "About Pavlex"));
-    alert->setIconPixmap(QIcon(u":/images/pavlex-app-icon.png"_s).pixmap(64, 64));
+    alert->setIconPixmap(Images::icon(u"pavlex-app-icon.png"_s).pixmap(64, 64));
     alert->setTextFormat(Qt::RichText);
     alert->setText(u"<b>Pavlex</b>"_s);
     alert->setInformativeText(text(std::nullopt, serverLine));

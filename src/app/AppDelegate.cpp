@@ -26,6 +26,7 @@
 #include "upload/UploadBaseViewController.h"
 #include "views/AlertStyle.h"
 #include "views/Fonts.h"
+#include "views/Images.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,7 +199,7 @@ void AppDelegate::dressWindow()
     MainWindow::useLightAppearance();
     // The installed theme icon of the desktop entry, or the one built in.
     QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(BuildInfo::applicationId(), QIcon(u":/images/pavlex-app-icon.png"_s)));
+        QIcon::fromTheme(BuildInfo::applicationId(), Images::icon(u"pavlex-app-icon.png"_s)));
 
     m_window = std::make_unique<MainWindow>();
     m_window->installEventFilter(this);

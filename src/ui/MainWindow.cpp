@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -22,7 +23,9 @@
 namespace {
 
 // The light desktop style, with the alerts' picture from our image set, which is drawn for
-// high-density screens too.
+// high-density screens too. The style's own icons are read when first drawn: a menu bar asks
+// for its overflow button's icon when it is made, and reading it would load every image
+// plugin of the system before the first screen is drawn.
 class LightStyle final : public QProxyStyle
 {
 public:
@@ -37,7 +40,11 @@ public:
             if (!warning.isNull())
                 return warning;
         }
-        return QProxyStyle::standardIcon(icon, option, widget);
+        if (option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        return Images::lazyIcon([this, icon, asker = QPointer<const QWidget>(widget)] {
+            return QProxyStyle::standardIcon(icon, nullptr, asker.data());
+        });
     }
 };
 

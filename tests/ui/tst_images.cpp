@@ -19,6 +19,7 @@ private slots:
     void sizesTheLayoutsRelyOn();
     void threePartPiecesShareTheirHeight();
     void unknownNames();
+    void iconsAreReadWhenFirstDrawn();
 };
 
 void TestImages::namedPicturesExist_data()
@@ -198,6 +199,30 @@ void TestImages::unknownNames()
     QVERIFY(Images::pixmap(u"no_such_picture.png"_qs, 2.0).isNull());
     QVERIFY(Images::icon(u"no_such_picture.png"_qs).isNull());
     QVERIFY(Images::size(u"no_such_picture.png"_qs).isEmpty());
+}
+
+// A window builds many icons it does not show yet: each is read on first use, once, and
+// still offers both resolutions.
+void TestImages::iconsAreReadWhenFirstDrawn()
+{
+    int reads = 0;
+    const QIcon icon = Images::lazyIcon([&reads] {
+        ++reads;
+        return Images::icon(u"icon_user.png"_qs);
+    });
+    const QIcon copy = icon; // NOLINT(performance-unnecessary-copy-initialization)
+    QCOMPARE(reads, 0);
+    const QList<QSize> sizes = copy.availableSizes();
+    QCOMPARE(reads, 1);
+    QCOMPARE(sizes.size(), 2);
+    QCOMPARE(sizes.at(1), sizes.at(0) * 2);
+    QVERIFY(!icon.pixmap(sizes.at(0)).isNull());
+    QVERIFY(!copy.isNull());
+    QCOMPARE(reads, 1);
+    // An icon of the set is drawn at the device's ratio from its @2x picture.
+    const QPixmap sharp = Images::icon(u"icon_user.png"_qs).pixmap(sizes.at(0), 2.0);
+    QCOMPARE(sharp.size(), sizes.at(1));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
 }
 
 QTEST_MAIN(TestImages)

@@ -1,6 +1,7 @@
 #include "server/ServerSettings.h"
 #include "settings/UserDefaultsManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -35,6 +36,8 @@ private slots:
     void defaultsOnFreshAccount();
     void writeThrough_data();
     void writeThrough();
+    void unchangedValueIsNotWrittenAgain_data();
+    void unchangedValueIsNotWrittenAgain();
     void gettersNeverReRead();
     void failedWriteKeepsValue();
     void connectionLimitsStayInRange();
@@ -127,6 +130,34 @@ void TestUserDefaults::writeThrough()
     // And a store made later (a new run) starts with it.
     const UserDefaultsManager nextRun(settingsAt(m_path));
     QCOMPARE(get(nextRun), value);
+}
+
+void TestUserDefaults::unchangedValueIsNotWrittenAgain_data()
+{
+    writeThrough_data();
+}
+
+// Setting a preference to the value the file holds leaves the file as it is; another value
+// is written.
+void TestUserDefaults::unchangedValueIsNotWrittenAgain()
+{
+    QFETCH(Setter, set);
+    UserDefaultsManager defaults(settingsAt(m_path));
+    set(defaults);
+    const QDateTime yesterday = QDateTime::currentDateTimeUtc().addDays(-1);
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+    set(defaults);
+    // A later run, reading the same file, does not write it either.
+    UserDefaultsManager nextRun(settingsAt(m_path));
+    set(nextRun);
+    QCOMPARE(QFileInfo(m_path).lastModified().toSecsSinceEpoch(), yesterday.toSecsSinceEpoch());
+
+    defaults.setLastPrefsPane(u"prefsNetworkTab"_s);
+    QVERIFY(QFileInfo(m_path).lastModified() > yesterday);
 }
 
 void TestUserDefaults::gettersNeverReRead()

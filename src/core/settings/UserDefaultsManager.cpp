@@ -108,6 +108,13 @@ void UserDefaultsManager::setNetworkWaitLimit(int seconds)
 
 void UserDefaultsManager::store(QLatin1StringView key, const QVariant &value)
 {
+    // The start sets some preferences to what they already are; writing the file (with its
+    // lock file and the waits for the disk) would only delay the window. What the file holds
+    // now counts (another program of ours may have changed it; the look costs a stat when it
+    // did not), compared as text, which is what the file holds.
+    m_settings->sync();
+    if (m_settings->contains(key) && m_settings->value(key).toString() == value.toString())
+        return;
     m_settings->setValue(key, value);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {

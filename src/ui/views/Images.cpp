@@ -1,10 +1,14 @@
 #include "Images.h"
 
 #include <QFile>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace Images {
 
@@ -16,6 +20,73 @@ QString atTwoX(const QString &path)
         return path + QStringLiteral("@2x");
     return path.left(path.size() - 4) + QStringLiteral("@2x.png");
 }
+
+// Every picture of the set is a PNG: naming the format spares the reader asking each image
+// plugin installed on the system whether it knows the file, which loads every one of them.
+QPixmap readPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+// An icon whose pictures are read when it is first drawn or measured, not when the control
+// showing it is built: the window holds many, most of them on screens not shown yet, and
+// reading them all would hold up the first screen.
+class LazyIconEngine final : public QIconEngine
+{
+public:
+    // knownToExist: the pictures are there, so isNull() need not read them.
+    LazyIconEngine(std::function<QIcon()> load, bool knownToExist)
+        : m_load(std::move(load))
+        , m_knownToExist(knownToExist)
+    {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        // At 1x here: QIcon asks for the device's pixel size and sets the ratio itself.
+        return loaded().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size,
+                         QIcon::Mode mode,
+                         QIcon::State state,
+                         qreal scale) override
+    {
+        return loaded().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    bool isNull() override { return !m_knownToExist && loaded().isNull(); }
+    QString key() const override { return QStringLiteral("PavlexLazyIconEngine"); }
+    QIconEngine *clone() const override
+    {
+        auto *copy = new LazyIconEngine(m_load, m_knownToExist);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+private:
+    const QIcon &loaded()
+    {
+        if (!m_icon)
+            m_icon = m_load();
+        return *m_icon;
+    }
+
+    std::function<QIcon()> m_load;
+    bool m_knownToExist = false;
+    std::optional<QIcon> m_icon;
+};
 
 } // namespace
 
@@ -37,11 +108,14 @@ QPixmap pixmap(const QString &name, qreal devicePixelRatio)
     if (QPixmapCache::find(key, &result))
         return result;
     const QString path = resourcePath(name);
-    if (hiDpi && result.load(atTwoX(path))) {
+    if (hiDpi)
+        result = readPng(atTwoX(path));
+    if (!result.isNull())
         result.setDevicePixelRatio(2.0);
-    } else if (!result.load(path)) {
+    else
+        result = readPng(path);
+    if (result.isNull())
         return QPixmap();
-    }
     QPixmapCache::insert(key, result);
     return result;
 }
@@ -50,12 +124,22 @@ QIcon icon(const QString &name)
 {
     if (!exists(name))
         return QIcon();
-    QIcon result;
     const QString path = resourcePath(name);
-    result.addFile(path);
-    if (QFile::exists(atTwoX(path)))
-        result.addFile(atTwoX(path));
-    return result;
+    return QIcon(new LazyIconEngine(
+        [path] {
+            // Both resolutions, as separate sizes: the icon picks the one that fits.
+            QIcon icon;
+            icon.addPixmap(readPng(path));
+            if (QFile::exists(atTwoX(path)))
+                icon.addPixmap(readPng(atTwoX(path)));
+            return icon;
+        },
+        true));
+}
+
+QIcon lazyIcon(std::function<QIcon()> load)
+{
+    return QIcon(new LazyIconEngine(std::move(load), false));
 }
 
 qreal drawingRatio(const QPainter &painter)

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 // The application's pictures live in the Qt resources under ":/images", each as a 1x file and
@@ -20,9 +22,12 @@ bool exists(const QString &name);
 // device pixel ratio set, on high-density screens, the 1x file elsewhere. Cached.
 QPixmap pixmap(const QString &name, qreal devicePixelRatio);
 
-// The picture with both of its resolutions, for controls that show an image. Null when the
-// name is unknown.
+// The picture with both of its resolutions, for controls that show an image; read when it is
+// first drawn or measured. Null when the name is unknown.
 QIcon icon(const QString &name);
+
+// An icon that calls load() when it is first drawn or measured.
+QIcon lazyIcon(std::function<QIcon()> load);
 
 // The pixel ratio a painter really draws at: the device's, or the scale of its transform when
 // that is larger (a widget rendered into a 2x image paints through a scaled painter).
