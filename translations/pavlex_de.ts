@@ -1782,6 +1782,20 @@ Strg+C oder SIGTERM beendet.
         <source>%1 free</source>
         <translation>%1 frei</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) were saved before you cancelled.</source>
+        <translation>
+            <numerusform>%1 von %n Datei wurde gespeichert, bevor Sie abgebrochen haben.</numerusform>
+            <numerusform>%1 von %n Dateien wurden gespeichert, bevor Sie abgebrochen haben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) were uploaded before you cancelled.</source>
+        <translation>
+            <numerusform>%1 von %n Datei wurde hochgeladen, bevor Sie abgebrochen haben.</numerusform>
+            <numerusform>%1 von %n Dateien wurden hochgeladen, bevor Sie abgebrochen haben.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UploadBody</name>

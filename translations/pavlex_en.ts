@@ -164,6 +164,20 @@
             <numerusform>%n files, %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) were saved before you cancelled.</source>
+        <translation>
+            <numerusform>%1 of %n file was saved before you cancelled.</numerusform>
+            <numerusform>%1 of %n files were saved before you cancelled.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) were uploaded before you cancelled.</source>
+        <translation>
+            <numerusform>%1 of %n file was uploaded before you cancelled.</numerusform>
+            <numerusform>%1 of %n files were uploaded before you cancelled.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WatchFolder</name>

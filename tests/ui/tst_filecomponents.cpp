@@ -109,6 +109,7 @@ private slots:
     void durationReadsAsAClock_data();
     void durationReadsAsAClock();
     void rowShowsSizeAndDurationBesideThePath();
+    void anotherSizeAsksForANewEncode();
 
     void titlesInsideButtonsKeepTheirColour();
     void tagIsTrimmed();
@@ -791,6 +792,23 @@ void TestFileComponents::rowShowsSizeAndDurationBesideThePath()
              QVariant(u"12500000 B · 1:23"_qs));
     QCOMPARE(model.index(1, FileListModel::NameColumn).data(FileListModel::DetailsRole),
              QVariant(QString()));
+}
+
+void TestFileComponents::anotherSizeAsksForANewEncode()
+{
+    // A file given back after a cancelled run may hold a copy encoded for its size.
+    VideoDetail detail;
+    detail.setWidthToEncode(1280);
+    detail.setEncodeSuccess(true);
+    EncodingOption same;
+    same.width = 1280;
+    FileRowRules::applyChosenOption(detail, same);
+    QVERIFY(detail.encodeSuccess());
+    EncodingOption other;
+    other.width = 640;
+    FileRowRules::applyChosenOption(detail, other);
+    QVERIFY(!detail.encodeSuccess());
+    QCOMPARE(detail.widthToEncode(), 640);
 }
 
 QTEST_MAIN(TestFileComponents)

@@ -26,17 +26,21 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "screens/UploadProgressViewController.h"
+#include "server/ServerDelegate.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
+#include "session/RunModel.h"
 #include "upload/LocalEncodeViewController.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "upload/UploadToProjectsViewController.h"
 #include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
+#include "views/Checkbox.h"
 #include "views/CreditsView.h"
+#include "views/FileCell.h"
 #include "views/FilesTableView.h"
 #include "views/Fonts.h"
 #include "views/ImageView.h"
@@ -46,6 +50,8 @@
 #include "views/RoundedButton.h"
 #include "views/TagButton.h"
 #include "views/TagsView.h"
+
+#include "ui_UploadProgressViewController.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -247,6 +253,7 @@ private slots:
     void lateFoldersForAnEarlierProjectAreIgnored();
     void aListIsAskedForOnceWhileItLoads_data();
     void aListIsAskedForOnceWhileItLoads();
+    void cancelGivesBackWhatWasNotUploaded();
 
     // against the fakes
     void mediaLibraryRefusals_data();
@@ -263,6 +270,8 @@ private slots:
     void switchingFormsAndReturnFromTheAccountScreen();
     void tabRunsThroughEachFormInOrder_data();
     void tabRunsThroughEachFormInOrder();
+    void cancelGivesBackTheProjectFormsFields();
+    void cancelOfALocalRunGivesBackWhatWasNotEncoded();
 
 private:
     void makeStack(DataManager *session);
@@ -590,6 +599,92 @@ void TestForms::localEncodeIntoAChosenFolder()
 
     // A later form keeps the folder until the form is made again.
     QCOMPARE(LocalEncodeViewController::outputDirectory(), QUrl::fromLocalFile(out));
+}
+
+void TestForms::cancelGivesBackWhatWasNotUploaded()
+{
+    ServerSession session(m_freeServer);
+    QVERIFY(session.signedIn());
+    session.manager->setHasMediaLibAccess(true);
+    session.manager->setHasProjectsAccess(true);
+    session.manager->setStorageQuota(25 * kGiB);
+    makeStack(session.manager.get());
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    UploadToMediaLibraryViewController *form = m_media.get();
+    PopUpButton *category = form->selectCategoryPopupButton();
+    QTRY_COMPARE_WITH_TIMEOUT(category->count(), 3, 30000);
+    chooseByKeyboard(category, u"Documentaries"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
+    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Jo Marlow"_s);
+    addTag(form, u"wildlife"_s);
+    addTag(form, u"night shoot"_s);
+
+    // Two pictures that go at once, then two clips that are encoded first.
+    const QStringList paths{m_dir.filePath(u"cancel/a.jpg"_s),
+                            m_dir.filePath(u"cancel/b.jpg"_s),
+                            m_dir.filePath(u"cancel/c.mov"_s),
+                            m_dir.filePath(u"cancel/d.mov"_s)};
+    QVERIFY(touch(paths.at(0), QByteArray(2000, 'a')));
+    QVERIFY(touch(paths.at(1), QByteArray(2000, 'b')));
+    QVERIFY(TestSupport::makeClip(paths.at(2), 2));
+    QVERIFY(TestSupport::makeClip(paths.at(3), 2));
+    form->setFilePicker(choosing(paths));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 4, kLongWait);
+    const FilePtr c = form->selectedFiles().at(2);
+    const FilePtr d = form->selectedFiles().at(3);
+    // The user's settings of the third file: its original kept as well.
+    FileCell *cell = form->filesTableView()->cellForRow(2);
+    QVERIFY(cell);
+    QTest::mouseClick(cell->preserveOriginalCheckbox(), Qt::LeftButton);
+    QVERIFY(c->videoDetail()->preserveOriginal());
+    const int cWidth = c->videoDetail()->widthToEncode();
+    QVERIFY(cWidth > 0);
+
+    // The clips' uploads are held back by a slow link, so that Cancel comes between.
+    const int before = int(m_freeServer.storedUploads().size());
+    QVERIFY(m_freeServer.setSwitches({{u"rateLimit"_s, 4000}}));
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    auto *progress = dynamic_cast<UploadProgressViewController *>(
+        navigation()->currentViewController());
+    QVERIFY(progress);
+    QVERIFY(form->selectedFiles().isEmpty());
+    const RunModel *model = session.manager->runModel();
+    QTRY_COMPARE_WITH_TIMEOUT(model->countIn(RunModel::State::Uploaded), 2, kLongWait);
+    QTest::mouseClick(progress->ui()->cancelButton, Qt::LeftButton);
+
+    // The form again, with the two files not stored and everything the user had given.
+    QTRY_COMPARE_WITH_TIMEOUT(navigation()->currentViewController(), form, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles(), (QList<FilePtr>{c, d}), 30000);
+    QVERIFY(form->filesTableView()->isVisibleTo(form->view()));
+    QVERIFY(c->videoDetail()->preserveOriginal());
+    QVERIFY(!d->videoDetail()->preserveOriginal());
+    QCOMPARE(c->videoDetail()->widthToEncode(), cWidth);
+    cell = form->filesTableView()->cellForRow(0);
+    QVERIFY(cell && cell->file() == c);
+    QVERIFY(cell->preserveOriginalCheckbox()->isSelected());
+    QVERIFY(form->cancelledRunLabel()->isVisibleTo(form->view()));
+    QCOMPARE(form->cancelledRunLabel()->text(),
+             u"2 of 4 files were uploaded before you cancelled."_s);
+    QTRY_COMPARE_WITH_TIMEOUT(category->currentText(), u"Documentaries"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
+    QCOMPARE(form->creditsView()->creditInputViews().at(0)->stringValue(), u"Jo Marlow"_s);
+    QCOMPARE(form->creditsView()->creditInputViews().at(1)->stringValue(), QString());
+    QCOMPARE(form->tagsView()->tags(), (QStringList{u"wildlife"_s, u"night shoot"_s}));
+    QCOMPARE(int(m_freeServer.storedUploads().size()), before + 2);
+
+    // Sent again as they are: the two others arrive with the same fields.
+    QVERIFY(m_freeServer.reset());
+    QTRY_VERIFY(form->uploadButton()->isEnabled());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_freeServer.storedUploads().size()), before + 4, kLongWait);
+    QVERIFY(!form->cancelledRunLabel()->isVisibleTo(form->view()));
+    for (const QJsonObject &upload : m_freeServer.storedUploads().mid(before + 2)) {
+        const QJsonObject fields = fieldsOf(upload);
+        QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"3"_s);
+        QCOMPARE(fields.value(u"credits_30"_s).toString(), u"Jo Marlow"_s);
+        QCOMPARE(fields.value(u"tags[]"_s).toArray(), (QJsonArray{u"wildlife"_s, u"night shoot"_s}));
+    }
 }
 
 // --- against the fakes ----------------------------------------------------------------------
@@ -1070,6 +1165,135 @@ void TestForms::rememberedProjectAndFolderByTitle()
     NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
                                              QVariant::fromValue(folders));
     QCOMPARE(form->selectFolderPopupButton()->currentText(), u"Two"_s);
+}
+
+void TestForms::cancelGivesBackTheProjectFormsFields()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    fixture.manager->setStorageQuota(25 * kGiB);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    UploadToProjectsViewController *form = m_projects.get();
+    QList<ProjectPtr> projects;
+    for (const QString &name : {u"Archive"_s, u"Spring Campaign"_s}) {
+        auto project = std::make_shared<Project>();
+        project->setName(name);
+        projects << project;
+    }
+    QList<FolderPtr> folders;
+    for (const QString &name : {u"Stills"_s, u"Shoot"_s}) {
+        auto folder = std::make_shared<Folder>();
+        folder->setName(name);
+        folders << folder;
+    }
+    const auto answerLists = [&] {
+        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
+                                                 QVariant::fromValue(projects));
+        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
+                                                 QVariant::fromValue(folders));
+    };
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
+                                             QVariant::fromValue(projects));
+    chooseByKeyboard(form->selectProjectPopupButton(), u"Spring Campaign"_s);
+    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
+                                             QVariant::fromValue(folders));
+    chooseByKeyboard(form->selectFolderPopupButton(), u"Shoot"_s);
+    typeInto(form->descriptionTextField(), u"Day one, main stage"_s);
+    addTag(form, u"raw"_s);
+
+    QStringList paths;
+    for (const QString &name : {u"p1.jpg"_s, u"p2.pdf"_s, u"p3.txt"_s}) {
+        paths << m_dir.filePath(u"project-cancel/"_s + name);
+        QVERIFY(touch(paths.constLast()));
+    }
+    form->setFilePicker(choosing(paths));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE(form->selectedFiles().size(), 3);
+    const QList<FilePtr> files = form->selectedFiles();
+
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    auto *progress = dynamic_cast<UploadProgressViewController *>(
+        navigation()->currentViewController());
+    QVERIFY(progress);
+    QCOMPARE(fixture.server->batches.size(), 1);
+    ServerDelegate *server = fixture.serverDelegate();
+    const quint64 batch = fixture.server->batches.constFirst().id;
+    server->didFinishUploadingFileInBatch(batch, files.at(0), true);
+    QTest::mouseClick(progress->ui()->cancelButton, Qt::LeftButton);
+
+    // The batch is still out: nothing comes back before the run has ended, when the file
+    // that was being sent may yet have been stored.
+    QTRY_COMPARE(navigation()->currentViewController(), form);
+    QVERIFY(form->selectedFiles().isEmpty());
+    server->didFinishUploadingFileInBatch(batch, files.at(1), false);
+    server->didFinishUploadingBatch(batch, nullptr, false);
+    QCOMPARE(form->selectedFiles(), files.mid(1));
+    QCOMPARE(form->cancelledRunLabel()->text(),
+             u"1 of 3 files were uploaded before you cancelled."_s);
+    QCOMPARE(form->descriptionTextField()->toPlainText(), u"Day one, main stage"_s);
+    QCOMPARE(form->tagsView()->tags(), QStringList{u"raw"_s});
+    // The project and folder, once their lists are back.
+    answerLists();
+    QCOMPARE(form->selectProjectPopupButton()->currentText(), u"Spring Campaign"_s);
+    QCOMPARE(form->selectFolderPopupButton()->currentText(), u"Shoot"_s);
+
+    // Given back once: the form shown again later keeps what the user made of it since.
+    form->tagsView()->clearView();
+    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QTRY_VERIFY(!m_window->navigationView()->isAnimating());
+    showForm(UploadBaseViewController::kProjectFormIndex);
+    QTRY_VERIFY(!m_window->navigationView()->isAnimating());
+    QVERIFY(form->tagsView()->tags().isEmpty());
+    QCOMPARE(form->selectedFiles().size(), 2);
+    // The media library form started no run: it has nothing to give back.
+    QVERIFY(m_media->selectedFiles().isEmpty());
+    QVERIFY(!m_media->cancelledRunLabel()->isVisibleTo(m_media->view()));
+}
+
+void TestForms::cancelOfALocalRunGivesBackWhatWasNotEncoded()
+{
+    SessionFixture fixture;
+    fixture.manager->setHasMediaLibAccess(true);
+    fixture.manager->setHasProjectsAccess(true);
+    makeStack(fixture.manager.get());
+    showForm(UploadBaseViewController::kLocalFormIndex);
+    LocalEncodeViewController *form = m_local.get();
+    QList<FilePtr> files;
+    for (const QString &name : {u"l1.mov"_s, u"l2.mov"_s, u"l3.mov"_s}) {
+        FilePtr file = sized(m_dir.filePath(u"local-cancel/"_s + name), 1000);
+        file->setIsVideo(true);
+        auto detail = std::make_shared<VideoDetail>();
+        detail->setWidth(1920);
+        detail->setHeight(1080);
+        detail->setDuration(10'000);
+        file->setVideoDetail(detail);
+        files << file;
+    }
+    form->filesTableView()->addFiles(files);
+    form->reloadTableView();
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    auto *progress = dynamic_cast<UploadProgressViewController *>(
+        navigation()->currentViewController());
+    QVERIFY(progress);
+    QCOMPARE(fixture.encoder->encodeRuns.size(), 1);
+
+    // The first one is encoded and saved; then the user cancels.
+    const QString encoded = fixture.manager->workFolder() + u"/job/l1.mp4"_s;
+    QVERIFY(touch(encoded, "encoded"_ba));
+    files.at(0)->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(encoded));
+    files.at(0)->videoDetail()->setEncodeSuccess(true);
+    fixture.encoderDelegate()->didFinishEncodingVideo(files.at(0), false);
+    QTest::mouseClick(progress->ui()->cancelButton, Qt::LeftButton);
+
+    QTRY_COMPARE(navigation()->currentViewController(), form);
+    QCOMPARE(form->selectedFiles(), files.mid(1));
+    QCOMPARE(form->cancelledRunLabel()->text(), u"1 of 3 files were saved before you cancelled."_s);
+    QCOMPARE(files.at(1)->videoDetail()->widthToEncode(), 1920);
+    // An empty list has nothing of the run left to speak of.
+    form->clearFilesTableView();
+    QVERIFY(!form->cancelledRunLabel()->isVisibleTo(form->view()));
 }
 
 void TestForms::folderTreeByIndentation()

@@ -287,6 +287,12 @@ void TestGalleryForms::projects()
     m_projects->filesTableView()->addFiles(folderTree(false));
     m_projects->reloadTableView();
     save(u"forms_projects_filled"_s);
+    // Back after a cancelled run: the line above the list says what was stored.
+    m_projects->cancelledRunLabel()->setText(
+        UploadBaseViewController::cancelledRunText(2, 4 + int(folderTree(false).size()), false));
+    m_projects->cancelledRunLabel()->show();
+    save(u"forms_projects_after_cancel"_s);
+    m_projects->cancelledRunLabel()->hide();
     // The folder menu open, showing the tree.
     m_projects->selectFolderPopupButton()->showPopup();
     QCoreApplication::processEvents();

@@ -194,6 +194,12 @@ void LocalEncodeViewController::startRun(DataManager *session,
     session->startLocalEncodeForFiles(files, sharedOutputDirectory());
 }
 
+bool LocalEncodeViewController::isRunOfThisForm(const DataManager &session) const
+{
+    // The output folder is the application's and stays as it was: only the files come back.
+    return session.isLocalEncode();
+}
+
 void LocalEncodeViewController::clearView()
 {
     clearFilesTableView();

@@ -65,6 +65,7 @@ protected:
     void projectButtonDidTouch() override;
     void updateScrollViewFrame() override;
     QList<QWidget *> keyboardFields() const override;
+    bool isRunOfThisForm(const DataManager &session) const override;
 
 private:
     void showOutputDirectory();

@@ -8,8 +8,11 @@
 #include "model/File.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "platform/Logging.h"
 #include "session/ByteCountFormatter.h"
 #include "session/DataManager.h"
+#include "session/PipelineRun.h"
+#include "session/RunModel.h"
 #include "upload/DroppedFolder.h"
 #include "views/ButtonWithIcon.h"
 #include "views/ButtonWithImage.h"
@@ -238,6 +241,72 @@ QLabel *UploadBaseViewController::summaryLabel() const
     return ui->summaryLabel;
 }
 
+QLabel *UploadBaseViewController::cancelledRunLabel() const
+{
+    return ui->cancelledRunLabel;
+}
+
+QString UploadBaseViewController::cancelledRunText(int stored, int total, bool local)
+{
+    return (local ? QCoreApplication::translate("UploadBaseViewController",
+                                                "%1 of %n file(s) were saved before you "
+                                                "cancelled.",
+                                                nullptr,
+                                                total)
+                  : QCoreApplication::translate("UploadBaseViewController",
+                                                "%1 of %n file(s) were uploaded before you "
+                                                "cancelled.",
+                                                nullptr,
+                                                total))
+        .arg(stored);
+}
+
+void UploadBaseViewController::takeBackCancelledRun()
+{
+    if (!m_runFields)
+        return;
+    DataManager *session = dataManager();
+    PipelineRun *run = session ? session->currentRun() : nullptr;
+    // A run of another form (the fields stay for this form's own), or none.
+    if (!run || !isRunOfThisForm(*session))
+        return;
+    if (!run->wasCancelRequested()) {
+        if (!run->isRunning())
+            m_runFields.reset();
+        return;
+    }
+    if (run->isRunning()) {
+        // A file being sent may still be stored before the run ends: wait for its end.
+        QObject::disconnect(m_runEndConnection);
+        m_runEndConnection = connect(run, &Job::finished, this, [this] {
+            QObject::disconnect(m_runEndConnection);
+            if (isVisible())
+                takeBackCancelledRun();
+        });
+        return;
+    }
+    const QVariantMap fields = *std::exchange(m_runFields, std::nullopt);
+    const RunModel *model = session->runModel();
+    QList<FilePtr> back;
+    int stored = 0;
+    for (const RunModel::Row &row : model->rows()) {
+        if (row.state == RunModel::State::Uploaded || row.state == RunModel::State::Saved)
+            ++stored;
+        else if (row.file && !listContainsFileAtURL(row.file->url()))
+            back << row.file;
+    }
+    PAVLEX_LOG("Giving back {} files of the cancelled run", back.size());
+    if (!back.isEmpty()) {
+        ui->filesTableView->addFiles(back);
+        showPlaceholderForTableView(false);
+    }
+    restoreFieldsOfRun(fields);
+    ui->cancelledRunLabel->setText(
+        cancelledRunText(stored, int(model->rowCount()), model->isLocalEncode()));
+    ui->cancelledRunLabel->show();
+    updateTabOrder();
+}
+
 QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
                                               std::optional<double> freeBytes)
 {
@@ -261,8 +330,11 @@ void UploadBaseViewController::updateSummary()
     const QList<FilePtr> &files = selectedFiles();
     const bool any = !FileIntake::withoutFolderEntries(files).isEmpty();
     ui->summaryLabel->setVisible(any);
-    if (!any)
+    if (!any) {
+        // Nothing of the cancelled run is left to speak of.
+        ui->cancelledRunLabel->hide();
         return;
+    }
     std::optional<double> freeBytes;
     const DataManager *session = dataManager();
     // Only where the run uploads, and once the server has told the account's figures.
@@ -340,6 +412,10 @@ void UploadBaseViewController::initializeView()
     ui->filesTableView->setSizeFormatter(
         [](quint64 bytes) { return ByteCountFormatter().stringFromByteCount(bytes); });
 
+    ui->cancelledRunLabel->setFont(Fonts::helveticaNeue(12));
+    TextFieldGeometry::setTextColor(ui->cancelledRunLabel, Theme::text());
+    ui->cancelledRunLabel->hide();
+
     ui->summaryLabel->setFont(Fonts::helveticaNeue(12));
     TextFieldGeometry::setTextColor(ui->summaryLabel, Theme::muted());
     ui->summaryLabel->hide();
@@ -374,6 +450,7 @@ void UploadBaseViewController::activateView()
     addTitleBarButtons();
     ui->uploadButton->setEnabled(true);
     updateTabOrder();
+    takeBackCancelledRun();
     updateSummary();
     // Finish a batch whose probes answered while another screen showed.
     const QList<FilePtr> held = std::exchange(m_heldAnswers, {});
@@ -566,6 +643,10 @@ void UploadBaseViewController::uploadButtonDidTouch(QObject *sender)
 
     // Folder entries only show what was dropped: their files go, they do not.
     removeFolderEntries();
+    // What a cancelled run gives back.
+    m_runFields = fieldsOfRun();
+    QObject::disconnect(m_runEndConnection);
+    ui->cancelledRunLabel->hide();
     const QVariantMap parameters = runParameters(session);
     // On the stack before the run starts: it follows the run from its first notification.
     pushProgressScreen();

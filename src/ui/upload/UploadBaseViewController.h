@@ -177,6 +177,13 @@ public:
     // the space left on the account ("12 files, 4.2 GB · 31.6 GB free"). Hidden while the
     // list is empty.
     QLabel *summaryLabel() const;
+    // After a cancelled run: the line above the list that says how many of the run's files
+    // were already stored ("2 of 4 files were uploaded before you cancelled."). Hidden
+    // otherwise.
+    QLabel *cancelledRunLabel() const;
+    // Its text for a run of `total` files of which `stored` were uploaded (or, locally,
+    // saved into the output folder).
+    static QString cancelledRunText(int stored, int total, bool local);
     // Its text for the list (folder entries do not count); freeBytes when known.
     static QString summaryText(const QList<FilePtr> &files, std::optional<double> freeBytes);
     ButtonWithImage *mediaLibButton() const;
@@ -248,6 +255,18 @@ protected:
     }
     // Empties the form's fields and list after a run started [nothing].
     virtual void clearView() {}
+    // The form's own fields as the run takes them, kept when a run starts so that a
+    // cancelled run can give them back [none].
+    virtual QVariantMap fieldsOfRun() const { return {}; }
+    // Puts those fields back after the run was cancelled; the form's lists may still be
+    // loading (the choices go by title, as the remembered ones do) [nothing].
+    virtual void restoreFieldsOfRun(const QVariantMap &fields) { static_cast<void>(fields); }
+    // Whether the session's current run is one this form starts (by its kind).
+    virtual bool isRunOfThisForm(const DataManager &session) const
+    {
+        static_cast<void>(session);
+        return false;
+    }
 
     // Clears the title bar and adds the three destination buttons and the user button.
     void addTitleBarButtons();
@@ -274,6 +293,12 @@ protected:
 
     // A probe answer (kNotificationDidFinishLoadingDetailsForFile).
     void didFinishLoadingDetailsForFile(const FilePtr &file);
+
+    // After Cancel: the files the run had not stored come back into the list (with their
+    // chosen sizes and check boxes), the fields the run was started with come back, and a
+    // line says how many were stored. Once the run has ended, so that nothing it still
+    // finishes comes back; a run that ended otherwise lets the kept fields go.
+    void takeBackCancelledRun();
 
 private:
     // One confirmed open panel or one accepted drop, until its files are put into the list.
@@ -322,6 +347,9 @@ private:
 
     std::unique_ptr<Ui::UploadBaseViewController> ui;
     FilePicker m_filePicker;
+    // The fields of the last run this form started, until it ends or is taken back.
+    std::optional<QVariantMap> m_runFields;
+    QMetaObject::Connection m_runEndConnection;
     const QStringList m_supportedFileTypes;
     // The open batches, oldest first; m_filling is the one addFileWithUrl() adds to.
     QList<BatchPtr> m_batches;

@@ -302,6 +302,9 @@ void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *se
     session->loadCreditsForCategory(category);
     if (m_isManagedTagging) {
         tagsView()->clearView();
+        // The tags of a cancelled run belong to this category: they stay.
+        if (!m_restoredTags.isEmpty())
+            tagsView()->setTags(m_restoredTags);
         session->loadTagsForCategory(category);
     }
 }
@@ -309,6 +312,7 @@ void UploadToMediaLibraryViewController::popupButtonSelectionChanged(QObject *se
 void UploadToMediaLibraryViewController::didFinishLoadingCreditsForCategory(const QVariant &object)
 {
     ui->creditsView->setCredits(object.value<QList<CreditPtr>>());
+    applyRestoredCredits();
     updateScrollViewFrame();
     // The new inputs come right after the category.
     updateTabOrder();
@@ -391,6 +395,52 @@ void UploadToMediaLibraryViewController::startRun(DataManager *session,
 {
     PAVLEX_LOG("UploadToMediaLibrary");
     session->startUploadProcessForFiles(files, parameters, true);
+}
+
+QVariantMap UploadToMediaLibraryViewController::fieldsOfRun() const
+{
+    QVariantMap credits;
+    const QList<InputView *> inputs = ui->creditsView->creditInputViews();
+    const std::optional<QList<CreditPtr>> shown = ui->creditsView->credits();
+    for (qsizetype i = 0; shown && i < shown->size() && i < inputs.size(); ++i) {
+        if (shown->at(i) && !inputs.at(i)->stringValue().isEmpty())
+            credits.insert(shown->at(i)->name(), inputs.at(i)->stringValue());
+    }
+    return {{QStringLiteral("category"), ui->selectCategoryPopupButton->currentText()},
+            {QStringLiteral("credits"), credits},
+            {QStringLiteral("tags"), tagsView()->tags()}};
+}
+
+void UploadToMediaLibraryViewController::restoreFieldsOfRun(const QVariantMap &fields)
+{
+    // The category comes back as the remembered one does, by title, when the list is back
+    // (the run remembered it); its credits are filled in when they arrive.
+    m_restoredCredits = fields.value(QStringLiteral("credits")).toMap();
+    m_restoredTags = fields.value(QStringLiteral("tags")).toStringList();
+    tagsView()->setTags(m_restoredTags);
+    if (!m_isManagedTagging)
+        m_restoredTags.clear();
+    applyRestoredCredits();
+    updateScrollViewFrame();
+}
+
+void UploadToMediaLibraryViewController::applyRestoredCredits()
+{
+    const std::optional<QList<CreditPtr>> shown = ui->creditsView->credits();
+    if (m_restoredCredits.isEmpty() || !shown)
+        return;
+    const QList<InputView *> inputs = ui->creditsView->creditInputViews();
+    for (qsizetype i = 0; i < shown->size() && i < inputs.size(); ++i) {
+        if (shown->at(i) && m_restoredCredits.contains(shown->at(i)->name()))
+            inputs.at(i)->setStringValue(m_restoredCredits.value(shown->at(i)->name()).toString());
+    }
+    m_restoredCredits.clear();
+    m_restoredTags.clear();
+}
+
+bool UploadToMediaLibraryViewController::isRunOfThisForm(const DataManager &session) const
+{
+    return !session.isLocalEncode() && session.isUploadingToMediaLibrary();
 }
 
 void UploadToMediaLibraryViewController::clearView()

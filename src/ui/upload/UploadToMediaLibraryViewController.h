@@ -80,8 +80,13 @@ protected:
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;
     QList<QWidget *> keyboardFields() const override;
+    QVariantMap fieldsOfRun() const override;
+    void restoreFieldsOfRun(const QVariantMap &fields) override;
+    bool isRunOfThisForm(const DataManager &session) const override;
 
 private:
+    // Fills the credit inputs shown with the values given back, once they are there.
+    void applyRestoredCredits();
     void didFinishLoadingMediaLibraryCategories(const QList<MediaLibraryCategoryPtr> &categories);
     void didFinishLoadingCreditsForCategory(const QVariant &credits);
     void didFinishLoadingTagsForCategory(const QStringList &tags);
@@ -100,4 +105,8 @@ private:
     // Category lists asked for before the last change of account, still to come.
     int m_staleCategoryAnswers = 0;
     const QStringList m_supportedFileTypesForMediaLib;
+    // A cancelled run's credit values (by credit name) and tags, until the category they
+    // belong to has its credits (and, with managed tags, its tags) back.
+    QVariantMap m_restoredCredits;
+    QStringList m_restoredTags;
 };

@@ -368,6 +368,26 @@ void UploadToProjectsViewController::startRun(DataManager *session,
     session->startUploadProcessForFiles(files, parameters, false);
 }
 
+QVariantMap UploadToProjectsViewController::fieldsOfRun() const
+{
+    return {{QStringLiteral("description"), ui->descriptionTextField->toPlainText()},
+            {QStringLiteral("tags"), tagsView()->tags()}};
+}
+
+void UploadToProjectsViewController::restoreFieldsOfRun(const QVariantMap &fields)
+{
+    // The project and folder come back by title when their lists are back, as the
+    // remembered ones do (the run remembered them).
+    ui->descriptionTextField->setPlainText(fields.value(QStringLiteral("description")).toString());
+    tagsView()->setTags(fields.value(QStringLiteral("tags")).toStringList());
+    updateScrollViewFrame();
+}
+
+bool UploadToProjectsViewController::isRunOfThisForm(const DataManager &session) const
+{
+    return !session.isLocalEncode() && !session.isUploadingToMediaLibrary();
+}
+
 void UploadToProjectsViewController::clearView()
 {
     m_projects.reset();

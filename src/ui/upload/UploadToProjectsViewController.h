@@ -70,6 +70,9 @@ protected:
     void localButtonDidTouch() override;
     void updateScrollViewFrame() override;
     QList<QWidget *> keyboardFields() const override;
+    QVariantMap fieldsOfRun() const override;
+    void restoreFieldsOfRun(const QVariantMap &fields) override;
+    bool isRunOfThisForm(const DataManager &session) const override;
 
 private:
     void didFinishLoadingProjects(const QList<ProjectPtr> &projects);

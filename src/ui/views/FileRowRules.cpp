@@ -163,6 +163,10 @@ void applySelectedOption(VideoDetail &detail, const EncodingOption &option)
 
 void applyChosenOption(VideoDetail &detail, const EncodingOption &option)
 {
+    // A copy encoded for another size (a file given back after a cancelled run) no longer
+    // serves: the next run encodes it again.
+    if (detail.widthToEncode() != option.width || detail.doNotEncode() != (option.width == 0))
+        detail.setEncodeSuccess(false);
     applySelectedOption(detail, option);
     detail.setDoNotEncode(option.width == 0);
 }

@@ -121,7 +121,21 @@ void TagsView::addTagsButtonDidTouch()
     const QString tag = m_tagTextField->text().trimmed();
     if (tag.isEmpty())
         return;
+    addTag(tag);
+    m_tagTextField->clear();
+}
 
+void TagsView::setTags(const QStringList &tags)
+{
+    clearView();
+    for (const QString &tag : tags) {
+        if (!tag.trimmed().isEmpty())
+            addTag(tag.trimmed());
+    }
+}
+
+void TagsView::addTag(const QString &tag)
+{
     auto *button = new TagButton(this);
     button->resize(button->width(), kButtonHeight);
     button->setTitleString(tag);
@@ -138,7 +152,6 @@ void TagsView::addTagsButtonDidTouch()
     button->show();
     m_tagButtons.append(button);
     m_tags.append(tag);
-    m_tagTextField->clear();
 }
 
 void TagsView::deleteTagButton(TagButton *button)

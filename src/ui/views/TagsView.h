@@ -60,6 +60,8 @@ public:
 
 public slots:
     void addTagsButtonDidTouch();
+    // The editor shows exactly these tags, in order (a form's fields given back).
+    void setTags(const QStringList &tags);
     void deleteTagButton(TagButton *button);
     void clearView();
     void setupManagedTagging();
@@ -73,6 +75,7 @@ private:
     int rowOf(const TagButton *button) const;
     QPoint placeAfter(const TagButton *previous, int width, int row) const;
     void addNewRow();
+    void addTag(const QString &tag);
     void removeRow();
     void placeField();
 
