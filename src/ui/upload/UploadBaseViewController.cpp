@@ -305,6 +305,8 @@ void UploadBaseViewController::takeBackCancelledRun()
         cancelledRunText(stored, int(model->rowCount()), model->isLocalEncode()));
     ui->cancelledRunLabel->show();
     updateTabOrder();
+    // With every file stored, there is no list for the line to stand above.
+    updateSummary();
 }
 
 QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
