@@ -307,8 +307,14 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
         m_window->showNormal();
     m_window->show();
     m_window->raise();
-    if (!hasVisibleWindows || !m_window->isActiveWindow())
-        m_window->activateWindow();
+    // An alert or dialog open on the window keeps the keyboard, so that Return still answers
+    // it: activating the window beneath would hand the focus to the window's own controls.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *target = modal && modal->isVisible() ? modal : m_window.get();
+    if (target != m_window.get())
+        target->raise();
+    if (!hasVisibleWindows || !target->isActiveWindow())
+        target->activateWindow();
     return true;
 }
 

@@ -113,6 +113,7 @@ private slots:
 
     void titlesInsideButtonsKeepTheirColour();
     void tagIsTrimmed();
+    void tagFieldShowsAFocusBorderButCreditFieldsDoNot();
     void emptyTagIsNotAdded();
     void deletingATagRemovesEveryButtonShowingIt();
     void newRowWhenATagDoesNotFit();
@@ -387,6 +388,37 @@ void TestFileComponents::titlesInsideButtonsKeepTheirColour()
     box.setTitleColor(QColor(0x66, 0x66, 0x66));
     QCOMPARE(box.titleLabel()->palette().color(box.titleLabel()->foregroundRole()),
              QColor(0x66, 0x66, 0x66));
+}
+
+// The tag field shows the keyboard's focus with a border in the focus colour; a credit field,
+// whose look has no ring, shows none.
+void TestFileComponents::tagFieldShowsAFocusBorderButCreditFieldsDoNot()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *tags = new TagsView(&window);
+    tags->setGeometry(0, 0, 306, TagsView::kFieldHeight);
+    auto *credits = new CreditsView(&window);
+    credits->move(0, 100);
+    auto credit = std::make_shared<Credit>();
+    credit->setName(u"Director"_qs);
+    credits->setCredits(QList<CreditPtr>{credit});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *border = tags->findChild<QWidget *>(u"focusBorder"_qs);
+    QVERIFY(border);
+    QLineEdit *creditField = credits->creditInputViews().constFirst()->textField();
+    creditField->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(creditField->hasFocus());
+    QVERIFY(!border->isVisible());
+    tags->tagTextField()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(border->isVisible());
+    QCOMPARE(border->geometry(), border->parentWidget()->rect());
+    creditField->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(creditField->hasFocus());
+    QVERIFY(!border->isVisible());
+    QVERIFY(credits->findChildren<QWidget *>(u"focusBorder"_qs).isEmpty());
 }
 
 void TestFileComponents::tagIsTrimmed()

@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -163,6 +164,8 @@ private slots:
     void certificateFailureOffersTheCaChoice_data();
     void certificateFailureOffersTheCaChoice();
     void networkPaneRemovesAndChoosesTheCa();
+    void filesHandedOverLeaveTheFocusInTheAlert();
+    void textFieldsShowAFocusBorder();
     void formsStandInOrderAndAreReused_data();
     void formsStandInOrderAndAreReused();
 
@@ -1172,6 +1175,74 @@ void TestSignIn::networkPaneRemovesAndChoosesTheCa()
     prefs->close();
     QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+}
+
+// A second start hands its files to the form showing; an alert open on it keeps the focus,
+// so that Return still answers it.
+void TestSignIn::filesHandedOverLeaveTheFocusInTheAlert()
+{
+    launch(signedInDemoUser());
+    BaseViewController *selection = current();
+    auto *encode = child<RoundedButton>(selection, "localEncodeButton");
+    QTRY_VERIFY_WITH_TIMEOUT(encode->isEnabled(), 15000);
+    QTest::mouseClick(encode, Qt::LeftButton);
+    waitForSlides();
+    auto *form = qobject_cast<LocalEncodeViewController *>(current());
+    QVERIFY(form);
+    m_app->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+    form->showAlertWithMessage(u"Something to answer"_s);
+    QPointer<QMessageBox> alert = form->alert();
+    QVERIFY(alert);
+    QTRY_VERIFY(alert->isVisible());
+    QTRY_VERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+
+    QTemporaryDir files;
+    const QString clip = files.filePath(u"clip.mov"_s);
+    {
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not really a film");
+    }
+    // What the running copy does when a second start hands it paths.
+    m_app->applicationShouldHandleReopen(true);
+    m_app->openPaths({clip});
+    QTRY_VERIFY(!form->filesWaitingForDetails().isEmpty() || !form->filesToAdd().isEmpty());
+    QApplication::processEvents();
+    QVERIFY2(alert->isAncestorOf(QApplication::focusWidget()),
+             QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                         : "nothing has the focus");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!alert);
+}
+
+// Text fields show where the keyboard is: a border in the focus colour around the field's
+// background, as long as the field has the focus.
+void TestSignIn::textFieldsShowAFocusBorder()
+{
+    launch();
+    LoginViewController *login = currentLogin();
+    m_app->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+    const auto borderOf = [login](const char *background) {
+        auto *frame = child<QWidget>(login, background);
+        return frame ? frame->findChild<QWidget *>(u"focusBorder"_s, Qt::FindDirectChildrenOnly)
+                     : nullptr;
+    };
+    const std::pair<const char *, const char *> fields[] = {
+        {"urlTextField", "urlTextFieldBackgroundView"},
+        {"usernameTextField", "usernameTextFieldBackgroundView"},
+        {"passwordTextField", "passwordTextFieldBackgroundView"},
+    };
+    for (const auto &[field, background] : fields) {
+        child<QLineEdit>(login, field)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(child<QLineEdit>(login, field)->hasFocus());
+        for (const auto &[other, otherBackground] : fields) {
+            QWidget *border = borderOf(otherBackground);
+            QVERIFY2(border, otherBackground);
+            QCOMPARE(border->isVisible(), other == field);
+        }
+    }
 }
 
 QTEST_MAIN(TestSignIn)

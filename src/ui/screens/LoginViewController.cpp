@@ -13,6 +13,7 @@
 #include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "views/ButtonWithIcon.h"
+#include "views/FocusBorder.h"
 #include "views/Fonts.h"
 #include "views/Theme.h"
 
@@ -108,6 +109,9 @@ void LoginViewController::awakeFromNib()
     }
     for (QLineEdit *field : {ui.urlTextField, ui.usernameTextField, ui.passwordTextField})
         styleField(field);
+    FocusBorder::attach(ui.urlTextField, ui.urlTextFieldBackgroundView);
+    FocusBorder::attach(ui.usernameTextField, ui.usernameTextFieldBackgroundView);
+    FocusBorder::attach(ui.passwordTextField, ui.passwordTextFieldBackgroundView);
     ui.serverLabel->setBuddy(ui.urlTextField);
     ui.usernameLabel->setBuddy(ui.usernameTextField);
     ui.passwordLabel->setBuddy(ui.passwordTextField);

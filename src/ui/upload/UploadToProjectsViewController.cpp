@@ -15,6 +15,7 @@
 #include "upload/LoadFailure.h"
 #include "views/ButtonWithImage.h"
 #include "views/FilesTableView.h"
+#include "views/FocusBorder.h"
 #include "views/Fonts.h"
 #include "views/PopUpButton.h"
 #include "views/RoundedButton.h"
@@ -118,6 +119,7 @@ void UploadToProjectsViewController::initializeView()
     QPlainTextEdit *description = ui->descriptionTextField;
     description->setFont(Fonts::helveticaNeue(13));
     description->setAttribute(Qt::WA_MacShowFocusRect, false);
+    FocusBorder::attach(description, ui->addDescriptionTextFieldBackground);
     description->viewport()->setAutoFillBackground(false);
     QPalette palette = description->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

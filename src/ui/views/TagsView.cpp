@@ -1,5 +1,6 @@
 #include "TagsView.h"
 
+#include "FocusBorder.h"
 #include "Fonts.h"
 #include "PopUpButton.h"
 #include "RoundedView.h"
@@ -29,6 +30,7 @@ TagsView::TagsView(QWidget *parent)
     palette.setColor(QPalette::PlaceholderText, Theme::muted());
     m_tagTextField->setPalette(palette);
     connect(m_tagTextField, &QLineEdit::returnPressed, this, &TagsView::addTagsButtonDidTouch);
+    FocusBorder::attach(m_tagTextField, m_tagTextFieldBackground);
 
     m_managedTagsDropdown = new PopUpButton(m_tagTextFieldBackground);
     m_managedTagsDropdown->setAccessibleName(QCoreApplication::translate("TagsView", "Tag"));

@@ -1,0 +1,60 @@
+#include "FocusBorder.h"
+
+#include "Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+FocusBorder *FocusBorder::attach(QWidget *field, QWidget *frame)
+{
+    if (!field || !frame)
+        return nullptr;
+    return new FocusBorder(field, frame);
+}
+
+FocusBorder::FocusBorder(QWidget *field, QWidget *frame)
+    : QWidget(frame)
+    , m_field(field)
+{
+    setObjectName(QStringLiteral("focusBorder"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(frame->rect());
+    setVisible(field->hasFocus());
+    raise();
+    field->installEventFilter(this);
+    frame->installEventFilter(this);
+}
+
+bool FocusBorder::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (watched == m_field) {
+            setVisible(m_field->hasFocus());
+            raise();
+        }
+        break;
+    case QEvent::Resize:
+        if (watched == parentWidget())
+            setGeometry(parentWidget()->rect());
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusBorder::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal width = Theme::kFocusRingWidth;
+    const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal radius = qMin<qreal>(Theme::kFocusRingRadius, r.height() / 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Theme::focusRing(), width));
+    p.drawRoundedRect(r, radius, radius);
+}
