@@ -1866,6 +1866,48 @@ Strg+C oder SIGTERM beendet.
         <source>%1 % · Pavlex</source>
         <translation>%1 % · Pavlex</translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded</source>
+        <translation>
+            <numerusform>%n Datei encodiert</numerusform>
+            <numerusform>%n Dateien encodiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n Datei hochgeladen</numerusform>
+            <numerusform>%n Dateien hochgeladen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded to %1</source>
+        <translation>
+            <numerusform>%n Datei nach %1 encodiert</numerusform>
+            <numerusform>%n Dateien nach %1 encodiert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded to %1</source>
+        <translation>
+            <numerusform>%n Datei nach %1 hochgeladen</numerusform>
+            <numerusform>%n Dateien nach %1 hochgeladen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) encoded, %2 failed</source>
+        <translation>
+            <numerusform>%1 von %n Datei encodiert, %2 fehlgeschlagen</numerusform>
+            <numerusform>%1 von %n Dateien encodiert, %2 fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) uploaded, %2 failed</source>
+        <translation>
+            <numerusform>%1 von %n Datei hochgeladen, %2 fehlgeschlagen</numerusform>
+            <numerusform>%1 von %n Dateien hochgeladen, %2 fehlgeschlagen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UploadRetry</name>

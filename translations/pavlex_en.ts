@@ -180,6 +180,51 @@
     </message>
 </context>
 <context>
+    <name>UploadProgressViewController</name>
+    <message numerus="yes">
+        <source>%n file(s) encoded</source>
+        <translation>
+            <numerusform>%n file encoded</numerusform>
+            <numerusform>%n files encoded</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded</source>
+        <translation>
+            <numerusform>%n file uploaded</numerusform>
+            <numerusform>%n files uploaded</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) encoded to %1</source>
+        <translation>
+            <numerusform>%n file encoded to %1</numerusform>
+            <numerusform>%n files encoded to %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) uploaded to %1</source>
+        <translation>
+            <numerusform>%n file uploaded to %1</numerusform>
+            <numerusform>%n files uploaded to %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) encoded, %2 failed</source>
+        <translation>
+            <numerusform>%1 of %n file encoded, %2 failed</numerusform>
+            <numerusform>%1 of %n files encoded, %2 failed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n file(s) uploaded, %2 failed</source>
+        <translation>
+            <numerusform>%1 of %n file uploaded, %2 failed</numerusform>
+            <numerusform>%1 of %n files uploaded, %2 failed</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WatchFolder</name>
     <message numerus="yes">
         <source>Taking %n file(s) from %1</source>

@@ -12,6 +12,7 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 #include "platform/BuildInfo.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/LaunchArguments.h"
 #include "platform/LauncherEntry.h"
 #include "platform/Logging.h"
@@ -223,6 +224,13 @@ void AppDelegate::dressWindow()
                                                     BuildInfo::applicationId());
     m_context.launcherProgress = [launcher](std::optional<double> progress) {
         launcher->setProgress(progress);
+    };
+    // A run that ends while the window is in the background says so on the desktop.
+    auto *notifier = new DesktopNotifier(QDBusConnection::sessionBus(),
+                                         BuildInfo::applicationId(),
+                                         this);
+    m_context.notifyDesktop = [notifier](const QString &text, std::function<void()> onClicked) {
+        notifier->notify(text, QString(), std::move(onClicked));
     };
     m_context.accountScreenFactory = [this]() -> ViewControllerPtr {
         return BaseViewController::create<LoginViewController>(m_context, false);

@@ -488,7 +488,7 @@ void TestFileForm::answersForOtherFormsAreLeftAlone()
     const QString a = m_dir->filePath(u"a.mov"_qs);
     QVERIFY(touch(a));
     auto other = BaseViewController::create<TakesAllForm>(
-        ScreenContext{session.manager.get(), m_window.get(), {}, {}, {}, {}});
+        ScreenContext{session.manager.get(), m_window.get(), {}, {}, {}, {}, {}});
     auto form = makeForm<TakesAllForm>(session.manager.get());
     other->dragAndDropFiles({a});
     QTRY_VERIFY(!other->isExaminingDrop());

@@ -1,7 +1,8 @@
 // Runs against pavlex-devserver followed on the real progress screen: at every notification
 // the run makes, the percentages, the bars, the byte count and the window's title must agree;
 // the step line and the details table follow the files; every reason a file failed for
-// reaches its row on the results screen.
+// reaches its row on the results screen. A run that ends behind another window tells the
+// desktop's notification server (here a stand-in on a private session bus) once.
 
 #include "DevServer.h"
 #include "NotificationRecorder.h"
@@ -14,6 +15,7 @@
 #include "model/VideoDetail.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "platform/DesktopNotifier.h"
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadProgressViewController.h"
 #include "server/ServerManagerHTTP.h"
@@ -27,13 +29,18 @@
 
 #include "ui_UploadProgressViewController.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -107,6 +114,39 @@ std::optional<ByteText> bytesOf(const QString &text)
     return bytes;
 }
 
+// The desktop's notification server, as far as a notification's sender sees it.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Call
+    {
+        QString appName;
+        QString icon;
+        QString summary;
+        QStringList actions;
+        QVariantMap hints;
+    };
+    QList<Call> calls;
+
+public slots:
+    uint Notify(const QString &appName,
+                uint /*replacesId*/,
+                const QString &icon,
+                const QString &summary,
+                const QString & /*body*/,
+                const QStringList &actions,
+                const QVariantMap &hints,
+                int /*timeout*/)
+    {
+        calls << Call{appName, icon, summary, actions, hints};
+        return uint(calls.size() + 40);
+    }
+    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s}; }
+};
+
 } // namespace
 
 class TestRunProgress : public QObject
@@ -118,6 +158,9 @@ private slots:
     void init() { TestSupport::failOnFaultWarnings(); }
     void runsAgreeWithThemselves_data();
     void runsAgreeWithThemselves();
+    void runEndTellsTheDesktopWhenInactive_data();
+    void runEndTellsTheDesktopWhenInactive();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<DataManager> signedInSession(NotificationRecorder &notifications);
@@ -130,7 +173,22 @@ private:
     QTemporaryDir m_dir;
     ProfileStore m_profiles;
     bool m_haveTools = false;
+    QProcess m_bus;
+    QString m_busAddress;
 };
+
+void TestRunProgress::cleanupTestCase()
+{
+    QDBusConnection::disconnectFromBus(u"notifications"_s);
+    QDBusConnection::disconnectFromBus(u"app"_s);
+    if (m_bus.state() != QProcess::NotRunning) {
+        m_bus.terminate();
+        if (!m_bus.waitForFinished(5000)) {
+            m_bus.kill();
+            m_bus.waitForFinished(5000);
+        }
+    }
+}
 
 void TestRunProgress::initTestCase()
 {
@@ -419,6 +477,106 @@ void TestRunProgress::runsAgreeWithThemselves()
     QCOMPARE(stack.window->windowTitle(), titleBefore);
     QVERIFY(!launcher.isEmpty());
     QVERIFY(!launcher.last().has_value());
+}
+
+void TestRunProgress::runEndTellsTheDesktopWhenInactive_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QVariantMap>("switches");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("behind another window, all stored")
+        << false << QVariantMap() << u"2 files uploaded to News"_s;
+    QTest::newRow("behind another window, one refused")
+        << false << QVariantMap{{u"refuseUploadAt"_s, 2}} << u"1 of 2 files uploaded, 1 failed"_s;
+    QTest::newRow("in front") << true << QVariantMap() << QString();
+}
+
+void TestRunProgress::runEndTellsTheDesktopWhenInactive()
+{
+    QFETCH(bool, active);
+    QFETCH(QVariantMap, switches);
+    QFETCH(QString, text);
+
+    if (m_busAddress.isEmpty()) {
+        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        if (!m_bus.waitForStarted(10000))
+            QSKIP("dbus-daemon is not available");
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
+        m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
+    }
+    QDBusConnection service = QDBusConnection::connectToBus(m_busAddress, u"notifications"_s);
+    QDBusConnection app = QDBusConnection::connectToBus(m_busAddress, u"app"_s);
+    QVERIFY(service.isConnected());
+    QVERIFY(app.isConnected());
+    FakeNotifications server;
+    QVERIFY(service.registerObject(QString(DesktopNotifier::kPath),
+                                   &server,
+                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(service.registerService(QString(DesktopNotifier::kService)));
+    const auto unregister = qScopeGuard([&service] {
+        service.unregisterObject(QString(DesktopNotifier::kPath));
+        service.unregisterService(QString(DesktopNotifier::kService));
+    });
+    DesktopNotifier notifier(app, u"com.orrindale.Pavlex"_s);
+
+    QVERIFY(m_server.reset());
+    NotificationRecorder notifications;
+    const std::unique_ptr<DataManager> session = signedInSession(notifications);
+    QVERIFY(session);
+    // The form's choice, as the run's destination is read from it.
+    session->setPreviousCategory(u"News"_s);
+    const QList<FilePtr> files{plainFile(u"one.pdf"_s, 50'000), plainFile(u"two.pdf"_s, 50'000)};
+
+    RunStack stack(session.get());
+    stack.context.notifyDesktop = [&notifier](const QString &summary,
+                                              std::function<void()> onClicked) {
+        notifier.notify(summary, QString(), std::move(onClicked));
+    };
+    stack.show();
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    QWidget *front = active ? static_cast<QWidget *>(stack.window.get()) : &elsewhere;
+    front->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    stack.pushProgress();
+    QVERIFY(m_server.setSwitches(QJsonObject::fromVariantMap(switches)));
+    session->startUploadProcessForFiles(files,
+                                        {{u"category"_s, 1}, {u"username"_s, u"demo"_s}},
+                                        true);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.size(), 7, kLongWait);
+
+    // Whatever the run sent has reached the server once a later call has come back.
+    auto *ping = new QDBusPendingCallWatcher(
+        app.asyncCall(QDBusMessage::createMethodCall(QString(DesktopNotifier::kService),
+                                                     QString(DesktopNotifier::kPath),
+                                                     QString(DesktopNotifier::kInterface),
+                                                     u"GetCapabilities"_s)),
+        this);
+    QTRY_VERIFY(ping->isFinished());
+    delete ping;
+    if (active) {
+        QVERIFY(server.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(server.calls.size(), 1);
+    const FakeNotifications::Call call = server.calls.first();
+    QCOMPARE(call.summary, text);
+    QCOMPARE(call.icon, u"com.orrindale.Pavlex"_s);
+    QCOMPARE(call.hints.value(u"desktop-entry"_s).toString(), u"com.orrindale.Pavlex"_s);
+    QVERIFY(call.actions.contains(u"default"_s));
+
+    // A click on it brings the window back, on the results.
+    BaseViewController *results = stack.current();
+    QVERIFY(dynamic_cast<FilesUploadedViewController *>(results));
+    QDBusMessage clicked = QDBusMessage::createSignal(QString(DesktopNotifier::kPath),
+                                                      QString(DesktopNotifier::kInterface),
+                                                      u"ActionInvoked"_s);
+    clicked << uint(41) << u"default"_s;
+    QVERIFY(service.send(clicked));
+    QTRY_VERIFY_WITH_TIMEOUT(stack.window->isActiveWindow(), 10000);
+    QCOMPARE(stack.current(), results);
+    QCOMPARE(server.calls.size(), 1);
 }
 
 QTEST_MAIN(TestRunProgress)

@@ -765,6 +765,7 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
         journal.outputFolder = local->localEncodeOutputDirUrl().toLocalFile();
         journal.destinationName = QDir::toNativeSeparators(journal.outputFolder);
     }
+    m_runDestinationName = journal.destinationName;
     m_journalKeeper = std::make_unique<RunJournalKeeper>(journal, run.get(), m_runModel);
     m_journalKeeper->start();
     // The resumed run's copies have moved into this session's folder: the old one goes.

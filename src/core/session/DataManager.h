@@ -225,6 +225,9 @@ public:
     void startResumedRun(const RunJournal &journal, const QList<FilePtr> &files);
     // The journal of the current (or last) run; null when it has none (it finished).
     RunJournalKeeper *runJournal() const { return m_journalKeeper.get(); }
+    // Where the current (or last) run goes, as the user reads it: "Spring Campaign / Shoot",
+    // a Media Library category, or a local run's output folder.
+    QString runDestinationName() const { return m_runDestinationName; }
     // The journals of runs that ended without finishing and whose program is gone, newest
     // first; `setAside` lists the files that could not be read and were set aside.
     static QList<RunJournal> unfinishedRuns(QStringList *setAside = nullptr);
@@ -417,6 +420,7 @@ private:
     // The run was paused for sleep (not by the user): waking up resumes it.
     bool m_pausedForSleep = false;
     RunModel *m_runModel = nullptr;
+    QString m_runDestinationName;
     QVariantMap m_uploadParameters;
     bool m_isUploadingToMediaLibrary = false;
     QUrl m_localEncodeOutputDirUrl;

@@ -31,4 +31,7 @@ struct ScreenContext
     // Shows a run's progress (0…1) on the application's launcher entry, or hides it
     // (nothing); unset where there is no desktop to tell.
     std::function<void(std::optional<double> progress)> launcherProgress;
+    // Shows a desktop notification; onClicked runs when the user clicks it. Unset where
+    // there is no desktop to tell.
+    std::function<void(const QString &text, std::function<void()> onClicked)> notifyDesktop;
 };

@@ -22,6 +22,7 @@
 #include "views/TextFieldGeometry.h"
 #include "views/Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -567,6 +568,72 @@ void UploadProgressViewController::endRunProgress()
         context().launcherProgress(std::nullopt);
 }
 
+QString UploadProgressViewController::runEndText() const
+{
+    const DataManager *session = dataManager();
+    if (!session)
+        return {};
+    const int done = int(session->uploadedFilesCount());
+    const int failed = int(session->failedFiles().size());
+    const RunModel *model = session->runModel();
+    const int total = model && model->rowCount() > 0 ? model->rowCount() : done + failed;
+    const bool local = session->isLocalEncode();
+    if (failed == 0) {
+        const QString destination = session->runDestinationName();
+        if (destination.isEmpty())
+            return local ? QCoreApplication::translate("UploadProgressViewController",
+                                                       "%n file(s) encoded",
+                                                       nullptr,
+                                                       done)
+                         : QCoreApplication::translate("UploadProgressViewController",
+                                                       "%n file(s) uploaded",
+                                                       nullptr,
+                                                       done);
+        return (local ? QCoreApplication::translate("UploadProgressViewController",
+                                                    "%n file(s) encoded to %1",
+                                                    nullptr,
+                                                    done)
+                      : QCoreApplication::translate("UploadProgressViewController",
+                                                    "%n file(s) uploaded to %1",
+                                                    nullptr,
+                                                    done))
+            .arg(destination);
+    }
+    return (local ? QCoreApplication::translate("UploadProgressViewController",
+                                                "%1 of %n file(s) encoded, %2 failed",
+                                                nullptr,
+                                                total)
+                  : QCoreApplication::translate("UploadProgressViewController",
+                                                "%1 of %n file(s) uploaded, %2 failed",
+                                                nullptr,
+                                                total))
+        .arg(done)
+        .arg(failed);
+}
+
+void UploadProgressViewController::tellDesktopRunEnded()
+{
+    if (m_runEndTold)
+        return;
+    m_runEndTold = true;
+    QWidget *window = view()->window();
+    if (!window || window == view() || window->isActiveWindow())
+        return;
+    if (context().notifyDesktop) {
+        const QPointer<QWidget> target(window);
+        context().notifyDesktop(runEndText(), [target] {
+            if (!target)
+                return;
+            // Back from wherever it went: shown, not minimised, in front, with the keyboard.
+            target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
+            target->show();
+            target->raise();
+            target->activateWindow();
+        });
+    }
+    QApplication::alert(window);
+}
+
 // --- notifications ------------------------------------------------------------------------
 
 void UploadProgressViewController::postDidFinishProcessing()
@@ -590,6 +657,7 @@ void UploadProgressViewController::didStartProcessing()
     m_waitingForNetwork = false;
     m_speedTimer->start();
     m_runActive = true;
+    m_runEndTold = false;
     // A new run starts from nothing, in the title too.
     setCurrentConvertPercent(0);
     setCurrentUploadPercent(0);
@@ -687,6 +755,7 @@ void UploadProgressViewController::didRanOutOfSpaceOnDisk()
 {
     m_runEnded = true;
     endRunProgress();
+    tellDesktopRunEnded();
     // Over at once unless a batch is still out; then its end follows.
     if (DataManager *session = dataManager(); !session || !session->isRunInProgress())
         postDidFinishProcessing();
@@ -707,6 +776,7 @@ void UploadProgressViewController::didFailUploading(const QVariant &object)
     m_speedTimer->stop();
     m_ui->uploadSpeedTextField->clear();
     endRunProgress();
+    tellDesktopRunEnded();
     // A failed run is over too: the application must not go on taking it for one in
     // progress (it would ask to confirm quitting).
     postDidFinishProcessing();
@@ -725,6 +795,7 @@ void UploadProgressViewController::didFinishUploading()
     // The last count, before the run lets go of it.
     showUploadFromSession();
     endRunProgress();
+    tellDesktopRunEnded();
     m_ui->uploadedTextField->setText(percentText(m_currentUploadPercent));
     showPercent(m_ui->uploadedProgressView, m_currentUploadPercent);
     updateStepLine();

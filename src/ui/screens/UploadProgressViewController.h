@@ -60,6 +60,9 @@ public:
     void setDetailsOpen(bool open);
     // "Encoding 3 of 9 · interview.mov", "Uploading 2 of 9 · interview.mp4", or empty.
     QString stepText() const;
+    // What a run's end tells the desktop: "9 files uploaded to Spring Campaign / Shoot",
+    // "7 of 9 files uploaded, 2 failed".
+    QString runEndText() const;
 
     void setUiForMediaLibrary();
     void setUiForLocal();
@@ -98,6 +101,9 @@ private:
     // they were once the run is over.
     void showRunProgress();
     void endRunProgress();
+    // A run that ends while the user looks elsewhere: one desktop notification (a click
+    // brings the window back) and the window asks for attention. Nothing when it is active.
+    void tellDesktopRunEnded();
     void applyDetailsLayout();
     // Sets a control's place in the closed layout; the open layout moves it up.
     void placeHome(QWidget *widget, const QRect &home);
@@ -131,6 +137,7 @@ private:
     QString m_titleBeforeRun;
     QPointer<QWidget> m_titleWindow;
     bool m_titleShown = false;
+    bool m_runEndTold = false;
     QList<QMetaObject::Connection> m_modelConnections;
     QTimer *m_speedTimer = nullptr;
     QElapsedTimer m_clock;
