@@ -992,8 +992,13 @@ void TestFileForm::titleBarCaptionsFollowTheLanguage()
 {
     // The destination switch's words are drawn by the buttons, not baked into their pictures,
     // so they are in the user's language and fit their tabs there too.
+    Translations::uninstall();
     Translations::install(QLocale(QLocale::German));
-    const auto restore = qScopeGuard([] { Translations::uninstall(); });
+    // Back to the English texts every test of this file starts with.
+    const auto restore = qScopeGuard([] {
+        Translations::uninstall();
+        Translations::install(QLocale(QLocale::English, QLocale::UnitedStates));
+    });
     SessionFixture session;
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     const QFontMetrics metrics(Theme::boldFont(12));
