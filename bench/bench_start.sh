@@ -59,7 +59,25 @@ for round in $(seq 1 "$ROUNDS"); do
     if [ $((round % 2)) -eq 1 ]; then pavlex_one; curl_one; else curl_one; pavlex_one; fi
 done
 
-python3 - "$RESULTS" "$ROUNDS" <<'PY'
+# Instructions, which the machine's load does not change: one run of each under callgrind
+# (every thread of the process; curl's six requests, pavlex-cli's whole command; for curl the
+# largest count of the processes traced, which is curl's, not its shell's).
+INSTRUCTIONS=
+if command -v valgrind >/dev/null; then
+    instructions() {
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+            sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1
+    }
+    echo demo >"$WORK/password"
+    pavlex_ir=$(instructions "$CLI" --server "$HOST" --user demo --password-stdin --ca-file "$CA" \
+        --json upload --project "Harbour Lights (feature)" --folder Footage "$WORK/one.pdf" \
+        <"$WORK/password")
+    curl_ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --trace-children=yes \
+        bash -c curl_six 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | sort -n | tail -1)
+    INSTRUCTIONS="$pavlex_ir $curl_ir"
+fi
+
+python3 - "$RESULTS" "$ROUNDS" $INSTRUCTIONS <<'PY'
 import statistics, sys
 rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
 def series(name, column):
@@ -76,4 +94,8 @@ print(f"pavlex-cli / curl, paired wall-time ratios min/median/max: {mmm(ratios, 
       "(target <= 2)")
 cpu_ratio = statistics.median(cpu["pavlex"]) / max(statistics.median(cpu["curl"]), 0.005)
 print(f"CPU medians pavlex-cli / curl: {cpu_ratio:.1f}")
+if len(sys.argv) > 4 and sys.argv[3] and sys.argv[4]:
+    p, c = int(sys.argv[3]), int(sys.argv[4])
+    print(f"instructions (callgrind, one run each): pavlex-cli {p / 1e6:.1f} M, curl {c / 1e6:.1f} M, "
+          f"ratio {p / c:.2f}")
 PY
