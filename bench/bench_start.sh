@@ -19,7 +19,7 @@ RESULTS=$WORK/results.txt
 
 api=https://$HOST/api
 curl_six() {
-    curl -sS -o /dev/null --cacert "$CA" \
+    ${CURL_WRAP:-} curl -sS -o /dev/null --cacert "$CA" \
         -d connect_un=demo -d connect_pw=demo -d output_format=json "$api/pavlex/get_token/" \
         --next -sS -o /dev/null --cacert "$CA" -d "auth_token=$TOKEN" -d output_format=json \
         -d user_id=7 "$api/pavlex/get_permissions" \
@@ -60,8 +60,7 @@ for round in $(seq 1 "$ROUNDS"); do
 done
 
 # Instructions, which the machine's load does not change: one run of each under callgrind
-# (every thread of the process; curl's six requests, pavlex-cli's whole command; for curl the
-# largest count of the processes traced, which is curl's, not its shell's).
+# (every thread of the process; curl's six requests, pavlex-cli's whole command).
 INSTRUCTIONS=
 if command -v valgrind >/dev/null; then
     instructions() {
@@ -72,8 +71,8 @@ if command -v valgrind >/dev/null; then
     pavlex_ir=$(instructions "$CLI" --server "$HOST" --user demo --password-stdin --ca-file "$CA" \
         --json upload --project "Harbour Lights (feature)" --folder Footage "$WORK/one.pdf" \
         <"$WORK/password")
-    curl_ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null --trace-children=yes \
-        bash -c curl_six 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | sort -n | tail -1)
+    curl_ir=$(CURL_WRAP="valgrind --tool=callgrind --callgrind-out-file=/dev/null" \
+        bash -c curl_six 2>&1 | sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1)
     INSTRUCTIONS="$pavlex_ir $curl_ir"
 fi
 
