@@ -813,6 +813,10 @@ Strg+C oder SIGTERM beendet.
         <source>the encoder stopped responding</source>
         <translation>der Encoder reagiert nicht mehr</translation>
     </message>
+    <message>
+        <source>the file was replaced since it was added</source>
+        <translation>die Datei wurde ersetzt, seit sie hinzugefügt wurde</translation>
+    </message>
 </context>
 <context>
     <name>FileAcceptance</name>
@@ -1802,6 +1806,10 @@ Strg+C oder SIGTERM beendet.
     <message>
         <source>changed while uploading</source>
         <translation>während des Hochladens geändert</translation>
+    </message>
+    <message>
+        <source>was replaced since it was added</source>
+        <translation>wurde ersetzt, seit sie hinzugefügt wurde</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // pavlex-cli against tools and servers that let it down: a probe tool that fails on every
 // file, and what a run says about every file it did not do.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -234,6 +235,61 @@ private slots:
         QCOMPARE(QString::fromUtf8(r.out),
                  u"refused\t"_s + path(u"notes.txt"_s)
                      + u"\tfile type not supported by the Media Library\n"_s);
+    }
+
+    // A file of a dropped folder swapped, while the run sends the one before it, for a
+    // symbolic link to a file outside the folder: it fails with the reason, and not a byte of
+    // the outside file reaches the server.
+    void fileSwappedForALinkOutsideIsNotSent()
+    {
+        const QString folder = path(u"swapped"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const auto write = [](const QString &name, const QByteArray &bytes) {
+            QFile file(name);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(folder + u"/a.jpg"_s, QByteArray(400 * 1024, 'a')));
+        QVERIFY(write(folder + u"/b.jpg"_s, QByteArray(2000, 'b')));
+        const QByteArray secret(3000, 's');
+        QVERIFY(write(path(u"outside.jpg"_s), secret));
+        // The first file takes seconds to arrive, long enough to swap the second meanwhile.
+        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 100 * 1024}}));
+
+        QProcess cli;
+        cli.start(QStringLiteral(PAVLEX_CLI),
+                  {u"--server"_s,
+                   m_server.host(),
+                   u"--user"_s,
+                   u"demo"_s,
+                   u"--password-stdin"_s,
+                   u"--ca-file"_s,
+                   m_server.caPath(),
+                   u"--json"_s,
+                   u"upload"_s,
+                   u"--media-library"_s,
+                   u"--category"_s,
+                   u"News"_s,
+                   folder});
+        QVERIFY(cli.waitForStarted(30000));
+        cli.write("demo\n");
+        cli.closeWriteChannel();
+        const QDir incoming(m_server.pathInData(u"uploads/.incoming"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!incoming.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty(),
+                                 60000);
+        QVERIFY(QFile::rename(folder + u"/b.jpg"_s, path(u"b-before.jpg"_s)));
+        QVERIFY(QFile::link(path(u"outside.jpg"_s), folder + u"/b.jpg"_s));
+        const CliRun r = CliRun::collect(cli);
+
+        QCOMPARE(r.json().value(u"uploaded"_s).toArray(), QJsonArray{QString(folder + u"/a.jpg"_s)});
+        QCOMPARE(r.json().value(u"failed"_s).toArray(), QJsonArray{QString(folder + u"/b.jpg"_s)});
+        QCOMPARE(r.reason(folder + u"/b.jpg"_s), u"b.jpg was replaced since it was added"_s);
+        QVERIFY(r.exitCode > 0);
+        const QString secretHash = QString::fromLatin1(
+            QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex());
+        for (const QJsonObject &upload : m_server.storedUploads()) {
+            for (const QJsonValue &file : upload.value(u"files"_s).toArray())
+                QVERIFY(file[u"sha256"_s].toString() != secretHash);
+        }
     }
 
     // Naming a CA file mends only a certificate whose issuer is unknown; for an expired one or

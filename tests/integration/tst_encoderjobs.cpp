@@ -21,6 +21,7 @@
 #include "tst_encoderjobs_recorder.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -642,6 +643,42 @@ private slots:
         const pid_t group = pid_t(started.readAll().trimmed().toLongLong());
         QVERIFY(group > 0);
         QTRY_VERIFY_WITH_TIMEOUT(::kill(-group, 0) != 0, kWait);
+    }
+
+    // A source swapped, after it was added, for a symbolic link to a file elsewhere is never
+    // handed to the encoder: its job fails with the reason, and the next one still runs.
+    void replacedSourceIsNotEncoded()
+    {
+        Encoder encoder;
+        RecordingDelegate delegate;
+        configure(encoder, delegate);
+        qputenv("FAKEFFMPEG_MODE", "progress");
+        const FilePtr swapped = makeSource(QStringLiteral("swapped.mov"));
+        const FilePtr kept = makeSource(QStringLiteral("kept.mov"));
+        for (const FilePtr &file : {swapped, kept}) {
+            struct stat found = {};
+            QCOMPARE(::stat(QFile::encodeName(file->url().toLocalFile()).constData(), &found), 0);
+            file->setIdentity({quint64(found.st_dev), quint64(found.st_ino), true});
+        }
+        const QString path = swapped->url().toLocalFile();
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".old")));
+        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere.mov"));
+        {
+            QFile other(elsewhere);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("other bytes");
+        }
+        QVERIFY(QFile::link(elsewhere, path));
+
+        encoder.encodeFiles({swapped, kept});
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
+        QCOMPARE(delegate.ends()[0].file, swapped);
+        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
+        QCOMPARE(swapped->encodeFailure(),
+                 QStringLiteral("the file was replaced since it was added"));
+        QCOMPARE(delegate.ends()[1].file, kept);
+        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("finished"));
+        QVERIFY(delegate.ends()[1].isLast);
     }
 
     void stopEncodingWhileIdleChangesNothing()

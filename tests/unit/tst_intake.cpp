@@ -73,6 +73,30 @@ private:
 private slots:
     // ---- folder walk ------------------------------------------------------------------
 
+    // Each file found keeps the file it led to, so that a later read can tell when another
+    // stands under its name: a plain file as itself, a link inside the folder by its target.
+    void walkKeepsWhichFileEachPathLedTo()
+    {
+        QTemporaryDir tmp;
+        const QString d = tmp.filePath(QStringLiteral("d"));
+        QVERIFY(QDir().mkpath(d));
+        QFile a(d + QStringLiteral("/a.mov"));
+        QVERIFY(a.open(QIODevice::WriteOnly));
+        a.write("a");
+        a.close();
+        QVERIFY(QFile::link(d + QStringLiteral("/a.mov"), d + QStringLiteral("/link.mov")));
+        struct stat target = {};
+        QCOMPARE(::stat(QFile::encodeName(d + QStringLiteral("/a.mov")).constData(), &target), 0);
+        const FileIdentity expected{quint64(target.st_dev), quint64(target.st_ino), true};
+
+        const FolderWalk::Result result = FolderWalk::walkDroppedFolder(QFile::encodeName(d));
+        QCOMPARE(result.files.size(), 2);
+        QCOMPARE(result.files[0].identity, expected);
+        FileIdentity viaLink = expected;
+        viaLink.plainFile = false;
+        QCOMPARE(result.files[1].identity, viaLink);
+    }
+
     // d/{a.mov, b/ (unreadable), c.mov, zz/z.mov} and every kind of entry that is not taken:
     // the walk goes on past each and names it with its reason.
     void walkReportsWhatItLeavesOut()

@@ -25,6 +25,8 @@ private slots:
     void changeIsCaught_data();
     void changeIsCaught();
     void rewindServesTheSameBytes();
+    void replacedFileIsNotSent_data();
+    void replacedFileIsNotSent();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content);
@@ -195,6 +197,60 @@ void TestUploadBody::rewindServesTheSameBytes()
     QVERIFY(body.rewind());
     QCOMPARE(body.position(), qint64(0));
     QCOMPARE(readAll(body, 333), first);
+}
+
+void TestUploadBody::replacedFileIsNotSent_data()
+{
+    QTest::addColumn<bool>("addedAsLink"); // a link inside the dropped folder, as walks take
+    QTest::addColumn<QString>("swap");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("unchanged") << false << u"none"_s << true;
+    QTest::newRow("a link to a file outside") << false << u"link outside"_s << false;
+    QTest::newRow("another file under the name") << false << u"other file"_s << false;
+    QTest::newRow("a link, unchanged") << true << u"none"_s << true;
+    QTest::newRow("a link, now to a file outside") << true << u"link outside"_s << false;
+}
+
+// A file of a dropped folder swapped for a symbolic link to a file outside it (or for another
+// file) between the walk and its upload: not a byte of what now stands under its name is sent.
+void TestUploadBody::replacedFileIsNotSent()
+{
+    QFETCH(bool, addedAsLink);
+    QFETCH(QString, swap);
+    QFETCH(bool, sent);
+    const QString target = makeFile(addedAsLink ? u"clip-data.mov"_s : u"clip.mov"_s,
+                                    QByteArray(2000, 'c'));
+    const QString outside = makeFile(u"secret.txt"_s, QByteArray(2000, 's'));
+    QString path = target;
+    if (addedAsLink) {
+        path = m_dir->filePath(u"clip.mov"_s);
+        QVERIFY(QFile::link(target, path));
+    }
+    struct stat found = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &found), 0);
+    Part part{u"media_file"_s, {}, path, u"clip.mov"_s, u"video/quicktime"_s};
+    part.identity = FileIdentity{quint64(found.st_dev), quint64(found.st_ino), !addedAsLink};
+
+    if (swap != u"none") {
+        // Moved aside rather than removed, so that its inode is not handed to the new file.
+        QVERIFY(QFile::rename(path, path + u".old"_s));
+        if (swap == u"link outside")
+            QVERIFY(QFile::link(outside, path));
+        else
+            QVERIFY(QFile::copy(outside, path));
+    }
+    UploadBody body({part});
+    QByteArray buffer(8192, Qt::Uninitialized);
+    const qint64 got = body.read(buffer.data(), buffer.size());
+    if (sent) {
+        QVERIFY(got > 2000);
+        QVERIFY(QByteArray(buffer.constData(), int(got)).contains(QByteArray(2000, 'c')));
+        QVERIFY(!body.fileChanged());
+        return;
+    }
+    QCOMPARE(got, qint64(-1));
+    QVERIFY(body.fileChanged());
+    QCOMPARE(body.errorString(), u"clip.mov was replaced since it was added"_s);
 }
 
 QTEST_GUILESS_MAIN(TestUploadBody)

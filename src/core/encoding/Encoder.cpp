@@ -26,10 +26,34 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Whether the source's path still leads to the file that was added (File::identity()): a
+// path that was the file itself is not followed through a symbolic link put in its place,
+// and the file opened must have the inode found then. A file without a known identity, or
+// one that is gone (the tool says so), passes.
+bool sourceIsAsAdded(const File &file)
+{
+    const FileIdentity identity = file.identity();
+    if (!identity.isKnown())
+        return true;
+    const int flags = O_RDONLY | O_CLOEXEC | (identity.plainFile ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(file.url().toLocalFile()).constData(), flags);
+    if (fd < 0)
+        return !(errno == ELOOP && identity.plainFile);
+    struct stat info = {};
+    const bool same = ::fstat(fd, &info) == 0 && quint64(info.st_dev) == identity.device
+                      && quint64(info.st_ino) == identity.inode;
+    ::close(fd);
+    return same;
+}
 
 QString fileName(const File &file)
 {
@@ -442,6 +466,25 @@ void Encoder::startJob(const FilePtr &file)
             qCDebug(lcEncoding).noquote()
                 << "No size chosen, using" << options.first().sizeDescription;
         }
+    }
+    if (!sourceIsAsAdded(*file)) {
+        // Another file now stands under the source's name (a link to one outside the dropped
+        // folder): it is never encoded in the source's place. Ended from the event loop, as
+        // a tool that cannot start is.
+        qCDebug(lcEncoding).noquote()
+            << "The source was replaced since it was added:" << fileName(*file);
+        file->setEncodeFailure(
+            QCoreApplication::translate("Encoder", "the file was replaced since it was added"));
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, generation = m_generation] {
+                if (generation != m_generation || m_currentFile != file || m_encoderTask)
+                    return;
+                m_currentFile.reset();
+                endJob(file, false);
+            },
+            Qt::QueuedConnection);
+        return;
     }
     EncodeCommand::applyLowBitrateRule(*detail);
     const QStringList arguments = EncodeCommand::arguments(*file, outputPath, audioAsMP3);

@@ -162,6 +162,7 @@ struct Step
     QString relativePath;
     IntakeRefusal::Kind kind = IntakeRefusal::Kind::Unreadable;
     QString reason;
+    FileIdentity identity = {}; // of a file found in a dropped folder
 };
 
 QList<Step> examine(const QList<QByteArray> &natives,
@@ -202,7 +203,7 @@ QList<Step> examine(const QList<QByteArray> &natives,
         steps.append({Step::Type::FolderEntry, given.path, {}, {}, {}});
         const FolderWalk::Result walk = FolderWalk::walkDroppedFolder(given.native);
         for (const FolderWalk::FoundFile &found : walk.files)
-            steps.append({Step::Type::File, found.path, found.relativePath, {}, {}});
+            steps.append({Step::Type::File, found.path, found.relativePath, {}, {}, found.identity});
         for (const FolderWalk::Problem &problem : walk.problems)
             steps.append({Step::Type::Refusal,
                           problem.path,
@@ -254,7 +255,7 @@ bool FileIntake::start(const QList<Given> &given, Folders folders)
                 break;
             }
             case Step::Type::File:
-                addFile(step.path, step.relativePath);
+                addFile(step.path, step.relativePath, step.identity);
                 break;
             case Step::Type::FolderNotTaken:
                 refuse(IntakeRefusal::Kind::NotSupported, step.path, refusalReason(m_destination));
@@ -283,7 +284,9 @@ void FileIntake::discardBatch()
     m_givenOrder.clear();
 }
 
-void FileIntake::addFile(const QString &path, const QString &relativePath)
+void FileIntake::addFile(const QString &path,
+                         const QString &relativePath,
+                         const FileIdentity &identity)
 {
     const QUrl url = QUrl::fromLocalFile(path);
     if (m_listContains && m_listContains(url))
@@ -301,6 +304,7 @@ void FileIntake::addFile(const QString &path, const QString &relativePath)
     file->setUrl(url);
     if (!relativePath.isEmpty())
         file->setRelativePath(relativePath);
+    file->setIdentity(identity);
     // A counter, not the table's size: a refused file's record is gone at once, and the
     // next record may take its address.
     m_givenOrder.insert(file.get(), ++m_givenCount);

@@ -167,7 +167,7 @@ private:
         QString notLocal;  // that URL, as shown
     };
     bool start(const QList<Given> &given, Folders folders);
-    void addFile(const QString &path, const QString &relativePath);
+    void addFile(const QString &path, const QString &relativePath, const FileIdentity &identity);
     void refuse(IntakeRefusal::Kind kind, const QString &path, const QString &reason);
     void onProbed(const FilePtr &file);
     void deliverIfComplete();

@@ -161,10 +161,12 @@ struct Walker
                    || (rootReal == "/" && target.size() > 1));
     }
 
-    void take(const QByteArray &path)
+    void take(const QByteArray &path, const struct stat &st, bool plainFile)
     {
         const QString text = QString::fromUtf8(path);
-        result.files.append({text, FileAcceptance::relativePathForFile(text, droppedFolder)});
+        result.files.append({text,
+                             FileAcceptance::relativePathForFile(text, droppedFolder),
+                             FileIdentity{quint64(st.st_dev), quint64(st.st_ino), plainFile}});
     }
 
     void walk(const QByteArray &dirPath)
@@ -224,7 +226,8 @@ struct Walker
             problem(path, Reason::cannotRead(errno));
             return;
         }
-        if (S_ISLNK(st.st_mode)) {
+        const bool plainFile = !S_ISLNK(st.st_mode);
+        if (!plainFile) {
             struct stat target = {};
             if (::stat(path.constData(), &target) != 0) {
                 problem(path, Reason::brokenLink());
@@ -252,7 +255,7 @@ struct Walker
             problem(path, Reason::cannotRead(error));
             return;
         }
-        take(path);
+        take(path, st, plainFile);
     }
 };
 

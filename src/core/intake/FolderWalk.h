@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "model/FileIdentity.h"
+
 // How paths the user gave (chosen, dropped or named on the command line) turn into the files
 // that are taken, and what is left out and why. Paths are handled as the file system's own
 // bytes, so that a name that is not valid UTF-8 is found and reported instead of being
@@ -20,8 +22,9 @@ struct Problem
 
 struct FoundFile
 {
-    QString path;         // absolute path
-    QString relativePath; // from the dropped folder's name down (Trip/day1/clip.mov)
+    QString path;               // absolute path
+    QString relativePath;       // from the dropped folder's name down (Trip/day1/clip.mov)
+    FileIdentity identity = {}; // the file taken (a link's target), as the walk saw it
     friend bool operator==(const FoundFile &, const FoundFile &) = default;
 };
 

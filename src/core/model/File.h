@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FileIdentity.h"
 #include "model/VideoDetail.h"
 
 #include <QList>
@@ -47,6 +48,11 @@ public:
     QString encodeFailure() const { return m_encodeFailure; }
     void setEncodeFailure(const QString &reason) { m_encodeFailure = reason; }
 
+    // The file the path led to when it was added; unknown (isKnown() false) unless the one
+    // who added it looked (a folder walk does).
+    FileIdentity identity() const { return m_identity; }
+    void setIdentity(const FileIdentity &identity) { m_identity = identity; }
+
     bool isVideo() const { return m_isVideo; }
     void setIsVideo(bool isVideo) { m_isVideo = isVideo; }
 
@@ -70,6 +76,7 @@ private:
     double m_size = 0;
     QString m_probeFailure;
     QString m_encodeFailure;
+    FileIdentity m_identity;
     bool m_isVideo = false;
     bool m_isAudio = false;
     VideoDetailPtr m_videoDetail;

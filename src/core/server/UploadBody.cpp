@@ -68,12 +68,27 @@ UploadBody::UploadBody(const QList<UploadRequest::Part> &parts, const QByteArray
             pending += head + "\r\n\r\n" + part.text.toUtf8() + "\r\n";
             continue;
         }
-        const int fd = ::open(QFile::encodeName(part.filePath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        // A path that was the file itself when it was added is never followed through a
+        // symbolic link put in its place meanwhile (one to a file outside a dropped folder).
+        const FileIdentity &identity = part.identity;
+        const int flags = O_RDONLY | O_CLOEXEC
+                          | (identity.isKnown() && identity.plainFile ? O_NOFOLLOW : 0);
+        const int fd = ::open(QFile::encodeName(part.filePath).constData(), flags);
+        if (fd < 0) {
+            if (errno == ELOOP && (flags & O_NOFOLLOW))
+                failAsReplaced(part.filePath);
             continue;
+        }
         struct stat info = {};
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(fd);
+            continue;
+        }
+        // The file opened must be the one that was added, not another put under its name.
+        if (identity.isKnown()
+            && (quint64(info.st_dev) != identity.device || quint64(info.st_ino) != identity.inode)) {
+            ::close(fd);
+            failAsReplaced(part.filePath);
             continue;
         }
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -121,6 +136,17 @@ bool UploadBody::fileStillAsTaken(const Segment &segment) const
     return qint64(info.st_size) == segment.size && sameTime(info.st_mtim, segment.modified)
            && sameTime(info.st_ctim, segment.statusChanged) && info.st_dev == segment.device
            && info.st_ino == segment.inode;
+}
+
+void UploadBody::failAsReplaced(const QString &path)
+{
+    if (m_failed)
+        return;
+    // Nothing of the body is sent: its first read fails.
+    m_failed = true;
+    m_fileChanged = true;
+    m_errorString = QFileInfo(path).fileName() + QLatin1Char(' ')
+                    + QCoreApplication::translate("UploadBody", "was replaced since it was added");
 }
 
 void UploadBody::fail(const Segment &segment, bool changed, const QString &reason)

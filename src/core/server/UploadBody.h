@@ -19,6 +19,10 @@
 // body mixing old and new content, or shorter than announced, never reaches the server as a
 // complete request.
 //
+// A file part that names the file it was added as (Part::identity) is sent only if its path
+// still leads to that file; otherwise the body fails at its first read with fileChanged() set
+// ("… was replaced since it was added"), so that nothing of another file is ever sent.
+//
 // Built on one thread and then read on another is fine; it is never used by two at once.
 class UploadBody final
 {
@@ -53,6 +57,7 @@ private:
 
     bool fileStillAsTaken(const Segment &segment) const;
     void fail(const Segment &segment, bool changed, const QString &reason);
+    void failAsReplaced(const QString &path);
 
     QByteArray m_boundary;
     std::vector<std::unique_ptr<Segment>> m_segments;

@@ -125,11 +125,13 @@ QList<Part> partsForFile(const FilePtr &file,
                    detail->encodedVideoUrl().toString(),
                    file->url().toString());
         fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+        fileParts.last().identity = file->identity();
         fileParts.append(filePart(QStringLiteral("media_file_alt"), detail->encodedVideoUrl()));
     } else if (hasEncodedCopy) {
         fileParts.append(filePart(QStringLiteral("media_file"), detail->encodedVideoUrl()));
     } else {
         fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+        fileParts.last().identity = file->identity();
     }
     for (const Part &part : std::as_const(fileParts)) {
         if (QFileInfo(part.filePath).isFile())

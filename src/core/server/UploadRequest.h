@@ -2,6 +2,8 @@
 
 #include "server/RequestEncoding.h"
 
+#include "model/FileIdentity.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +25,10 @@ struct Part
     QString filePath;    // the file streamed into a file part; empty for a text part
     QString fileName;    // the file name announced in a file part's Content-Disposition
     QString contentType; // the file part's MIME type
+    // The file the path led to when it was added (File::identity()); when known, the body
+    // sends the file only if the path still leads there, and, for a path that was the file
+    // itself, only without following a symbolic link put in its place.
+    FileIdentity identity = {};
     bool isFile() const { return !filePath.isEmpty(); }
 };
 

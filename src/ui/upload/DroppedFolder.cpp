@@ -30,8 +30,11 @@ Contents walk(const QString &folderPath)
     const FolderWalk::Result result = FolderWalk::walkDroppedFolder(QFile::encodeName(folderPath));
     Contents contents;
     contents.files.reserve(result.files.size());
-    for (const FolderWalk::FoundFile &file : result.files)
+    contents.identities.reserve(result.files.size());
+    for (const FolderWalk::FoundFile &file : result.files) {
         contents.files.append(file.path);
+        contents.identities.append(file.identity);
+    }
     for (const FolderWalk::Problem &problem : result.problems)
         contents.unreadable.append(problem.path + QStringLiteral(" (") + problem.reason
                                    + QLatin1Char(')'));
@@ -73,8 +76,10 @@ Drop examineDrop(const QStringList &paths)
         case Given::Kind::Folder: {
             drop.items.append({true, path, {}, 0});
             const Contents contents = walk(path);
-            for (const QString &file : contents.files)
-                drop.items.append({false, file, path, sizeOf(file)});
+            for (qsizetype i = 0; i < contents.files.size(); ++i) {
+                const QString &file = contents.files.at(i);
+                drop.items.append({false, file, path, sizeOf(file), contents.identities.value(i)});
+            }
             drop.unreadable += contents.unreadable;
             break;
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/FileIdentity.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +29,9 @@ Given examine(const QString &path);
 
 struct Contents
 {
-    QStringList files;      // absolute paths, depth first, in name order within a folder
-    QStringList unreadable; // "<path> (<reason>)" for each entry that was left out
+    QStringList files;              // absolute paths, depth first, in name order within a folder
+    QList<FileIdentity> identities; // of each of the files, as the walk saw it
+    QStringList unreadable;         // "<path> (<reason>)" for each entry that was left out
 };
 
 Contents walk(const QString &folderPath);
@@ -43,6 +47,7 @@ struct Drop
         QString path;
         QString folderPath; // the dropped folder a file was found in; empty for a dropped file
         double size = 0;
+        FileIdentity identity = {}; // a file of a dropped folder: the one the walk found
     };
     QList<Item> items;
     QStringList unreadable;

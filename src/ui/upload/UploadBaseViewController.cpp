@@ -812,7 +812,8 @@ void UploadBaseViewController::applyNextSlice(const BatchPtr &batch)
         addFileToFillingBatch(url,
                               item.folderPath.isEmpty() ? QUrl()
                                                         : QUrl::fromLocalFile(item.folderPath),
-                              item.size);
+                              item.size,
+                              item.identity);
     }
     if (entries)
         reloadTableView();
@@ -865,12 +866,14 @@ void UploadBaseViewController::addFileWithUrl(const QUrl &url, const QUrl &baseU
 
 void UploadBaseViewController::addFileToFillingBatch(const QUrl &url,
                                                      const QUrl &baseUrl,
-                                                     std::optional<double> size)
+                                                     std::optional<double> size,
+                                                     const FileIdentity &identity)
 {
     if (listContainsFileAtURL(url))
         return;
     SelectionBatch &batch = fillingBatch();
     const FilePtr file = makeFile(url, size);
+    file->setIdentity(identity);
     // A counter, not the table's size: a refused file's record is gone at once, and the
     // next record may take its address.
     batch.givenOrder.insert(file.get(), ++batch.givenCount);

@@ -338,7 +338,10 @@ private:
     void addNextRows(const BatchPtr &batch);
     void showBatchMessages(QStringList messages);
     FilePtr makeFile(const QUrl &url, std::optional<double> size = std::nullopt) const;
-    void addFileToFillingBatch(const QUrl &url, const QUrl &baseUrl, std::optional<double> size);
+    void addFileToFillingBatch(const QUrl &url,
+                               const QUrl &baseUrl,
+                               std::optional<double> size,
+                               const FileIdentity &identity = {});
     // Looks at the paths on a worker (examine), then takes in what it found.
     void examineOnWorker(const BatchPtr &batch, std::function<DroppedFolder::Drop()> examine);
     // Puts what a worker found for a drop or panel into its batch, a slice at a time.
