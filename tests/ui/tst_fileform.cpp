@@ -48,6 +48,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kProbeWait = 60000;
@@ -797,6 +799,12 @@ void TestFileForm::relativePathFromTheDroppedFolder()
     QVERIFY(files.at(0)->isFolderEntry());
     QCOMPARE(files.at(0)->size(), 0.0);
     QCOMPARE(files.at(1)->size(), 1.0);
+    // A file of the folder keeps the one the walk found, so that another put under its name
+    // is never sent in its place.
+    struct stat found = {};
+    QCOMPARE(::stat(QFile::encodeName(shots + u"/day2/x.jpg"_qs).constData(), &found), 0);
+    QCOMPARE(files.at(1)->identity(),
+             (FileIdentity{quint64(found.st_dev), quint64(found.st_ino), true}));
     // The row shows the relative path under the name.
     FileCell *cell = form->filesTableView()->cellForRow(1);
     QVERIFY(cell);
