@@ -110,6 +110,10 @@
         <source>Sign &amp;Out</source>
         <translation>&amp;Abmelden</translation>
     </message>
+    <message>
+        <source>Pause and Quit</source>
+        <translation>Anhalten und beenden</translation>
+    </message>
 </context>
 <context>
     <name>BaseViewController</name>
@@ -1915,6 +1919,18 @@ Strg+C oder SIGTERM beendet.
             <numerusform>%1 von %n Datei hochgeladen, %2 fehlgeschlagen</numerusform>
             <numerusform>%1 von %n Dateien hochgeladen, %2 fehlgeschlagen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Paused. The file under way is sent again on Resume.</source>
+        <translation>Angehalten. Die begonnene Datei wird beim Fortsetzen erneut gesendet.</translation>
     </message>
 </context>
 <context>

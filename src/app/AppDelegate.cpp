@@ -374,15 +374,25 @@ void AppDelegate::showQuitAlert()
                                         QMessageBox::AcceptRole);
     QPushButton *no = alert->addButton(QCoreApplication::translate("AppDelegate", "No"),
                                        QMessageBox::RejectRole);
+    // An upload run with a journal can be paused and go on at the next start, its encoded
+    // copies kept.
+    QPushButton *pauseAndQuit = nullptr;
+    if (m_dataManager && m_dataManager->runJournal() && m_dataManager->isRunInProgress()
+        && !m_dataManager->isLocalEncode())
+        pauseAndQuit = alert->addButton(QCoreApplication::translate("AppDelegate", "Pause and Quit"),
+                                        QMessageBox::AcceptRole);
     alert->setDefaultButton(yes);
     alert->setEscapeButton(no);
     alert->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
     AlertStyle::apply(alert);
-    connect(alert, &QDialog::finished, this, [this, alert, yes](int) {
-        const bool confirmed = alert->clickedButton() == yes;
+    connect(alert, &QDialog::finished, this, [this, alert, yes, pauseAndQuit](int) {
+        const bool paused = pauseAndQuit && alert->clickedButton() == pauseAndQuit;
+        const bool confirmed = alert->clickedButton() == yes || paused;
         alert->deleteLater();
         if (!confirmed)
             return;
+        if (paused && m_dataManager)
+            m_dataManager->pauseRun();
         m_applicationCanTerminate = true;
         requestQuit();
     });

@@ -13,6 +13,7 @@
 #include "navigation/NavigationViewController.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+#include "platform/Paths.h"
 #include "platform/SleepNotice.h"
 #include "screens/LoginViewController.h"
 #include "screens/PreferencesWindowController.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,6 +89,7 @@ private slots:
     void quitDuringARunAsksFirst();
     void closingTheWindowIsAQuit();
     void terminationStopsTheEncoderAndDeletesQueuedEncodedFiles();
+    void pauseAndQuitKeepsTheRunForTheNextStart();
     void helpOpensTheHelpArticle();
     void preferencesOpenANewWindowEachTime();
     void aboutNamesVersionAndServer_data();
@@ -266,6 +269,44 @@ void TestAppDelegate::terminationStopsTheEncoderAndDeletesQueuedEncodedFiles()
     // Once only.
     m_app->applicationWillTerminate();
     QCOMPARE(m_session->encoder->stopRequests, 1);
+}
+
+// "Pause and Quit": the upload stops, and the run's journal and encoded copy stay for a
+// resume at the next start.
+void TestAppDelegate::pauseAndQuitKeepsTheRunForTheNextStart()
+{
+    QDir(Paths::runJournalsFolder()).removeRecursively();
+    launch();
+    DataManager *session = m_session->manager.get();
+    auto video = std::make_shared<File>();
+    video->setUrl(QUrl::fromLocalFile(u"/nonexistent/clip.mov"_s));
+    video->setSize(1000);
+    video->setIsVideo(true);
+    auto detail = std::make_shared<VideoDetail>();
+    detail->setDuration(10000);
+    video->setVideoDetail(detail);
+    const QString encoded = m_session->work.filePath(u"clip.mp4"_s);
+    {
+        QFile out(encoded);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+    }
+    detail->setEncodedVideoUrl(QUrl::fromLocalFile(encoded));
+    detail->setEncodedSize(500);
+    detail->setEncodeSuccess(true);
+    session->startUploadProcessForFiles({video}, {}, true);
+    QCOMPARE(m_session->server->batches.size(), 1);
+
+    m_app->quitAction()->trigger();
+    QVERIFY(m_app->quitAlert());
+    QTest::mouseClick(button(m_app->quitAlert(), u"Pause and Quit"_s), Qt::LeftButton);
+    QTRY_COMPARE(m_quits, 1);
+    QVERIFY(session->isRunPaused());
+    QCOMPARE(m_session->server->stopRequests, 1);
+    m_app->applicationWillTerminate();
+    QVERIFY(QFile::exists(encoded));
+    const QStringList journals = QDir(Paths::runJournalsFolder()).entryList({u"*.json"_s});
+    QCOMPARE(journals.size(), 1);
+    session->clearQueues();
 }
 
 void TestAppDelegate::helpOpensTheHelpArticle()

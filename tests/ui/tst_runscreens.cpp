@@ -598,10 +598,13 @@ void TestRunScreens::detailsAreClosedByDefaultAndRemembered()
     const int track = ui->totalView->y();
     post(kNotificationDidChangeUploadedPercent, 40.0);
 
-    // By the keyboard: from Cancel, Tab reaches the disclosure, Space opens it.
+    // By the keyboard: from Cancel, Tab reaches Pause beside it, then the disclosure; Space
+    // opens it.
     m_stack->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_stack->window.get()));
     ui->cancelButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->pauseButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->detailsButton));
     QTest::keyClick(ui->detailsButton, Qt::Key_Space);

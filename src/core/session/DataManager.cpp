@@ -1209,8 +1209,13 @@ void DataManager::dropEncodedCopiesOf(const QList<FilePtr> &files)
 
 void DataManager::deleteEncodedFilesIfNecessary()
 {
-    // The program ends under a run: its journal stays for a resume.
+    // The program ends under a run: its journal stays for a resume. A run paused for it
+    // keeps its encoded copies too, for the resume to send without encoding them again.
     leaveRunForResume();
+    if (isRunPaused()) {
+        m_encodedCopies.clear();
+        return;
+    }
     for (const FilePtr &file : filesQueue()) {
         if (!file->isVideo())
             continue;

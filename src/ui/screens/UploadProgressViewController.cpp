@@ -158,6 +158,10 @@ void UploadProgressViewController::awakeFromNib()
     m_ui->cancelButton->setAccessibleName(
         QCoreApplication::translate("UploadProgressViewController", "Cancel"));
     connect(m_ui->cancelButton, &RoundedButton::clicked, this, [this] { cancelButtonClicked(); });
+    m_ui->pauseButton->setType(Theme::ButtonType::BigGrey);
+    m_ui->pauseButton->setTitleColor(Theme::text());
+    showPaused(false);
+    connect(m_ui->pauseButton, &RoundedButton::clicked, this, [this] { pauseButtonClicked(); });
 
     styleLabel(m_ui->uploadingText, Fonts::helveticaNeueBold(22), Theme::heading());
     styleLabel(m_ui->convertedTextField, Fonts::helveticaNeueBold(16), Theme::heading());
@@ -221,7 +225,8 @@ void UploadProgressViewController::awakeFromNib()
                             static_cast<QWidget *>(m_ui->uploadedBytesTextField),
                             static_cast<QWidget *>(m_ui->uploadSpeedTextField)})
         m_home.insert(widget, widget->geometry());
-    QWidget::setTabOrder(m_ui->cancelButton, m_ui->detailsButton);
+    QWidget::setTabOrder(m_ui->cancelButton, m_ui->pauseButton);
+    QWidget::setTabOrder(m_ui->pauseButton, m_ui->detailsButton);
     QWidget::setTabOrder(m_ui->detailsButton, m_ui->detailsTable);
     if (DataManager *session = dataManager()) {
         table->setModel(session->runModel());
@@ -281,6 +286,7 @@ void UploadProgressViewController::signUpForNotifications()
     observe(kNotificationDidFinishUploading, [this](const QVariant &) { didFinishUploading(); });
     disconnect(m_retryConnection);
     disconnect(m_networkConnection);
+    disconnect(m_pauseConnection);
     connectRunModel();
     if (DataManager *session = dataManager()) {
         m_networkConnection = connect(session,
@@ -290,6 +296,13 @@ void UploadProgressViewController::signUpForNotifications()
                                           if (followsRun())
                                               networkWaitChanged(waiting);
                                       });
+        m_pauseConnection = connect(session,
+                                    &DataManager::runPausedChanged,
+                                    this,
+                                    [this](bool paused) {
+                                        if (followsRun())
+                                            showPaused(paused);
+                                    });
         m_retryConnection = connect(session,
                                     &DataManager::uploadRetryScheduled,
                                     this,
@@ -328,6 +341,40 @@ void UploadProgressViewController::activateView()
     setCurrentUploadPercent(0);
     m_ui->cancelButton->setEnabled(true);
     m_ui->cancelButton->setFocus(Qt::ActiveWindowFocusReason);
+    m_ui->pauseButton->setEnabled(true);
+    m_ui->pauseButton->show();
+    showPaused(false);
+}
+
+void UploadProgressViewController::showPaused(bool paused)
+{
+    m_paused = paused;
+    const QString title = paused ? QCoreApplication::translate("UploadProgressViewController",
+                                                               "Resume")
+                                 : QCoreApplication::translate("UploadProgressViewController",
+                                                               "Pause");
+    m_ui->pauseButton->setTitleString(title);
+    m_ui->pauseButton->setAccessibleName(title);
+    if (paused) {
+        m_retry.reset();
+        m_ui->uploadSpeedTextField->setText(
+            QCoreApplication::translate("UploadProgressViewController",
+                                        "Paused. The file under way is sent again on Resume."));
+    } else {
+        m_ui->uploadSpeedTextField->clear();
+    }
+}
+
+void UploadProgressViewController::pauseButtonClicked()
+{
+    DataManager *session = dataManager();
+    if (!session || m_isCanceling || m_runEnded)
+        return;
+    // The screen follows the session's word (runPausedChanged), not the click.
+    if (m_paused)
+        session->resumeRun();
+    else
+        session->pauseRun();
 }
 
 // --- layouts ------------------------------------------------------------------------------
@@ -348,6 +395,8 @@ void UploadProgressViewController::setUiForLocal()
     m_ui->uploadedLabel->hide();
     m_ui->uploadedBytesTextField->hide();
     m_ui->uploadSpeedTextField->hide();
+    // A local run has nothing to send and so nothing to pause.
+    m_ui->pauseButton->hide();
     placeHome(m_ui->convertedSquare, fromBottomLeft(410, 175, 30, 30));
     placeHome(m_ui->convertedTextField, fromBottomLeft(448, 179, 60, 22));
     placeHome(m_ui->convertedLabel, fromBottomLeft(407, 148, 78, 20));
@@ -707,6 +756,8 @@ void UploadProgressViewController::sampleUploadSpeed()
     // Between the pipeline's posts (one per 2.5 MB) the count still moves: a small run
     // would otherwise sit at 0 % while the speed line reads a speed.
     showUploadFromSession();
+    if (m_paused)
+        return;
     if (m_waitingForNetwork) {
         m_ui->uploadSpeedTextField->setText(tr("Waiting for the network…"));
         return;
@@ -838,6 +889,7 @@ void UploadProgressViewController::cancelButtonClicked()
     // First, so that the upload failure that stopping causes shows no alert.
     m_isCanceling = true;
     m_ui->cancelButton->setEnabled(false);
+    m_ui->pauseButton->setEnabled(false);
     m_speedTimer->stop();
     endRunProgress();
     DataManager *session = dataManager();

@@ -114,6 +114,9 @@ private:
     void willRetryUploading(const UploadRetryNotice &notice);
     // The system reports no network: the line says so until it is back.
     void networkWaitChanged(bool waiting);
+    // Pause / Resume: the button's title and the line below the bytes follow the run.
+    void showPaused(bool paused);
+    void pauseButtonClicked();
     bool followsRun() const;
 
     std::unique_ptr<Ui::UploadProgressViewController> m_ui;
@@ -146,5 +149,7 @@ private:
     QDeadlineTimer m_retryDeadline;
     QMetaObject::Connection m_retryConnection;
     QMetaObject::Connection m_networkConnection;
+    QMetaObject::Connection m_pauseConnection;
     bool m_waitingForNetwork = false;
+    bool m_paused = false;
 };
