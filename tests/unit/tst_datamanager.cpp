@@ -7,9 +7,16 @@
 #include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
 #include "model/Project.h"
 #include "model/User.h"
+#include "model/VideoDetail.h"
+#include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,6 +66,27 @@ ProjectPtr makeProject(const QString &name)
     project->setName(name);
     return project;
 }
+
+// Which notification had just been posted each time a typed signal of the session fired.
+class SignalLog final : public QObject
+{
+public:
+    SignalLog()
+    {
+        NotificationCenter::defaultCenter()
+            .addObserver(this, [this](const QString &name, const QVariant &) { m_posted = name; });
+    }
+    template<typename Signal>
+    void follow(DataManager *session, Signal signal)
+    {
+        connect(session, signal, this, [this] { heard << std::exchange(m_posted, QString()); });
+    }
+
+    QStringList heard;
+
+private:
+    QString m_posted;
+};
 
 } // namespace
 
@@ -420,6 +448,145 @@ private slots:
         s.serverDelegate()->didFinishLoadingQuotaInfo({}, false);
         QCOMPARE(s.manager->storageQuota(), 2147483648.0);
         QCOMPARE(s.manager->storageUsed(), 1073741824.0);
+    }
+
+    // Every notification of the session comes with its typed signal, emitted right after it
+    // and carrying the same content.
+    void typedSignalsFollowTheirNotifications()
+    {
+        SessionFixture s;
+        DataManager *dm = s.manager.get();
+        SignalLog log;
+        log.follow(dm, &DataManager::loggedIn);
+        log.follow(dm, &DataManager::loginFailed);
+        log.follow(dm, &DataManager::loggedOut);
+        log.follow(dm, &DataManager::permissionsLoaded);
+        log.follow(dm, &DataManager::permissionsFailed);
+        log.follow(dm, &DataManager::newVersionAvailable);
+        log.follow(dm, &DataManager::mediaLibraryCategoriesLoaded);
+        log.follow(dm, &DataManager::mediaLibraryCategoriesFailed);
+        log.follow(dm, &DataManager::creditsLoaded);
+        log.follow(dm, &DataManager::creditsFailed);
+        log.follow(dm, &DataManager::tagsLoaded);
+        log.follow(dm, &DataManager::tagsFailed);
+        log.follow(dm, &DataManager::managedTaggingAnnounced);
+        log.follow(dm, &DataManager::projectListLoaded);
+        log.follow(dm, &DataManager::projectListFailed);
+        log.follow(dm, &DataManager::foldersLoaded);
+        log.follow(dm, &DataManager::foldersFailed);
+        log.follow(dm, &DataManager::detailsLoaded);
+        log.follow(dm, &DataManager::toolFailed);
+        log.follow(dm, &DataManager::processingStarted);
+        log.follow(dm, &DataManager::mediaLibraryUploadStarted);
+        log.follow(dm, &DataManager::localEncodeStarted);
+        log.follow(dm, &DataManager::encodedPercentChanged);
+        log.follow(dm, &DataManager::encodingProblemOccurred);
+        log.follow(dm, &DataManager::outOfDiskSpace);
+        log.follow(dm, &DataManager::uploadedPercentChanged);
+        log.follow(dm, &DataManager::uploadFinished);
+        log.follow(dm, &DataManager::uploadFailed);
+        QSignalSpy loggedIn(dm, &DataManager::loggedIn);
+        QSignalSpy credits(dm, &DataManager::creditsLoaded);
+        QSignalSpy foldersFailed(dm, &DataManager::foldersFailed);
+        QSignalSpy problems(dm, &DataManager::encodingProblemOccurred);
+        QSignalSpy uploadFailed(dm, &DataManager::uploadFailed);
+
+        dm->loginWithPavlexUrl(u"media.example"_s, u"demo"_s, u"pw"_s, false);
+        ServerDelegate *server = s.serverDelegate();
+        server->didFinishLoggingInWithResult(signInAnswer(), true);
+        QTRY_COMPARE(loggedIn.size(), 1);
+        QCOMPARE(loggedIn.first().first().toJsonObject(), signInAnswer());
+        dm->loginWithPavlexUrl(u"media.example"_s, u"demo"_s, u"pw"_s, false);
+        server->didFinishLoggingInWithResult(refusal(u"no"_s), false);
+        server->didFinishLoadingPermissionsWithResult(QJsonObject{}, true);
+        server->didFinishLoadingPermissionsWithResult(refusal(u"no"_s), false);
+        // The server client posts these two itself before it reports the answer.
+        NotificationCenter::defaultCenter().post(kNotificationNewVersionAvailable);
+        server->didCheckForUpdates(true, nullptr);
+        server->didCheckForUpdates(false, nullptr);
+        NotificationCenter::defaultCenter().post(kNotificationIsManagedTagging);
+        server->didCheckTaggingOption(true);
+        server->didCheckTaggingOption(false);
+        const auto error = refusal(u"offline"_s);
+        server->didFinishLoadingMediaLibraryCategories(QList<MediaLibraryCategoryPtr>{}, true);
+        server->didFinishLoadingMediaLibraryCategories(error, false);
+        auto credit = std::make_shared<Credit>();
+        server->didFinishLoadingCreditsForCategory(QList<CreditPtr>{credit}, true, 7);
+        server->didFinishLoadingCreditsForCategory(error, false, 7);
+        server->didFinishLoadingTagsForCategory(QStringList{u"a"_s}, true, 7);
+        server->didFinishLoadingTagsForCategory(error, false, 7);
+        server->didFinishLoadingProjectList(QList<ProjectPtr>{}, true);
+        server->didFinishLoadingProjectList(error, false);
+        server->didFinishLoadingFoldersForProject(QList<FolderPtr>{}, true, 3);
+        server->didFinishLoadingFoldersForProject(error, false, 3);
+        auto probed = std::make_shared<File>();
+        s.encoderDelegate()->didFailToRunTool(probed, u"ffprobe could not be started"_s);
+        s.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
+        dm->logout();
+        QTRY_COMPARE(log.heard.size(), 19);
+
+        // An upload run that ends well, one that fails, and a local run.
+        auto document = std::make_shared<File>();
+        document->setUrl(QUrl::fromLocalFile(u"/nonexistent/doc.pdf"_s));
+        document->setSize(1000);
+        dm->startUploadProcessForFiles({document}, {}, true);
+        QCOMPARE(s.server->batches.size(), 1);
+        server->didFinishUploadingFileInBatch(s.server->batches.last().id, document, true);
+        server->didFinishUploadingBatch(s.server->batches.last().id, nullptr, true);
+        dm->startUploadProcessForFiles({document}, {}, false);
+        server->didFinishUploadingBatch(s.server->batches.last().id, error, false);
+        const auto makeVideo = [](const QString &name) {
+            auto file = std::make_shared<File>();
+            file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
+            file->setIsVideo(true);
+            auto detail = std::make_shared<VideoDetail>();
+            detail->setDuration(1000);
+            file->setVideoDetail(detail);
+            return file;
+        };
+        const FilePtr video = makeVideo(u"clip.mov"_s);
+        const FilePtr second = makeVideo(u"second.mov"_s);
+        dm->startLocalEncodeForFiles({video, second},
+                                     QUrl::fromLocalFile(s.work.filePath(u"out"_s)));
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(video, false);
+        s.encoderDelegate()->didRanOutOfSpaceOnDisk();
+
+        QCOMPARE(log.heard,
+                 (QStringList{kNotificationDidFinishLoggingIn,
+                              kNotificationDidFailLoggingIn,
+                              kNotificationDidFinishLoadingPermissions,
+                              kNotificationDidFailLoadingPermissions,
+                              kNotificationNewVersionAvailable,
+                              kNotificationIsManagedTagging,
+                              kNotificationDidFinishLoadingMediaLibraryCategories,
+                              kNotificationDidFailLoadingMediaLibraryCategories,
+                              kNotificationDidFinishLoadngCreditsForCategory,
+                              kNotificationDidFailLoadngCreditsForCategory,
+                              kNotificationDidFinishLoadingTagsForCategory,
+                              kNotificationDidFailLoadingTagsForCategory,
+                              kNotificationDidFinishLoadingProjectList,
+                              kNotificationDidFailLoadingProjectList,
+                              kNotificationDidFinishLoadingFoldersForProject,
+                              kNotificationDidFailLoadingFoldersForProject,
+                              kNotificationDidFailToRunTool,
+                              kNotificationDidFinishLoadingDetailsForFile,
+                              kNotificationDidFinishLoggingOut,
+                              kNotificationDidStartProcessing,
+                              kNotificationIsMediaLibraryUpload,
+                              kNotificationDidChangeUploadedPercent,
+                              kNotificationDidFinishUploading,
+                              kNotificationDidStartProcessing,
+                              kNotificationDidFailUploading,
+                              kNotificationIsLocalEncode,
+                              kNotificationDidStartProcessing,
+                              kNotificationDidOccureProblemWhileEncoding,
+                              kNotificationDidRanOutOfSpaceOnDisk}));
+        QCOMPARE(credits.first().at(0).value<QList<CreditPtr>>(), QList<CreditPtr>{credit});
+        QCOMPARE(credits.first().at(1).toInt(), 7);
+        QCOMPARE(foldersFailed.first().at(0).value<ErrorResponsePtr>(), error);
+        QCOMPARE(foldersFailed.first().at(1).toInt(), 3);
+        QCOMPARE(problems.first().first().value<FilePtr>(), video);
+        QCOMPARE(uploadFailed.first().first().value<ErrorResponsePtr>(), error);
     }
 
     void probesGoToTheEncodersPool()

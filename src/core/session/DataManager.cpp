@@ -114,6 +114,10 @@ public:
     {
         m_session.didCheckTaggingOption(isManaged);
     }
+    void didCheckForUpdates(bool newerAvailable, const ErrorResponsePtr & /*error*/) override
+    {
+        m_session.didCheckForUpdates(newerAvailable);
+    }
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success) override
     {
         m_session.didFinishLoadingQuotaInfo(result, success);
@@ -347,9 +351,11 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
     // The sign-in is announced once the account store has answered, so that whoever hears of
     // it (a command that ends there) finds the account stored or forgotten.
     const auto announce = [guard = QPointer<DataManager>(this), result] {
-        if (guard)
-            post(kNotificationDidFinishLoggingIn,
-                 QVariant::fromValue(std::get<QJsonObject>(result)));
+        if (!guard)
+            return;
+        const QJsonObject answer = std::get<QJsonObject>(result);
+        post(kNotificationDidFinishLoggingIn, QVariant::fromValue(answer));
+        emit guard->loggedIn(answer);
     };
     // The account the held catalogue belongs to: the last one signed in to, or the one
     // restored at start.
@@ -363,6 +369,7 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
         return;
     case SignIn::Outcome::Failed:
         post(kNotificationDidFailLoggingIn, QVariant::fromValue(error));
+        emit loginFailed(error);
         return;
     }
 }
@@ -399,8 +406,10 @@ void DataManager::logout()
     m_memory.isPreviousViewProjects = false;
     // Announced once the account store has forgotten the account.
     m_signIn->logout([guard = QPointer<DataManager>(this)] {
-        if (guard)
-            post(kNotificationDidFinishLoggingOut);
+        if (!guard)
+            return;
+        post(kNotificationDidFinishLoggingOut);
+        emit guard->loggedOut();
     });
 }
 
@@ -420,11 +429,13 @@ void DataManager::didFinishLoadingPermissionsWithResult(const ServerResult<QJson
         m_hasMediaLibAccess = ValidObjects::boolForKey(*answer, u"hasMediaLibAccess"_s);
         m_hasProjectsAccess = ValidObjects::boolForKey(*answer, u"hasProjectsAccess"_s);
         post(kNotificationDidFinishLoadingPermissions);
+        emit permissionsLoaded();
         return;
     }
     const auto *error = std::get_if<ErrorResponsePtr>(&result);
-    post(kNotificationDidFailLoadingPermissions,
-         QVariant::fromValue(error ? *error : ErrorResponsePtr()));
+    const ErrorResponsePtr failure = error ? *error : ErrorResponsePtr();
+    post(kNotificationDidFailLoadingPermissions, QVariant::fromValue(failure));
+    emit permissionsFailed(failure);
 }
 
 void DataManager::loadMediaLibraryCategories()
@@ -459,20 +470,27 @@ void DataManager::loadFoldersForProject(const ProjectPtr &project)
 
 namespace {
 
-// Posts the list on success and the ErrorResponse on failure.
-template<typename T, typename Transform>
+// Posts the list on success and the ErrorResponse on failure, then hands the same to
+// loaded() or failed() (the typed signals).
+template<typename T, typename Transform, typename Loaded, typename Failed>
 void postResult(const ServerResult<T> &result,
                 bool success,
                 QLatin1StringView finished,
                 QLatin1StringView failed,
-                Transform transform)
+                Transform transform,
+                Loaded loaded,
+                Failed failedSignal)
 {
     if (const T *value = std::get_if<T>(&result); success && value) {
-        post(finished, QVariant::fromValue(transform(*value)));
+        const auto list = transform(*value);
+        post(finished, QVariant::fromValue(list));
+        loaded(list);
         return;
     }
     const auto *error = std::get_if<ErrorResponsePtr>(&result);
-    post(failed, QVariant::fromValue(error ? *error : ErrorResponsePtr()));
+    const ErrorResponsePtr failure = error ? *error : ErrorResponsePtr();
+    post(failed, QVariant::fromValue(failure));
+    failedSignal(failure);
 }
 
 template<typename T>
@@ -486,11 +504,16 @@ T unchanged(const T &value)
 void DataManager::didFinishLoadingMediaLibraryCategories(
     const ServerResult<QList<MediaLibraryCategoryPtr>> &result, bool success)
 {
-    postResult(result,
-               success,
-               kNotificationDidFinishLoadingMediaLibraryCategories,
-               kNotificationDidFailLoadingMediaLibraryCategories,
-               unchanged<QList<MediaLibraryCategoryPtr>>);
+    postResult(
+        result,
+        success,
+        kNotificationDidFinishLoadingMediaLibraryCategories,
+        kNotificationDidFailLoadingMediaLibraryCategories,
+        unchanged<QList<MediaLibraryCategoryPtr>>,
+        [this](const QList<MediaLibraryCategoryPtr> &list) {
+            emit mediaLibraryCategoriesLoaded(list);
+        },
+        [this](const ErrorResponsePtr &error) { emit mediaLibraryCategoriesFailed(error); });
 }
 
 void DataManager::didFinishLoadingCreditsForCategory(const ServerResult<QList<CreditPtr>> &result,
@@ -498,11 +521,14 @@ void DataManager::didFinishLoadingCreditsForCategory(const ServerResult<QList<Cr
                                                      qint32 askedFor)
 {
     const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
-    postResult(result,
-               success,
-               kNotificationDidFinishLoadngCreditsForCategory,
-               kNotificationDidFailLoadngCreditsForCategory,
-               unchanged<QList<CreditPtr>>);
+    postResult(
+        result,
+        success,
+        kNotificationDidFinishLoadngCreditsForCategory,
+        kNotificationDidFailLoadngCreditsForCategory,
+        unchanged<QList<CreditPtr>>,
+        [this, askedFor](const QList<CreditPtr> &list) { emit creditsLoaded(list, askedFor); },
+        [this, askedFor](const ErrorResponsePtr &error) { emit creditsFailed(error, askedFor); });
 }
 
 void DataManager::didFinishLoadingTagsForCategory(const ServerResult<QStringList> &result,
@@ -510,21 +536,27 @@ void DataManager::didFinishLoadingTagsForCategory(const ServerResult<QStringList
                                                   qint32 askedFor)
 {
     const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
-    postResult(result,
-               success,
-               kNotificationDidFinishLoadingTagsForCategory,
-               kNotificationDidFailLoadingTagsForCategory,
-               unchanged<QStringList>);
+    postResult(
+        result,
+        success,
+        kNotificationDidFinishLoadingTagsForCategory,
+        kNotificationDidFailLoadingTagsForCategory,
+        unchanged<QStringList>,
+        [this, askedFor](const QStringList &list) { emit tagsLoaded(list, askedFor); },
+        [this, askedFor](const ErrorResponsePtr &error) { emit tagsFailed(error, askedFor); });
 }
 
 void DataManager::didFinishLoadingProjectList(const ServerResult<QList<ProjectPtr>> &result,
                                               bool success)
 {
-    postResult(result,
-               success,
-               kNotificationDidFinishLoadingProjectList,
-               kNotificationDidFailLoadingProjectList,
-               &DataManager::projectsSortedByName);
+    postResult(
+        result,
+        success,
+        kNotificationDidFinishLoadingProjectList,
+        kNotificationDidFailLoadingProjectList,
+        &DataManager::projectsSortedByName,
+        [this](const QList<ProjectPtr> &list) { emit projectListLoaded(list); },
+        [this](const ErrorResponsePtr &error) { emit projectListFailed(error); });
 }
 
 void DataManager::didFinishLoadingFoldersForProject(const ServerResult<QList<FolderPtr>> &result,
@@ -532,11 +564,14 @@ void DataManager::didFinishLoadingFoldersForProject(const ServerResult<QList<Fol
                                                     qint32 askedFor)
 {
     const QScopedValueRollback answering(m_catalogueAnswerAskedFor, askedFor);
-    postResult(result,
-               success,
-               kNotificationDidFinishLoadingFoldersForProject,
-               kNotificationDidFailLoadingFoldersForProject,
-               &DataManager::foldersInTreeOrder);
+    postResult(
+        result,
+        success,
+        kNotificationDidFinishLoadingFoldersForProject,
+        kNotificationDidFailLoadingFoldersForProject,
+        &DataManager::foldersInTreeOrder,
+        [this, askedFor](const QList<FolderPtr> &list) { emit foldersLoaded(list, askedFor); },
+        [this, askedFor](const ErrorResponsePtr &error) { emit foldersFailed(error, askedFor); });
 }
 
 QList<ProjectPtr> DataManager::projectsSortedByName(const QList<ProjectPtr> &projects)
@@ -602,7 +637,17 @@ void DataManager::didFailLoadingQuotaInfo(const ErrorResponsePtr &error)
 
 void DataManager::didCheckTaggingOption(bool isManaged)
 {
+    // The server client has just posted kNotificationIsManagedTagging when it is managed.
+    if (isManaged)
+        emit managedTaggingAnnounced();
     emit taggingOptionChecked(isManaged);
+}
+
+void DataManager::didCheckForUpdates(bool newerAvailable)
+{
+    // The server client has just posted kNotificationNewVersionAvailable.
+    if (newerAvailable)
+        emit newVersionAvailable();
 }
 
 void DataManager::addVideoDetailsToFileIfNeeded(const FilePtr &file)
@@ -619,6 +664,7 @@ void DataManager::didFinishLoadingDetailsForFile(const FilePtr &file)
 {
     m_probesWaiting = std::max(0, m_probesWaiting - 1);
     post(kNotificationDidFinishLoadingDetailsForFile, QVariant::fromValue(file));
+    emit detailsLoaded(file);
 }
 
 void DataManager::didFailToRunTool(const FilePtr &file, const QString &reason)
@@ -631,6 +677,7 @@ void DataManager::didFailToRunTool(const FilePtr &file, const QString &reason)
         return;
     m_toolFailure = reason;
     post(kNotificationDidFailToRunTool, QVariant::fromValue(reason));
+    emit toolFailed(reason);
 }
 
 // -------------------------------------------------------------------------------------------
@@ -731,6 +778,9 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     // identity the new run does not know, and is dropped.
     if (m_run) {
         m_run->abandon();
+        for (const QMetaObject::Connection &connection : std::as_const(m_runConnections))
+            disconnect(connection);
+        m_runConnections.clear();
         // Deleted later: the new run may be started from a handler of the old one's end.
         PipelineRun *old = m_run.release();
         old->setParent(this);
@@ -780,6 +830,20 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     m_run = std::move(run);
     m_pausedForSleep = false;
     connect(m_run.get(), &PipelineRun::pausedChanged, this, &DataManager::runPausedChanged);
+    // The run's typed signals are the session's own, for as long as it is the current run.
+    PipelineRun *current = m_run.get();
+    const auto forward = [this, current](auto runSignal, auto sessionSignal) {
+        m_runConnections.append(connect(current, runSignal, this, sessionSignal));
+    };
+    forward(&PipelineRun::processingStarted, &DataManager::processingStarted);
+    forward(&PipelineRun::mediaLibraryUploadStarted, &DataManager::mediaLibraryUploadStarted);
+    forward(&PipelineRun::localEncodeStarted, &DataManager::localEncodeStarted);
+    forward(&PipelineRun::encodedPercentChanged, &DataManager::encodedPercentChanged);
+    forward(&PipelineRun::encodingProblemOccurred, &DataManager::encodingProblemOccurred);
+    forward(&PipelineRun::outOfDiskSpace, &DataManager::outOfDiskSpace);
+    forward(&PipelineRun::uploadedPercentChanged, &DataManager::uploadedPercentChanged);
+    forward(&PipelineRun::uploadFinished, &DataManager::uploadFinished);
+    forward(&PipelineRun::uploadFailed, &DataManager::uploadFailed);
     connect(m_run.get(), &Job::finished, this, [this, run = m_run.get()](const JobResult &result) {
         PAVLEX_LOG("The run ended: {}",
                    result.isSuccess()
@@ -1082,7 +1146,9 @@ void DataManager::postUploadProgress(quint64 written, quint64 total, float perce
                 m_totalFileSize = totalText;
                 m_uploadFsString = both;
                 post(kNotificationDidChangeUploadedBytes, QVariant::fromValue(both));
+                emit uploadedBytesChanged(both);
                 post(kNotificationDidChangeUploadedPercent, QVariant::fromValue(double(percent)));
+                emit uploadedPercentChanged(double(percent));
             },
             Qt::QueuedConnection);
     });

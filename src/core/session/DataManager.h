@@ -2,6 +2,12 @@
 
 #include "encoding/EncoderInterface.h"
 #include "intake/DetailsLoader.h"
+#include "model/Credit.h"
+#include "model/ErrorResponse.h"
+#include "model/File.h"
+#include "model/Folder.h"
+#include "model/MediaLibraryCategory.h"
+#include "model/Project.h"
 #include "platform/PowerAssertion.h"
 #include "server/ServerDelegate.h"
 #include "server/ServerInterface.h"
@@ -315,6 +321,63 @@ public:
     QString restoreSession() const { return m_restoreSession; }
 
 signals:
+    // The session notifications as typed signals. Each is emitted right after the
+    // notification it names is posted on NotificationCenter, with the same content: a
+    // front end may follow either.
+    //
+    // kNotificationDidFinishLoggingIn: the sign-in answer's "root" object.
+    void loggedIn(const QJsonObject &answer);
+    // kNotificationDidFailLoggingIn
+    void loginFailed(const ErrorResponsePtr &error);
+    // kNotificationDidFinishLoggingOut
+    void loggedOut();
+    // kNotificationDidFinishLoadingPermissions / kNotificationDidFailLoadingPermissions
+    void permissionsLoaded();
+    void permissionsFailed(const ErrorResponsePtr &error);
+    // kNotificationNewVersionAvailable
+    void newVersionAvailable();
+    // kNotificationDidFinishLoadingMediaLibraryCategories / ...DidFail...
+    void mediaLibraryCategoriesLoaded(const QList<MediaLibraryCategoryPtr> &categories);
+    void mediaLibraryCategoriesFailed(const ErrorResponsePtr &error);
+    // kNotificationDidFinishLoadngCreditsForCategory / ...DidFail...; askedFor: the ID of
+    // the category the answer is for (0 when not known), as catalogueAnswerAskedFor().
+    void creditsLoaded(const QList<CreditPtr> &credits, qint32 askedFor);
+    void creditsFailed(const ErrorResponsePtr &error, qint32 askedFor);
+    // kNotificationDidFinishLoadingTagsForCategory / ...DidFail...
+    void tagsLoaded(const QStringList &tags, qint32 askedFor);
+    void tagsFailed(const ErrorResponsePtr &error, qint32 askedFor);
+    // kNotificationIsManagedTagging
+    void managedTaggingAnnounced();
+    // kNotificationDidFinishLoadingProjectList / ...DidFail...: the projects sorted by name.
+    void projectListLoaded(const QList<ProjectPtr> &projects);
+    void projectListFailed(const ErrorResponsePtr &error);
+    // kNotificationDidFinishLoadingFoldersForProject / ...DidFail...: the folders in tree
+    // order; askedFor: the project's ID.
+    void foldersLoaded(const QList<FolderPtr> &folders, qint32 askedFor);
+    void foldersFailed(const ErrorResponsePtr &error, qint32 askedFor);
+    // kNotificationDidFinishLoadingDetailsForFile
+    void detailsLoaded(const FilePtr &file);
+    // kNotificationDidFailToRunTool
+    void toolFailed(const QString &reason);
+    // The run's: kNotificationDidStartProcessing, kNotificationIsMediaLibraryUpload,
+    // kNotificationIsLocalEncode.
+    void processingStarted();
+    void mediaLibraryUploadStarted();
+    void localEncodeStarted();
+    // kNotificationDidChangeEncodedPercent
+    void encodedPercentChanged(double percent);
+    // kNotificationDidOccureProblemWhileEncoding
+    void encodingProblemOccurred(const FilePtr &file);
+    // kNotificationDidRanOutOfSpaceOnDisk
+    void outOfDiskSpace();
+    // kNotificationDidChangeUploadedBytes: "12.3 MB / 45.6 MB".
+    void uploadedBytesChanged(const QString &text);
+    // kNotificationDidChangeUploadedPercent
+    void uploadedPercentChanged(double percent);
+    // kNotificationDidFinishUploading / kNotificationDidFailUploading
+    void uploadFinished();
+    void uploadFailed(const ErrorResponsePtr &error);
+
     // Every quota request ends with one of the two: true when the figures were refreshed.
     void quotaRequestFinished(bool success);
     // Every tagging-option request's end (false also when it failed); the screens follow
@@ -354,6 +417,7 @@ private:
     void didFinishLoadingQuotaInfo(const QJsonObject &result, bool success);
     void didFailLoadingQuotaInfo(const ErrorResponsePtr &error);
     void didCheckTaggingOption(bool isManaged);
+    void didCheckForUpdates(bool newerAvailable);
     void didRefuseUploadingFile(const FilePtr &file, const QString &message);
     quint64 currentUploadBatchId() const;
     void didWriteBytesInBatch(quint64 batchId, quint64 bytes);
@@ -414,6 +478,8 @@ private:
 
     // The current (or last) run, kept after its end for the results and a retry.
     std::unique_ptr<PipelineRun> m_run;
+    // The current run's signals, passed on as the session's.
+    QList<QMetaObject::Connection> m_runConnections;
     std::unique_ptr<RunJournalKeeper> m_journalKeeper;
     // The journal the next run resumes.
     std::unique_ptr<RunJournal> m_resuming;

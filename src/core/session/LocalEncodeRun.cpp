@@ -41,7 +41,9 @@ void LocalEncodeRun::doStart()
     m_idleSleep.emplace(u"Encode"_s);
     qCDebug(lcSession) << "startLocalEncode";
     post(kNotificationIsLocalEncode);
+    emit localEncodeStarted();
     post(kNotificationDidStartProcessing);
+    emit processingStarted();
     QDir().mkpath(m_context.workFolder);
     QDir().mkpath(m_outputDirUrl.toLocalFile());
 
@@ -135,6 +137,7 @@ void LocalEncodeRun::moveQueueToOutputFolder()
         }
         failRemainingEncodes();
         post(kNotificationDidRanOutOfSpaceOnDisk);
+        emit outOfDiskSpace();
         emitResult(JobResult::failure(
             QCoreApplication::translate("LocalEncodeRun", "No space left on device.")));
         return;
@@ -155,6 +158,7 @@ void LocalEncodeRun::endIfDone()
     if (!m_uploadQueue.isEmpty())
         return;
     post(kNotificationDidFinishUploading);
+    emit uploadFinished();
     emitResult(JobResult::success());
 }
 

@@ -148,8 +148,10 @@ void PipelineRun::encodedState(double milliseconds)
     // several at once report the sum of theirs, which the rows cannot split.
     if (const FilePtr file = firstOpenEncode())
         m_model->encodingProgress(file, milliseconds);
-    if (const auto percent = m_progress.encodedPercent(milliseconds))
+    if (const auto percent = m_progress.encodedPercent(milliseconds)) {
         post(kNotificationDidChangeEncodedPercent, percentObject(*percent));
+        emit encodedPercentChanged(*percent);
+    }
 }
 
 void PipelineRun::encodeFinished(const FilePtr &file, bool isLastVideo)
@@ -168,6 +170,7 @@ void PipelineRun::encodeFinished(const FilePtr &file, bool isLastVideo)
     if (isLastVideo) {
         m_isEncoding = false;
         post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
+        emit encodedPercentChanged(100.0f);
     }
 }
 
@@ -190,12 +193,14 @@ void PipelineRun::encodeFailed(const FilePtr &file, bool isLastVideo)
         m_progress.encodeEnded(detail->duration());
     m_encodeFailedFiles.append(file);
     post(kNotificationDidOccureProblemWhileEncoding, QVariant::fromValue(file));
+    emit encodingProblemOccurred(file);
     // Encoded files held behind this one go on now.
     releaseInListOrder();
 
     if (isLastVideo) {
         m_isEncoding = false;
         post(kNotificationDidChangeEncodedPercent, percentObject(100.0f));
+        emit encodedPercentChanged(100.0f);
     }
     encodeFailureEnds(isLastVideo);
 }
@@ -207,6 +212,7 @@ void PipelineRun::ranOutOfSpaceOnDisk()
     m_isEncoding = false;
     failRemainingEncodes();
     post(kNotificationDidRanOutOfSpaceOnDisk);
+    emit outOfDiskSpace();
     diskFullEnds();
 }
 

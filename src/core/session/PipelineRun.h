@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ErrorResponse.h"
+#include "model/File.h"
 #include "session/IdleSleepGuard.h"
 #include "session/Job.h"
 #include "session/LocalMove.h"
@@ -124,6 +126,18 @@ public:
 
 signals:
     void pausedChanged(bool paused);
+
+    // Each is emitted right after the session notification of the same meaning is posted;
+    // DataManager passes them on as its own.
+    void processingStarted();
+    void mediaLibraryUploadStarted();
+    void localEncodeStarted();
+    void encodedPercentChanged(double percent);
+    void encodingProblemOccurred(const FilePtr &file);
+    void outOfDiskSpace();
+    void uploadedPercentChanged(double percent);
+    void uploadFinished();
+    void uploadFailed(const ErrorResponsePtr &error);
 
 protected:
     bool doStop() override;

@@ -31,9 +31,12 @@ void UploadRun::doStart()
     m_idleSleep.emplace();
     qCDebug(lcSession) << "startUploadProcess";
     post(kNotificationDidStartProcessing);
+    emit processingStarted();
     QDir().mkpath(m_context.workFolder);
-    if (m_toMediaLibrary)
+    if (m_toMediaLibrary) {
         post(kNotificationIsMediaLibraryUpload);
+        emit mediaLibraryUploadStarted();
+    }
 
     for (const FilePtr &file : std::as_const(m_files)) {
         qCDebug(lcSession).noquote()
@@ -69,7 +72,9 @@ void UploadRun::doStart()
     } else if (m_encodeList.isEmpty()) {
         // Nothing to encode and nothing to send: the run is over before it began.
         post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
+        emit uploadedPercentChanged(100.0f);
         post(kNotificationDidFinishUploading);
+        emit uploadFinished();
         emitResult(JobResult::success());
     }
 }
@@ -98,7 +103,9 @@ void UploadRun::batchFinished(const ErrorResponsePtr &result, bool success)
             return;
         m_context.server->loadQuotaInfo();
         post(kNotificationDidChangeUploadedPercent, percentObject(100.0f));
+        emit uploadedPercentChanged(100.0f);
         post(kNotificationDidFinishUploading);
+        emit uploadFinished();
         m_progress.clearByteCounts();
         emitResult(JobResult::success());
         return;
@@ -116,6 +123,7 @@ void UploadRun::batchFinished(const ErrorResponsePtr &result, bool success)
     endOpenRows(result ? result->message() : QString());
     m_context.server->loadQuotaInfo();
     post(kNotificationDidFailUploading, QVariant::fromValue(result));
+    emit uploadFailed(result);
     m_progress.clearByteCounts();
     emitResult(m_stopRequested ? JobResult::stopped(result) : JobResult::failure(result));
 }
@@ -124,6 +132,7 @@ void UploadRun::encodeFailureEnds(bool isLastVideo)
 {
     if (isLastVideo && !m_isUploading && m_uploadQueue.isEmpty() && isRunning()) {
         post(kNotificationDidFinishUploading);
+        emit uploadFinished();
         emitResult(JobResult::success());
     }
 }
