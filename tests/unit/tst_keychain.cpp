@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
@@ -79,6 +80,7 @@ private slots:
     void forgettingNothingWritesNothing();
     void textThatIsNotJson();
     void bccKeychainErrors();
+    void slowAnswerOfAServiceThatAnswersIsWaitedFor();
     void operationsAnswerFromTheEventLoopInOrder();
 
 private:
@@ -239,6 +241,27 @@ void TestKeychain::bccKeychainErrors()
     QCOMPARE(item->username, u"binary"_s);
     QCOMPARE(item->serviceName, u"Pavlex test"_s);
     QCOMPARE(secretServiceItemCount(u"Pavlex test"_s, u"binary"_s), 1);
+}
+
+// A service slower than the time limit that still answers (as one does while it prompts the
+// user for a first keyring's password) is waited for: the secret is stored, and the keychain
+// stays in use for the rest of the run.
+void TestKeychain::slowAnswerOfAServiceThatAnswersIsWaitedFor()
+{
+    const std::chrono::milliseconds before = BCCKeychain::timeout();
+    const auto restore = qScopeGuard([before] {
+        BCCKeychain::setTimeout(before);
+        BCCKeychain::resetUnresponsiveService();
+    });
+    // Far shorter than any store takes.
+    BCCKeychain::setTimeout(std::chrono::milliseconds(1));
+    BCCKeychainError error;
+    QVERIFY2(KeychainWait::store(u"slow"_s, u"secret"_s, u"Pavlex test"_s, true, &error),
+             qPrintable(error.message));
+    BCCKeychain::setTimeout(before);
+    const std::optional<BCCKeychainItem> item = KeychainWait::item(u"slow"_s, u"Pavlex test"_s);
+    QVERIFY(item);
+    QCOMPARE(item->passwordData, QByteArray("secret"));
 }
 
 // Nothing waits inside a call: each returns at once and its handler runs later from the

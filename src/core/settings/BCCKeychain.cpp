@@ -3,6 +3,10 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QThread>
@@ -55,6 +59,34 @@ bool onMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// How long the service has to answer a question it answers at once, when a job of ours is
+// slow: a service that does not answer that either is hung.
+constexpr int kAliveAnswerMilliseconds = 5000;
+
+// Asks the Secret Service for one of its properties, a question even a service that is
+// prompting the user answers at once, and calls `done` with whether it answered.
+void askWhetherServiceAnswers(QObject *context, std::function<void(bool answers)> done)
+{
+    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral(
+                                                               "org.freedesktop.secrets"),
+                                                           QStringLiteral(
+                                                               "/org/freedesktop/secrets"),
+                                                           QStringLiteral(
+                                                               "org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+    question << QStringLiteral("org.freedesktop.Secret.Service") << QStringLiteral("Collections");
+    const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(question,
+                                                                          kAliveAnswerMilliseconds);
+    auto *watcher = new QDBusPendingCallWatcher(call, context);
+    QObject::connect(watcher,
+                     &QDBusPendingCallWatcher::finished,
+                     watcher,
+                     [watcher, done](QDBusPendingCallWatcher *) {
+                         watcher->deleteLater();
+                         done(!watcher->isError());
+                     });
+}
+
 // Starts the job and calls `finished` once: with true when the job ended (its error() says
 // how), with false and an error when it could not run or the service did not answer in time.
 void runJob(QKeychain::Job *job,
@@ -94,7 +126,7 @@ void runJob(QKeychain::Job *job,
     });
     auto *timer = new QTimer(job);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, job, [answered, alive, finished] {
+    const auto giveUp = [answered, alive, finished] {
         if (std::exchange(*answered, true))
             return;
         serviceUnresponsive = true;
@@ -106,6 +138,23 @@ void runJob(QKeychain::Job *job,
                  makeError(QKeychain::OtherError,
                            QStringLiteral("the secret service did not answer within %1 ms")
                                .arg(timeoutMilliseconds.load())));
+    };
+    // A slow answer is not yet a hung service: creating a first keyring or unlocking one
+    // prompts the user, and a prompt takes as long as the user takes. The service still
+    // answers other questions meanwhile; only when it answers nothing is it given up.
+    QObject::connect(timer, &QTimer::timeout, job, [job, answered, giveUp] {
+        if (*answered)
+            return;
+        askWhetherServiceAnswers(job, [answered, giveUp](bool answers) {
+            if (*answered)
+                return;
+            if (!answers) {
+                giveUp();
+                return;
+            }
+            qCInfo(lcKeychain) << "The secret service is busy (prompting, most likely);"
+                                  " waiting for its answer without a time limit";
+        });
     });
     timer->start(std::chrono::milliseconds(timeoutMilliseconds.load()));
     // QtKeychain starts its work from the event loop; its finished signal never comes from

@@ -34,9 +34,12 @@ struct BCCKeychainError
 // Stateless operations on the Secret Service through QtKeychain's jobs, asynchronous: each
 // call returns at once and its handler runs exactly once, later, from the main thread's event
 // loop (never from inside the call), unless `context` is destroyed first. Nothing waits for
-// the service. An operation the service does not answer within timeout() fails; after one
-// such timeout the service is taken as unresponsive and later calls of the run fail at once,
-// so start-up waits for a hung service at most once. There is no plain-text fallback.
+// the service. An operation the service does not answer within timeout() makes the service
+// be asked a question it answers at once: when it answers, it is busy (a prompt for a first
+// keyring's password or an unlock is the user's work) and the operation waits without a time
+// limit; when it does not, the operation fails, the service is taken as unresponsive and later
+// calls of the run fail at once, so start-up waits for a hung service at most once. There is
+// no plain-text fallback.
 //
 // Main thread only.
 class BCCKeychain final
