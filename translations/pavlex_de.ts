@@ -114,6 +114,14 @@
         <source>Pause and Quit</source>
         <translation>Anhalten und beenden</translation>
     </message>
+    <message>
+        <source>Your account could not be remembered. Pavlex will ask you to sign in again at the next start.</source>
+        <translation>Ihr Konto konnte nicht gespeichert werden. Pavlex wird Sie beim nächsten Start erneut nach der Anmeldung fragen.</translation>
+    </message>
+    <message>
+        <source>Your account could not be remembered: %1. Pavlex will ask you to sign in again at the next start.</source>
+        <translation>Ihr Konto konnte nicht gespeichert werden: %1. Pavlex wird Sie beim nächsten Start erneut nach der Anmeldung fragen.</translation>
+    </message>
 </context>
 <context>
     <name>BaseViewController</name>

@@ -181,6 +181,9 @@ void AppDelegate::registerObservers()
     center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
         updateSignOutAction();
     });
+    center.addObserver(this, kNotificationDidFailToRememberAccount, [this](const QVariant &why) {
+        accountNotRemembered(why.toString());
+    });
     center.addObserver(this, kNotificationDidStartProcessing, [this](const QVariant &) {
         didStartProcessing();
     });
@@ -551,6 +554,28 @@ void AppDelegate::receiveSleepNote(const QString &name)
 }
 
 void AppDelegate::odCrashReportSenderFinished() {}
+
+void AppDelegate::accountNotRemembered(const QString &why)
+{
+    PAVLEX_LOG("The account could not be remembered: {}", why);
+    // Once a run: the reason (a keyring that cannot be reached, say) stays the same.
+    if (std::exchange(m_toldAccountNotRemembered, true))
+        return;
+    NavigationViewController *nav = navigationViewController();
+    BaseViewController *screen = nav ? nav->currentViewController() : nullptr;
+    if (!screen)
+        return;
+    const QString text
+        = why.isEmpty()
+              ? QCoreApplication::translate("AppDelegate",
+                                            "Your account could not be remembered. Pavlex will "
+                                            "ask you to sign in again at the next start.")
+              : QCoreApplication::translate("AppDelegate",
+                                            "Your account could not be remembered: %1. Pavlex "
+                                            "will ask you to sign in again at the next start.")
+                    .arg(why);
+    screen->showAlertWithMessage(text);
+}
 
 // --- paths from outside ------------------------------------------------------------------
 

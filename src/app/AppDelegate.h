@@ -84,6 +84,8 @@ public:
     // --- notifications -------------------------------------------------------------------
     void didStartProcessing();
     void didFinishProcessing();
+    // Tells the user, once a run, that "Remember me" could not keep the account, and why.
+    void accountNotRemembered(const QString &why);
     void didFinishLoggingOut();
     void receiveSleepNote(const QString &name);
     void odCrashReportSenderFinished();
@@ -149,6 +151,8 @@ private:
     bool m_launched = false;
     bool m_terminated = false;
     bool m_minimised = false;
+    // Whether the user was told this run that "Remember me" could not keep the account.
+    bool m_toldAccountNotRemembered = false;
     QStringList m_pendingPaths;
     SingleInstance *m_singleInstance = nullptr;
     SleepNotice *m_sleepNotice = nullptr;

@@ -17,6 +17,7 @@
 #include "screens/SelectionViewController.h"
 #include "server/ServerManagerHTTP.h"
 #include "server/ServerSettings.h"
+#include "session/AccountStore.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
@@ -86,6 +87,22 @@ QJsonObject account(const char *name, bool media, bool projects)
                        {u"password"_s, qstrcmp(name, "demo") == 0 ? u"demo"_s : u"secret"_s},
                        {u"permissions"_s, permissions}};
 }
+
+// A keychain that cannot keep the account, and says why.
+class RefusingAccountStore final : public AccountStore
+{
+public:
+    UserPtr rememberedUser() override { return {}; }
+    void saveUserInfoForUser(const UserPtr &) override {}
+    void deleteDataSavedInKeychain() override {}
+    void storeUserInfoForUser(const UserPtr &, StoreHandler done) override
+    {
+        ++stores;
+        done(false);
+    }
+    QString lastStoreFailure() const override { return u"the secret service is locked"_s; }
+    int stores = 0;
+};
 
 // The file dialog of the CA choice, answering with `path` from the event loop.
 void pickCaFile(const QString &path)
@@ -165,6 +182,7 @@ private slots:
     void certificateFailureOffersTheCaChoice();
     void networkPaneRemovesAndChoosesTheCa();
     void filesHandedOverLeaveTheFocusInTheAlert();
+    void accountThatCannotBeRememberedIsToldOnce();
     void textFieldsShowAFocusBorder();
     void formsStandInOrderAndAreReused_data();
     void formsStandInOrderAndAreReused();
@@ -191,6 +209,8 @@ private:
     ProfileStore m_profiles;
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<DataManager> m_session;
+    // The account store of the next launch(); a memory store when unset.
+    std::shared_ptr<AccountStore> m_accounts;
     std::unique_ptr<AppDelegate> m_app;
 };
 
@@ -225,6 +245,7 @@ void TestSignIn::cleanup()
     m_app.reset();
     m_session.reset();
     m_work.reset();
+    m_accounts.reset();
     CaCertificateChooser::setFilePicker(nullptr);
     ServerSettings::setTrustedCAFile(m_server.caPath());
     if (QTest::currentTestFailed())
@@ -236,7 +257,9 @@ void TestSignIn::launch(UserPtr remembered)
     m_work = std::make_unique<QTemporaryDir>();
     DataManager::Dependencies parts;
     parts.serverManager = std::make_unique<ServerManagerHTTP>();
-    parts.keychainManager = std::make_shared<MemoryAccountStore>(std::move(remembered));
+    parts.keychainManager = m_accounts
+                                ? m_accounts
+                                : std::make_shared<MemoryAccountStore>(std::move(remembered));
     parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
     parts.encoder = std::make_unique<FakeEncoder>();
     parts.profileStore = &m_profiles;
@@ -1241,6 +1264,49 @@ void TestSignIn::textFieldsShowAFocusBorder()
             QWidget *border = borderOf(otherBackground);
             QVERIFY2(border, otherBackground);
             QCOMPARE(border->isVisible(), other == field);
+        }
+    }
+}
+
+// "Remember me" with a keychain that cannot keep the account: the sign-in goes on, and the
+// user hears once in the run that the account was not remembered, and why.
+void TestSignIn::accountThatCannotBeRememberedIsToldOnce()
+{
+    auto store = std::make_shared<RefusingAccountStore>();
+    m_accounts = store;
+    launch();
+    const auto notices = [this] {
+        QList<QMessageBox *> found;
+        for (QMessageBox *box : m_app->window()->findChildren<QMessageBox *>()) {
+            if (box->isVisible() && box->text().contains(u"could not be remembered"_s))
+                found << box;
+        }
+        return found;
+    };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        LoginViewController *login = currentLogin();
+        QVERIFY(login);
+        typeCredentials(login, m_server.host(), u"demo"_s, u"demo"_s);
+        auto *remember = child<Checkbox>(login, "rememberMeCheckbox");
+        if (!remember->isSelected())
+            QTest::mouseClick(remember, Qt::LeftButton);
+        QVERIFY(remember->isSelected());
+        QTest::mouseClick(child<RoundedButton>(login, "loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SelectionViewController *>(current()), 15000);
+        QCOMPARE(store->stores, attempt);
+        if (attempt == 1) {
+            QTRY_COMPARE(notices().size(), 1);
+            QMessageBox *notice = notices().constFirst();
+            QVERIFY2(notice->text().contains(u"the secret service is locked"_s),
+                     qPrintable(notice->text()));
+            QTest::keyClick(notice, Qt::Key_Return);
+            QTRY_VERIFY(notices().isEmpty());
+            m_session->logout();
+            waitForSlides();
+            QTRY_COMPARE(current(), static_cast<BaseViewController *>(m_app->loginViewController()));
+        } else {
+            // Said once: the second sign-in of the run goes on without it.
+            QVERIFY(notices().isEmpty());
         }
     }
 }

@@ -42,6 +42,9 @@ PAVLEX_NOTIFICATION_NAME(kNotificationDidFinishProcessing)
 // Posted once per batch of probes and once per run, with the reason as a QString
 // ("ffprobe could not be started: …"); DataManager::toolFailure() holds it as well.
 PAVLEX_NOTIFICATION_NAME(kNotificationDidFailToRunTool)
+// Posted when "Remember me" was asked for and the account store could not keep the account,
+// with the store's reason as a QString (possibly empty).
+PAVLEX_NOTIFICATION_NAME(kNotificationDidFailToRememberAccount)
 
 #undef PAVLEX_NOTIFICATION_NAME
 

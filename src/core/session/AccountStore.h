@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -37,6 +39,8 @@ public:
         saveUserInfoForUser(user);
         done(true);
     }
+    // Why the last store that failed could not be done; empty when the store does not say.
+    virtual QString lastStoreFailure() const { return {}; }
     // Forgets the account; `done` runs once.
     virtual void forgetRememberedUser(StoreHandler done)
     {

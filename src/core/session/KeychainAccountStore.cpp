@@ -50,3 +50,8 @@ void KeychainAccountStore::forgetRememberedUser(StoreHandler done)
             done(stored);
     });
 }
+
+QString KeychainAccountStore::lastStoreFailure() const
+{
+    return m_keychain.lastStoreFailure();
+}

@@ -26,6 +26,7 @@ public:
     void loadRememberedUser(UserHandler done) override;
     void storeUserInfoForUser(const UserPtr &user, StoreHandler done) override;
     void forgetRememberedUser(StoreHandler done) override;
+    QString lastStoreFailure() const override;
 
 private:
     KeychainManager &m_keychain;

@@ -3,6 +3,8 @@
 #include "model/ErrorResponse.h"
 #include "model/User.h"
 #include "model/ValidObjects.h"
+#include "notifications/NotificationCenter.h"
+#include "notifications/Notifications.h"
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
 #include "session/PreferencesStore.h"
@@ -79,7 +81,15 @@ SignIn::Outcome SignIn::loginAnswered(const ServerResult<QJsonObject> &result,
         };
         if (m_shouldRememberUser) {
             m_preferences->setShouldUseV2(m_isUsingV2);
-            m_accounts->storeUserInfoForUser(m_loggedinUser, answered);
+            AccountStore *accounts = m_accounts;
+            m_accounts->storeUserInfoForUser(m_loggedinUser, [alive, accounts, answered](bool kept) {
+                // Whoever shows the sign-in tells the user:
+                // the next start will ask again.
+                if (!kept && !alive.expired())
+                    NotificationCenter::defaultCenter().post(kNotificationDidFailToRememberAccount,
+                                                             accounts->lastStoreFailure());
+                answered(kept);
+            });
         } else {
             m_preferences->setShouldUseV2(false);
             m_accounts->forgetRememberedUser(answered);

@@ -115,7 +115,9 @@ void KeychainManager::store(const QString &text,
                                m_serviceName,
                                true,
                                m_guard.get(),
-                               [done, next](bool stored, const BCCKeychainError &) {
+                               [this, done, next](bool stored, const BCCKeychainError &error) {
+                                   if (!stored)
+                                       m_lastStoreFailure = error.message;
                                    if (done)
                                        done(stored);
                                    next();

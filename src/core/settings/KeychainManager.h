@@ -52,6 +52,10 @@ public:
     void saveItem(const QString &text, const QString &key, StoreHandler done = {});
     void deleteItemForKey(const QString &key, StoreHandler done = {});
 
+    // Why the last store that failed could not be done (the service's own words, without the
+    // secret); empty while none has failed.
+    QString lastStoreFailure() const { return m_lastStoreFailure; }
+
     // The secret text of a user, as saveUserInfoForUser stores it.
     static QByteArray userInfoText(const User &user);
     // The account of a secret text, as rememberedUser reads it; null for an empty text.
@@ -72,4 +76,5 @@ private:
     std::unique_ptr<QObject> m_guard;
     std::deque<Operation> m_operations;
     bool m_running = false;
+    QString m_lastStoreFailure;
 };
