@@ -312,13 +312,16 @@ void UploadBaseViewController::takeBackCancelledRun()
 QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
                                               std::optional<double> freeBytes)
 {
-    const QList<FilePtr> real = FileIntake::withoutFolderEntries(files);
+    // Counted in place: a copy of a list of tens of thousands, for every update, would show.
+    const auto count = std::count_if(files.cbegin(), files.cend(), [](const FilePtr &file) {
+        return !file->isFolderEntry();
+    });
     const ByteCountFormatter formatter;
-    const double total = UploadPreparation::totalSelectedBytes(real);
+    const double total = UploadPreparation::totalSelectedBytes(files);
     QString text = QCoreApplication::translate("UploadBaseViewController",
                                                "%n file(s), %1",
                                                nullptr,
-                                               int(real.size()))
+                                               int(count))
                        .arg(formatter.stringFromByteCount(quint64(qMax(0.0, total))));
     if (freeBytes)
         text += QStringLiteral(" · ")
@@ -330,7 +333,11 @@ QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
 void UploadBaseViewController::updateSummary()
 {
     const QList<FilePtr> &files = selectedFiles();
-    const bool any = !FileIntake::withoutFolderEntries(files).isEmpty();
+    // Looked for, not copied: the summary is brought up to date with every update of a list
+    // that may hold tens of thousands of rows.
+    const bool any = std::any_of(files.cbegin(), files.cend(), [](const FilePtr &file) {
+        return !file->isFolderEntry();
+    });
     ui->summaryLabel->setVisible(any);
     if (!any) {
         // Nothing of the cancelled run is left to speak of.
