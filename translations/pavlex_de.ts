@@ -695,6 +695,7 @@ Unfinished runs:
                    computer went down): the files the server did not confirm are
                    sent, finished encodes of unchanged files are used again; the
                    last run when no ID is given; takes the global sign-in options
+                   and --attempts N, --jobs N, --limit-rate RATE as upload does
   discard --run ID   forget an unfinished run and the encoded copies kept for it
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
@@ -779,7 +780,8 @@ Nicht fertige Durchläufe:
                    abgestürzt, der Rechner fiel aus): die Dateien, die der Server nicht
                    bestätigt hat, werden gesendet, fertige Encodierungen unveränderter
                    Dateien wieder verwendet; ohne ID der letzte Durchlauf; nimmt die
-                   globalen Anmeldeoptionen
+                   globalen Anmeldeoptionen und --attempts N, --jobs N, --limit-rate
+                   RATE wie upload
   discard --run ID   einen nicht fertigen Durchlauf und die für ihn behaltenen
                    encodierten Kopien vergessen
 

@@ -94,7 +94,8 @@ _pavlex_cli()
         ;;
     encode) command_options="--output --size --preserve-original --retry --jobs" ;;
     profile) command_options="--select" ;;
-    resume | discard) command_options="--run" ;;
+    resume) command_options="--run --attempts --jobs --limit-rate" ;;
+    discard) command_options="--run" ;;
     watch)
         command_options="--media-library --category --credit --tag --project --folder
             --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate

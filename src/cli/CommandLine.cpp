@@ -129,9 +129,13 @@ const QHash<QString, OptionTable> &commandOptions()
           {QStringLiteral("relative-to"), kRelativeTo}}},
         {QStringLiteral("watch"), watchOptions()},
         {QStringLiteral("status"), {}},
+        // A resume runs as its upload did, with the same knobs for this command.
         {QStringLiteral("resume"),
          {{QStringLiteral("run"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
+           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}},
+          {QStringLiteral("attempts"), kRetry},
+          {QStringLiteral("jobs"), kJobs},
+          {QStringLiteral("limit-rate"), kLimitRate}}},
         {QStringLiteral("discard"),
          {{QStringLiteral("run"),
            {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
@@ -708,6 +712,7 @@ QString usageText()
         "                   computer went down): the files the server did not confirm are\n"
         "                   sent, finished encodes of unchanged files are used again; the\n"
         "                   last run when no ID is given; takes the global sign-in options\n"
+        "                   and --attempts N, --jobs N, --limit-rate RATE as upload does\n"
         "  discard --run ID   forget an unfinished run and the encoded copies kept for it\n"
         "\n"
         "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"

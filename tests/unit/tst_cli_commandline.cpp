@@ -37,6 +37,13 @@ private slots:
             {QStringLiteral("options"), QStringLiteral("a"), QStringLiteral("b")},
             "exactly one");
         row("quota with argument", {QStringLiteral("quota"), QStringLiteral("x")}, "no arguments");
+        row("discard without run", {QStringLiteral("discard")}, "--run ID");
+        row("resume with a path",
+            {QStringLiteral("resume"), QStringLiteral("clip.mov")},
+            "no arguments");
+        row("resume with bad attempts",
+            {QStringLiteral("resume"), QStringLiteral("--attempts"), QStringLiteral("x")},
+            "--attempts takes");
         row("audio format", {QStringLiteral("audio-format"), QStringLiteral("MP3")}, "mp3 or m4a");
         row("upload no destination",
             {QStringLiteral("upload"), QStringLiteral("a.mov")},
@@ -235,6 +242,23 @@ private slots:
                                << false;
         QTest::newRow("quota") << QStringList{QStringLiteral("quota")} << true;
         QTest::newRow("projects") << QStringList{QStringLiteral("projects")} << true;
+        // A resume signs in only once it knows its run is an upload.
+        QTest::newRow("resume") << QStringList{QStringLiteral("resume")} << false;
+    }
+
+    void resumeTakesARunAndTheUploadKnobs()
+    {
+        const ParseResult result = parseCommandLine({QStringLiteral("resume"),
+                                                     QStringLiteral("--run"),
+                                                     QStringLiteral("20270103-101500-abcd"),
+                                                     QStringLiteral("--attempts"),
+                                                     QStringLiteral("2"),
+                                                     QStringLiteral("--limit-rate"),
+                                                     QStringLiteral("1M")});
+        QCOMPARE(result.kind, ParseResult::Kind::Run);
+        QCOMPARE(result.invocation.run, QStringLiteral("20270103-101500-abcd"));
+        QCOMPARE(result.invocation.attempts, 2);
+        QCOMPARE(result.invocation.limitRate, qint64(1000000));
     }
 
     void localCommandsNeedNoSignIn()
