@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1275,6 +1276,7 @@ void TestSignIn::accountThatCannotBeRememberedIsToldOnce()
     auto store = std::make_shared<RefusingAccountStore>();
     m_accounts = store;
     launch();
+    QSignalSpy notRemembered(m_session.get(), &DataManager::accountNotRemembered);
     const auto notices = [this] {
         QList<QMessageBox *> found;
         for (QMessageBox *box : m_app->window()->findChildren<QMessageBox *>()) {
@@ -1301,12 +1303,17 @@ void TestSignIn::accountThatCannotBeRememberedIsToldOnce()
                      qPrintable(notice->text()));
             QTest::keyClick(notice, Qt::Key_Return);
             QTRY_VERIFY(notices().isEmpty());
+            QCOMPARE(notRemembered.size(), 1);
+            QCOMPARE(notRemembered.constFirst().constFirst().toString(),
+                     u"the secret service is locked"_s);
             m_session->logout();
             waitForSlides();
             QTRY_COMPARE(current(), static_cast<BaseViewController *>(m_app->loginViewController()));
         } else {
-            // Said once: the second sign-in of the run goes on without it.
+            // Said once: the second sign-in of the run goes on without it (the session still
+            // reports it).
             QVERIFY(notices().isEmpty());
+            QCOMPARE(notRemembered.size(), 2);
         }
     }
 }

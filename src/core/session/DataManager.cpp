@@ -224,6 +224,10 @@ DataManager::DataManager(Dependencies dependencies, QObject *parent)
     m_signIn = std::make_unique<SignIn>(m_serverManager.get(),
                                         m_keychainManager.get(),
                                         m_userDefaultsManager.get());
+    m_signIn->setNotRememberedHandler([this](const QString &why) {
+        post(kNotificationDidFailToRememberAccount, why);
+        emit accountNotRemembered(why);
+    });
     // A store in memory answers at once, so the account is there before step 3; the
     // keychain answers later, from the event loop.
     m_restoringAccount = true;

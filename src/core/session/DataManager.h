@@ -329,6 +329,8 @@ signals:
     void loggedIn(const QJsonObject &answer);
     // kNotificationDidFailLoggingIn
     void loginFailed(const ErrorResponsePtr &error);
+    // kNotificationDidFailToRememberAccount: why the account store could not keep it.
+    void accountNotRemembered(const QString &why);
     // kNotificationDidFinishLoggingOut
     void loggedOut();
     // kNotificationDidFinishLoadingPermissions / kNotificationDidFailLoadingPermissions

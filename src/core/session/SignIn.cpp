@@ -3,8 +3,6 @@
 #include "model/ErrorResponse.h"
 #include "model/User.h"
 #include "model/ValidObjects.h"
-#include "notifications/NotificationCenter.h"
-#include "notifications/Notifications.h"
 #include "server/ServerInterface.h"
 #include "session/AccountStore.h"
 #include "session/PreferencesStore.h"
@@ -82,14 +80,15 @@ SignIn::Outcome SignIn::loginAnswered(const ServerResult<QJsonObject> &result,
         if (m_shouldRememberUser) {
             m_preferences->setShouldUseV2(m_isUsingV2);
             AccountStore *accounts = m_accounts;
-            m_accounts->storeUserInfoForUser(m_loggedinUser, [alive, accounts, answered](bool kept) {
-                // Whoever shows the sign-in tells the user:
-                // the next start will ask again.
-                if (!kept && !alive.expired())
-                    NotificationCenter::defaultCenter().post(kNotificationDidFailToRememberAccount,
-                                                             accounts->lastStoreFailure());
-                answered(kept);
-            });
+            const auto notRemembered = m_notRemembered;
+            m_accounts->storeUserInfoForUser(m_loggedinUser,
+                                             [alive, accounts, notRemembered, answered](bool kept) {
+                                                 // The next start will ask again: the user is
+                                                 // told by whoever shows the sign-in.
+                                                 if (!kept && !alive.expired() && notRemembered)
+                                                     notRemembered(accounts->lastStoreFailure());
+                                                 answered(kept);
+                                             });
         } else {
             m_preferences->setShouldUseV2(false);
             m_accounts->forgetRememberedUser(answered);

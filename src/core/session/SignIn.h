@@ -27,6 +27,12 @@ public:
     // store in memory, from the event loop for the keychain); nothing runs after this object
     // is gone.
     void restoreRememberedAccount(std::function<void()> restored = {});
+    // Called when "Remember me" was asked for and the account store could not keep the
+    // account, with the store's reason (possibly empty).
+    void setNotRememberedHandler(std::function<void(const QString &why)> handler)
+    {
+        m_notRemembered = std::move(handler);
+    }
 
     bool shouldAutoLogin() const { return m_loggedinUser != nullptr; }
     void login(const QString &pavlexUrl,
@@ -62,6 +68,7 @@ public:
 private:
     ServerInterface *m_server = nullptr;
     AccountStore *m_accounts = nullptr;
+    std::function<void(const QString &why)> m_notRemembered;
     PreferencesStore *m_preferences = nullptr;
     UserPtr m_loggedinUser;
     UserPtr m_tempUser;
