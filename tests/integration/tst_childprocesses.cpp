@@ -127,7 +127,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 30000);
         const QStringList words = QString::fromUtf8(child.readLine()).trimmed().split(u' ');
         QVERIFY(words.size() >= 3);
-        const QString runFolder = words.first();
+        const QString &runFolder = words.first();
         QList<qint64> pids;
         for (qsizetype i = 1; i < words.size(); ++i)
             pids << words.at(i).toLongLong();

@@ -109,7 +109,7 @@ private:
         return CliRun::collect(cli);
     }
 
-    QStringList upload(const QStringList &paths, RunOptions options, CliRun *out)
+    QStringList upload(const QStringList &paths, const RunOptions &options, CliRun *out)
     {
         *out = run(QStringList{u"upload"_s,
                                u"--project"_s,

@@ -221,7 +221,7 @@ void TestCrashReports::segfaultIsReportedOnce()
 
     const QList<QJsonObject> reports = m_server.crashReports();
     QCOMPARE(reports.size(), 1);
-    const QJsonObject report = reports.first();
+    const QJsonObject &report = reports.first();
     QVERIFY(report.value(u"complete"_s).toBool());
     QCOMPARE(report.value(u"userAgent"_s).toString(), ODCrashReportSender::userAgent());
     QCOMPARE(report.value(u"contentType"_s).toString(),

@@ -484,7 +484,7 @@ void tst_DevServer::uploadIsStoredWithItsFields()
 
     const QList<QJsonObject> uploads = m_server->storedUploads();
     QCOMPARE(uploads.size(), 1);
-    const QJsonObject record = uploads.first();
+    const QJsonObject &record = uploads.first();
     QCOMPARE(record.value(QStringLiteral("destination")).toString(),
              QStringLiteral("media_library"));
     QCOMPARE(record.value(QStringLiteral("user")).toString(), QStringLiteral("demo"));

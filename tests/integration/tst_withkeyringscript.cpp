@@ -59,7 +59,7 @@ dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     bool ok = false;
     const int pid = lines.at(0).toInt(&ok);
     QVERIFY(ok && pid > 0);
-    const QString home = lines.at(1);
+    const QString &home = lines.at(1);
     QVERIFY(home != QDir::homePath());
     QVERIFY(lines.at(2) != qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     QCOMPARE(lines.at(3), u"1"_s);

@@ -13,7 +13,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("fragment");
-        auto row = [](const char *name, QStringList args, const char *fragment) {
+        auto row = [](const char *name, const QStringList &args, const char *fragment) {
             QTest::newRow(name) << args << QString::fromLatin1(fragment);
         };
         row("nothing", {}, "no command");

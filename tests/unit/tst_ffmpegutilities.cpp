@@ -152,7 +152,7 @@ private slots:
         const auto options = FFmpegUtilities::resolutionsBySize(fixtureProfile(),
                                                                 QSizeF(1920, 1080),
                                                                 true);
-        const EncodingOption last = options.last();
+        const EncodingOption &last = options.last();
         QCOMPARE(last.width, 0);
         QCOMPARE(last.height, 0);
         QVERIFY(last.minBitrate.isNull());

@@ -41,6 +41,7 @@ void crashTogether()
     constexpr int kThreads = 8;
     static std::atomic<int> ready{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([] {
             ++ready;

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QSettings settings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
-    const QString key = arguments.at(1);
+    const QString &key = arguments.at(1);
     if (command == QLatin1String("get")) {
         if (!settings.contains(key))
             return 1;

@@ -625,7 +625,7 @@ void ApiServer::registerRoutes()
                      response.status);
     });
     server.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
+        [](const httplib::Request &, httplib::Response &response, const std::exception_ptr &) {
             response.status = 500;
             response.set_content("Internal Server Error\n", "text/plain");
         });
