@@ -370,6 +370,9 @@ void CliApp::createSession()
         parts.userDefaultsManager = SessionParts::storedPreferences();
     }
     m_session = new DataManager(std::move(parts), this);
+    // A run of a watch folder is the watch's to follow (its ledger), not one to resume.
+    if (qEnvironmentVariableIsSet("PAVLEX_WATCH_RUN"))
+        m_session->setKeepsRunJournals(false);
     // A file sent again after a failure on the way is news for whoever watches the run.
     connect(m_session,
             &DataManager::uploadRetryScheduled,

@@ -265,6 +265,11 @@ void WatchFolder::startRun(const QStringList &relativePaths)
         if (error == QProcess::FailedToStart)
             QMetaObject::invokeMethod(this, &WatchFolder::runEnded, Qt::QueuedConnection);
     });
+    // The watch's ledger keeps the run's place: the run keeps no journal of its own, which
+    // a resume would send a second time beside the watch's next take.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PAVLEX_WATCH_RUN"), QStringLiteral("1"));
+    m_run->setProcessEnvironment(environment);
     m_run->start(m_program, runArguments(paths));
     if (m_inv.hasSignInOptions())
         m_run->write(m_password.toUtf8() + '\n');

@@ -17,6 +17,7 @@
 #include "CliRun.h"
 #include "DevServer.h"
 #include "TestSupport.h"
+#include "platform/Paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +181,10 @@ private slots:
         QVERIFY(m_server.reset());
         QVERIFY(m_server.setSwitches({{u"failUploadAt"_s, 1}}));
         QCOMPARE(once(folder, {u"--media-library"_s, u"--attempts"_s, u"0"_s}).exitCode, 4);
+        // The watch's ledger takes the file again; its run leaves no journal beside it that
+        // a resume would send a second time.
+        QCOMPARE(QDir(Paths::runJournalsFolder()).entryList({u"*.json"_s}, QDir::Files),
+                 QStringList());
         status = run({u"status"_s}, false);
         QVERIFY2(status.out.contains(
                      QByteArray("failed\t" + QFile::encodeName(folder) + "/late.jpg")),

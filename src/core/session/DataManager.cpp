@@ -820,8 +820,10 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
         journal.destinationName = QDir::toNativeSeparators(journal.outputFolder);
     }
     m_runDestinationName = journal.destinationName;
-    m_journalKeeper = std::make_unique<RunJournalKeeper>(journal, run.get(), m_runModel);
-    m_journalKeeper->start();
+    if (m_keepsRunJournals) {
+        m_journalKeeper = std::make_unique<RunJournalKeeper>(journal, run.get(), m_runModel);
+        m_journalKeeper->start();
+    }
     // The resumed run's copies have moved into this session's folder: the old one goes.
     if (resuming && resuming->workFolder != m_workFolder && !resuming->workFolder.isEmpty()
         && !RunFolder::isInUse(resuming->workFolder)

@@ -229,6 +229,9 @@ public:
     // journal's destination, under the journal's identity; the journal's old run folder
     // goes once the run has started.
     void startResumedRun(const RunJournal &journal, const QList<FilePtr> &files);
+    // Whether runs keep a journal for a resume (true unless something else keeps their
+    // place, as a watch folder's ledger does).
+    void setKeepsRunJournals(bool keep) { m_keepsRunJournals = keep; }
     // The journal of the current (or last) run; null when it has none (it finished).
     RunJournalKeeper *runJournal() const { return m_journalKeeper.get(); }
     // Where the current (or last) run goes, as the user reads it: "Spring Campaign / Shoot",
@@ -487,6 +490,7 @@ private:
     std::unique_ptr<RunJournal> m_resuming;
     // The run was paused for sleep (not by the user): waking up resumes it.
     bool m_pausedForSleep = false;
+    bool m_keepsRunJournals = true;
     RunModel *m_runModel = nullptr;
     QString m_runDestinationName;
     QVariantMap m_uploadParameters;
