@@ -96,7 +96,7 @@ void TitleBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     QLinearGradient gradient(0, height(), 0, 0);
     gradient.setColorAt(0, Theme::chromeTop());
-    gradient.setColorAt(1, Qt::white);
+    gradient.setColorAt(1, Theme::background());
     p.fillRect(rect(), gradient);
     p.fillRect(QRect(0, height() - 1, width(), 1), Theme::chromeBottom());
 }

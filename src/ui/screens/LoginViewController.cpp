@@ -68,7 +68,7 @@ void LoginViewController::awakeFromNib()
     BaseViewController::awakeFromNib();
     Ui::LoginViewController &ui = *m_ui;
 
-    ui.coloredView->setBackgroundColor(Qt::white);
+    ui.coloredView->setBackgroundColor(Theme::background());
     ui.versionTextField->setText(
         u"v%1.%2"_s.arg(BuildInfo::shortVersion(), BuildInfo::buildNumber()));
     ui.versionTextField->setFont(Fonts::helveticaNeue(11));

@@ -48,7 +48,7 @@ void ResultsViewController::awakeFromNib()
 {
     BaseViewController::awakeFromNib();
     const Fields &f = m_fields;
-    f.coloredView->setBackgroundColor(Qt::white);
+    f.coloredView->setBackgroundColor(Theme::background());
 
     f.homeButton->setType(Theme::ButtonType::BigGrey);
     f.homeButton->setTitleString(homeButtonTitle());
@@ -56,7 +56,7 @@ void ResultsViewController::awakeFromNib()
     f.homeButton->setAccessibleName(homeButtonTitle());
     f.accountButton->setType(Theme::ButtonType::BigBlue);
     f.accountButton->setTitleString(accountButtonTitle());
-    f.accountButton->setTitleColor(Qt::white);
+    f.accountButton->setTitleColor(Theme::onAccent());
     f.accountButton->setAccessibleName(accountButtonTitle());
 
     f.tryAgainButton->setIcon(Images::icon(QStringLiteral("button_retry.png")));

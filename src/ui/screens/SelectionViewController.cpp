@@ -52,7 +52,7 @@ void SelectionViewController::awakeFromNib()
 {
     BaseViewController::awakeFromNib();
     Ui::SelectionViewController &ui = *m_ui;
-    ui.coloredView->setBackgroundColor(Qt::white);
+    ui.coloredView->setBackgroundColor(Theme::background());
 
     style(ui.titleLabel, Fonts::helveticaNeueBold(22), Theme::heading());
     style(ui.subtitleLabel, Fonts::helveticaNeue(13), Theme::muted());
@@ -161,7 +161,7 @@ void SelectionViewController::setEnabled(bool enabled, RoundedButton *button)
         return;
     button->setEnabled(enabled);
     button->setType(enabled ? Theme::ButtonType::BigBlue : Theme::ButtonType::BigGrey);
-    button->setTitleColor(enabled ? QColor(Qt::white) : Theme::text());
+    button->setTitleColor(enabled ? Theme::onAccent() : Theme::text());
 }
 
 void SelectionViewController::activateView()

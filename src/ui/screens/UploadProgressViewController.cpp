@@ -144,7 +144,7 @@ UploadProgressViewController::~UploadProgressViewController()
 void UploadProgressViewController::awakeFromNib()
 {
     BaseViewController::awakeFromNib();
-    m_ui->coloredView->setBackgroundColor(Qt::white);
+    m_ui->coloredView->setBackgroundColor(Theme::background());
     m_ui->totalView->setType(Theme::ViewType::ProgressTrack);
     m_ui->convertedProgressView->setType(Theme::ViewType::ProgressConverted);
     m_ui->uploadedProgressView->setType(Theme::ViewType::ProgressUploaded);

@@ -381,7 +381,7 @@ void UploadBaseViewController::awakeFromNib()
 
 void UploadBaseViewController::initializeView()
 {
-    ui->coloredView->setBackgroundColor(Qt::white);
+    ui->coloredView->setBackgroundColor(Theme::background());
     // The left column scrolls over the same white.
     ui->leftScrollView->viewport()->setAutoFillBackground(false);
     ui->leftColumn->setAutoFillBackground(false);

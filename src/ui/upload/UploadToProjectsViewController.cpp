@@ -123,7 +123,7 @@ void UploadToProjectsViewController::initializeView()
     description->viewport()->setAutoFillBackground(false);
     QPalette palette = description->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Text, Theme::fieldInk());
     palette.setColor(QPalette::PlaceholderText, Theme::muted());
     description->setPalette(palette);
 

@@ -80,7 +80,7 @@ FilesTableView::FilesTableView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QCoreApplication::translate("FilesTableView", "Files"));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Base, Theme::background());
     setPalette(palette);
     viewport()->setAutoFillBackground(true);
 

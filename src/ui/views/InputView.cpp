@@ -17,7 +17,7 @@ InputView::InputView(QWidget *parent)
     m_textField->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = m_textField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Text, Theme::fieldInk());
     palette.setColor(QPalette::PlaceholderText, Theme::muted());
     m_textField->setPalette(palette);
     setFocusProxy(m_textField);

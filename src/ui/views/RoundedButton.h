@@ -66,7 +66,7 @@ private:
 
     int m_type = 0; // not applied until setType(): the background starts as type 1
     QString m_titleString;
-    QColor m_titleColor = Qt::white;
+    QColor m_titleColor = Theme::onAccent();
     bool m_enabled = true;
     bool m_highlighted = false;
     RoundedView *m_backgroundView = nullptr;

@@ -37,7 +37,7 @@ protected:
                                         width / 2 + 0.5,
                                         -width / 2 - 0.5,
                                         -width / 2 - 0.5);
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        p.setPen(QPen(Theme::focusRingInner(), 1));
         p.drawRoundedRect(inner, qMax<qreal>(0, radius - width), qMax<qreal>(0, radius - width));
     }
 };

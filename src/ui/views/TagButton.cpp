@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "RoundedView.h"
 #include "TextFieldGeometry.h"
+#include "Theme.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,7 +26,7 @@ TagButton::TagButton(QWidget *parent)
     m_backgroundView->lower();
     setCursor(Qt::PointingHandCursor);
     m_titleLabel->setFont(Fonts::helveticaNeue(12));
-    TextFieldGeometry::setTextColor(m_titleLabel, Qt::white);
+    TextFieldGeometry::setTextColor(m_titleLabel, Theme::onAccent());
     m_deleteImageView->setImageName(u"illustration_delete_tag.png"_qs);
     m_deleteImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_backgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);

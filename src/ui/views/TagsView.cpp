@@ -26,7 +26,7 @@ TagsView::TagsView(QWidget *parent)
     m_tagTextField->setAccessibleName(QCoreApplication::translate("TagsView", "Tag"));
     QPalette palette = m_tagTextField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Text, Theme::fieldInk());
     palette.setColor(QPalette::PlaceholderText, Theme::muted());
     m_tagTextField->setPalette(palette);
     connect(m_tagTextField, &QLineEdit::returnPressed, this, &TagsView::addTagsButtonDidTouch);

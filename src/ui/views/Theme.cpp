@@ -100,6 +100,21 @@ QColor background()
     return Qt::white;
 }
 
+QColor onAccent()
+{
+    return Qt::white;
+}
+
+QColor fieldInk()
+{
+    return Qt::black;
+}
+
+QColor focusRingInner()
+{
+    return QColor(255, 255, 255, 200);
+}
+
 QString css(const QColor &color)
 {
     return color.name(QColor::HexRgb);

@@ -30,6 +30,9 @@ QColor scrollHandle();      // "#c9ced2": the scroll bars' handle
 QColor scrollHandleHover(); // "#a9b0b6": the handle hovered or dragged
 QColor danger();            // "#e5534b": failures
 QColor background();        // white
+QColor onAccent();          // white: titles and glyphs on accent-filled controls
+QColor fieldInk();          // black: the text typed into a field
+QColor focusRingInner();    // white at 200 of 255: the light line inside the focus ring
 
 // A colour as style sheets write it ("#rrggbb").
 QString css(const QColor &color);
