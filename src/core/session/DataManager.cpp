@@ -269,6 +269,10 @@ DataManager::~DataManager()
     if (m_journalKeeper)
         m_journalKeeper->detach();
     // The run ends with the session (and releases what it holds) before the parts it uses go.
+    // Its end is not news for the session any more: a run still going would report it from
+    // its base's destructor, when the run itself is gone already.
+    if (m_run)
+        disconnect(m_run.get(), nullptr, this, nullptr);
     m_run.reset();
     m_idleSleep.reset();
     // The copies this session's runs made are of no use to anyone after it.
