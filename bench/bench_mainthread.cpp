@@ -33,6 +33,8 @@
 #include <map>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class StallMeter
@@ -150,7 +152,7 @@ int main(int argc, char *argv[])
     ScreenContext context;
     context.dataManager = &session;
     context.shell = &window;
-    context.userNameProvider = [] { return QStringLiteral("bench"); };
+    context.userNameProvider = [] { return u"bench"_s; };
     auto form = BaseViewController::create<TakesAllForm>(context);
     window.navigationView()->setViewController(form);
     form->activateView();

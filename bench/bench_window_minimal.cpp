@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Sign in"));
+    QLabel window(u"Sign in"_s);
     window.resize(940, 640);
     FirstPaint paint([&window](QWidget *widget) { return widget == &window; });
     window.show();

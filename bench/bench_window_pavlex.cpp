@@ -8,18 +8,20 @@
 
 #include <QApplication>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Translations::install();
-    QApplication::setOrganizationName(QStringLiteral("Orrindale"));
-    QApplication::setApplicationName(QStringLiteral("Pavlex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pavlex"));
+    QApplication::setOrganizationName(u"Orrindale"_s);
+    QApplication::setApplicationName(u"Pavlex"_s);
+    QApplication::setApplicationDisplayName(u"Pavlex"_s);
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
     QGuiApplication::setDesktopFileName(BuildInfo::applicationId());
     FirstPaint paint([](QWidget *widget) {
         for (QWidget *w = widget; w; w = w->parentWidget()) {
-            if (w->objectName() == QLatin1String("LoginViewController"))
+            if (w->objectName() == "LoginViewController"_L1)
                 return true;
         }
         return false;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+using namespace Qt::StringLiterals;
+
 namespace ActivationToken {
 
 namespace {
@@ -31,7 +33,7 @@ QString checked(const QString &token)
 void useForNextActivation(const QString &token, const QString &platformName)
 {
     const QString valid = checked(token);
-    if (valid.isEmpty() || !platformName.startsWith(QLatin1String("wayland")))
+    if (valid.isEmpty() || !platformName.startsWith("wayland"_L1))
         return;
     qputenv("XDG_ACTIVATION_TOKEN", valid.toLatin1());
 }

@@ -213,7 +213,7 @@ void AppDelegate::dressWindow()
     m_window->setMinimumSize(kMinimumContentWidth, kMinimumContentHeight + titleHeight + menuHeight);
     m_window->resize(940, 600 + titleHeight + menuHeight);
     const QByteArray geometry = applicationSettings()
-                                    .value(QLatin1String(kWindowGeometryKey))
+                                    .value(QLatin1StringView(kWindowGeometryKey))
                                     .toByteArray();
     if (!geometry.isEmpty())
         m_window->restoreGeometry(geometry);
@@ -432,7 +432,7 @@ void AppDelegate::saveWindowGeometry()
     if (!m_window)
         return;
     QSettings settings = applicationSettings();
-    settings.setValue(QLatin1String(kWindowGeometryKey), m_window->saveGeometry());
+    settings.setValue(QLatin1StringView(kWindowGeometryKey), m_window->saveGeometry());
     settings.sync();
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 class QLocalServer;
 class QLocalSocket;
 class QTimer;
@@ -39,7 +41,7 @@ public:
     bool isPrimary() const { return m_server != nullptr; }
     QString serverName() const { return m_serverName; }
     // The lock file that decides which start is the running copy.
-    QString lockFileName() const { return m_serverName + QStringLiteral(".lock"); }
+    QString lockFileName() const { return m_serverName + u".lock"_s; }
 
 signals:
     void becamePrimary();

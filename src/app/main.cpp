@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString usageText()
@@ -186,9 +188,9 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     Translations::install();
-    QApplication::setOrganizationName(QStringLiteral("Orrindale"));
-    QApplication::setApplicationName(QStringLiteral("Pavlex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pavlex"));
+    QApplication::setOrganizationName(u"Orrindale"_s);
+    QApplication::setApplicationName(u"Pavlex"_s);
+    QApplication::setApplicationDisplayName(u"Pavlex"_s);
     QApplication::setApplicationVersion(BuildInfo::shortVersion());
     // Ties the windows to the desktop entry and its icon (the Wayland app id).
     QGuiApplication::setDesktopFileName(BuildInfo::applicationId());

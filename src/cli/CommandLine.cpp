@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class Arity { Flag, Value };
@@ -26,18 +28,13 @@ using OptionTable = QHash<QString, OptionRule>;
 const OptionTable &globalOptions()
 {
     static const OptionTable table{
-        {QStringLiteral("server"),
-         {Arity::Value, [](Invocation &i, const QString &v) { i.server = v; }}},
-        {QStringLiteral("user"),
-         {Arity::Value, [](Invocation &i, const QString &v) { i.user = v; }}},
-        {QStringLiteral("password-stdin"),
+        {u"server"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.server = v; }}},
+        {u"user"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.user = v; }}},
+        {u"password-stdin"_s,
          {Arity::Flag, [](Invocation &i, const QString &) { i.passwordStdin = true; }}},
-        {QStringLiteral("ca-file"),
-         {Arity::Value, [](Invocation &i, const QString &v) { i.caFile = v; }}},
-        {QStringLiteral("json"),
-         {Arity::Flag, [](Invocation &i, const QString &) { i.json = true; }}},
-        {QStringLiteral("verbose"),
-         {Arity::Flag, [](Invocation &i, const QString &) { i.verbose = true; }}},
+        {u"ca-file"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.caFile = v; }}},
+        {u"json"_s, {Arity::Flag, [](Invocation &i, const QString &) { i.json = true; }}},
+        {u"verbose"_s, {Arity::Flag, [](Invocation &i, const QString &) { i.verbose = true; }}},
     };
     return table;
 }
@@ -67,30 +64,28 @@ const OptionRule kRelativeTo{Arity::Value,
 const OptionTable &uploadOptions()
 {
     static const OptionTable
-        table{{QStringLiteral("media-library"),
+        table{{u"media-library"_s,
                {Arity::Flag, [](Invocation &i, const QString &) { i.mediaLibrary = true; }}},
-              {QStringLiteral("category"), {Arity::Value, setCategory}},
-              {QStringLiteral("credit"), {Arity::Value, {}}},
-              {QStringLiteral("tag"),
-               {Arity::Value, [](Invocation &i, const QString &v) { i.tags.append(v); }}},
-              {QStringLiteral("project"), {Arity::Value, setProject}},
-              {QStringLiteral("folder"),
-               {Arity::Value, [](Invocation &i, const QString &v) { i.folder = v; }}},
-              {QStringLiteral("description"),
+              {u"category"_s, {Arity::Value, setCategory}},
+              {u"credit"_s, {Arity::Value, {}}},
+              {u"tag"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.tags.append(v); }}},
+              {u"project"_s, {Arity::Value, setProject}},
+              {u"folder"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.folder = v; }}},
+              {u"description"_s,
                {Arity::Value,
                 [](Invocation &i, const QString &v) {
                     i.description = v;
                     i.hasDescription = true;
                 }}},
-              {QStringLiteral("size"), kSize},
-              {QStringLiteral("do-not-encode"),
+              {u"size"_s, kSize},
+              {u"do-not-encode"_s,
                {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
-              {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
-              {QStringLiteral("retry"), kRetry},
-              {QStringLiteral("limit-rate"), kLimitRate},
-              {QStringLiteral("attempts"), kRetry},
-              {QStringLiteral("jobs"), kJobs},
-              {QStringLiteral("relative-to"), kRelativeTo}};
+              {u"preserve-original"_s, {Arity::Flag, setPreserve}},
+              {u"retry"_s, kRetry},
+              {u"limit-rate"_s, kLimitRate},
+              {u"attempts"_s, kRetry},
+              {u"jobs"_s, kJobs},
+              {u"relative-to"_s, kRelativeTo}};
     return table;
 }
 
@@ -100,51 +95,47 @@ OptionTable watchOptions();
 const QHash<QString, OptionTable> &commandOptions()
 {
     static const QHash<QString, OptionTable> table{
-        {QStringLiteral("login"),
-         {{QStringLiteral("remember"),
+        {u"login"_s,
+         {{u"remember"_s,
            {Arity::Flag, [](Invocation &i, const QString &) { i.remember = true; }}}}},
-        {QStringLiteral("logout"), {}},
-        {QStringLiteral("permissions"), {}},
-        {QStringLiteral("categories"), {}},
-        {QStringLiteral("credits"), {{QStringLiteral("category"), {Arity::Value, setCategory}}}},
-        {QStringLiteral("tags"), {{QStringLiteral("category"), {Arity::Value, setCategory}}}},
-        {QStringLiteral("projects"), {}},
-        {QStringLiteral("folders"), {{QStringLiteral("project"), {Arity::Value, setProject}}}},
-        {QStringLiteral("quota"), {}},
-        {QStringLiteral("probe"), {}},
-        {QStringLiteral("options"),
-         {{QStringLiteral("with-do-not-encode"),
+        {u"logout"_s, {}},
+        {u"permissions"_s, {}},
+        {u"categories"_s, {}},
+        {u"credits"_s, {{u"category"_s, {Arity::Value, setCategory}}}},
+        {u"tags"_s, {{u"category"_s, {Arity::Value, setCategory}}}},
+        {u"projects"_s, {}},
+        {u"folders"_s, {{u"project"_s, {Arity::Value, setProject}}}},
+        {u"quota"_s, {}},
+        {u"probe"_s, {}},
+        {u"options"_s,
+         {{u"with-do-not-encode"_s,
            {Arity::Flag, [](Invocation &i, const QString &) { i.withDoNotEncode = true; }}}}},
-        {QStringLiteral("upload"), uploadOptions()},
-        {QStringLiteral("encode"),
-         {{QStringLiteral("output"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
-          {QStringLiteral("size"), kSize},
+        {u"upload"_s, uploadOptions()},
+        {u"encode"_s,
+         {{u"output"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }}},
+          {u"size"_s, kSize},
           // Accepted here only to be refused with a clear message below.
-          {QStringLiteral("do-not-encode"),
+          {u"do-not-encode"_s,
            {Arity::Flag, [](Invocation &i, const QString &) { i.doNotEncode = true; }}},
-          {QStringLiteral("preserve-original"), {Arity::Flag, setPreserve}},
-          {QStringLiteral("retry"), kRetry},
-          {QStringLiteral("jobs"), kJobs},
-          {QStringLiteral("relative-to"), kRelativeTo}}},
-        {QStringLiteral("watch"), watchOptions()},
-        {QStringLiteral("status"), {}},
+          {u"preserve-original"_s, {Arity::Flag, setPreserve}},
+          {u"retry"_s, kRetry},
+          {u"jobs"_s, kJobs},
+          {u"relative-to"_s, kRelativeTo}}},
+        {u"watch"_s, watchOptions()},
+        {u"status"_s, {}},
         // A resume runs as its upload did, with the same knobs for this command.
-        {QStringLiteral("resume"),
-         {{QStringLiteral("run"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}},
-          {QStringLiteral("attempts"), kRetry},
-          {QStringLiteral("jobs"), kJobs},
-          {QStringLiteral("limit-rate"), kLimitRate}}},
-        {QStringLiteral("discard"),
-         {{QStringLiteral("run"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
-        {QStringLiteral("profile"),
-         {{QStringLiteral("select"),
-           {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
-        {QStringLiteral("audio-format"), {}},
-        {QStringLiteral("trust"), {}},
-        {QStringLiteral("help"), {}},
+        {u"resume"_s,
+         {{u"run"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}},
+          {u"attempts"_s, kRetry},
+          {u"jobs"_s, kJobs},
+          {u"limit-rate"_s, kLimitRate}}},
+        {u"discard"_s,
+         {{u"run"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.run = v; }}}}},
+        {u"profile"_s,
+         {{u"select"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.select = v; }}}}},
+        {u"audio-format"_s, {}},
+        {u"trust"_s, {}},
+        {u"help"_s, {}},
     };
     return table;
 }
@@ -153,12 +144,10 @@ const QHash<QString, OptionTable> &commandOptions()
 OptionTable watchOptions()
 {
     OptionTable table = uploadOptions();
-    table.remove(QStringLiteral("relative-to"));
-    table.insert(QStringLiteral("output"),
-                 {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }});
-    table.insert(QStringLiteral("settle"), kSettle);
-    table.insert(QStringLiteral("once"),
-                 {Arity::Flag, [](Invocation &i, const QString &) { i.once = true; }});
+    table.remove(u"relative-to"_s);
+    table.insert(u"output"_s, {Arity::Value, [](Invocation &i, const QString &v) { i.output = v; }});
+    table.insert(u"settle"_s, kSettle);
+    table.insert(u"once"_s, {Arity::Flag, [](Invocation &i, const QString &) { i.once = true; }});
     return table;
 }
 
@@ -245,41 +234,39 @@ QString validate(const Invocation &i)
     if (anySignIn && (i.server.isEmpty() || i.user.isEmpty() || !i.passwordStdin))
         return QCoreApplication::translate("CommandLine",
                                            "--server, --user and --password-stdin go together");
-    if (c == QLatin1String("login") && !i.hasSignInOptions())
+    if (c == "login"_L1 && !i.hasSignInOptions())
         return QCoreApplication::translate(
             "CommandLine", "login needs --server HOST --user NAME --password-stdin");
 
-    if ((c == QLatin1String("credits") || c == QLatin1String("tags")) && i.category.isEmpty())
+    if ((c == "credits"_L1 || c == "tags"_L1) && i.category.isEmpty())
         return QCoreApplication::translate("CommandLine", "%1 needs --category NAME").arg(c);
-    if (c == QLatin1String("folders") && i.project.isEmpty())
+    if (c == "folders"_L1 && i.project.isEmpty())
         return QCoreApplication::translate("CommandLine", "folders needs --project NAME");
-    if (c == QLatin1String("probe") && n == 0)
+    if (c == "probe"_L1 && n == 0)
         return QCoreApplication::translate("CommandLine", "probe needs at least one PATH");
-    if (c == QLatin1String("options") && n != 1)
+    if (c == "options"_L1 && n != 1)
         return QCoreApplication::translate("CommandLine", "options takes exactly one PATH");
-    if (c == QLatin1String("trust") && n != 1)
+    if (c == "trust"_L1 && n != 1)
         return QCoreApplication::translate("CommandLine", "trust takes exactly one PEM file");
-    if (c == QLatin1String("audio-format")) {
+    if (c == "audio-format"_L1) {
         if (n > 1)
             return QCoreApplication::translate("CommandLine",
                                                "audio-format takes at most one of mp3, m4a");
-        if (n == 1 && i.arguments.first() != QLatin1String("mp3")
-            && i.arguments.first() != QLatin1String("m4a"))
+        if (n == 1 && i.arguments.first() != "mp3"_L1 && i.arguments.first() != "m4a"_L1)
             return QCoreApplication::translate("CommandLine",
                                                "audio-format is mp3 or m4a, not \"%1\"")
                 .arg(i.arguments.first());
     }
 
-    const bool takesPaths = c == QLatin1String("probe") || c == QLatin1String("options")
-                            || c == QLatin1String("upload") || c == QLatin1String("encode")
-                            || c == QLatin1String("trust") || c == QLatin1String("audio-format")
-                            || c == QLatin1String("watch");
+    const bool takesPaths = c == "probe"_L1 || c == "options"_L1 || c == "upload"_L1
+                            || c == "encode"_L1 || c == "trust"_L1 || c == "audio-format"_L1
+                            || c == "watch"_L1;
     if (!takesPaths && n > 0)
         return QCoreApplication::translate("CommandLine",
                                            "%1 takes no arguments (unexpected \"%2\")")
             .arg(c, i.arguments.first());
 
-    if (c == QLatin1String("upload")) {
+    if (c == "upload"_L1) {
         if (i.mediaLibrary == !i.project.isEmpty())
             return QCoreApplication::translate(
                 "CommandLine", "upload needs either --media-library or --project NAME");
@@ -304,7 +291,7 @@ QString validate(const Invocation &i)
         if (n == 0)
             return QCoreApplication::translate("CommandLine", "upload needs at least one PATH");
     }
-    if (c == QLatin1String("watch")) {
+    if (c == "watch"_L1) {
         if (n != 1)
             return QCoreApplication::translate("CommandLine", "watch takes exactly one DIR");
         const int destinations = (i.mediaLibrary ? 1 : 0) + (i.project.isEmpty() ? 0 : 1)
@@ -329,9 +316,9 @@ QString validate(const Invocation &i)
                                                "--category and --credit belong to "
                                                "--media-library uploads");
     }
-    if (c == QLatin1String("discard") && i.run.isEmpty())
+    if (c == "discard"_L1 && i.run.isEmpty())
         return QCoreApplication::translate("CommandLine", "discard needs --run ID");
-    if (c == QLatin1String("encode")) {
+    if (c == "encode"_L1) {
         if (i.output.isEmpty())
             return QCoreApplication::translate("CommandLine", "encode needs --output DIR");
         if (i.doNotEncode)
@@ -352,12 +339,12 @@ QStringList expandOptionsFiles(const QStringList &arguments, QString *error)
     for (qsizetype k = 0; k < arguments.size(); ++k) {
         const QString &arg = arguments.at(k);
         QString path;
-        if (!optionsEnded && arg == QLatin1String("--options-file") && k + 1 < arguments.size())
+        if (!optionsEnded && arg == "--options-file"_L1 && k + 1 < arguments.size())
             path = arguments.at(++k);
-        else if (!optionsEnded && arg.startsWith(QLatin1String("--options-file=")))
+        else if (!optionsEnded && arg.startsWith("--options-file="_L1))
             path = arg.mid(int(qstrlen("--options-file=")));
         else {
-            optionsEnded = optionsEnded || arg == QLatin1String("--");
+            optionsEnded = optionsEnded || arg == "--"_L1;
             out << arg;
             continue;
         }
@@ -368,10 +355,10 @@ QStringList expandOptionsFiles(const QStringList &arguments, QString *error)
                              .arg(path, file.errorString());
             return arguments;
         }
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
         for (const QString &line : lines) {
             const QString trimmed = line.trimmed();
-            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+            if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
                 out << trimmed;
         }
     }
@@ -383,18 +370,18 @@ bool parseRate(const QString &text, qint64 *bytesPerSecond)
     // Decimal units, as the speeds the progress shows.
     QString number = text.trimmed();
     double unit = 1.0;
-    if (number.endsWith(QLatin1Char('K'), Qt::CaseInsensitive))
+    if (number.endsWith(u'K', Qt::CaseInsensitive))
         unit = 1e3;
-    else if (number.endsWith(QLatin1Char('M'), Qt::CaseInsensitive))
+    else if (number.endsWith(u'M', Qt::CaseInsensitive))
         unit = 1e6;
-    else if (number.endsWith(QLatin1Char('G'), Qt::CaseInsensitive))
+    else if (number.endsWith(u'G', Qt::CaseInsensitive))
         unit = 1e9;
     if (unit != 1.0)
         number.chop(1);
     // Digits and at most one point: no sign, exponent, "inf" or "nan".
-    if (number.isEmpty() || number.count(QLatin1Char('.')) > 1
+    if (number.isEmpty() || number.count(u'.') > 1
         || std::any_of(number.cbegin(), number.cend(), [](QChar c) {
-               return c != QLatin1Char('.') && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+               return c != u'.' && !(c >= u'0' && c <= u'9');
            }))
         return false;
     bool ok = false;
@@ -417,7 +404,7 @@ QString serverHost(const QString &text, QString *host)
     if (const QString refused = ServerSettings::hostFromTypedServer(text.trimmed(), &rest);
         !refused.isEmpty())
         return QCoreApplication::translate("CommandLine", "--server %1: %2").arg(text, refused);
-    if (rest.isEmpty() || rest.contains(QLatin1String("://")))
+    if (rest.isEmpty() || rest.contains("://"_L1))
         return QCoreApplication::translate("CommandLine", "--server takes a host name, not \"%1\"")
             .arg(text);
     if (host)
@@ -427,19 +414,19 @@ QString serverHost(const QString &text, QString *host)
 
 bool Invocation::needsSignIn() const
 {
-    static const QStringList local{QStringLiteral("probe"),
-                                   QStringLiteral("options"),
-                                   QStringLiteral("encode"),
-                                   QStringLiteral("profile"),
-                                   QStringLiteral("audio-format"),
-                                   QStringLiteral("trust"),
-                                   QStringLiteral("logout"),
+    static const QStringList local{u"probe"_s,
+                                   u"options"_s,
+                                   u"encode"_s,
+                                   u"profile"_s,
+                                   u"audio-format"_s,
+                                   u"trust"_s,
+                                   u"logout"_s,
                                    // Its runs sign in, each for itself.
-                                   QStringLiteral("watch"),
-                                   QStringLiteral("status"),
+                                   u"watch"_s,
+                                   u"status"_s,
                                    // An upload's resume signs in once it knows the run.
-                                   QStringLiteral("resume"),
-                                   QStringLiteral("discard")};
+                                   u"resume"_s,
+                                   u"discard"_s};
     return !local.contains(command);
 }
 
@@ -451,20 +438,20 @@ ParseResult parseCommandLine(const QStringList &arguments)
     for (qsizetype k = 0; k < arguments.size(); ++k) {
         const QString &arg = arguments.at(k);
 
-        if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+        if (!optionsEnded && (arg == "--help"_L1 || arg == "-h"_L1)) {
             // "pavlex-cli upload --help" is the help of upload, as "pavlex-cli help upload".
-            return helpFor(inv.command == QLatin1String("help") ? QString() : inv.command);
+            return helpFor(inv.command == "help"_L1 ? QString() : inv.command);
         }
-        if (!optionsEnded && arg == QLatin1String("--version")) {
+        if (!optionsEnded && arg == "--version"_L1) {
             ParseResult result;
             result.kind = ParseResult::Kind::Version;
             return result;
         }
-        if (!optionsEnded && arg == QLatin1String("--")) {
+        if (!optionsEnded && arg == "--"_L1) {
             optionsEnded = true;
             continue;
         }
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+        if (optionsEnded || !arg.startsWith(u'-') || arg == "-"_L1) {
             if (inv.command.isEmpty()) {
                 if (!commandOptions().contains(arg))
                     return unknownCommand(arg);
@@ -474,14 +461,14 @@ ParseResult parseCommandLine(const QStringList &arguments)
             }
             continue;
         }
-        if (!arg.startsWith(QLatin1String("--")))
+        if (!arg.startsWith("--"_L1))
             return usageError(
                 QCoreApplication::translate("CommandLine", "unknown option \"%1\"").arg(arg));
 
         QString name = arg.mid(2);
         QString value;
         bool inlineValue = false;
-        if (const qsizetype eq = name.indexOf(QLatin1Char('=')); eq >= 0) {
+        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
             value = name.mid(eq + 1);
             name.truncate(eq);
             inlineValue = true;
@@ -517,18 +504,18 @@ ParseResult parseCommandLine(const QStringList &arguments)
             value = arguments.at(++k);
         }
 
-        if (name == QLatin1String("size")) {
+        if (name == "size"_L1) {
             if (!readNumber(value, 1, inv.size))
                 return usageError(
                     QCoreApplication::translate("CommandLine",
                                                 "--size takes a width in pixels, not \"%1\"")
                         .arg(value));
-        } else if (name == QLatin1String("retry")) {
+        } else if (name == "retry"_L1) {
             if (!readNumber(value, 0, inv.retry))
                 return usageError(
                     QCoreApplication::translate("CommandLine", "--retry takes a count, not \"%1\"")
                         .arg(value));
-        } else if (name == QLatin1String("jobs")) {
+        } else if (name == "jobs"_L1) {
             if (!readNumber(value, 1, inv.jobs)
                 || inv.jobs > EncodingSettings::kMaximumParallelEncodes)
                 return usageError(QCoreApplication::translate("CommandLine",
@@ -536,39 +523,38 @@ ParseResult parseCommandLine(const QStringList &arguments)
                                                               "%1, not \"%2\"")
                                       .arg(EncodingSettings::kMaximumParallelEncodes)
                                       .arg(value));
-        } else if (name == QLatin1String("settle")) {
+        } else if (name == "settle"_L1) {
             bool ok = false;
             inv.settle = value.toDouble(&ok);
             if (!ok || !(inv.settle >= 0.0) || inv.settle > 86400.0)
                 return usageError(
                     QCoreApplication::translate("CommandLine", "--settle takes seconds, not \"%1\"")
                         .arg(value));
-        } else if (name == QLatin1String("limit-rate")) {
+        } else if (name == "limit-rate"_L1) {
             if (!parseRate(value, &inv.limitRate))
                 return usageError(
                     QCoreApplication::translate("CommandLine",
                                                 "--limit-rate takes a speed such as 10M or "
                                                 "500K (bytes per second), not \"%1\"")
                         .arg(value));
-        } else if (name == QLatin1String("attempts")) {
+        } else if (name == "attempts"_L1) {
             if (!readNumber(value, 0, inv.attempts) || inv.attempts > 100)
                 return usageError(QCoreApplication::translate("CommandLine",
                                                               "--attempts takes a count from 0 "
                                                               "to 100, not \"%1\"")
                                       .arg(value));
-        } else if (name == QLatin1String("credit")) {
-            const qsizetype eq = value.indexOf(QLatin1Char('='));
+        } else if (name == "credit"_L1) {
+            const qsizetype eq = value.indexOf(u'=');
             if (eq <= 0)
                 return usageError(
                     QCoreApplication::translate("CommandLine",
                                                 "--credit takes NAME=VALUE, not \"%1\"")
                         .arg(value));
             inv.credits.append({value.left(eq), value.mid(eq + 1)});
-        } else if (rule->arity == Arity::Value && value.isEmpty()
-                   && name != QLatin1String("description")) {
+        } else if (rule->arity == Arity::Value && value.isEmpty() && name != "description"_L1) {
             return usageError(
                 QCoreApplication::translate("CommandLine", "--%1 needs a value").arg(name));
-        } else if (name == QLatin1String("server")) {
+        } else if (name == "server"_L1) {
             QString host;
             if (const QString problem = serverHost(value, &host); !problem.isEmpty())
                 return usageError(problem);
@@ -578,14 +564,14 @@ ParseResult parseCommandLine(const QStringList &arguments)
         }
     }
 
-    if (inv.command == QLatin1String("help")) {
+    if (inv.command == "help"_L1) {
         if (inv.arguments.size() > 1)
             return usageError(
                 QCoreApplication::translate("CommandLine", "help takes at most one COMMAND"));
         if (inv.arguments.isEmpty())
             return helpFor({});
         const QString &topic = inv.arguments.first();
-        if (!commandOptions().contains(topic) || topic == QLatin1String("help"))
+        if (!commandOptions().contains(topic) || topic == "help"_L1)
             return unknownCommand(topic);
         return helpFor(topic);
     }
@@ -606,23 +592,23 @@ QString commandHelp(const QString &command)
         return usageText();
     // The part of the full help that speaks of the command: for a run, its whole section
     // (the options that upload and encode share are noted there); else its own lines.
-    const QString entry = QStringLiteral("  ") + command;
+    const QString entry = u"  "_s + command;
     QStringList picked;
-    for (const QString &section : usageText().split(QStringLiteral("\n\n"))) {
+    for (const QString &section : usageText().split(u"\n\n"_s)) {
         const QStringList lines = section.split(u'\n');
         bool inEntry = false;
         QStringList own;
         for (const QString &line : lines) {
             if (line == entry || line.startsWith(entry + u' '))
                 inEntry = true;
-            else if (!line.startsWith(QLatin1String("    ")))
+            else if (!line.startsWith("    "_L1))
                 inEntry = false;
             if (inEntry)
                 own << line;
         }
         if (own.isEmpty())
             continue;
-        const bool run = command == QLatin1String("upload") || command == QLatin1String("encode");
+        const bool run = command == "upload"_L1 || command == "encode"_L1;
         picked << (run ? lines.mid(1) : own);
     }
     return QCoreApplication::translate("CommandLine",

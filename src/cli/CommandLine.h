@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 // What one run of pavlex-cli was asked to do, read from its arguments. Parsing is a pure
 // function so that every usage rule is checked without starting a session.
 struct Invocation
@@ -47,10 +49,7 @@ struct Invocation
 
     bool hasSignInOptions() const { return !server.isEmpty(); }
     bool needsSignIn() const;
-    bool isRun() const
-    {
-        return command == QLatin1String("upload") || command == QLatin1String("encode");
-    }
+    bool isRun() const { return command == "upload"_L1 || command == "encode"_L1; }
 };
 
 struct ParseResult

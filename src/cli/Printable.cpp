@@ -1,5 +1,7 @@
 #include "Printable.h"
 
+using namespace Qt::StringLiterals;
+
 QString printable(const QString &text)
 {
     QString out;
@@ -9,7 +11,7 @@ QString printable(const QString &text)
         // The backslash starts every escape, so it is written as one itself: a name holding
         // a backslash and "n" must not read like a name holding a line feed.
         if (u == u'\\') {
-            out += QLatin1StringView("\\\\");
+            out += "\\\\"_L1;
             continue;
         }
         if (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f) && u != 0x2028 && u != 0x2029) {
@@ -18,22 +20,22 @@ QString printable(const QString &text)
         }
         switch (u) {
         case u'\n':
-            out += QLatin1StringView("\\n");
+            out += "\\n"_L1;
             break;
         case u'\t':
-            out += QLatin1StringView("\\t");
+            out += "\\t"_L1;
             break;
         case u'\r':
-            out += QLatin1StringView("\\r");
+            out += "\\r"_L1;
             break;
         case 0x1b:
-            out += QLatin1StringView("\\e");
+            out += "\\e"_L1;
             break;
         default:
             if (u < 0x100)
-                out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+                out += u"\\x%1"_s.arg(uint(u), 2, 16, QLatin1Char('0'));
             else
-                out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+                out += u"\\u%1"_s.arg(uint(u), 4, 16, QLatin1Char('0'));
         }
     }
     return out;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 double clampPercent(double p)
@@ -56,7 +58,7 @@ QString ProgressBars::formatBytes(double bytes)
     // that the bars and the session's texts agree on units and rounding.
     const ByteCountFormatter formatter(QLocale::c(), ByteCountFormatter::Style::Compact);
     if (bytes < 0)
-        return QLatin1Char('-') + formatter.stringFromByteCount(quint64(-bytes));
+        return u'-' + formatter.stringFromByteCount(quint64(-bytes));
     return formatter.stringFromByteCount(quint64(bytes));
 }
 
@@ -67,32 +69,29 @@ QString ProgressBars::formatDuration(double milliseconds)
     const qint64 m = (total / 60) % 60;
     const qint64 s = total % 60;
     if (h > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(h, 2, 10, QLatin1Char('0'))
+        return u"%1:%2:%3"_s.arg(h, 2, 10, QLatin1Char('0'))
             .arg(m, 2, 10, QLatin1Char('0'))
             .arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return u"%1:%2"_s.arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 
 QString ProgressBars::encodedFigures() const
 {
-    QString figures = QStringLiteral("%1%").arg(int(m_encodedPercent), 3);
+    QString figures = u"%1%"_s.arg(int(m_encodedPercent), 3);
     if (m_totalMs > 0)
-        figures += QStringLiteral("  ") + formatDuration(m_encodedMs) + QStringLiteral(" / ")
-                   + formatDuration(m_totalMs);
+        figures += u"  "_s + formatDuration(m_encodedMs) + u" / "_s + formatDuration(m_totalMs);
     if (m_encodeSpeed > 0)
-        figures += QStringLiteral("  ") + QString::number(m_encodeSpeed, 'f', 1)
-                   + QStringLiteral("x");
+        figures += u"  "_s + QString::number(m_encodeSpeed, 'f', 1) + u"x"_s;
     return figures;
 }
 
 QString ProgressBars::uploadedFigures() const
 {
-    QString figures = QStringLiteral("%1%").arg(int(m_uploadedPercent), 3);
+    QString figures = u"%1%"_s.arg(int(m_uploadedPercent), 3);
     if (!m_bytesText.isEmpty())
-        figures += QStringLiteral("  ") + m_bytesText;
+        figures += u"  "_s + m_bytesText;
     if (m_uploadSpeed > 0)
-        figures += QStringLiteral("  ") + formatBytes(m_uploadSpeed) + QStringLiteral("/s");
+        figures += u"  "_s + formatBytes(m_uploadSpeed) + u"/s"_s;
     return figures;
 }
 
@@ -101,11 +100,10 @@ QString ProgressBars::bar(
 {
     // "Encoded  [#####-----]  50%  ...": the bar takes what the widest figures leave (at
     // least 10), so that both bars line up.
-    const QString head = label.leftJustified(9) + QLatin1Char('[');
+    const QString head = label.leftJustified(9) + u'[';
     const int width = std::max(10, columns - int(head.size()) - 2 - figuresWidth - 1);
     const int filled = int(width * percent / 100.0 + 0.5);
-    QString line = head + QString(filled, QLatin1Char('#'))
-                   + QString(width - filled, QLatin1Char('-')) + QStringLiteral("] ") + figures;
+    QString line = head + QString(filled, u'#') + QString(width - filled, u'-') + u"] "_s + figures;
     if (columns > 0 && line.size() > columns - 1)
         line.truncate(std::max(0, columns - 1));
     return line;

@@ -108,7 +108,7 @@ void Terminal::drawBars()
 {
     if (!m_interactive || m_bars.isEmpty())
         return;
-    writeErr(m_bars.join(QLatin1Char('\n')).toUtf8());
+    writeErr(m_bars.join(u'\n').toUtf8());
     m_barsShown = int(m_bars.size());
 }
 

@@ -24,6 +24,8 @@
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace {
@@ -201,47 +203,45 @@ QStringList WatchFolder::runArguments(const QStringList &paths) const
 {
     QStringList a;
     if (m_inv.hasSignInOptions())
-        a << QStringLiteral("--server") << m_inv.server << QStringLiteral("--user") << m_inv.user
-          << QStringLiteral("--password-stdin");
+        a << u"--server"_s << m_inv.server << u"--user"_s << m_inv.user << u"--password-stdin"_s;
     if (!m_inv.caFile.isEmpty())
-        a << QStringLiteral("--ca-file") << m_inv.caFile;
-    a << QStringLiteral("--json");
+        a << u"--ca-file"_s << m_inv.caFile;
+    a << u"--json"_s;
     if (m_inv.verbose)
-        a << QStringLiteral("--verbose");
+        a << u"--verbose"_s;
     if (!m_inv.output.isEmpty()) {
-        a << QStringLiteral("encode") << QStringLiteral("--output") << m_inv.output;
+        a << u"encode"_s << u"--output"_s << m_inv.output;
     } else {
-        a << QStringLiteral("upload");
+        a << u"upload"_s;
         if (m_inv.mediaLibrary) {
-            a << QStringLiteral("--media-library");
+            a << u"--media-library"_s;
             if (!m_inv.category.isEmpty())
-                a << QStringLiteral("--category") << m_inv.category;
+                a << u"--category"_s << m_inv.category;
             for (const auto &[name, value] : m_inv.credits)
-                a << QStringLiteral("--credit") << name + u'=' + value;
+                a << u"--credit"_s << name + u'=' + value;
         } else {
-            a << QStringLiteral("--project") << m_inv.project << QStringLiteral("--folder")
-              << m_inv.folder;
+            a << u"--project"_s << m_inv.project << u"--folder"_s << m_inv.folder;
             if (m_inv.hasDescription)
-                a << QStringLiteral("--description") << m_inv.description;
+                a << u"--description"_s << m_inv.description;
             if (m_inv.doNotEncode)
-                a << QStringLiteral("--do-not-encode");
+                a << u"--do-not-encode"_s;
         }
         for (const QString &tag : m_inv.tags)
-            a << QStringLiteral("--tag") << tag;
+            a << u"--tag"_s << tag;
         if (m_inv.limitRate >= 0)
-            a << QStringLiteral("--limit-rate") << QString::number(m_inv.limitRate);
+            a << u"--limit-rate"_s << QString::number(m_inv.limitRate);
         if (m_inv.attempts >= 0)
-            a << QStringLiteral("--attempts") << QString::number(m_inv.attempts);
+            a << u"--attempts"_s << QString::number(m_inv.attempts);
     }
     if (m_inv.size > 0)
-        a << QStringLiteral("--size") << QString::number(m_inv.size);
+        a << u"--size"_s << QString::number(m_inv.size);
     if (m_inv.preserveOriginal)
-        a << QStringLiteral("--preserve-original");
+        a << u"--preserve-original"_s;
     if (m_inv.retry > 0)
-        a << QStringLiteral("--retry") << QString::number(m_inv.retry);
+        a << u"--retry"_s << QString::number(m_inv.retry);
     if (m_inv.jobs > 0)
-        a << QStringLiteral("--jobs") << QString::number(m_inv.jobs);
-    a << QStringLiteral("--relative-to") << m_folder << QStringLiteral("--") << paths;
+        a << u"--jobs"_s << QString::number(m_inv.jobs);
+    a << u"--relative-to"_s << m_folder << u"--"_s << paths;
     return a;
 }
 
@@ -268,7 +268,7 @@ void WatchFolder::startRun(const QStringList &relativePaths)
     // The watch's ledger keeps the run's place: the run keeps no journal of its own, which
     // a resume would send a second time beside the watch's next take.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PAVLEX_WATCH_RUN"), QStringLiteral("1"));
+    environment.insert(u"PAVLEX_WATCH_RUN"_s, u"1"_s);
     m_run->setProcessEnvironment(environment);
     m_run->start(m_program, runArguments(paths));
     if (m_inv.hasSignInOptions())
@@ -288,7 +288,7 @@ void WatchFolder::runEnded()
     run->deleteLater();
 
     const QDir root(m_folder);
-    const QJsonObject reasons = result.value(QStringLiteral("reasons")).toObject();
+    const QJsonObject reasons = result.value(u"reasons"_s).toObject();
     const auto recordAll = [&](const QString &list, const QString &outcome) {
         for (const QJsonValue &value : result.value(list).toArray()) {
             const QString path = value.toString();
@@ -302,23 +302,22 @@ void WatchFolder::runEnded()
             entry.result = outcome;
             entry.reason = reasons.value(path).toString();
             entry.time = nowText();
-            if (outcome == QLatin1String("failed") || outcome == QLatin1String("refused")) {
+            if (outcome == "failed"_L1 || outcome == "refused"_L1) {
                 m_terminal.message(outcome + u'\t' + printable(path) + u'\t'
                                    + printable(entry.reason));
                 PAVLEX_LOG("Watch folder: {} {}: {}", outcome, path, entry.reason);
             }
-            if (outcome == QLatin1String("failed"))
+            if (outcome == "failed"_L1)
                 m_failedHere.insert(relative, {seen.size, seen.modified});
             m_ledger.record(relative, entry);
             m_seen.remove(relative);
         }
     };
-    recordAll(QStringLiteral("uploaded"),
-              m_inv.output.isEmpty() ? QStringLiteral("uploaded") : QStringLiteral("encoded"));
-    recordAll(QStringLiteral("refused"), QStringLiteral("refused"));
+    recordAll(u"uploaded"_s, m_inv.output.isEmpty() ? u"uploaded"_s : u"encoded"_s);
+    recordAll(u"refused"_s, u"refused"_s);
     // A stopped run's unfinished files are not failures: the next start takes them again.
     if (!m_stopping)
-        recordAll(QStringLiteral("failed"), QStringLiteral("failed"));
+        recordAll(u"failed"_s, u"failed"_s);
     m_inRun.clear();
     if (QString error; !m_ledger.save(&error)) {
         const QString message = tr("The ledger of %1 could not be written: %2")

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isLedger(const QByteArray &contents)
@@ -15,8 +17,8 @@ bool isLedger(const QByteArray &contents)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     return error.error == QJsonParseError::NoError && document.isObject()
-           && document.object().value(QStringLiteral("folder")).isString()
-           && document.object().value(QStringLiteral("files")).isObject();
+           && document.object().value(u"folder"_s).isString()
+           && document.object().value(u"files"_s).isObject();
 }
 
 } // namespace
@@ -31,22 +33,19 @@ QString WatchLedger::pathFor(const QString &folder)
     const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(32);
-    return Paths::watchLedgersFolder() + u'/' + QString::fromLatin1(hash) + QStringLiteral(".json");
+    return Paths::watchLedgersFolder() + u'/' + QString::fromLatin1(hash) + u".json"_s;
 }
 
 QList<WatchLedger> WatchLedger::all()
 {
     QList<WatchLedger> ledgers;
     const QDir folder(Paths::watchLedgersFolder());
-    for (const QString &name :
-         folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    for (const QString &name : folder.entryList({u"*.json"_s}, QDir::Files, QDir::Name)) {
         const StateFile::ReadResult read = StateFile::read(folder.filePath(name), &isLedger);
         if (!read.contents)
             continue;
-        WatchLedger ledger(QJsonDocument::fromJson(*read.contents)
-                               .object()
-                               .value(QStringLiteral("folder"))
-                               .toString());
+        WatchLedger ledger(
+            QJsonDocument::fromJson(*read.contents).object().value(u"folder"_s).toString());
         ledger.load();
         ledgers.append(ledger);
     }
@@ -63,16 +62,16 @@ void WatchLedger::load(QString *warning)
         return;
     const QJsonObject files = QJsonDocument::fromJson(*read.contents)
                                   .object()
-                                  .value(QStringLiteral("files"))
+                                  .value(u"files"_s)
                                   .toObject();
     for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
         const QJsonObject o = it.value().toObject();
         Entry entry;
-        entry.size = o.value(QStringLiteral("size")).toInteger(-1);
-        entry.modified = o.value(QStringLiteral("modified")).toInteger();
-        entry.result = o.value(QStringLiteral("result")).toString();
-        entry.reason = o.value(QStringLiteral("reason")).toString();
-        entry.time = o.value(QStringLiteral("time")).toString();
+        entry.size = o.value(u"size"_s).toInteger(-1);
+        entry.modified = o.value(u"modified"_s).toInteger();
+        entry.result = o.value(u"result"_s).toString();
+        entry.reason = o.value(u"reason"_s).toString();
+        entry.time = o.value(u"time"_s).toString();
         m_entries.insert(it.key(), entry);
     }
 }
@@ -81,15 +80,15 @@ bool WatchLedger::save(QString *errorString) const
 {
     QJsonObject files;
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        QJsonObject o{{QStringLiteral("size"), it->size},
-                      {QStringLiteral("modified"), it->modified},
-                      {QStringLiteral("result"), it->result},
-                      {QStringLiteral("time"), it->time}};
+        QJsonObject o{{u"size"_s, it->size},
+                      {u"modified"_s, it->modified},
+                      {u"result"_s, it->result},
+                      {u"time"_s, it->time}};
         if (!it->reason.isEmpty())
-            o.insert(QStringLiteral("reason"), it->reason);
+            o.insert(u"reason"_s, it->reason);
         files.insert(it.key(), o);
     }
-    const QJsonObject root{{QStringLiteral("folder"), m_folder}, {QStringLiteral("files"), files}};
+    const QJsonObject root{{u"folder"_s, m_folder}, {u"files"_s, files}};
     return StateFile::write(pathFor(m_folder), QJsonDocument(root).toJson(), errorString);
 }
 
@@ -97,7 +96,7 @@ bool WatchLedger::isDone(const QString &relativePath, qint64 size, qint64 modifi
 {
     const auto it = m_entries.constFind(relativePath);
     return it != m_entries.constEnd() && it->size == size && it->modified == modified
-           && it->result != QLatin1String("failed");
+           && it->result != "failed"_L1;
 }
 
 void WatchLedger::record(const QString &relativePath, const Entry &entry)

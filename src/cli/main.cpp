@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Terminal *g_terminal = nullptr;
@@ -51,12 +53,12 @@ int main(int argc, char *argv[])
         rawArguments << QByteArray(argv[k]);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orrindale"));
-    QCoreApplication::setApplicationName(QStringLiteral("Pavlex"));
+    QCoreApplication::setOrganizationName(u"Orrindale"_s);
+    QCoreApplication::setApplicationName(u"Pavlex"_s);
     QCoreApplication::setApplicationVersion(BuildInfo::shortVersion());
     // Messages and help in the user's language. A script that asks for --json gets the same
     // document and messages whatever the locale of the machine it runs on.
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--json")))
+    if (!QCoreApplication::arguments().contains(u"--json"_s))
         Translations::install();
     else
         Translations::install(QLocale::c());
@@ -77,20 +79,19 @@ int main(int argc, char *argv[])
         terminal->writeResult(commandHelp(parsed.invocation.command).toUtf8());
         break;
     case ParseResult::Kind::Version:
-        terminal->writeResult(QStringLiteral("pavlex-cli %1 (build %2)\n")
-                                  .arg(BuildInfo::shortVersion(), BuildInfo::buildNumber())
-                                  .toUtf8());
+        terminal->writeResult(
+            u"pavlex-cli %1 (build %2)\n"_s.arg(BuildInfo::shortVersion(), BuildInfo::buildNumber())
+                .toUtf8());
         break;
     case ParseResult::Kind::UsageError:
-        terminal->message(QStringLiteral("pavlex-cli: ") + parsed.message);
+        terminal->message(u"pavlex-cli: "_s + parsed.message);
         terminal->message(
             QCoreApplication::translate("main", "Try 'pavlex-cli --help' for more information."));
         // A script that asked for JSON still gets one document to read.
-        if (arguments.contains(QStringLiteral("--json")))
-            terminal->writeResult(
-                QJsonDocument(QJsonObject{{QStringLiteral("schema"), CliApp::kJsonSchema},
-                                          {QStringLiteral("error"), parsed.message}})
-                    .toJson());
+        if (arguments.contains(u"--json"_s))
+            terminal->writeResult(QJsonDocument(QJsonObject{{u"schema"_s, CliApp::kJsonSchema},
+                                                            {u"error"_s, parsed.message}})
+                                      .toJson());
         status = ExitStatus::Usage;
         break;
     case ParseResult::Kind::Run: {

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The light desktop style, with the alerts' picture from our image set, which is drawn for
@@ -36,7 +38,7 @@ public:
                        const QWidget *widget) const override
     {
         if (icon == SP_MessageBoxWarning) {
-            const QIcon warning = Images::icon(QStringLiteral("alert_warning.png"));
+            const QIcon warning = Images::icon(u"alert_warning.png"_s);
             if (!warning.isNull())
                 return warning;
         }
@@ -56,12 +58,12 @@ TitleBar::TitleBar(QWidget *parent)
     , m_titleBarView(new QWidget(this))
 {
     setFixedHeight(kHeight);
-    m_logo->setImageName(QStringLiteral("Pavlex-titlebar-logo.png"));
+    m_logo->setImageName(u"Pavlex-titlebar-logo.png"_s);
     m_logo->resize(kLogoSize);
     // Added after the logo, so it lies above it; clearing it never takes the logo away.
     m_titleBarView->setAttribute(Qt::WA_TranslucentBackground);
     m_titleBarView->setAutoFillBackground(false);
-    m_titleBarView->setObjectName(QStringLiteral("titleBarView"));
+    m_titleBarView->setObjectName(u"titleBarView"_s);
     m_titleBarView->raise();
 }
 
@@ -107,8 +109,8 @@ MainWindow::MainWindow(QWidget *parent)
     , m_navigationView(new M3NavigationView)
     , m_navigationViewController(new NavigationViewController(m_navigationView, this))
 {
-    setWindowTitle(QStringLiteral("Pavlex"));
-    setWindowIcon(Images::icon(QStringLiteral("pavlex-app-icon.png")));
+    setWindowTitle(u"Pavlex"_s);
+    setWindowIcon(Images::icon(u"pavlex-app-icon.png"_s));
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +173,7 @@ QWidget *MainWindow::window() const
 
 void MainWindow::useLightAppearance()
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+    if (QStyle *fusion = QStyleFactory::create(u"Fusion"_s)) {
         auto *style = new LightStyle(fusion); // takes the Fusion style over
         QApplication::setStyle(style);
         QApplication::setPalette(style->standardPalette());

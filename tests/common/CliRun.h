@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+using namespace Qt::StringLiterals;
+
 // What a pavlex-cli run left behind: its exit status (-1 when it crashed or did not end) and
 // what it wrote.
 struct CliRun
@@ -16,7 +18,7 @@ struct CliRun
     // The reason --json gives beside a failed or refused file.
     QString reason(const QString &path) const
     {
-        return json().value(QStringLiteral("reasons")).toObject().value(path).toString();
+        return json().value(u"reasons"_s).toObject().value(path).toString();
     }
 
     // Waits for the started program to end (killing it after `timeoutMs`) and takes what it

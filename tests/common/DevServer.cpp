@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QJsonObject readObject(const QString &path)
@@ -42,28 +44,28 @@ QString DevServer::dataDir() const
 
 QString DevServer::host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return u"127.0.0.1:%1"_s.arg(m_port);
 }
 
 QString DevServer::baseUrl() const
 {
-    return QStringLiteral("https://") + host();
+    return u"https://"_s + host();
 }
 
 QString DevServer::pathInData(const QString &relative) const
 {
-    return dataDir() + QLatin1Char('/') + relative;
+    return dataDir() + u'/' + relative;
 }
 
 QString DevServer::serverLog() const
 {
-    QFile file(pathInData(QStringLiteral("server.log")));
+    QFile file(pathInData(u"server.log"_s));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 bool DevServer::setDataFile(const QJsonObject &data)
 {
-    QFile file(pathInData(QStringLiteral("data.json")));
+    QFile file(pathInData(u"data.json"_s));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(QJsonDocument(data).toJson()) > 0;
@@ -78,18 +80,18 @@ bool DevServer::start(const QStringList &arguments)
 {
 #ifndef PAVLEX_DEVSERVER
     Q_UNUSED(arguments)
-    m_error = QStringLiteral("pavlex-devserver was not built");
+    m_error = u"pavlex-devserver was not built"_s;
     return false;
 #else
     stop();
     m_error.clear();
     if (!m_dir->isValid()) {
-        m_error = QStringLiteral("cannot create a temporary data folder");
+        m_error = u"cannot create a temporary data folder"_s;
         return false;
     }
     m_process = std::make_unique<QProcess>();
     // The log goes to a file: a pipe nobody reads could fill up and stall the server.
-    m_process->setStandardErrorFile(pathInData(QStringLiteral("server.log")), QIODevice::Append);
+    m_process->setStandardErrorFile(pathInData(u"server.log"_s), QIODevice::Append);
     // With --exit-with-parent the server ends when this process does, even by a crash; it
     // takes its parent to be the one it sees first, so make sure that is still us.
     const pid_t self = ::getpid();
@@ -98,11 +100,7 @@ bool DevServer::start(const QStringList &arguments)
             ::_exit(127);
     });
     m_process->start(QStringLiteral(PAVLEX_DEVSERVER),
-                     QStringList{QStringLiteral("--data"),
-                                 dataDir(),
-                                 QStringLiteral("--port"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("--exit-with-parent")}
+                     QStringList{u"--data"_s, dataDir(), u"--port"_s, u"0"_s, u"--exit-with-parent"_s}
                          + arguments);
 
     // Wait for the two lines it prints once it listens; readiness, not a guessed delay.
@@ -125,8 +123,8 @@ bool DevServer::start(const QStringList &arguments)
             break;
     }
     if (m_port == 0 || m_caPath.isEmpty()) {
-        m_error = QStringLiteral("pavlex-devserver did not start: ")
-                  + QString::fromLocal8Bit(output) + serverLog();
+        m_error = u"pavlex-devserver did not start: "_s + QString::fromLocal8Bit(output)
+                  + serverLog();
         stop();
         return false;
     }
@@ -172,7 +170,7 @@ bool DevServer::control(const QByteArray &path, const QByteArray &body, QJsonObj
     if (body.isNull()) {
         reply = manager.get(request);
     } else {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
         reply = manager.post(request, body);
     }
     QEventLoop loop;
@@ -181,7 +179,7 @@ bool DevServer::control(const QByteArray &path, const QByteArray &body, QJsonObj
     const bool ok = reply->error() == QNetworkReply::NoError;
     const QByteArray answer = reply->readAll();
     if (!ok)
-        m_error = reply->errorString() + QLatin1Char(' ') + QString::fromUtf8(answer);
+        m_error = reply->errorString() + u' ' + QString::fromUtf8(answer);
     if (result)
         *result = QJsonDocument::fromJson(answer).object();
     reply->deleteLater();
@@ -211,7 +209,7 @@ QList<QJsonObject> DevServer::records(const QString &folder, const QString &file
     QDir dir(pathInData(folder));
     const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
-        const QJsonObject record = readObject(dir.filePath(entry + QLatin1Char('/') + file));
+        const QJsonObject record = readObject(dir.filePath(entry + u'/' + file));
         if (!record.isEmpty())
             list.append(record);
     }
@@ -220,10 +218,10 @@ QList<QJsonObject> DevServer::records(const QString &folder, const QString &file
 
 QList<QJsonObject> DevServer::storedUploads() const
 {
-    return records(QStringLiteral("uploads"), QStringLiteral("request.json"));
+    return records(u"uploads"_s, u"request.json"_s);
 }
 
 QList<QJsonObject> DevServer::crashReports() const
 {
-    return records(QStringLiteral("crashreports"), QStringLiteral("report.json"));
+    return records(u"crashreports"_s, u"report.json"_s);
 }

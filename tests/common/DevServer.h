@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class QProcess;
 class QTemporaryDir;
 
@@ -65,7 +67,7 @@ public:
     // Switches, "uploadsReceived", "lastRestoreSession", "sessions" and "requests" (the log:
     // method, path, status, headers, fields without secrets, started/finished in ms).
     QJsonObject state();
-    QJsonArray requests() { return state().value(QStringLiteral("requests")).toArray(); }
+    QJsonArray requests() { return state().value(u"requests"_s).toArray(); }
 
     // DIR/uploads/*/request.json of the stored uploads, oldest first.
     QList<QJsonObject> storedUploads() const;

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace GalleryChecks {
 
 // The visible one-line labels under root whose text is wider than the room the label gives
@@ -17,14 +19,14 @@ inline QStringList clippedLabels(const QWidget *root)
     const QList<QLabel *> labels = root->findChildren<QLabel *>();
     for (const QLabel *label : labels) {
         const QString text = label->text();
-        if (text.isEmpty() || !label->isVisibleTo(root) || label->wordWrap()
-            || text.contains(QLatin1Char('\n')) || label->textFormat() == Qt::RichText
+        if (text.isEmpty() || !label->isVisibleTo(root) || label->wordWrap() || text.contains(u'\n')
+            || label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
             continue;
         const int margin = label->margin();
         const int room = label->contentsRect().width() - 2 * margin - label->indent();
         if (label->fontMetrics().horizontalAdvance(text) > room)
-            clipped << label->objectName() + QLatin1String(": ") + text;
+            clipped << label->objectName() + ": "_L1 + text;
     }
     return clipped;
 }

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class PlainScreen : public BaseViewController
 {
 public:
@@ -31,7 +33,7 @@ struct RunStack
         window->resize(900, 638);
         context.dataManager = session;
         context.shell = window.get();
-        context.userNameProvider = [] { return QStringLiteral("alice"); };
+        context.userNameProvider = [] { return u"alice"_s; };
         context.progressScreenFactory = &UploadProgressViewController::make;
         nav = window->navigationView();
         nav->setViewController(BaseViewController::create<PlainScreen>(context));

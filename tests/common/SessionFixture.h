@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // A session built around fakes: the server client and the encoder answer only when the test
 // makes them, the stores live in memory, encoded files go to a temporary work folder, and
 // every session notification is recorded.
@@ -34,7 +36,7 @@ struct SessionFixture
         parts.userDefaultsManager = this->preferences;
         parts.encoder = std::move(encoderFake);
         parts.profileStore = &profiles;
-        parts.workFolder = work.filePath(QStringLiteral("work"));
+        parts.workFolder = work.filePath(u"work"_s);
         manager = std::make_unique<DataManager>(std::move(parts));
     }
 

@@ -7,11 +7,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace TestSupport {
 
 QString dataPath(const QString &name)
 {
-    return QStringLiteral(PAVLEX_TEST_DATA_DIR) + QLatin1Char('/') + name;
+    return QStringLiteral(PAVLEX_TEST_DATA_DIR) + u'/' + name;
 }
 
 bool makeClip(
@@ -20,32 +22,31 @@ bool makeClip(
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString duration = QString::number(seconds);
     const bool audio = sound == Sound::Tone;
-    QStringList arguments{QStringLiteral("-v"),
-                          QStringLiteral("error"),
-                          QStringLiteral("-f"),
-                          QStringLiteral("lavfi"),
-                          QStringLiteral("-i"),
-                          QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size, duration)};
+    QStringList arguments{u"-v"_s,
+                          u"error"_s,
+                          u"-f"_s,
+                          u"lavfi"_s,
+                          u"-i"_s,
+                          u"testsrc=size=%1:rate=25:duration=%2"_s.arg(size, duration)};
     if (audio)
-        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=440:duration=%1").arg(duration);
-    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-              << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt")
-              << QStringLiteral("yuv420p");
+        arguments << u"-f"_s << u"lavfi"_s << u"-i"_s
+                  << u"sine=frequency=440:duration=%1"_s.arg(duration);
+    arguments << u"-c:v"_s << u"libx264"_s << u"-preset"_s << u"ultrafast"_s << u"-pix_fmt"_s
+              << u"yuv420p"_s;
     if (audio)
-        arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-shortest");
+        arguments << u"-c:a"_s << u"aac"_s << u"-shortest"_s;
     if (!format.isEmpty())
-        arguments << QStringLiteral("-f") << format;
-    arguments << QStringLiteral("-y") << path;
+        arguments << u"-f"_s << format;
+    arguments << u"-y"_s << path;
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    ffmpeg.start(u"ffmpeg"_s, arguments);
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit
            && ffmpeg.exitCode() == 0;
 }
 
 void failOnFaultWarnings()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
+    QTest::failOnWarning(QRegularExpression(u"Destroyed while process"_s));
 }
 
 } // namespace TestSupport
@@ -53,6 +54,6 @@ void failOnFaultWarnings()
 QString TestSupport::galleryFolder()
 {
     const QString language = qEnvironmentVariable("PAVLEX_TEST_LANGUAGE");
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
+    const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
     return language.isEmpty() ? folder : folder + u'/' + language;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 namespace TestSupport {
 
 // Path of a file of the tests' own data folder (tests/data).
@@ -13,7 +15,7 @@ QString dataPath(const QString &name);
 enum class Sound { Tone, None };
 bool makeClip(const QString &path,
               int seconds = 1,
-              const QString &size = QStringLiteral("320x240"),
+              const QString &size = u"320x240"_s,
               Sound sound = Sound::Tone,
               const QString &format = QString());
 

@@ -46,7 +46,7 @@ private:
     static QVariant storedPreference(const char *key)
     {
         QSettings settings(u"Orrindale"_s, u"Pavlex"_s);
-        return settings.value(QLatin1String(key));
+        return settings.value(QLatin1StringView(key));
     }
 
 private slots:

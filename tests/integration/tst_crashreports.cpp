@@ -296,7 +296,7 @@ void TestCrashReports::abortIsReportedWithSystemInformation()
     const QJsonObject fields = reports.last().value(u"fields"_s).toObject();
     QCOMPARE(fields.value(u"systemInformationIncluded"_s).toString(), u"1"_s);
     for (const char *name : {"machine", "physicalMemory", "logicalCPUs", "systemBuildVersion"})
-        QVERIFY2(!fields.value(QLatin1String(name)).toString().isEmpty(), name);
+        QVERIFY2(!fields.value(QLatin1StringView(name)).toString().isEmpty(), name);
     QVERIFY(fields.value(u"physicalMemory"_s).toString().toLongLong() > 0);
     QVERIFY(!fields.contains(u"busFrequency"_s));
     CrashReportSettings(m_settings.get()).setIncludeSystemInformation(false);

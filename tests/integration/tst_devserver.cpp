@@ -31,7 +31,7 @@ struct Answer
     QByteArray body;
     QJsonObject root() const
     {
-        return QJsonDocument::fromJson(body).object().value(QStringLiteral("root")).toObject();
+        return QJsonDocument::fromJson(body).object().value(u"root"_s).toObject();
     }
 };
 
@@ -139,8 +139,7 @@ Answer tst_DevServer::post(const QString &path, const Fields &fields)
     QNetworkRequest request(QUrl(m_server->baseUrl() + path));
     request.setSslConfiguration(m_server->sslConfiguration());
     request.setTransferTimeout(m_transferTimeout);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     return finish(m_manager.post(request, query.query(QUrl::FullyEncoded).toUtf8()));
 }
 
@@ -153,7 +152,7 @@ Answer tst_DevServer::upload(const QString &path,
     const auto addText = [&](const QString &name, const QString &value) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+                       u"form-data; name=\"%1\""_s.arg(name));
         part.setBody(value.toUtf8());
         multipart->append(part);
     };
@@ -162,9 +161,8 @@ Answer tst_DevServer::upload(const QString &path,
     for (const FilePart &file : files) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                           .arg(file.name, file.fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("video/quicktime"));
+                       u"form-data; name=\"%1\"; filename=\"%2\""_s.arg(file.name, file.fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, u"video/quicktime"_s);
         auto *device = new QFile(file.path, multipart);
         device->open(QIODevice::ReadOnly);
         part.setBodyDevice(device);
@@ -182,11 +180,11 @@ Answer tst_DevServer::upload(const QString &path,
 
 QString tst_DevServer::signInToken()
 {
-    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                               {{QStringLiteral("connect_un"), QStringLiteral("demo")},
-                                {QStringLiteral("connect_pw"), QStringLiteral("demo")},
-                                {QStringLiteral("output_format"), QStringLiteral("json")}});
-    return answer.root().value(QStringLiteral("api_token")).toString();
+    const Answer answer = post(u"/api/pavlex/get_token/"_s,
+                               {{u"connect_un"_s, u"demo"_s},
+                                {u"connect_pw"_s, u"demo"_s},
+                                {u"output_format"_s, u"json"_s}});
+    return answer.root().value(u"api_token"_s).toString();
 }
 
 QString tst_DevServer::makeFile(const QString &name, qint64 size)
@@ -217,12 +215,12 @@ void tst_DevServer::printsItsPortAndCA()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     QVERIFY(m_server->port() > 0);
-    QCOMPARE(m_server->caPath(), m_server->dataDir() + QStringLiteral("/ca.pem"));
+    QCOMPARE(m_server->caPath(), m_server->dataDir() + u"/ca.pem"_s);
     const QList<QSslCertificate> ca = m_server->caCertificates();
     QCOMPARE(ca.size(), 1);
-    QVERIFY(QFile::exists(m_server->dataDir() + QStringLiteral("/data.json")));
+    QVERIFY(QFile::exists(m_server->dataDir() + u"/data.json"_s));
     // The private keys are for the server only.
-    QCOMPARE(QFile::permissions(m_server->dataDir() + QStringLiteral("/ca-key.pem"))
+    QCOMPARE(QFile::permissions(m_server->dataDir() + u"/ca-key.pem"_s)
                  & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
 
@@ -245,9 +243,8 @@ void tst_DevServer::signIn_data()
                                     << "Demo" << QStringList() << false;
     QTest::newRow("unknown user") << "nobody"
                                   << "demo" << QStringList() << false;
-    QTest::newRow("refusal switched on")
-        << "demo"
-        << "demo" << QStringList{QStringLiteral("--refuse-login")} << false;
+    QTest::newRow("refusal switched on") << "demo"
+                                         << "demo" << QStringList{u"--refuse-login"_s} << false;
 }
 
 void tst_DevServer::signIn()
@@ -258,18 +255,18 @@ void tst_DevServer::signIn()
     QFETCH(bool, getsToken);
     QVERIFY2(m_server->start(arguments), qPrintable(m_server->errorString()));
 
-    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                               {{QStringLiteral("connect_un"), username},
-                                {QStringLiteral("connect_pw"), password},
-                                {QStringLiteral("output_format"), QStringLiteral("json")}});
+    const Answer answer = post(u"/api/pavlex/get_token/"_s,
+                               {{u"connect_un"_s, username},
+                                {u"connect_pw"_s, password},
+                                {u"output_format"_s, u"json"_s}});
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.contentType, QStringLiteral("application/json"));
+    QCOMPARE(answer.contentType, u"application/json"_s);
     const QJsonObject root = answer.root();
-    QCOMPARE(!root.value(QStringLiteral("api_token")).toString().isEmpty(), getsToken);
+    QCOMPARE(!root.value(u"api_token"_s).toString().isEmpty(), getsToken);
     if (getsToken) {
-        QCOMPARE(root.value(QStringLiteral("userid")).toInt(), 7);
+        QCOMPARE(root.value(u"userid"_s).toInt(), 7);
     } else {
-        QVERIFY(!root.value(QStringLiteral("message")).toString().isEmpty());
+        QVERIFY(!root.value(u"message"_s).toString().isEmpty());
     }
     // The password never shows in the request log; the headers do.
     const QJsonArray requests = m_server->requests();
@@ -282,58 +279,48 @@ void tst_DevServer::signIn()
 
 void tst_DevServer::formDecodingKeepsSpecialCharacters()
 {
-    const QString password = QStringLiteral("a&b=c+d%e f\u00e9");
-    QJsonObject account{{QStringLiteral("id"), 3},
-                        {QStringLiteral("username"), QStringLiteral("tricky user")},
-                        {QStringLiteral("password"), password}};
-    QVERIFY(m_server->setDataFile({{QStringLiteral("accounts"), QJsonArray{account}}}));
+    const QString password = u"a&b=c+d%e f\u00e9"_s;
+    QJsonObject account{{u"id"_s, 3}, {u"username"_s, u"tricky user"_s}, {u"password"_s, password}};
+    QVERIFY(m_server->setDataFile({{u"accounts"_s, QJsonArray{account}}}));
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 
-    Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                         {{QStringLiteral("connect_un"), QStringLiteral("tricky user")},
-                          {QStringLiteral("connect_pw"), password}});
-    QVERIFY(!answer.root().value(QStringLiteral("api_token")).toString().isEmpty());
-    QCOMPARE(answer.root().value(QStringLiteral("userid")).toInt(), 3);
+    Answer answer = post(u"/api/pavlex/get_token/"_s,
+                         {{u"connect_un"_s, u"tricky user"_s}, {u"connect_pw"_s, password}});
+    QVERIFY(!answer.root().value(u"api_token"_s).toString().isEmpty());
+    QCOMPARE(answer.root().value(u"userid"_s).toInt(), 3);
     // An account written without a quota has room enough.
-    const Answer quota = post(QStringLiteral("/api/pavlex/get_quota/"),
-                              {{QStringLiteral("auth_token"),
-                                answer.root().value(QStringLiteral("api_token")).toString()}});
-    QCOMPARE(quota.root().value(QStringLiteral("total")).toInt(), 100);
+    const Answer quota = post(u"/api/pavlex/get_quota/"_s,
+                              {{u"auth_token"_s, answer.root().value(u"api_token"_s).toString()}});
+    QCOMPARE(quota.root().value(u"total"_s).toInt(), 100);
 
-    answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                  {{QStringLiteral("connect_un"), QStringLiteral("tricky user")},
-                   {QStringLiteral("connect_pw"), QStringLiteral("a")}});
-    QVERIFY(answer.root().value(QStringLiteral("api_token")).toString().isEmpty());
+    answer = post(u"/api/pavlex/get_token/"_s,
+                  {{u"connect_un"_s, u"tricky user"_s}, {u"connect_pw"_s, u"a"_s}});
+    QVERIFY(answer.root().value(u"api_token"_s).toString().isEmpty());
 }
 
 void tst_DevServer::v2OnlyHidesThePlainAddress()
 {
-    QVERIFY2(m_server->start({QStringLiteral("--v2-only")}), qPrintable(m_server->errorString()));
-    const Fields form{{QStringLiteral("connect_un"), QStringLiteral("demo")},
-                      {QStringLiteral("connect_pw"), QStringLiteral("demo")}};
-    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"), form).status, 404);
-    QVERIFY(!post(QStringLiteral("/v2/api/pavlex/get_token/"), form)
-                 .root()
-                 .value(QStringLiteral("api_token"))
-                 .toString()
-                 .isEmpty());
+    QVERIFY2(m_server->start({u"--v2-only"_s}), qPrintable(m_server->errorString()));
+    const Fields form{{u"connect_un"_s, u"demo"_s}, {u"connect_pw"_s, u"demo"_s}};
+    QCOMPARE(post(u"/api/pavlex/get_token/"_s, form).status, 404);
+    QVERIFY(
+        !post(u"/v2/api/pavlex/get_token/"_s, form).root().value(u"api_token"_s).toString().isEmpty());
 
     // Switched off at run time, the plain address serves again.
-    QVERIFY(m_server->setSwitches({{QStringLiteral("v2Only"), false}}));
-    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"), form).status, 200);
+    QVERIFY(m_server->setSwitches({{u"v2Only"_s, false}}));
+    QCOMPARE(post(u"/api/pavlex/get_token/"_s, form).status, 200);
     // Addresses are exact: the permissions address has no trailing slash.
-    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token"), form).status, 404);
-    QCOMPARE(post(QStringLiteral("/api/pavlex/get_permissions/"), form).status, 404);
+    QCOMPARE(post(u"/api/pavlex/get_token"_s, form).status, 404);
+    QCOMPARE(post(u"/api/pavlex/get_permissions/"_s, form).status, 404);
 }
 
 void tst_DevServer::requestsNeedAValidToken()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    const Answer answer = post(QStringLiteral("/api/main/select_all/"),
-                               {{QStringLiteral("section"), QStringLiteral("project")},
-                                {QStringLiteral("auth_token"), QStringLiteral("forged")}});
+    const Answer answer = post(u"/api/main/select_all/"_s,
+                               {{u"section"_s, u"project"_s}, {u"auth_token"_s, u"forged"_s}});
     QCOMPARE(answer.status, 403);
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"error"_s);
 }
 
 void tst_DevServer::tokensSurviveARestart()
@@ -342,45 +329,43 @@ void tst_DevServer::tokensSurviveARestart()
     const QString token = signInToken();
     QVERIFY(!token.isEmpty());
     // Only a hash of the token is kept on disk.
-    QFile tokens(m_server->pathInData(QStringLiteral("tokens.json")));
+    QFile tokens(m_server->pathInData(u"tokens.json"_s));
     QVERIFY(tokens.open(QIODevice::ReadOnly));
     QVERIFY(!tokens.readAll().contains(token.toLatin1()));
 
     m_server->stop();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     m_manager.clearConnectionCache();
-    const Answer answer = post(QStringLiteral("/api/pavlex/get_quota/"),
-                               {{QStringLiteral("auth_token"), token}});
+    const Answer answer = post(u"/api/pavlex/get_quota/"_s, {{u"auth_token"_s, token}});
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.root().value(QStringLiteral("total")).toInt(), 25);
+    QCOMPARE(answer.root().value(u"total"_s).toInt(), 25);
 }
 
 void tst_DevServer::permissions()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     const QString token = signInToken();
-    Answer answer = post(QStringLiteral("/api/pavlex/get_permissions"),
-                         {{QStringLiteral("user_id"), QStringLiteral("7")},
-                          {QStringLiteral("auth_token"), token},
-                          {QStringLiteral("output_format"), QStringLiteral("json")}});
+    Answer answer = post(u"/api/pavlex/get_permissions"_s,
+                         {{u"user_id"_s, u"7"_s},
+                          {u"auth_token"_s, token},
+                          {u"output_format"_s, u"json"_s}});
     QCOMPARE(answer.status, 200);
     const QJsonArray tables = answer.root()
-                                  .value(QStringLiteral("api_permissions"))
+                                  .value(u"api_permissions"_s)
                                   .toObject()
-                                  .value(QStringLiteral("tables"))
+                                  .value(u"tables"_s)
                                   .toArray();
     QStringList allowed;
     for (const QJsonValue &entry : tables) {
-        if (entry[QStringLiteral("access")].toBool())
-            allowed << entry[QStringLiteral("table")].toString();
+        if (entry[u"access"_s].toBool())
+            allowed << entry[u"table"_s].toString();
     }
-    QCOMPARE(allowed, (QStringList{QStringLiteral("projects"), QStringLiteral("media")}));
+    QCOMPARE(allowed, (QStringList{u"projects"_s, u"media"_s}));
 
     // Another account's permissions are not given out.
-    answer = post(QStringLiteral("/api/pavlex/get_permissions"),
-                  {{QStringLiteral("user_id"), QStringLiteral("8")},
-                   {QStringLiteral("auth_token"), token}});
-    QVERIFY(!answer.root().contains(QStringLiteral("api_permissions")));
+    answer = post(u"/api/pavlex/get_permissions"_s,
+                  {{u"user_id"_s, u"8"_s}, {u"auth_token"_s, token}});
+    QVERIFY(!answer.root().contains(u"api_permissions"_s));
 }
 
 void tst_DevServer::listings_data()
@@ -429,14 +414,14 @@ void tst_DevServer::listings()
     QFETCH(QStringList, expected);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 
-    Fields form{{QStringLiteral("section"), section},
-                {QStringLiteral("auth_token"), signInToken()},
-                {QStringLiteral("output_format"), QStringLiteral("json")}};
+    Fields form{{u"section"_s, section},
+                {u"auth_token"_s, signInToken()},
+                {u"output_format"_s, u"json"_s}};
     if (!where.isEmpty())
-        form.append({QStringLiteral("where"), where});
+        form.append({u"where"_s, where});
     if (!orderBy.isEmpty())
-        form.append({QStringLiteral("order_by"), orderBy});
-    const Answer answer = post(QStringLiteral("/v2/api/main/select_all/"), form);
+        form.append({u"order_by"_s, orderBy});
+    const Answer answer = post(u"/v2/api/main/select_all/"_s, form);
     QCOMPARE(answer.status, 200);
     const QJsonValue rows = answer.root().value(section);
     QVERIFY(rows.isArray());
@@ -450,57 +435,52 @@ void tst_DevServer::taggingOptionAndQuota()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     const QString token = signInToken();
-    Answer answer = post(QStringLiteral("/api/pavlex/get_tagging_option/"),
-                         {{QStringLiteral("auth_token"), token}});
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
-    QCOMPARE(answer.root().value(QStringLiteral("managed_tags")).toString(), QStringLiteral("true"));
+    Answer answer = post(u"/api/pavlex/get_tagging_option/"_s, {{u"auth_token"_s, token}});
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"success"_s);
+    QCOMPARE(answer.root().value(u"managed_tags"_s).toString(), u"true"_s);
 
-    answer = post(QStringLiteral("/api/pavlex/get_quota/"), {{QStringLiteral("auth_token"), token}});
-    QCOMPARE(answer.root().value(QStringLiteral("total")).toInt(), 25);
-    QCOMPARE(answer.root().value(QStringLiteral("used")).toInt(), 3250000);
+    answer = post(u"/api/pavlex/get_quota/"_s, {{u"auth_token"_s, token}});
+    QCOMPARE(answer.root().value(u"total"_s).toInt(), 25);
+    QCOMPARE(answer.root().value(u"used"_s).toInt(), 3250000);
 }
 
 void tst_DevServer::uploadIsStoredWithItsFields()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     const QString token = signInToken();
-    const QString original = makeFile(QStringLiteral("clip.mov"), 3 * 1024 * 1024 + 17);
-    const QString encoded = makeFile(QStringLiteral("clip.mp4"), 1024 * 1024);
+    const QString original = makeFile(u"clip.mov"_s, 3 * 1024 * 1024 + 17);
+    const QString encoded = makeFile(u"clip.mp4"_s, 1024 * 1024);
 
-    const Answer answer = upload(
-        QStringLiteral("/api/pavlex/put_media_library/"),
-        {{QStringLiteral("auth_token"), token},
-         {QStringLiteral("credits_10"), QStringLiteral("Ana")},
-         {QStringLiteral("media_type_id"), QStringLiteral("1")},
-         {QStringLiteral("output_format"), QStringLiteral("json")},
-         {QStringLiteral("tags[]"), QStringLiteral("local")},
-         {QStringLiteral("tags[]"), QStringLiteral("weather")},
-         {QStringLiteral("username"), QStringLiteral("demo")}},
-        {{QStringLiteral("media_file"), QStringLiteral("clip.mov"), original},
-         {QStringLiteral("media_file_alt"), QStringLiteral("clip.mp4"), encoded}},
-        {{QStringLiteral("rel_path"), QStringLiteral("Trip/day1/clip.mov")}});
+    const Answer answer = upload(u"/api/pavlex/put_media_library/"_s,
+                                 {{u"auth_token"_s, token},
+                                  {u"credits_10"_s, u"Ana"_s},
+                                  {u"media_type_id"_s, u"1"_s},
+                                  {u"output_format"_s, u"json"_s},
+                                  {u"tags[]"_s, u"local"_s},
+                                  {u"tags[]"_s, u"weather"_s},
+                                  {u"username"_s, u"demo"_s}},
+                                 {{u"media_file"_s, u"clip.mov"_s, original},
+                                  {u"media_file_alt"_s, u"clip.mp4"_s, encoded}},
+                                 {{u"rel_path"_s, u"Trip/day1/clip.mov"_s}});
     QCOMPARE(answer.status, 200);
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"success"_s);
 
     const QList<QJsonObject> uploads = m_server->storedUploads();
     QCOMPARE(uploads.size(), 1);
     const QJsonObject &record = uploads.first();
-    QCOMPARE(record.value(QStringLiteral("destination")).toString(),
-             QStringLiteral("media_library"));
-    QCOMPARE(record.value(QStringLiteral("user")).toString(), QStringLiteral("demo"));
-    QCOMPARE(record.value(QStringLiteral("rel_path")).toString(),
-             QStringLiteral("Trip/day1/clip.mov"));
-    const QJsonObject fields = record.value(QStringLiteral("fields")).toObject();
-    QCOMPARE(fields.value(QStringLiteral("media_type_id")).toString(), QStringLiteral("1"));
-    QCOMPARE(fields.value(QStringLiteral("credits_10")).toString(), QStringLiteral("Ana"));
-    QCOMPARE(fields.value(QStringLiteral("tags[]")).toArray(),
-             (QJsonArray{QStringLiteral("local"), QStringLiteral("weather")}));
-    QCOMPARE(fields.value(QStringLiteral("auth_token")).toString(), QStringLiteral("<hidden>"));
+    QCOMPARE(record.value(u"destination"_s).toString(), u"media_library"_s);
+    QCOMPARE(record.value(u"user"_s).toString(), u"demo"_s);
+    QCOMPARE(record.value(u"rel_path"_s).toString(), u"Trip/day1/clip.mov"_s);
+    const QJsonObject fields = record.value(u"fields"_s).toObject();
+    QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"1"_s);
+    QCOMPARE(fields.value(u"credits_10"_s).toString(), u"Ana"_s);
+    QCOMPARE(fields.value(u"tags[]"_s).toArray(), (QJsonArray{u"local"_s, u"weather"_s}));
+    QCOMPARE(fields.value(u"auth_token"_s).toString(), u"<hidden>"_s);
 
     // The parts in the order they came, and each file whole under its relative path.
     QStringList partNames;
-    for (const QJsonValue &part : record.value(QStringLiteral("parts")).toArray())
-        partNames << part[QStringLiteral("name")].toString();
+    for (const QJsonValue &part : record.value(u"parts"_s).toArray())
+        partNames << part[u"name"_s].toString();
     QCOMPARE(partNames,
              (QStringList{u"auth_token"_s,
                           u"credits_10"_s,
@@ -512,82 +492,71 @@ void tst_DevServer::uploadIsStoredWithItsFields()
                           u"media_file"_s,
                           u"media_file_alt"_s,
                           u"rel_path"_s}));
-    const QJsonArray files = record.value(QStringLiteral("files")).toArray();
+    const QJsonArray files = record.value(u"files"_s).toArray();
     QCOMPARE(files.size(), 2);
     const QJsonObject first = files.at(0).toObject();
-    QCOMPARE(first.value(QStringLiteral("path")).toString(),
-             QStringLiteral("uploads/000001/media_file/Trip/day1/clip.mov"));
-    QCOMPARE(first.value(QStringLiteral("size")).toInteger(), 3 * 1024 * 1024 + 17);
-    const QString stored = m_server->pathInData(first.value(QStringLiteral("path")).toString());
+    QCOMPARE(first.value(u"path"_s).toString(), u"uploads/000001/media_file/Trip/day1/clip.mov"_s);
+    QCOMPARE(first.value(u"size"_s).toInteger(), 3 * 1024 * 1024 + 17);
+    const QString stored = m_server->pathInData(first.value(u"path"_s).toString());
     QCOMPARE(sha256Of(stored), sha256Of(original));
-    QCOMPARE(first.value(QStringLiteral("sha256")).toString().toLatin1(), sha256Of(original));
-    QCOMPARE(sha256Of(m_server->pathInData(files.at(1)[QStringLiteral("path")].toString())),
-             sha256Of(encoded));
+    QCOMPARE(first.value(u"sha256"_s).toString().toLatin1(), sha256Of(original));
+    QCOMPARE(sha256Of(m_server->pathInData(files.at(1)[u"path"_s].toString())), sha256Of(encoded));
 
     // What is stored counts against the quota (in KiB, rounded up).
-    const Answer quota = post(QStringLiteral("/api/pavlex/get_quota/"),
-                              {{QStringLiteral("auth_token"), token}});
-    QCOMPARE(quota.root().value(QStringLiteral("used")).toInt(), 3250000 + 4 * 1024 + 1);
+    const Answer quota = post(u"/api/pavlex/get_quota/"_s, {{u"auth_token"_s, token}});
+    QCOMPARE(quota.root().value(u"used"_s).toInt(), 3250000 + 4 * 1024 + 1);
 }
 
 void tst_DevServer::uploadSessionIsHandedOutAndRecorded()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     const QString token = signInToken();
-    const QString path = makeFile(QStringLiteral("a.mov"), 1000);
-    const Fields fields{{QStringLiteral("auth_token"), token},
-                        {QStringLiteral("folder_id"), QStringLiteral("1000000")},
-                        {QStringLiteral("project_id"), QStringLiteral("12")}};
-    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("a.mov"), path}};
+    const QString path = makeFile(u"a.mov"_s, 1000);
+    const Fields fields{{u"auth_token"_s, token},
+                        {u"folder_id"_s, u"1000000"_s},
+                        {u"project_id"_s, u"12"_s}};
+    const QList<FilePart> file{{u"media_file"_s, u"a.mov"_s, path}};
 
-    Answer answer = upload(QStringLiteral("/api/pavlex/put_project_file/"), fields, file);
-    const QString session = answer.root().value(QStringLiteral("session")).toString();
+    Answer answer = upload(u"/api/pavlex/put_project_file/"_s, fields, file);
+    const QString session = answer.root().value(u"session"_s).toString();
     QVERIFY(!session.isEmpty());
 
-    answer = upload(QStringLiteral("/api/pavlex/put_project_file/"),
-                    fields + Fields{{QStringLiteral("folder_id"), QStringLiteral("211")}},
+    answer = upload(u"/api/pavlex/put_project_file/"_s,
+                    fields + Fields{{u"folder_id"_s, u"211"_s}},
                     file,
-                    {{QStringLiteral("restore_session"), session}});
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
-    QCOMPARE(answer.root().value(QStringLiteral("session")).toString(), session);
+                    {{u"restore_session"_s, session}});
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"success"_s);
+    QCOMPARE(answer.root().value(u"session"_s).toString(), session);
 
     const QList<QJsonObject> uploads = m_server->storedUploads();
     QCOMPARE(uploads.size(), 2);
-    QVERIFY(uploads.at(0).value(QStringLiteral("restore_session")).isNull());
-    QCOMPARE(uploads.at(1).value(QStringLiteral("restore_session")).toString(), session);
-    QCOMPARE(m_server->state().value(QStringLiteral("lastRestoreSession")).toString(), session);
+    QVERIFY(uploads.at(0).value(u"restore_session"_s).isNull());
+    QCOMPARE(uploads.at(1).value(u"restore_session"_s).toString(), session);
+    QCOMPARE(m_server->state().value(u"lastRestoreSession"_s).toString(), session);
 
     // A folder of another project is refused, and nothing is stored for it.
-    answer = upload(QStringLiteral("/api/pavlex/put_project_file/"),
-                    {{QStringLiteral("auth_token"), token},
-                     {QStringLiteral("folder_id"), QStringLiteral("220")},
-                     {QStringLiteral("project_id"), QStringLiteral("12")}},
+    answer = upload(u"/api/pavlex/put_project_file/"_s,
+                    {{u"auth_token"_s, token},
+                     {u"folder_id"_s, u"220"_s},
+                     {u"project_id"_s, u"12"_s}},
                     file);
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("error"));
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"error"_s);
     QCOMPARE(m_server->storedUploads().size(), 2);
 }
 
 void tst_DevServer::uploadNamesStayInsideTheDataFolder()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    const QString path = makeFile(QStringLiteral("x.mov"), 100);
-    const Answer answer = upload(QStringLiteral("/api/pavlex/put_media_library/"),
-                                 {{QStringLiteral("auth_token"), signInToken()},
-                                  {QStringLiteral("media_type_id"), QStringLiteral("3")}},
-                                 {{QStringLiteral("media_file"),
-                                   QStringLiteral("../../x.mov"),
-                                   path}},
-                                 {{QStringLiteral("rel_path"),
-                                   QStringLiteral("../../../../etc/x.mov")}});
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    const QString path = makeFile(u"x.mov"_s, 100);
+    const Answer answer = upload(u"/api/pavlex/put_media_library/"_s,
+                                 {{u"auth_token"_s, signInToken()}, {u"media_type_id"_s, u"3"_s}},
+                                 {{u"media_file"_s, u"../../x.mov"_s, path}},
+                                 {{u"rel_path"_s, u"../../../../etc/x.mov"_s}});
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"success"_s);
     const QList<QJsonObject> uploads = m_server->storedUploads();
     QCOMPARE(uploads.size(), 1);
-    const QString stored = uploads.first()
-                               .value(QStringLiteral("files"))
-                               .toArray()
-                               .at(0)[QStringLiteral("path")]
-                               .toString();
-    QCOMPARE(stored, QStringLiteral("uploads/000001/media_file/etc/x.mov"));
+    const QString stored = uploads.first().value(u"files"_s).toArray().at(0)[u"path"_s].toString();
+    QCOMPARE(stored, u"uploads/000001/media_file/etc/x.mov"_s);
     QVERIFY(QFile::exists(m_server->pathInData(stored)));
 }
 
@@ -614,48 +583,44 @@ void tst_DevServer::uploadFaults()
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     QVERIFY(m_server->setSwitches({{switchName, 2}}));
 
-    const QString path = makeFile(QStringLiteral("f.mov"), 2 * 1024 * 1024);
-    const Fields fields{{QStringLiteral("auth_token"), signInToken()},
-                        {QStringLiteral("media_type_id"), QStringLiteral("2")}};
-    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("f.mov"), path}};
+    const QString path = makeFile(u"f.mov"_s, 2 * 1024 * 1024);
+    const Fields fields{{u"auth_token"_s, signInToken()}, {u"media_type_id"_s, u"2"_s}};
+    const QList<FilePart> file{{u"media_file"_s, u"f.mov"_s, path}};
     QList<Answer> answers;
     for (int i = 0; i < 3; ++i)
-        answers << upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file);
+        answers << upload(u"/api/pavlex/put_media_library/"_s, fields, file);
 
     // Only the second upload meets the fault.
-    QCOMPARE(answers.at(0).root().value(QStringLiteral("status")).toString(),
-             QStringLiteral("success"));
-    QCOMPARE(answers.at(2).root().value(QStringLiteral("status")).toString(),
-             QStringLiteral("success"));
+    QCOMPARE(answers.at(0).root().value(u"status"_s).toString(), u"success"_s);
+    QCOMPARE(answers.at(2).root().value(u"status"_s).toString(), u"success"_s);
     const Answer &faulty = answers.at(1);
     QCOMPARE(faulty.error != QNetworkReply::NoError && faulty.status != 500 ? 0 : faulty.status,
              status);
     QCOMPARE(faulty.error != QNetworkReply::NoError, transportFails);
     if (!message.isEmpty())
-        QCOMPARE(faulty.root().value(QStringLiteral("message")).toString(), message);
-    if (switchName == QStringLiteral("notJsonUploadAt")) {
+        QCOMPARE(faulty.root().value(u"message"_s).toString(), message);
+    if (switchName == u"notJsonUploadAt"_s) {
         QJsonParseError error;
         QJsonDocument::fromJson(faulty.body, &error);
         QVERIFY(error.error != QJsonParseError::NoError);
     }
-    if (switchName == QStringLiteral("dropUploadAt")) {
+    if (switchName == u"dropUploadAt"_s) {
         QCOMPARE(faulty.error, QNetworkReply::RemoteHostClosedError);
         // The HTTP stack's own resends of the dropped request were dropped too.
         int dropped = 0;
         for (const QJsonValue &entry : m_server->requests())
-            dropped += entry[QStringLiteral("fault")] == QStringLiteral("dropped");
+            dropped += entry[u"fault"_s] == u"dropped"_s;
         QVERIFY(dropped >= 1);
     }
     QCOMPARE(m_server->storedUploads().size(), 2);
-    QCOMPARE(m_server->state().value(QStringLiteral("uploadsReceived")).toInt(), 3);
+    QCOMPARE(m_server->state().value(u"uploadsReceived"_s).toInt(), 3);
     // Except for a dropped one, the log shows what the faulty request carried.
-    if (!transportFails || switchName == QStringLiteral("failUploadAt")) {
+    if (!transportFails || switchName == u"failUploadAt"_s) {
         bool found = false;
         for (const QJsonValue &entry : m_server->requests()) {
-            if (entry[QStringLiteral("upload")].toInt() == 2) {
+            if (entry[u"upload"_s].toInt() == 2) {
                 found = true;
-                QCOMPARE(entry[QStringLiteral("fields")][QStringLiteral("media_type_id")].toString(),
-                         QStringLiteral("2"));
+                QCOMPARE(entry[u"fields"_s][u"media_type_id"_s].toString(), u"2"_s);
             }
         }
         QVERIFY(found);
@@ -672,26 +637,23 @@ void tst_DevServer::quotaFillsUp()
                            .object();
     QVERIFY(m_server->setDataFile(data));
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    const QString token = post(QStringLiteral("/api/pavlex/get_token/"),
-                               {{QStringLiteral("connect_un"), QStringLiteral("u")},
-                                {QStringLiteral("connect_pw"), QStringLiteral("p")}})
+    const QString token = post(u"/api/pavlex/get_token/"_s,
+                               {{u"connect_un"_s, u"u"_s}, {u"connect_pw"_s, u"p"_s}})
                               .root()
-                              .value(QStringLiteral("api_token"))
+                              .value(u"api_token"_s)
                               .toString();
     QVERIFY(!token.isEmpty());
     // 1 GiB total, 1023 MiB used: the first 600 KiB fit, the second do not.
-    const QString path = makeFile(QStringLiteral("q.mov"), 600 * 1024);
-    const Fields fields{{QStringLiteral("auth_token"), token},
-                        {QStringLiteral("media_type_id"), QStringLiteral("1")}};
-    const QList<FilePart> file{{QStringLiteral("media_file"), QStringLiteral("q.mov"), path}};
-    QCOMPARE(upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file)
+    const QString path = makeFile(u"q.mov"_s, 600 * 1024);
+    const Fields fields{{u"auth_token"_s, token}, {u"media_type_id"_s, u"1"_s}};
+    const QList<FilePart> file{{u"media_file"_s, u"q.mov"_s, path}};
+    QCOMPARE(upload(u"/api/pavlex/put_media_library/"_s, fields, file)
                  .root()
-                 .value(QStringLiteral("status"))
+                 .value(u"status"_s)
                  .toString(),
-             QStringLiteral("success"));
-    const Answer second = upload(QStringLiteral("/api/pavlex/put_media_library/"), fields, file);
-    QCOMPARE(second.root().value(QStringLiteral("message")).toString(),
-             QStringLiteral("Storage Quota Exceeded"));
+             u"success"_s);
+    const Answer second = upload(u"/api/pavlex/put_media_library/"_s, fields, file);
+    QCOMPARE(second.root().value(u"message"_s).toString(), u"Storage Quota Exceeded"_s);
     QCOMPARE(m_server->storedUploads().size(), 1);
 }
 
@@ -724,61 +686,54 @@ void tst_DevServer::answerFaults()
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     QVERIFY(m_server->setSwitches(switches));
 
-    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                               {{QStringLiteral("connect_un"), QStringLiteral("demo")},
-                                {QStringLiteral("connect_pw"), QStringLiteral("demo")}});
+    const Answer answer = post(u"/api/pavlex/get_token/"_s,
+                               {{u"connect_un"_s, u"demo"_s}, {u"connect_pw"_s, u"demo"_s}});
     QCOMPARE(answer.status, status);
     QCOMPARE(answer.contentType, contentType);
     QCOMPARE(QJsonDocument::fromJson(answer.body).isObject(), isJson);
 
     // Reset brings the start-up switches back.
     QVERIFY(m_server->reset());
-    QCOMPARE(post(QStringLiteral("/api/pavlex/get_token/"),
-                  {{QStringLiteral("connect_un"), QStringLiteral("demo")},
-                   {QStringLiteral("connect_pw"), QStringLiteral("demo")}})
+    QCOMPARE(post(u"/api/pavlex/get_token/"_s,
+                  {{u"connect_un"_s, u"demo"_s}, {u"connect_pw"_s, u"demo"_s}})
                  .contentType,
-             QStringLiteral("application/json"));
+             u"application/json"_s);
 }
 
 void tst_DevServer::slowAnswer()
 {
-    QVERIFY2(m_server->start({QStringLiteral("--slow"), QStringLiteral("5000")}),
-             qPrintable(m_server->errorString()));
+    QVERIFY2(m_server->start({u"--slow"_s, u"5000"_s}), qPrintable(m_server->errorString()));
     // A client that gives up first sees its time-out, not an answer.
     m_transferTimeout = 200;
-    const Answer answer = post(QStringLiteral("/api/pavlex/get_token/"),
-                               {{QStringLiteral("connect_un"), QStringLiteral("demo")}});
+    const Answer answer = post(u"/api/pavlex/get_token/"_s, {{u"connect_un"_s, u"demo"_s}});
     QCOMPARE(answer.error, QNetworkReply::OperationCanceledError);
 }
 
 void tst_DevServer::rateLimitedUploadArrivesWhole()
 {
-    QVERIFY2(m_server->start({QStringLiteral("--rate-limit"),
-                              QStringLiteral("4000000"),
-                              QStringLiteral("--discard-files")}),
+    QVERIFY2(m_server->start({u"--rate-limit"_s, u"4000000"_s, u"--discard-files"_s}),
              qPrintable(m_server->errorString()));
-    const QString path = makeFile(QStringLiteral("r.mov"), 1024 * 1024);
-    const Answer answer = upload(QStringLiteral("/api/pavlex/put_media_library/"),
-                                 {{QStringLiteral("auth_token"), signInToken()},
-                                  {QStringLiteral("media_type_id"), QStringLiteral("4")}},
-                                 {{QStringLiteral("media_file"), QStringLiteral("r.mov"), path}});
-    QCOMPARE(answer.root().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
+    const QString path = makeFile(u"r.mov"_s, 1024 * 1024);
+    const Answer answer = upload(u"/api/pavlex/put_media_library/"_s,
+                                 {{u"auth_token"_s, signInToken()}, {u"media_type_id"_s, u"4"_s}},
+                                 {{u"media_file"_s, u"r.mov"_s, path}});
+    QCOMPARE(answer.root().value(u"status"_s).toString(), u"success"_s);
     const QJsonObject file = m_server->storedUploads()
                                  .first()
-                                 .value(QStringLiteral("files"))
+                                 .value(u"files"_s)
                                  .toArray()
                                  .at(0)
                                  .toObject();
     // Kept out of the data folder, but counted and hashed.
-    QVERIFY(!file.contains(QStringLiteral("path")));
-    QCOMPARE(file.value(QStringLiteral("size")).toInteger(), 1024 * 1024);
-    QCOMPARE(file.value(QStringLiteral("sha256")).toString().toLatin1(), sha256Of(path));
+    QVERIFY(!file.contains(u"path"_s));
+    QCOMPARE(file.value(u"size"_s).toInteger(), 1024 * 1024);
+    QCOMPARE(file.value(u"sha256"_s).toString().toLatin1(), sha256Of(path));
 }
 
 void tst_DevServer::untrustedClientIsRefused()
 {
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
-    QNetworkRequest request(QUrl(m_server->baseUrl() + QStringLiteral("/api/pavlex/get_token/")));
+    QNetworkRequest request(QUrl(m_server->baseUrl() + u"/api/pavlex/get_token/"_s));
     request.setTransferTimeout(30000);
     const Answer answer = finish(m_manager.post(request, QByteArray("connect_un=demo")));
     QCOMPARE(answer.error, QNetworkReply::SslHandshakeFailedError);
@@ -787,42 +742,33 @@ void tst_DevServer::untrustedClientIsRefused()
 
 void tst_DevServer::versionDocumentAndCrashReport()
 {
-    QVERIFY2(m_server->start({QStringLiteral("--version-mac"),
-                              QStringLiteral("2.4.1"),
-                              QStringLiteral("--version-linux"),
-                              QStringLiteral("2.4.0")}),
+    QVERIFY2(m_server->start({u"--version-mac"_s, u"2.4.1"_s, u"--version-linux"_s, u"2.4.0"_s}),
              qPrintable(m_server->errorString()));
-    QNetworkRequest request(
-        QUrl(m_server->baseUrl() + QStringLiteral("/downloads/norv/version.json")));
+    QNetworkRequest request(QUrl(m_server->baseUrl() + u"/downloads/norv/version.json"_s));
     request.setSslConfiguration(m_server->sslConfiguration());
     Answer answer = finish(m_manager.get(request));
-    QCOMPARE(answer.contentType, QStringLiteral("application/json"));
-    QCOMPARE(QJsonDocument::fromJson(answer.body)[QStringLiteral("version_mac")].toString(),
-             QStringLiteral("2.4.1"));
-    QCOMPARE(QJsonDocument::fromJson(answer.body)[QStringLiteral("version_linux")].toString(),
-             QStringLiteral("2.4.0"));
-    request.setUrl(QUrl(m_server->baseUrl() + QStringLiteral("/download/norv/linux")));
+    QCOMPARE(answer.contentType, u"application/json"_s);
+    QCOMPARE(QJsonDocument::fromJson(answer.body)[u"version_mac"_s].toString(), u"2.4.1"_s);
+    QCOMPARE(QJsonDocument::fromJson(answer.body)[u"version_linux"_s].toString(), u"2.4.0"_s);
+    request.setUrl(QUrl(m_server->baseUrl() + u"/download/norv/linux"_s));
     answer = finish(m_manager.get(request));
     QVERIFY2(answer.body.contains("Pavlex 2.4.0"), answer.body.constData());
 
     // Without a Linux version the document is one from before there were Linux builds.
-    QVERIFY(m_server->setSwitches({{QStringLiteral("versionLinux"), QString()}}));
-    request.setUrl(QUrl(m_server->baseUrl() + QStringLiteral("/downloads/norv/version.json")));
+    QVERIFY(m_server->setSwitches({{u"versionLinux"_s, QString()}}));
+    request.setUrl(QUrl(m_server->baseUrl() + u"/downloads/norv/version.json"_s));
     answer = finish(m_manager.get(request));
     QVERIFY(!QJsonDocument::fromJson(answer.body).object().contains(u"version_linux"));
 
-    const QString log = makeFile(QStringLiteral("Pavlex_2026-12-20.crash"), 5000);
-    answer = upload(QStringLiteral("/crashreport/submit"),
-                    {{QStringLiteral("systemInformationIncluded"), QStringLiteral("0")},
-                     {QStringLiteral("applicationName"), QStringLiteral("Pavlex")}},
-                    {{QStringLiteral("crashLog"), QStringLiteral("Pavlex_2026-12-20.crash"), log}});
+    const QString log = makeFile(u"Pavlex_2026-12-20.crash"_s, 5000);
+    answer = upload(u"/crashreport/submit"_s,
+                    {{u"systemInformationIncluded"_s, u"0"_s}, {u"applicationName"_s, u"Pavlex"_s}},
+                    {{u"crashLog"_s, u"Pavlex_2026-12-20.crash"_s, log}});
     QCOMPARE(answer.status, 200);
     const QList<QJsonObject> reports = m_server->crashReports();
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.first()[QStringLiteral("fields")][QStringLiteral("applicationName")].toString(),
-             QStringLiteral("Pavlex"));
-    const QString stored = reports.first()[QStringLiteral("files")][0][QStringLiteral("path")]
-                               .toString();
+    QCOMPARE(reports.first()[u"fields"_s][u"applicationName"_s].toString(), u"Pavlex"_s);
+    const QString stored = reports.first()[u"files"_s][0][u"path"_s].toString();
     QCOMPARE(sha256Of(m_server->pathInData(stored)), sha256Of(log));
 }
 
@@ -831,22 +777,22 @@ void tst_DevServer::endsWithItsParent()
 #ifdef PAVLEX_DEVSERVER
     // A shell stands in for a test process that dies without stopping its server.
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("\"$0\" --data \"$1\" --exit-with-parent "
-                                ">/dev/null 2>&1 & echo $!; exec sleep 600"),
+    shell.start(u"/bin/sh"_s,
+                {u"-c"_s,
+                 u"\"$0\" --data \"$1\" --exit-with-parent "
+                 ">/dev/null 2>&1 & echo $!; exec sleep 600"_s,
                  QStringLiteral(PAVLEX_DEVSERVER),
                  m_files->path()});
     QVERIFY(shell.waitForReadyRead(30000));
     const pid_t server = pid_t(shell.readLine().trimmed().toInt());
     QVERIFY(server > 0);
     QCOMPARE(::kill(server, 0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_files->filePath(QStringLiteral("ca.pem"))), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_files->filePath(u"ca.pem"_s)), 30000);
     shell.kill();
     QVERIFY(shell.waitForFinished(30000));
     // Ended: gone, or a zombie that nobody has reaped yet.
     const auto ended = [server]() {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(server));
+        QFile stat(u"/proc/%1/stat"_s.arg(server));
         if (!stat.open(QIODevice::ReadOnly))
             return true;
         const QByteArray text = stat.readAll();

@@ -24,15 +24,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The live children of this process, read from /proc (zombies included until reaped).
 QList<qint64> childProcesses()
 {
     QList<qint64> pids;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const QDir tasks(u"/proc/self/task"_s);
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        QFile children(tasks.filePath(task + u"/children"_s));
         if (!children.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray &pid : children.readAll().split(' ')) {
@@ -67,7 +69,7 @@ private:
 
     FilePtr makeSource(const QString &relativePath, bool isAudio = false, double duration = 2000)
     {
-        const QString path = m_dir.filePath(QStringLiteral("in/") + relativePath);
+        const QString path = m_dir.filePath(u"in/"_s + relativePath);
         QDir().mkpath(QFileInfo(path).path());
         QFile source(path);
         if (source.open(QIODevice::WriteOnly))
@@ -78,13 +80,13 @@ private:
         file->setIsAudio(isAudio);
         file->setIsVideo(!isAudio);
         file->setAudioStreamCount(1);
-        file->setAudioStreams(QStringLiteral("[0:1]"));
+        file->setAudioStreams(u"[0:1]"_s);
         auto detail = std::make_shared<VideoDetail>();
         detail->setDuration(duration);
         if (!isAudio) {
             detail->setWidthToEncode(320);
-            detail->setMinBitrate(QStringLiteral("800k"));
-            detail->setMaxBitrate(QStringLiteral("1200k"));
+            detail->setMinBitrate(u"800k"_s);
+            detail->setMaxBitrate(u"1200k"_s);
             detail->setOriginalBitrate(2000000);
         }
         file->setVideoDetail(detail);
@@ -95,14 +97,11 @@ private:
     {
         encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
         encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
-        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setWorkFolder(m_dir.filePath(u"work"_s));
         encoder.setDelegate(&delegate);
     }
 
-    QString workPath(const QString &name) const
-    {
-        return m_dir.filePath(QStringLiteral("work/") + name);
-    }
+    QString workPath(const QString &name) const { return m_dir.filePath(u"work/"_s + name); }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -114,7 +113,7 @@ private slots:
         for (const QByteArray &name : kVariables)
             qunsetenv(name.constData());
         EncodingSettings::setParallelEncodesForThisProcess(0);
-        QDir(m_dir.filePath(QStringLiteral("work"))).removeRecursively();
+        QDir(m_dir.filePath(u"work"_s)).removeRecursively();
     }
 
     void queueRunsInOrderAndFlagsTheLastFile()
@@ -122,12 +121,12 @@ private slots:
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        const QString argsFile = m_dir.filePath(QStringLiteral("args.txt"));
+        const QString argsFile = m_dir.filePath(u"args.txt"_s);
         qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("one.mov")),
-                                   makeSource(QStringLiteral("two.mov")),
-                                   makeSource(QStringLiteral("three.mov"))};
+        const QList<FilePtr> files{makeSource(u"one.mov"_s),
+                                   makeSource(u"two.mov"_s),
+                                   makeSource(u"three.mov"_s)};
         encoder.encodeFiles(files);
         QCOMPARE(encoder.encodeQueue(), files);
         QVERIFY(encoder.isEncoderRunning());
@@ -135,14 +134,14 @@ private slots:
 
         const auto ends = delegate.ends();
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(ends[i].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[i].kind, u"finished"_s);
             QCOMPARE(ends[i].file, files[i]);
             QCOMPARE(ends[i].isLast, i == 2);
             const VideoDetailPtr detail = files[i]->videoDetail();
             QVERIFY(detail->encodeSuccess());
             QCOMPARE(detail->encodedVideoUrl().toLocalFile(),
                      workPath(QFileInfo(files[i]->url().toLocalFile()).completeBaseName()
-                              + QStringLiteral(".mp4")));
+                              + u".mp4"_s));
             QCOMPARE(detail->encodedSize(),
                      double(QFileInfo(detail->encodedVideoUrl().toLocalFile()).size()));
             QVERIFY(detail->encodedSize() > 0);
@@ -152,7 +151,7 @@ private slots:
 
         // The tool prints 0.67 s, 1.33 s (cut in the middle of its time) and 2.00 s per file;
         // pieces may merge, but what arrives is always a whole, rising time of the current file.
-        const auto states = delegate.ofKind(QStringLiteral("state"));
+        const auto states = delegate.ofKind(u"state"_s);
         QVERIFY(!states.isEmpty());
         for (const auto &state : states)
             QVERIFY2(state.milliseconds == 670 || state.milliseconds == 1330
@@ -163,11 +162,11 @@ private slots:
         QFile args(argsFile);
         QVERIFY(args.open(QIODevice::ReadOnly));
         const QStringList received = QString::fromUtf8(args.readAll())
-                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(received.first(), QStringLiteral("-i"));
+                                         .split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(received.first(), u"-i"_s);
         QCOMPARE(received.at(1), files[2]->url().toLocalFile());
-        QCOMPARE(received.at(received.size() - 2), QStringLiteral("-y"));
-        QCOMPARE(received.last(), workPath(QStringLiteral("three.mp4")));
+        QCOMPARE(received.at(received.size() - 2), u"-y"_s);
+        QCOMPARE(received.last(), workPath(u"three.mp4"_s));
         QCOMPARE(received.size(), 28);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
     }
@@ -194,11 +193,10 @@ private slots:
         else
             qputenv("FAKEFFPROBE_DURATION", encodedSeconds);
 
-        const FilePtr file = makeSource(QStringLiteral("ten.mov"), false, 10000);
+        const FilePtr file = makeSource(u"ten.mov"_s, false, 10000);
         encoder.encodeFiles({file});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
-        QCOMPARE(delegate.ends().first().kind,
-                 success ? QStringLiteral("finished") : QStringLiteral("problem"));
+        QCOMPARE(delegate.ends().first().kind, success ? u"finished"_s : u"problem"_s);
         QVERIFY(delegate.ends().first().isLast);
         QCOMPARE(file->videoDetail()->encodeSuccess(), success);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
@@ -232,11 +230,10 @@ private slots:
         qputenv("FAKEFFMPEG_MODE", mode);
         qputenv("FAKEFFPROBE_MODE", probeMode);
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.mov"_s)};
         encoder.encodeFiles(files);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
-        const QString kind = success ? QStringLiteral("finished") : QStringLiteral("problem");
+        const QString kind = success ? u"finished"_s : u"problem"_s;
         QCOMPARE(delegate.ends()[0].kind, kind);
         QCOMPARE(delegate.ends()[1].kind, kind);
         QCOMPARE(delegate.ends()[1].isLast, true);
@@ -253,15 +250,15 @@ private slots:
         encoder.setProbeTimeout(1500);
         qputenv("FAKEFFPROBE_MODE", "hang");
 
-        const FilePtr probed = makeSource(QStringLiteral("probed.mov"));
-        const FilePtr encoded = makeSource(QStringLiteral("encoded.mov"));
-        const QString output = workPath(QStringLiteral("encoded.mp4"));
+        const FilePtr probed = makeSource(u"probed.mov"_s);
+        const FilePtr encoded = makeSource(u"encoded.mov"_s);
+        const QString output = workPath(u"encoded.mp4"_s);
         int ticksWhileProbing = 0;
         int ticksWhileChecking = 0;
         QTimer timer;
         timer.setInterval(20);
         connect(&timer, &QTimer::timeout, this, [&] {
-            if (delegate.ofKind(QStringLiteral("details")).isEmpty())
+            if (delegate.ofKind(u"details"_s).isEmpty())
                 ++ticksWhileProbing;
             // The tool has written its output and ended; the job waits for its check.
             if (QFileInfo::exists(output) && delegate.ends().isEmpty()
@@ -272,7 +269,7 @@ private slots:
 
         encoder.loadVideoDetailsForFileInBackground(probed);
         encoder.encodeFiles({encoded});
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("details")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"details"_s).size(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
         timer.stop();
 
@@ -281,7 +278,7 @@ private slots:
         QVERIFY2(ticksWhileChecking >= 10, qPrintable(QString::number(ticksWhileChecking)));
         QVERIFY(!probed->isVideo());
         // The output is there, so a check that could not measure it lets it pass.
-        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+        QCOMPARE(delegate.ends().first().kind, u"finished"_s);
         QVERIFY(!delegate.offMainThread);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
     }
@@ -312,11 +309,11 @@ private slots:
         configure(encoder, delegate);
         encoder.setProbeTimeout(500);
         if (missingTool)
-            encoder.setFFprobePath(m_dir.filePath(QStringLiteral("no/such/ffprobe")));
+            encoder.setFFprobePath(m_dir.filePath(u"no/such/ffprobe"_s));
         qputenv("FAKEFFPROBE_MODE", probeMode);
 
         auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/any.mov"))));
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/any.mov"_s)));
         encoder.loadVideoDetailsForFileInBackground(file);
         QCOMPARE(encoder.pendingProbeCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
@@ -349,19 +346,18 @@ private slots:
             configure(*encoder, delegate);
             for (int i = 0; i < 3; ++i) {
                 auto file = std::make_shared<File>();
-                file->setUrl(
-                    QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/%1.mov").arg(i))));
+                file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/%1.mov"_s.arg(i))));
                 encoder->loadVideoDetailsForFileInBackground(file);
             }
-            encoder->encodeFiles({makeSource(QStringLiteral("a.mov"))});
-            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
+            encoder->encodeFiles({makeSource(u"a.mov"_s)});
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(u"state"_s).isEmpty(), kWait);
             QTRY_VERIFY_WITH_TIMEOUT(childProcesses().size() >= before.size() + 2, kWait);
             clock.start();
             encoder.reset();
             // The probes' watchdog is a minute: waiting for one would show here.
             QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
             QVERIFY(delegate.ends().isEmpty());
-            QVERIFY(delegate.ofKind(QStringLiteral("details")).isEmpty());
+            QVERIFY(delegate.ofKind(u"details"_s).isEmpty());
         }
         QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), before, kWait);
     }
@@ -378,8 +374,8 @@ private slots:
             auto encoder = std::make_unique<Encoder>();
             RecordingDelegate delegate;
             configure(*encoder, delegate);
-            encoder->encodeFiles({makeSource(QStringLiteral("a.mov"))});
-            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
+            encoder->encodeFiles({makeSource(u"a.mov"_s)});
+            QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(u"state"_s).isEmpty(), kWait);
             const QList<QProcess *> children = encoder->findChildren<QProcess *>();
             QCOMPARE(children.size(), 1);
             tool = children.first();
@@ -396,9 +392,9 @@ private slots:
         RecordingDelegate delegate;
         configure(encoder, delegate);
         auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/probe.mov"))));
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/probe.mov"_s)));
         encoder.loadVideoDetailsForFileInBackground(file);
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("details")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"details"_s).size(), 1, kWait);
     }
 
     void toolThatCannotStartFailsEachFile()
@@ -406,18 +402,17 @@ private slots:
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        encoder.setFFmpegPath(m_dir.filePath(QStringLiteral("no/such/ffmpeg")));
+        encoder.setFFmpegPath(m_dir.filePath(u"no/such/ffmpeg"_s));
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.m4a"), true)};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.m4a"_s, true)};
         encoder.encodeFiles(files);
         // Reported from the event loop, not from inside encodeFiles().
         QVERIFY(delegate.events.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
-        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[0].kind, u"problem"_s);
         QCOMPARE(delegate.ends()[0].file, files[0]);
         QCOMPARE(delegate.ends()[0].isLast, false);
-        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[1].kind, u"problem"_s);
         QCOMPARE(delegate.ends()[1].isLast, true);
         QVERIFY(!files[0]->videoDetail()->encodeSuccess());
         QVERIFY(encoder.encodeQueue().isEmpty());
@@ -436,8 +431,8 @@ private slots:
         RecordingDelegate delegate;
         configure(encoder, delegate);
         qputenv("FAKEFFPROBE_MODE", "hang");
-        const FilePtr file = makeSource(QStringLiteral("a.mov"));
-        const QString output = workPath(QStringLiteral("a.mp4"));
+        const FilePtr file = makeSource(u"a.mov"_s);
+        const QString output = workPath(u"a.mp4"_s);
         encoder.encodeFiles({file});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(output), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 1, kWait);
@@ -457,22 +452,21 @@ private slots:
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        const QString argsFile = m_dir.filePath(QStringLiteral("overlap-args.txt"));
+        const QString argsFile = m_dir.filePath(u"overlap-args.txt"_s);
         qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
         // The checks answer slowly: long enough for the next tool to have started.
         qputenv("FAKEFFPROBE_DELAY_MS", "600");
-        const QList<FilePtr> files{makeSource(QStringLiteral("one.mov")),
-                                   makeSource(QStringLiteral("two.mov")),
-                                   makeSource(QStringLiteral("three.mov"))};
+        const QList<FilePtr> files{makeSource(u"one.mov"_s),
+                                   makeSource(u"two.mov"_s),
+                                   makeSource(u"three.mov"_s)};
         QStringList startedAtReport;
         delegate.onEvent = [&](const RecordingDelegate::Event &event) {
-            if (event.kind != QLatin1String("finished"))
+            if (event.kind != "finished"_L1)
                 return;
             QFile args(argsFile);
             startedAtReport << (args.open(QIODevice::ReadOnly)
-                                    ? QFileInfo(QString::fromUtf8(args.readAll())
-                                                    .split(QLatin1Char('\n'))
-                                                    .value(1))
+                                    ? QFileInfo(
+                                          QString::fromUtf8(args.readAll()).split(u'\n').value(1))
                                           .fileName()
                                     : QString());
         };
@@ -481,13 +475,11 @@ private slots:
         const auto ends = delegate.ends();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(ends[i].file, files[i]);
-            QCOMPARE(ends[i].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[i].kind, u"finished"_s);
             QCOMPARE(ends[i].isLast, i == 2);
         }
         // When one.mov and two.mov were reported, a later file's tool had already started.
-        const QStringList names{QStringLiteral("one.mov"),
-                                QStringLiteral("two.mov"),
-                                QStringLiteral("three.mov")};
+        const QStringList names{u"one.mov"_s, u"two.mov"_s, u"three.mov"_s};
         QCOMPARE(startedAtReport.size(), 3);
         for (int i = 0; i < 2; ++i)
             QVERIFY2(names.indexOf(startedAtReport.at(i)) > i, qPrintable(startedAtReport.at(i)));
@@ -495,10 +487,10 @@ private slots:
         // predecessor's report.
         double last = -1;
         for (const auto &event : std::as_const(delegate.events)) {
-            if (event.kind == QLatin1String("state")) {
+            if (event.kind == "state"_L1) {
                 QVERIFY2(event.milliseconds > last, qPrintable(QString::number(event.milliseconds)));
                 last = event.milliseconds;
-            } else if (event.kind == QLatin1String("finished")) {
+            } else if (event.kind == "finished"_L1) {
                 last = -1;
             }
         }
@@ -514,17 +506,17 @@ private slots:
         configure(encoder, delegate);
         qputenv("FAKEFFMPEG_NOSPACE_MATCH", "b.mov");
         qputenv("FAKEFFPROBE_DELAY_MS", "600");
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov")),
-                                   makeSource(QStringLiteral("c.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s),
+                                   makeSource(u"b.mov"_s),
+                                   makeSource(u"c.mov"_s)};
         encoder.encodeFiles(files);
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"nospace"_s).size(), 1, kWait);
         QStringList kinds;
         for (const auto &event : std::as_const(delegate.events)) {
-            if (event.kind != QLatin1String("state"))
+            if (event.kind != "state"_L1)
                 kinds << event.kind;
         }
-        QCOMPARE(kinds, (QStringList{QStringLiteral("finished"), QStringLiteral("nospace")}));
+        QCOMPARE(kinds, (QStringList{u"finished"_s, u"nospace"_s}));
         QCOMPARE(delegate.ends().first().file, files[0]);
         QVERIFY(!encoder.isEncoderRunning());
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
@@ -538,10 +530,9 @@ private slots:
         configure(encoder, delegate);
         qputenv("FAKEFFMPEG_MODE", "nospace");
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.mov"_s)};
         encoder.encodeFiles(files);
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"nospace"_s).size(), 1, kWait);
         QVERIFY(!encoder.isEncoderRunning());
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
         // The piece that reported the full disk also held a time: only the disk counts, and
@@ -567,10 +558,9 @@ private slots:
         encoder.setStopGracePeriod(300);
         qputenv("FAKEFFMPEG_MODE", mode);
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.mov"_s)};
         encoder.encodeFiles(files);
-        QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(QStringLiteral("state")).isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(u"state"_s).isEmpty(), kWait);
         const int before = int(delegate.events.size());
         encoder.stopEncoding();
         QVERIFY(!encoder.isEncoderRunning());
@@ -596,13 +586,12 @@ private slots:
         qputenv("FAKEFFMPEG_MODE", "hang-hard");
         qputenv("FAKEFFPROBE_MODE", "garbage");
 
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.mov"_s)};
         encoder.encodeFiles(files);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
-        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[0].kind, u"problem"_s);
         QCOMPARE(delegate.ends()[0].file, files[0]);
-        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("problem"));
+        QCOMPARE(delegate.ends()[1].kind, u"problem"_s);
         QVERIFY(delegate.ends()[1].isLast);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
     }
@@ -612,8 +601,8 @@ private slots:
     // limit, and the file fails with the reason.
     void hungWrapperScriptFailsTheFile()
     {
-        const QString script = m_dir.filePath(QStringLiteral("hung-tools/ffmpeg"));
-        const QString marker = m_dir.filePath(QStringLiteral("hung-tools/started"));
+        const QString script = m_dir.filePath(u"hung-tools/ffmpeg"_s);
+        const QString marker = m_dir.filePath(u"hung-tools/started"_s);
         QDir().mkpath(QFileInfo(script).path());
         {
             QFile file(script);
@@ -631,11 +620,11 @@ private slots:
         encoder.setStopGracePeriod(300);
         qputenv("FAKEFFPROBE_MODE", "json");
 
-        const FilePtr file = makeSource(QStringLiteral("hung.mov"));
+        const FilePtr file = makeSource(u"hung.mov"_s);
         encoder.encodeFiles({file});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
-        QCOMPARE(delegate.ends().first().kind, QStringLiteral("problem"));
-        QCOMPARE(file->encodeFailure(), QStringLiteral("the encoder stopped responding"));
+        QCOMPARE(delegate.ends().first().kind, u"problem"_s);
+        QCOMPARE(file->encodeFailure(), u"the encoder stopped responding"_s);
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningProcessCount(), 0, kWait);
         // Nothing of the script's process group is left, its sleep included.
         QFile started(marker);
@@ -653,16 +642,16 @@ private slots:
         RecordingDelegate delegate;
         configure(encoder, delegate);
         qputenv("FAKEFFMPEG_MODE", "progress");
-        const FilePtr swapped = makeSource(QStringLiteral("swapped.mov"));
-        const FilePtr kept = makeSource(QStringLiteral("kept.mov"));
+        const FilePtr swapped = makeSource(u"swapped.mov"_s);
+        const FilePtr kept = makeSource(u"kept.mov"_s);
         for (const FilePtr &file : {swapped, kept}) {
             struct stat found = {};
             QCOMPARE(::stat(QFile::encodeName(file->url().toLocalFile()).constData(), &found), 0);
             file->setIdentity({quint64(found.st_dev), quint64(found.st_ino), true});
         }
         const QString path = swapped->url().toLocalFile();
-        QVERIFY(QFile::rename(path, path + QStringLiteral(".old")));
-        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere.mov"));
+        QVERIFY(QFile::rename(path, path + u".old"_s));
+        const QString elsewhere = m_dir.filePath(u"elsewhere.mov"_s);
         {
             QFile other(elsewhere);
             QVERIFY(other.open(QIODevice::WriteOnly));
@@ -673,11 +662,10 @@ private slots:
         encoder.encodeFiles({swapped, kept});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 2, kWait);
         QCOMPARE(delegate.ends()[0].file, swapped);
-        QCOMPARE(delegate.ends()[0].kind, QStringLiteral("problem"));
-        QCOMPARE(swapped->encodeFailure(),
-                 QStringLiteral("the file was replaced since it was added"));
+        QCOMPARE(delegate.ends()[0].kind, u"problem"_s);
+        QCOMPARE(swapped->encodeFailure(), u"the file was replaced since it was added"_s);
         QCOMPARE(delegate.ends()[1].file, kept);
-        QCOMPARE(delegate.ends()[1].kind, QStringLiteral("finished"));
+        QCOMPARE(delegate.ends()[1].kind, u"finished"_s);
         QVERIFY(delegate.ends()[1].isLast);
     }
 
@@ -690,12 +678,12 @@ private slots:
         QVERIFY(encoder.encodeQueue().isEmpty());
         QVERIFY(!encoder.isEncoderRunning());
 
-        const FilePtr file = makeSource(QStringLiteral("a.mov"));
+        const FilePtr file = makeSource(u"a.mov"_s);
         encoder.encodeFiles({file});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
         encoder.stopEncoding();
         QCOMPARE(delegate.ends().size(), 1);
-        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+        QCOMPARE(delegate.ends().first().kind, u"finished"_s);
     }
 
     void stopFromACallbackHoldsTheNextJob()
@@ -704,11 +692,10 @@ private slots:
         RecordingDelegate delegate;
         configure(encoder, delegate);
         delegate.onEvent = [&](const RecordingDelegate::Event &event) {
-            if (event.kind == QLatin1String("finished"))
+            if (event.kind == "finished"_L1)
                 encoder.stopEncoding();
         };
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s), makeSource(u"b.mov"_s)};
         encoder.encodeFiles(files);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
         QVERIFY(!encoder.isEncoderRunning());
@@ -720,23 +707,22 @@ private slots:
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        const QList<FilePtr> files{makeSource(QStringLiteral("day1/clip.mov")),
-                                   makeSource(QStringLiteral("day2/clip.mov")),
-                                   makeSource(QStringLiteral("day3/clip.mxf"))};
+        const QList<FilePtr> files{makeSource(u"day1/clip.mov"_s),
+                                   makeSource(u"day2/clip.mov"_s),
+                                   makeSource(u"day3/clip.mxf"_s)};
         encoder.encodeFiles(files);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 3, kWait);
 
         QSet<QString> paths;
         for (const FilePtr &file : files) {
             const QString path = file->videoDetail()->encodedVideoUrl().toLocalFile();
-            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("clip.mp4"));
+            QCOMPARE(QFileInfo(path).fileName(), u"clip.mp4"_s);
             QVERIFY(QFileInfo::exists(path));
-            QVERIFY(path.startsWith(m_dir.filePath(QStringLiteral("work/"))));
+            QVERIFY(path.startsWith(m_dir.filePath(u"work/"_s)));
             paths.insert(path);
         }
         QCOMPARE(paths.size(), 3);
-        QCOMPARE(files[0]->videoDetail()->encodedVideoUrl().toLocalFile(),
-                 workPath(QStringLiteral("clip.mp4")));
+        QCOMPARE(files[0]->videoDetail()->encodedVideoUrl().toLocalFile(), workPath(u"clip.mp4"_s));
 
         // Encoding the same record again reuses its own output.
         encoder.encodeFiles({files[1]});
@@ -754,12 +740,12 @@ private slots:
         RecordingDelegate delegate;
         encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
         encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
-        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setWorkFolder(m_dir.filePath(u"work"_s));
         encoder.setDelegate(&delegate);
-        const QList<FilePtr> files{makeSource(QStringLiteral("day1/clip.mov")),
-                                   makeSource(QStringLiteral("day2/clip.mov")),
-                                   makeSource(QStringLiteral("day3/clip.mov")),
-                                   makeSource(QStringLiteral("other.mov"))};
+        const QList<FilePtr> files{makeSource(u"day1/clip.mov"_s),
+                                   makeSource(u"day2/clip.mov"_s),
+                                   makeSource(u"day3/clip.mov"_s),
+                                   makeSource(u"other.mov"_s)};
         encoder.encodeFiles(files);
         QCOMPARE(encoder.runningJobCount(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 4, kWait);
@@ -768,7 +754,7 @@ private slots:
         QSet<const File *> ended;
         const auto ends = delegate.ends();
         for (qsizetype k = 0; k < ends.size(); ++k) {
-            QCOMPARE(ends[k].kind, QStringLiteral("finished"));
+            QCOMPARE(ends[k].kind, u"finished"_s);
             QCOMPARE(ends[k].isLast, k == ends.size() - 1);
             ended.insert(ends[k].file.get());
             const QString path = ends[k].file->videoDetail()->encodedVideoUrl().toLocalFile();
@@ -777,7 +763,7 @@ private slots:
         }
         QCOMPARE(ended.size(), 4);
         QCOMPARE(paths.size(), 4);
-        for (const auto &state : delegate.ofKind(QStringLiteral("state")))
+        for (const auto &state : delegate.ofKind(u"state"_s))
             QVERIFY2(state.milliseconds > 0 && state.milliseconds <= 3 * 2000,
                      qPrintable(QString::number(state.milliseconds)));
         QTRY_COMPARE_WITH_TIMEOUT(encoder.runningJobCount(), 0, kWait);
@@ -792,14 +778,14 @@ private slots:
         RecordingDelegate delegate;
         encoder.setFFmpegPath(QStringLiteral(PAVLEX_FAKEFFMPEG));
         encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
-        encoder.setWorkFolder(m_dir.filePath(QStringLiteral("work")));
+        encoder.setWorkFolder(m_dir.filePath(u"work"_s));
         encoder.setDelegate(&delegate);
         qputenv("FAKEFFMPEG_MODE", "nospace");
-        const QList<FilePtr> files{makeSource(QStringLiteral("a.mov")),
-                                   makeSource(QStringLiteral("b.mov")),
-                                   makeSource(QStringLiteral("c.mov"))};
+        const QList<FilePtr> files{makeSource(u"a.mov"_s),
+                                   makeSource(u"b.mov"_s),
+                                   makeSource(u"c.mov"_s)};
         encoder.encodeFiles(files);
-        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(QStringLiteral("nospace")).size(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"nospace"_s).size(), 1, kWait);
         QCOMPARE(encoder.runningJobCount(), 0);
         for (const FilePtr &file : files)
             QVERIFY(!QFileInfo::exists(file->videoDetail()->encodedVideoUrl().toLocalFile()));
@@ -811,14 +797,14 @@ private slots:
         ProfileStore &store = ProfileStore::sharedInstance();
         store.setEncodeProfiles({});
         store.loadProfilesFromBundle();
-        store.setSelectedProfile(QStringLiteral("Pavlex Recommended"));
+        store.setSelectedProfile(u"Pavlex Recommended"_s);
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        const QString argsFile = m_dir.filePath(QStringLiteral("unchosen-args.txt"));
+        const QString argsFile = m_dir.filePath(u"unchosen-args.txt"_s);
         qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
 
-        const FilePtr file = makeSource(QStringLiteral("unchosen.mov"));
+        const FilePtr file = makeSource(u"unchosen.mov"_s);
         const VideoDetailPtr detail = file->videoDetail();
         detail->setWidth(1920);
         detail->setHeight(1080);
@@ -831,14 +817,14 @@ private slots:
 
         // The shipped recommended ladder starts at 1920x1080, 4000k to 6000k.
         QCOMPARE(detail->widthToEncode(), 1920);
-        QCOMPARE(detail->minBitrate(), QStringLiteral("4000k"));
-        QCOMPARE(detail->maxBitrate(), QStringLiteral("6000k"));
+        QCOMPARE(detail->minBitrate(), u"4000k"_s);
+        QCOMPARE(detail->maxBitrate(), u"6000k"_s);
         QFile args(argsFile);
         QVERIFY(args.open(QIODevice::ReadOnly));
-        const QStringList received = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'));
-        QCOMPARE(received.at(received.indexOf(QStringLiteral("-b:v")) + 1), detail->minBitrate());
-        QVERIFY(received.contains(
-            QStringLiteral("[in]scale=1920:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]")));
+        const QStringList received = QString::fromUtf8(args.readAll()).split(u'\n');
+        QCOMPARE(received.at(received.indexOf(u"-b:v"_s) + 1), detail->minBitrate());
+        QVERIFY(
+            received.contains(u"[in]scale=1920:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]"_s));
     }
 
     void audioFormatIsAskedWhenTheJobStarts_data()
@@ -865,19 +851,19 @@ private slots:
         RecordingDelegate delegate;
         configure(encoder, delegate);
         delegate.audioAsMP3 = mp3;
-        const QString argsFile = m_dir.filePath(QStringLiteral("audio-args.txt"));
+        const QString argsFile = m_dir.filePath(u"audio-args.txt"_s);
         qputenv("FAKEFFMPEG_ARGS_FILE", argsFile.toUtf8());
 
-        const FilePtr file = makeSource(QStringLiteral("song.wav"), true);
+        const FilePtr file = makeSource(u"song.wav"_s, true);
         file->videoDetail()->setPreserveOriginal(preserve);
         encoder.encodeFiles({file});
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ends().size(), 1, kWait);
-        QCOMPARE(delegate.ends().first().kind, QStringLiteral("finished"));
+        QCOMPARE(delegate.ends().first().kind, u"finished"_s);
         QCOMPARE(file->videoDetail()->encodedVideoUrl().toLocalFile(), workPath(name));
 
         QFile args(argsFile);
         QVERIFY(args.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(args.readAll()).split(QLatin1Char('\n')).contains(codec));
+        QVERIFY(QString::fromUtf8(args.readAll()).split(u'\n').contains(codec));
     }
 
     void probeFailuresStillEndTheProbe_data()
@@ -900,15 +886,15 @@ private slots:
         configure(encoder, delegate);
         encoder.setProbeTimeout(500);
         if (missingTool)
-            encoder.setFFprobePath(m_dir.filePath(QStringLiteral("no/such/ffprobe")));
+            encoder.setFFprobePath(m_dir.filePath(u"no/such/ffprobe"_s));
         qputenv("FAKEFFPROBE_MODE", probeMode);
 
         auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/any.mov"))));
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/any.mov"_s)));
         file->setIsVideo(true);
         encoder.loadVideoDetailsForFileInBackground(file);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
-        QCOMPARE(delegate.events.first().kind, QStringLiteral("details"));
+        QCOMPARE(delegate.events.first().kind, u"details"_s);
         QCOMPARE(delegate.events.first().file, file);
         QVERIFY(!file->isVideo());
         QVERIFY(!file->isAudio());
@@ -924,14 +910,14 @@ private slots:
         QList<FilePtr> files;
         for (int i = 0; i < 24; ++i) {
             auto file = std::make_shared<File>();
-            file->setUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("in/%1.mov").arg(i))));
+            file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/%1.mov"_s.arg(i))));
             files.append(file);
             encoder.loadVideoDetailsForFileInBackground(file);
         }
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 24, kWait);
         QSet<File *> seen;
         for (const auto &event : std::as_const(delegate.events)) {
-            QCOMPARE(event.kind, QStringLiteral("details"));
+            QCOMPARE(event.kind, u"details"_s);
             seen.insert(event.file.get());
             QVERIFY(event.file->isVideo());
             QCOMPARE(event.file->videoDetail()->duration(), 3000.0);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 // Records every encoder callback in order, and on which thread it arrived.
 class RecordingDelegate final : public EncoderDelegate
 {
@@ -24,24 +26,21 @@ public:
 
     void didFinishLoadingDetailsForFile(const FilePtr &file) override
     {
-        record({QStringLiteral("details"), file, false, 0});
+        record({u"details"_s, file, false, 0});
     }
     void didChangeEncodedState(double milliseconds) override
     {
-        record({QStringLiteral("state"), nullptr, false, milliseconds});
+        record({u"state"_s, nullptr, false, milliseconds});
     }
     void didFinishEncodingVideo(const FilePtr &file, bool isLastVideo) override
     {
-        record({QStringLiteral("finished"), file, isLastVideo, 0});
+        record({u"finished"_s, file, isLastVideo, 0});
     }
     void didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo) override
     {
-        record({QStringLiteral("problem"), file, isLastVideo, 0});
+        record({u"problem"_s, file, isLastVideo, 0});
     }
-    void didRanOutOfSpaceOnDisk() override
-    {
-        record({QStringLiteral("nospace"), nullptr, false, 0});
-    }
+    void didRanOutOfSpaceOnDisk() override { record({u"nospace"_s, nullptr, false, 0}); }
     void didFailToRunTool(const FilePtr &file, const QString &reason) override
     {
         // Kept apart from the events, whose order and count the job tests look at.
@@ -64,7 +63,7 @@ public:
     {
         QList<Event> found;
         for (const Event &event : events) {
-            if (event.kind == QLatin1String("finished") || event.kind == QLatin1String("problem"))
+            if (event.kind == "finished"_L1 || event.kind == "problem"_L1)
                 found.append(event);
         }
         return found;

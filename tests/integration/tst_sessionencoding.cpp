@@ -28,6 +28,8 @@
 
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kLongWait = 120000;
@@ -40,14 +42,14 @@ struct RealSession
         server = serverFake.get();
         auto realEncoder = std::make_unique<Encoder>();
         encoder = realEncoder.get();
-        encoder->setWorkFolder(dir.filePath(QStringLiteral("work")));
+        encoder->setWorkFolder(dir.filePath(u"work"_s));
         DataManager::Dependencies parts;
         parts.serverManager = std::move(serverFake);
         parts.keychainManager = std::make_shared<MemoryAccountStore>();
         parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
         parts.encoder = std::move(realEncoder);
         parts.profileStore = &profiles;
-        parts.workFolder = dir.filePath(QStringLiteral("work"));
+        parts.workFolder = dir.filePath(u"work"_s);
         manager = std::make_unique<DataManager>(std::move(parts));
     }
 
@@ -80,8 +82,8 @@ FilePtr addProbed(RealSession &s, const QString &path)
         return {};
     if (file->videoDetail()) {
         file->videoDetail()->setWidthToEncode(160);
-        file->videoDetail()->setMinBitrate(QStringLiteral("200k"));
-        file->videoDetail()->setMaxBitrate(QStringLiteral("300k"));
+        file->videoDetail()->setMinBitrate(u"200k"_s);
+        file->videoDetail()->setMaxBitrate(u"300k"_s);
     }
     return file;
 }
@@ -95,12 +97,12 @@ class TestSessionEncoding final : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+        if (QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty()
+            || QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty())
             QSKIP("ffmpeg and ffprobe are needed");
         QVERIFY(m_clips.isValid());
-        QVERIFY(TestSupport::makeClip(m_clips.filePath(QStringLiteral("a.mov"))));
-        QVERIFY(TestSupport::makeClip(m_clips.filePath(QStringLiteral("b.mov"))));
+        QVERIFY(TestSupport::makeClip(m_clips.filePath(u"a.mov"_s)));
+        QVERIFY(TestSupport::makeClip(m_clips.filePath(u"b.mov"_s)));
     }
 
     void init() { TestSupport::failOnFaultWarnings(); }
@@ -110,10 +112,10 @@ private slots:
     void twoLocalRunsIntoOneFolder()
     {
         RealSession s;
-        const QString output = s.dir.filePath(QStringLiteral("out"));
+        const QString output = s.dir.filePath(u"out"_s);
         for (int run = 1; run <= 2; ++run) {
-            const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
-            const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+            const FilePtr a = addProbed(s, m_clips.filePath(u"a.mov"_s));
+            const FilePtr b = addProbed(s, m_clips.filePath(u"b.mov"_s));
             QVERIFY(a && a->isVideo());
             QVERIFY(b && b->isVideo());
             const int ends = s.notifications.count(kNotificationDidFinishUploading);
@@ -126,10 +128,10 @@ private slots:
         }
         QStringList names = QDir(output).entryList(QDir::Files, QDir::Name);
         QCOMPARE(names.size(), 4);
-        QVERIFY(names.removeOne(QStringLiteral("a.mp4")));
-        QVERIFY(names.removeOne(QStringLiteral("b.mp4")));
+        QVERIFY(names.removeOne(u"a.mp4"_s));
+        QVERIFY(names.removeOne(u"b.mp4"_s));
         const QRegularExpression dated(
-            QStringLiteral(R"(^[ab] \d\d-\d\d-\d{4} \d{1,2}\.\d\d\.\d\d (AM|PM)( \d+)?\.mp4$)"));
+            uR"(^[ab] \d\d-\d\d-\d{4} \d{1,2}\.\d\d\.\d\d (AM|PM)( \d+)?\.mp4$)"_s);
         for (const QString &name : std::as_const(names))
             QVERIFY2(dated.match(name).hasMatch(), qPrintable(name));
         QVERIFY(s.server->batches.isEmpty());
@@ -140,8 +142,8 @@ private slots:
     void uploadRunSendsTheEncodedFiles()
     {
         RealSession s;
-        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
-        const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+        const FilePtr a = addProbed(s, m_clips.filePath(u"a.mov"_s));
+        const FilePtr b = addProbed(s, m_clips.filePath(u"b.mov"_s));
         QVERIFY(a && b);
         s.manager->startUploadProcessForFiles({a, b}, {}, true);
         QVERIFY(s.manager->holdsIdleSleepAssertion());
@@ -185,7 +187,7 @@ private slots:
     {
         QFETCH(bool, local);
         RealSession s;
-        const QString script = s.dir.filePath(QStringLiteral("hung/ffmpeg"));
+        const QString script = s.dir.filePath(u"hung/ffmpeg"_s);
         QVERIFY(QDir().mkpath(QFileInfo(script).path()));
         {
             QFile file(script);
@@ -201,12 +203,10 @@ private slots:
             EncodingSettings::setEncoderStallSeconds(EncodingSettings::kDefaultEncoderStallSeconds);
         });
 
-        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
+        const FilePtr a = addProbed(s, m_clips.filePath(u"a.mov"_s));
         QVERIFY(a && a->isVideo());
         if (local)
-            s.manager->startLocalEncodeForFiles({a},
-                                                QUrl::fromLocalFile(
-                                                    s.dir.filePath(QStringLiteral("out"))));
+            s.manager->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(s.dir.filePath(u"out"_s)));
         else
             s.manager->startUploadProcessForFiles({a}, {}, true);
         QTRY_COMPARE_WITH_TIMEOUT(s.notifications.count(kNotificationDidFinishUploading), 1, 30000);
@@ -214,10 +214,10 @@ private slots:
         QVERIFY(model);
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->row(0).state, RunModel::State::Failed);
-        QCOMPARE(model->row(0).reason, QStringLiteral("the encoder stopped responding"));
+        QCOMPARE(model->row(0).reason, u"the encoder stopped responding"_s);
         QCOMPARE(model->data(model->index(0, RunModel::ReasonColumn), RunModel::ReasonRole)
                      .toString(),
-                 QStringLiteral("the encoder stopped responding"));
+                 u"the encoder stopped responding"_s);
         QCOMPARE(s.manager->failedFiles(), QList<FilePtr>{a});
         QVERIFY(s.server->batches.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(s.encoder->runningProcessCount(), 0, 10000);
@@ -228,8 +228,8 @@ private slots:
     void cancelledRunLeavesNoEncodedCopy()
     {
         RealSession s;
-        const FilePtr a = addProbed(s, m_clips.filePath(QStringLiteral("a.mov")));
-        const FilePtr b = addProbed(s, m_clips.filePath(QStringLiteral("b.mov")));
+        const FilePtr a = addProbed(s, m_clips.filePath(u"a.mov"_s));
+        const FilePtr b = addProbed(s, m_clips.filePath(u"b.mov"_s));
         QVERIFY(a && b);
         s.manager->startUploadProcessForFiles({a, b}, {}, true);
         // The first encoded copy is out with its batch.
@@ -247,9 +247,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.encoder->runningProcessCount(), 0, kLongWait);
         QVERIFY(!QFileInfo::exists(copy));
         QVERIFY(!a->videoDetail()->encodeSuccess());
-        QDirIterator left(s.dir.filePath(QStringLiteral("work")),
-                          QDir::Files,
-                          QDirIterator::Subdirectories);
+        QDirIterator left(s.dir.filePath(u"work"_s), QDir::Files, QDirIterator::Subdirectories);
         QStringList files;
         while (left.hasNext())
             files << left.next();

@@ -73,7 +73,8 @@ void TestUploadRetries::init()
     TestSupport::failOnFaultWarnings();
     QVERIFY(m_server.reset());
     ServerSettings::setTrustedCAFile(m_server.caPath());
-    QSettings(u"Orrindale"_s, u"Pavlex"_s).remove(QLatin1String(ServerSettings::kRetryAttemptsKey));
+    QSettings(u"Orrindale"_s, u"Pavlex"_s)
+        .remove(QLatin1StringView(ServerSettings::kRetryAttemptsKey));
     m_recorder = std::make_unique<Recorder>();
     m_client = std::make_unique<ServerManagerHTTP>();
     m_client->setDelegate(m_recorder.get());
@@ -198,7 +199,7 @@ void TestUploadRetries::failures()
 
     if (attempts >= 0)
         QSettings(u"Orrindale"_s, u"Pavlex"_s)
-            .setValue(QLatin1String(ServerSettings::kRetryAttemptsKey), attempts);
+            .setValue(QLatin1StringView(ServerSettings::kRetryAttemptsKey), attempts);
     QVERIFY(signInDemo());
     QVERIFY(m_server.setSwitches(fault));
     const FilePtr a = makeFile(u"a.mov"_s, 256 * 1024);

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class TestControls : public QObject
 {
     Q_OBJECT
@@ -83,14 +85,14 @@ void TestControls::hexColor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("expected");
 
-    QTest::newRow("#RRGGBB") << u"#666666"_qs << QColor(0x66, 0x66, 0x66);
-    QTest::newRow("RRGGBB without #") << u"666666"_qs << QColor(0x66, 0x66, 0x66);
-    QTest::newRow("lower case") << u"#00a9e8"_qs << QColor(0x00, 0xa9, 0xe8);
-    QTest::newRow("#RGB doubles digits") << u"#FA3"_qs << QColor(0xff, 0xaa, 0x33);
-    QTest::newRow("#ARGB") << u"#8F00"_qs << QColor(0xff, 0x00, 0x00, 0x88);
-    QTest::newRow("#AARRGGBB") << u"#80FF0000"_qs << QColor(0xff, 0x00, 0x00, 128);
-    QTest::newRow("every # removed") << u"##ed#eded"_qs << QColor(0xed, 0xed, 0xed);
-    QTest::newRow("#dfdfdf") << u"#dfdfdf"_qs << QColor(0xdf, 0xdf, 0xdf);
+    QTest::newRow("#RRGGBB") << u"#666666"_s << QColor(0x66, 0x66, 0x66);
+    QTest::newRow("RRGGBB without #") << u"666666"_s << QColor(0x66, 0x66, 0x66);
+    QTest::newRow("lower case") << u"#00a9e8"_s << QColor(0x00, 0xa9, 0xe8);
+    QTest::newRow("#RGB doubles digits") << u"#FA3"_s << QColor(0xff, 0xaa, 0x33);
+    QTest::newRow("#ARGB") << u"#8F00"_s << QColor(0xff, 0x00, 0x00, 0x88);
+    QTest::newRow("#AARRGGBB") << u"#80FF0000"_s << QColor(0xff, 0x00, 0x00, 128);
+    QTest::newRow("every # removed") << u"##ed#eded"_s << QColor(0xed, 0xed, 0xed);
+    QTest::newRow("#dfdfdf") << u"#dfdfdf"_s << QColor(0xdf, 0xdf, 0xdf);
 }
 
 void TestControls::hexColor()
@@ -108,10 +110,10 @@ void TestControls::hexColor()
 void TestControls::hexColorError_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("five digits") << u"#12345"_qs;
+    QTest::newRow("five digits") << u"#12345"_s;
     QTest::newRow("empty") << QString();
-    QTest::newRow("only #") << u"#"_qs;
-    QTest::newRow("seven digits") << u"1234567"_qs;
+    QTest::newRow("only #") << u"#"_s;
+    QTest::newRow("seven digits") << u"1234567"_s;
 }
 
 void TestControls::hexColorError()
@@ -119,20 +121,20 @@ void TestControls::hexColorError()
     QFETCH(QString, text);
     Color::HexColorError error;
     QVERIFY(!Color::colorWithHexString(text, &error).isValid());
-    QCOMPARE(error.name, u"Invalid color value"_qs);
+    QCOMPARE(error.name, u"Invalid color value"_s);
     QCOMPARE(error.reason,
-             u"Color value "_qs + text
+             u"Color value "_s + text
                  + u" is invalid.  It should be a hex value of the form #RBG, #ARGB, #RRGGBB, "
-                   u"or #AARRGGBB"_qs);
+                   u"or #AARRGGBB"_s);
     // Without an error to fill in it still just fails.
     QVERIFY(!Color::colorWithHexString(text).isValid());
 }
 
 void TestControls::hexColorNonHexDigitsCountAsZero()
 {
-    QCOMPARE(Color::colorComponentFrom(u"ZZ"_qs, 0, 2), 0.0);
-    QCOMPARE(Color::colorWithHexString(u"#ZZ0000"_qs).rgba(), QColor(0, 0, 0).rgba());
-    QCOMPARE(Color::colorComponentFrom(u"F"_qs, 0, 1), 1.0);
+    QCOMPARE(Color::colorComponentFrom(u"ZZ"_s, 0, 2), 0.0);
+    QCOMPARE(Color::colorWithHexString(u"#ZZ0000"_s).rgba(), QColor(0, 0, 0).rgba());
+    QCOMPARE(Color::colorComponentFrom(u"F"_s, 0, 1), 1.0);
 }
 
 void TestControls::titleRectForBounds_data()
@@ -171,7 +173,7 @@ void TestControls::roundedViewTypes()
     }
     QVERIFY(RoundedView::partsForType(19).isEmpty());
     QVERIFY(RoundedView::partsForType(-1).isEmpty());
-    QCOMPARE(RoundedView::partsForType(3).at(0), u"background_textfield_grey_left.png"_qs);
+    QCOMPARE(RoundedView::partsForType(3).at(0), u"background_textfield_grey_left.png"_s);
     QCOMPARE(RoundedView::partsForType(3).at(1), RoundedView::partsForType(1).at(1));
     QCOMPARE(RoundedView::partsForType(3).at(2), RoundedView::partsForType(1).at(2));
 
@@ -195,7 +197,7 @@ QImage renderAt(QWidget *widget, qreal ratio)
 
 QImage part(const QString &name)
 {
-    QImage image(Images::resourcePath(name).chopped(4) + u"@2x.png"_qs);
+    QImage image(Images::resourcePath(name).chopped(4) + u"@2x.png"_s);
     image.setDevicePixelRatio(1);
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -241,14 +243,14 @@ void TestControls::ninePartKeepsItsCorners()
 void TestControls::imageViewDrawsTheTwoXPicture()
 {
     ImageView view;
-    view.setImageName(u"checkbox_checked.png"_qs);
+    view.setImageName(u"checkbox_checked.png"_s);
     view.resize(15, 13);
-    QCOMPARE(renderAt(&view, 2.0), part(u"checkbox_checked.png"_qs));
+    QCOMPARE(renderAt(&view, 2.0), part(u"checkbox_checked.png"_s));
 
     ButtonWithImage button;
-    button.setNormalImage(Images::icon(u"button_titlebar_projects.png"_qs));
+    button.setNormalImage(Images::icon(u"button_titlebar_projects.png"_s));
     button.resize(125, 28);
-    QCOMPARE(renderAt(&button, 2.0), part(u"button_titlebar_projects.png"_qs));
+    QCOMPARE(renderAt(&button, 2.0), part(u"button_titlebar_projects.png"_s));
 }
 
 void TestControls::roundedButtonBackgrounds_data()
@@ -274,13 +276,13 @@ void TestControls::roundedButtonBackgrounds()
     RoundedButton button;
     button.resize(120, 40);
     button.setType(type);
-    button.setTitleString(u"Upload"_qs);
+    button.setTitleString(u"Upload"_s);
     button.show();
     QCOMPARE(button.backgroundView()->type(), normal);
     QCOMPARE(button.backgroundView()->geometry(), button.rect());
     QCOMPARE(button.titleLabel()->font().pixelSize(), fontSize);
     QVERIFY(button.titleLabel()->font().bold());
-    QCOMPARE(button.titleLabel()->text(), u"Upload"_qs);
+    QCOMPARE(button.titleLabel()->text(), u"Upload"_s);
     QCOMPARE(button.titleLabel()->geometry(),
              TextFieldGeometry::titleRectForBounds(button.titleLabel(), button.rect()));
 
@@ -360,7 +362,7 @@ void TestControls::buttonWithIconGrowsForItsTitle()
     button.setTitleFont(Fonts::helveticaNeueBold(12));
     QCOMPARE(button.iconImageView()->geometry(), QRect(0, 0, 26, 26));
 
-    const QString shortTitle = u"Back"_qs;
+    const QString shortTitle = u"Back"_s;
     button.setTitleString(shortTitle);
     const QSize shortSize = TextFieldGeometry::drawnSize(shortTitle, button.titleFont());
     QVERIFY(26 + shortSize.width() + 9 <= 100);
@@ -369,7 +371,7 @@ void TestControls::buttonWithIconGrowsForItsTitle()
     QCOMPARE(button.titleLabel()->width(), shortSize.width() + 5);
     QCOMPARE(button.titleLabel()->height(), shortSize.height());
 
-    const QString longTitle = u"someone.with.a.long.name@example.org"_qs;
+    const QString longTitle = u"someone.with.a.long.name@example.org"_s;
     button.setTitleString(longTitle);
     const QSize longSize = TextFieldGeometry::drawnSize(longTitle, button.titleFont());
     QVERIFY(longSize.width() > 80);
@@ -387,8 +389,8 @@ void TestControls::buttonWithIconHighlightAndEnable()
 {
     ButtonWithIcon button;
     button.resize(100, 26);
-    const QIcon icon = Images::icon(u"icon_user.png"_qs);
-    const QIcon selected = Images::icon(u"icon_user_selected.png"_qs);
+    const QIcon icon = Images::icon(u"icon_user.png"_s);
+    const QIcon selected = Images::icon(u"icon_user_selected.png"_s);
     QVERIFY(!icon.isNull());
     QVERIFY(!selected.isNull());
     button.setIcon(icon);
@@ -413,7 +415,7 @@ void TestControls::buttonWithIconHighlightAndEnable()
     QCOMPARE(clicked.count(), 1);
 
     // A new icon shows at once, also while the button is pressed.
-    const QIcon home = Images::icon(u"icon_home.png"_qs);
+    const QIcon home = Images::icon(u"icon_home.png"_s);
     QTest::mousePress(&button, Qt::LeftButton);
     button.setIcon(home);
     QCOMPARE(button.iconImageView()->image().cacheKey(), home.cacheKey());
@@ -433,8 +435,8 @@ struct ImageButtonFixture
         button.setSelectedImage(selected);
         button.show();
     }
-    QIcon normal = Images::icon(u"button_titlebar_media_lib.png"_qs);
-    QIcon selected = Images::icon(u"button_titlebar_media_lib_selected.png"_qs);
+    QIcon normal = Images::icon(u"button_titlebar_media_lib.png"_s);
+    QIcon selected = Images::icon(u"button_titlebar_media_lib_selected.png"_s);
     ButtonWithImage button;
 };
 
@@ -505,9 +507,9 @@ void TestControls::buttonWithImageSelectedAndDisabledIsInert()
 void TestControls::buttonWithImageShowsNewImagesOnlyInTheirState()
 {
     ButtonWithImage button;
-    const QIcon a = Images::icon(u"icon_home.png"_qs);
-    const QIcon b = Images::icon(u"icon_home_selected.png"_qs);
-    const QIcon c = Images::icon(u"icon_user.png"_qs);
+    const QIcon a = Images::icon(u"icon_home.png"_s);
+    const QIcon b = Images::icon(u"icon_home_selected.png"_s);
+    const QIcon c = Images::icon(u"icon_user.png"_s);
     button.setNormalImage(a);
     QCOMPARE(button.image().cacheKey(), a.cacheKey());
     button.setHighlightedImage(b);
@@ -530,10 +532,10 @@ void TestControls::checkboxTogglesOnRelease()
     box.resize(200, 20);
     box.show();
     QVERIFY(!box.isSelected());
-    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_unchecked.png"_qs);
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_unchecked.png"_s);
     QCOMPARE(box.checkboxImageView()->size(), QSize(15, 13));
     QCOMPARE(box.checkboxImageView()->x(), 0);
-    box.setTitleString(u"Preserve original"_qs);
+    box.setTitleString(u"Preserve original"_s);
     QCOMPARE(box.titleLabel()->x(), 20);
     QCOMPARE(box.titleLabel()->width(), 180);
 
@@ -543,7 +545,7 @@ void TestControls::checkboxTogglesOnRelease()
     QCOMPARE(clicked.count(), 0);
     QTest::mouseRelease(&box, Qt::LeftButton);
     QVERIFY(box.isSelected());
-    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_qs);
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_s);
     QCOMPARE(clicked.count(), 1);
     click(&box);
     QVERIFY(!box.isSelected());
@@ -556,7 +558,7 @@ void TestControls::checkboxTogglesOnRelease()
 void TestControls::assistiveActionsGoTheWayOfAPress()
 {
     Checkbox box;
-    box.setTitleString(u"Remember me"_qs);
+    box.setTitleString(u"Remember me"_s);
     box.resize(200, 20);
     box.show();
     QSignalSpy boxClicked(&box, &Checkbox::clicked);
@@ -567,7 +569,7 @@ void TestControls::assistiveActionsGoTheWayOfAPress()
     actions->doAction(QAccessibleActionInterface::toggleAction());
     QTRY_VERIFY(box.isSelected());
     QVERIFY(accessible->state().checked);
-    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_qs);
+    QCOMPARE(box.checkboxImageView()->imageName(), u"checkbox_checked.png"_s);
     QCOMPARE(boxClicked.count(), 1);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!box.isSelected());
@@ -584,7 +586,7 @@ void TestControls::assistiveActionsGoTheWayOfAPress()
     QCOMPARE(boxClicked.count(), 4);
 
     ImageButtonFixture f;
-    f.button.setAccessibleName(u"Projects"_qs);
+    f.button.setAccessibleName(u"Projects"_s);
     f.button.setDisableAfterSelected(true);
     QSignalSpy imageClicked(&f.button, &ButtonWithImage::clicked);
     QAccessibleInterface *image = QAccessible::queryAccessibleInterface(&f.button);
@@ -613,22 +615,22 @@ StyledButton *makeButton(const QString &kind, QWidget *parent)
     if (kind == u"RoundedButton") {
         auto *b = new RoundedButton(parent);
         b->setType(Theme::ButtonType::BigBlue);
-        b->setTitleString(u"Go"_qs);
+        b->setTitleString(u"Go"_s);
         return b;
     }
     if (kind == u"ButtonWithIcon") {
         auto *b = new ButtonWithIcon(parent);
-        b->setTitleString(u"Go"_qs);
+        b->setTitleString(u"Go"_s);
         return b;
     }
     if (kind == u"ButtonWithImage") {
         auto *b = new ButtonWithImage(parent);
-        b->setNormalImage(Images::icon(u"icon_user.png"_qs));
-        b->setAccessibleName(u"Go"_qs);
+        b->setNormalImage(Images::icon(u"icon_user.png"_s));
+        b->setAccessibleName(u"Go"_s);
         return b;
     }
     auto *b = new Checkbox(parent);
-    b->setTitleString(u"Go"_qs);
+    b->setTitleString(u"Go"_s);
     return b;
 }
 
@@ -638,10 +640,10 @@ void TestControls::keyboardOperatesEachButton_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("role");
-    QTest::newRow("RoundedButton") << u"RoundedButton"_qs << int(QAccessible::Button);
-    QTest::newRow("ButtonWithIcon") << u"ButtonWithIcon"_qs << int(QAccessible::Button);
-    QTest::newRow("ButtonWithImage") << u"ButtonWithImage"_qs << int(QAccessible::Button);
-    QTest::newRow("Checkbox") << u"Checkbox"_qs << int(QAccessible::CheckBox);
+    QTest::newRow("RoundedButton") << u"RoundedButton"_s << int(QAccessible::Button);
+    QTest::newRow("ButtonWithIcon") << u"ButtonWithIcon"_s << int(QAccessible::Button);
+    QTest::newRow("ButtonWithImage") << u"ButtonWithImage"_s << int(QAccessible::Button);
+    QTest::newRow("Checkbox") << u"Checkbox"_s << int(QAccessible::CheckBox);
 }
 
 // Tab reaches the control and shows the ring; Space (on release) and Return each send one
@@ -679,7 +681,7 @@ void TestControls::keyboardOperatesEachButton()
 
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
     QVERIFY(accessible);
-    QCOMPARE(accessible->text(QAccessible::Name), u"Go"_qs);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Go"_s);
     QCOMPARE(int(accessible->role()), role);
 
     field->setFocus(Qt::MouseFocusReason);
@@ -702,7 +704,7 @@ void TestControls::disabledAndInertButtonsTakeNoFocus()
     QCOMPARE(icon.focusPolicy(), Qt::NoFocus);
 
     ButtonWithImage image;
-    image.setSelectedImage(Images::icon(u"icon_user_selected.png"_qs));
+    image.setSelectedImage(Images::icon(u"icon_user_selected.png"_s));
     image.setDisableAfterSelected(true);
     QCOMPARE(image.focusPolicy(), Qt::StrongFocus);
     image.setSelected(true);

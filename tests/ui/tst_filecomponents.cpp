@@ -34,9 +34,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-FilePtr makeVideo(QSize size, const QString &name = QStringLiteral("/clips/a.mov"))
+FilePtr makeVideo(QSize size, const QString &name = u"/clips/a.mov"_s)
 {
     auto file = std::make_shared<File>();
     file->setUrl(QUrl::fromLocalFile(name));
@@ -51,7 +53,7 @@ FilePtr makeVideo(QSize size, const QString &name = QStringLiteral("/clips/a.mov
 FilePtr makeAudio()
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/clips/tone.wav")));
+    file->setUrl(QUrl::fromLocalFile(u"/clips/tone.wav"_s));
     file->setIsAudio(true);
     file->setVideoDetail(std::make_shared<VideoDetail>());
     return file;
@@ -169,10 +171,10 @@ void TestFileComponents::videoRowOffersItsSizes()
 
     const QStringList shown = items(cell.selectFormatPopupButton());
     QCOMPARE(shown.size(), expected.size());
-    QCOMPARE(shown.constFirst(), u"1920x1080"_qs);
-    QCOMPARE(shown.contains(u"Do Not Encode"_qs), hasDoNotEncode);
+    QCOMPARE(shown.constFirst(), u"1920x1080"_s);
+    QCOMPARE(shown.contains(u"Do Not Encode"_s), hasDoNotEncode);
     if (hasDoNotEncode)
-        QCOMPARE(shown.constLast(), u"Do Not Encode"_qs);
+        QCOMPARE(shown.constLast(), u"Do Not Encode"_s);
     QCOMPARE(cell.resolutionsByWidth(), expected);
     QVERIFY(!cell.selectFormatPopupButton()->isHidden());
     QVERIFY(!cell.selectFormatPopupButtonBackground()->isHidden());
@@ -197,7 +199,7 @@ void TestFileComponents::doNotEncodeIsKeptWhenTheRowIsFilledAgain()
     cell.setFile(file);
     PopUpButton *popup = cell.selectFormatPopupButton();
     const int last = popup->count() - 1;
-    QCOMPARE(popup->itemText(last), u"Do Not Encode"_qs);
+    QCOMPARE(popup->itemText(last), u"Do Not Encode"_s);
     popup->setCurrentIndex(last);
     emit popup->activated(last);
     QCOMPARE(file->videoDetail()->widthToEncode(), 0);
@@ -205,7 +207,7 @@ void TestFileComponents::doNotEncodeIsKeptWhenTheRowIsFilledAgain()
     QVERIFY(file->videoDetail()->minBitrate().isEmpty());
     QCOMPARE(table.changed, QList<FilePtr>{file});
 
-    cell.setFile(makeVideo({640, 360}, u"/other.mov"_qs)); // reused for another row
+    cell.setFile(makeVideo({640, 360}, u"/other.mov"_s)); // reused for another row
     cell.setFile(file);
     QCOMPARE(popup->currentIndex(), last);
     QCOMPARE(file->videoDetail()->widthToEncode(), 0);
@@ -235,20 +237,20 @@ void TestFileComponents::rowWithoutVideo()
     cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasPreserveOriginal(true);
     auto document = std::make_shared<File>();
-    document->setUrl(QUrl::fromLocalFile(u"/docs/notes.pdf"_qs));
-    document->setRelativePath(u"docs/notes.pdf"_qs);
+    document->setUrl(QUrl::fromLocalFile(u"/docs/notes.pdf"_s));
+    document->setRelativePath(u"docs/notes.pdf"_s);
     cell.setFile(document);
     QVERIFY(cell.selectFormatPopupButton()->isHidden());
     QVERIFY(cell.selectFormatPopupButtonBackground()->isHidden());
     QVERIFY(cell.preserveOriginalCheckbox()->isHidden());
-    QCOMPARE(cell.filenameText(), u"notes.pdf"_qs);
-    QCOMPARE(cell.relPathLabel()->text(), u"docs/notes.pdf"_qs);
+    QCOMPARE(cell.filenameText(), u"notes.pdf"_s);
+    QCOMPARE(cell.relPathLabel()->text(), u"docs/notes.pdf"_s);
 
     auto folder = std::make_shared<File>();
-    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_qs));
+    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_s));
     folder->setIsFolderEntry(true);
     cell.setFile(folder);
-    QCOMPARE(cell.filenameText(), u"Folder: Trip"_qs);
+    QCOMPARE(cell.filenameText(), u"Folder: Trip"_s);
     QVERIFY(cell.relPathLabel()->isHidden());
 
     // Audio offers the check box but no sizes.
@@ -320,14 +322,14 @@ void TestFileComponents::longNamesAreShortenedInTheMiddle()
 {
     FileCell cell;
     cell.resize(520, FileCell::kRowHeight);
-    const QString name = u"a-very-long-file-name-from-the-camera-card-take-0042-final-final.mov"_qs;
-    cell.setFile(makeVideo({1280, 720}, u"/clips/"_qs + name));
+    const QString name = u"a-very-long-file-name-from-the-camera-card-take-0042-final-final.mov"_s;
+    cell.setFile(makeVideo({1280, 720}, u"/clips/"_s + name));
     const QString shown = cell.filenameLabel()->text();
     QVERIFY(shown.size() < name.size());
-    QVERIFY(shown.startsWith(u"a-very"_qs));
-    QVERIFY(shown.endsWith(u"final.mov"_qs));
+    QVERIFY(shown.startsWith(u"a-very"_s));
+    QVERIFY(shown.endsWith(u"final.mov"_s));
     QVERIFY(shown.contains(QChar(0x2026)));
-    QCOMPARE(cell.filenameLabel()->toolTip(), u"/clips/"_qs + name);
+    QCOMPARE(cell.filenameLabel()->toolTip(), u"/clips/"_s + name);
 }
 
 void TestFileComponents::modelGivesEveryFileItsSizeAsItEnters()
@@ -339,7 +341,7 @@ void TestFileComponents::modelGivesEveryFileItsSizeAsItEnters()
     model.setHasPreserveOriginal(true);
     QList<FilePtr> files;
     for (int i = 0; i < 50; ++i)
-        files.append(makeVideo({1920, 1080}, u"/clips/%1.mov"_qs.arg(i)));
+        files.append(makeVideo({1920, 1080}, u"/clips/%1.mov"_s.arg(i)));
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     model.appendFiles(files);
     QCOMPARE(inserted.size(), 1);
@@ -356,13 +358,13 @@ void TestFileComponents::modelColumns()
     model.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     model.setHasPreserveOriginal(true);
     const FilePtr video = makeVideo({1920, 1080});
-    video->setRelativePath(u"clips/a.mov"_qs);
+    video->setRelativePath(u"clips/a.mov"_s);
     const FilePtr audio = makeAudio();
     model.appendFiles({video, audio});
     QVERIFY(model.containsUrl(video->url()));
-    QCOMPARE(model.index(0, FileListModel::NameColumn).data().toString(), u"a.mov"_qs);
-    QCOMPARE(model.index(0, FileListModel::RelativePathColumn).data().toString(), u"clips/a.mov"_qs);
-    QCOMPARE(model.index(0, FileListModel::SizeColumn).data().toString(), u"1920x1080"_qs);
+    QCOMPARE(model.index(0, FileListModel::NameColumn).data().toString(), u"a.mov"_s);
+    QCOMPARE(model.index(0, FileListModel::RelativePathColumn).data().toString(), u"clips/a.mov"_s);
+    QCOMPARE(model.index(0, FileListModel::SizeColumn).data().toString(), u"1920x1080"_s);
     QCOMPARE(model.index(1, FileListModel::SizeColumn).data(), QVariant());
     const QModelIndex preserve = model.index(1, FileListModel::PreserveOriginalColumn);
     QCOMPARE(preserve.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -381,7 +383,7 @@ void TestFileComponents::titlesInsideButtonsKeepTheirColour()
     // A label inside a button draws with the button's text role; the colour set on it must
     // be the one drawn (white on the tags, not the style's dark button text).
     TagButton tag;
-    tag.setTitleString(u"news"_qs);
+    tag.setTitleString(u"news"_s);
     QLabel *label = tag.titleLabel();
     QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::white));
     Checkbox box;
@@ -401,12 +403,12 @@ void TestFileComponents::tagFieldShowsAFocusBorderButCreditFieldsDoNot()
     auto *credits = new CreditsView(&window);
     credits->move(0, 100);
     auto credit = std::make_shared<Credit>();
-    credit->setName(u"Director"_qs);
+    credit->setName(u"Director"_s);
     credits->setCredits(QList<CreditPtr>{credit});
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QWidget *border = tags->findChild<QWidget *>(u"focusBorder"_qs);
+    QWidget *border = tags->findChild<QWidget *>(u"focusBorder"_s);
     QVERIFY(border);
     QLineEdit *creditField = credits->creditInputViews().constFirst()->textField();
     creditField->setFocus(Qt::TabFocusReason);
@@ -418,18 +420,18 @@ void TestFileComponents::tagFieldShowsAFocusBorderButCreditFieldsDoNot()
     creditField->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(creditField->hasFocus());
     QVERIFY(!border->isVisible());
-    QVERIFY(credits->findChildren<QWidget *>(u"focusBorder"_qs).isEmpty());
+    QVERIFY(credits->findChildren<QWidget *>(u"focusBorder"_s).isEmpty());
 }
 
 void TestFileComponents::tagIsTrimmed()
 {
     TagsView tags;
     tags.resize(306, TagsView::kFieldHeight);
-    tags.tagTextField()->setText(u"  \n news\t "_qs);
+    tags.tagTextField()->setText(u"  \n news\t "_s);
     tags.addTagsButtonDidTouch();
-    QCOMPARE(tags.tags(), QStringList{u"news"_qs});
+    QCOMPARE(tags.tags(), QStringList{u"news"_s});
     QCOMPARE(tags.tagButtons().size(), 1);
-    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"news"_qs);
+    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"news"_s);
     QVERIFY(tags.tagTextField()->text().isEmpty());
     // The first row lies 10 below the field.
     QCOMPARE(tags.tagButtons().constFirst()->geometry(),
@@ -442,7 +444,7 @@ void TestFileComponents::emptyTagIsNotAdded()
     tags.resize(306, TagsView::kFieldHeight);
     FrameRecorder form;
     tags.setDelegate(&form);
-    tags.tagTextField()->setText(u"   "_qs);
+    tags.tagTextField()->setText(u"   "_s);
     tags.addTagsButtonDidTouch();
     QVERIFY(tags.tags().isEmpty());
     QCOMPARE(tags.height(), TagsView::kFieldHeight);
@@ -457,17 +459,17 @@ void TestFileComponents::deletingATagRemovesEveryButtonShowingIt()
     tags.resize(306, TagsView::kFieldHeight);
     tags.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tags));
-    for (const QString &tag : {u"rushes"_qs, u"dailies"_qs, u"rushes"_qs}) {
+    for (const QString &tag : {u"rushes"_s, u"dailies"_s, u"rushes"_s}) {
         tags.tagTextField()->setText(tag);
         tags.addTagsButtonDidTouch();
     }
     QCOMPARE(tags.tagButtons().size(), 3);
-    QCOMPARE(tags.tags(), (QStringList{u"rushes"_qs, u"dailies"_qs, u"rushes"_qs}));
+    QCOMPARE(tags.tags(), (QStringList{u"rushes"_s, u"dailies"_s, u"rushes"_s}));
     const QPoint first = tags.tagButtons().constFirst()->pos();
     QTest::mouseClick(tags.tagButtons().constLast(), Qt::LeftButton);
-    QCOMPARE(tags.tags(), QStringList{u"dailies"_qs});
+    QCOMPARE(tags.tags(), QStringList{u"dailies"_s});
     QCOMPARE(tags.tagButtons().size(), 1);
-    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"dailies"_qs);
+    QCOMPARE(tags.tagButtons().constFirst()->titleString(), u"dailies"_s);
     // The one left moves to the first place.
     QCOMPARE(tags.tagButtons().constFirst()->pos(), first);
 }
@@ -478,7 +480,7 @@ void TestFileComponents::newRowWhenATagDoesNotFit()
     tags.resize(306, TagsView::kFieldHeight);
     FrameRecorder form;
     tags.setDelegate(&form);
-    tags.tagTextField()->setText(u"first"_qs);
+    tags.tagTextField()->setText(u"first"_s);
     tags.addTagsButtonDidTouch();
     QCOMPARE(form.changes, 1);
     const int oneRow = tags.height();
@@ -487,7 +489,7 @@ void TestFileComponents::newRowWhenATagDoesNotFit()
 
     int added = 0;
     while (tags.rowCount() == 1) {
-        tags.tagTextField()->setText(u"tag%1"_qs.arg(++added));
+        tags.tagTextField()->setText(u"tag%1"_s.arg(++added));
         tags.addTagsButtonDidTouch();
         QVERIFY(added < 50);
     }
@@ -514,7 +516,7 @@ void TestFileComponents::deletingTheOnlyTagRestoresTheHeight()
     tags.resize(306, 40);
     FrameRecorder form;
     tags.setDelegate(&form);
-    tags.tagTextField()->setText(u"only"_qs);
+    tags.tagTextField()->setText(u"only"_s);
     tags.addTagsButtonDidTouch();
     QCOMPARE(tags.height(), 76);
     tags.deleteTagButton(tags.tagButtons().constFirst());
@@ -523,11 +525,11 @@ void TestFileComponents::deletingTheOnlyTagRestoresTheHeight()
     QVERIFY(tags.tags().isEmpty());
 
     // Clearing removes every tag and row.
-    for (const QString &tag : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+    for (const QString &tag : {u"a"_s, u"b"_s, u"c"_s}) {
         tags.tagTextField()->setText(tag);
         tags.addTagsButtonDidTouch();
     }
-    tags.tagTextField()->setText(u"typed"_qs);
+    tags.tagTextField()->setText(u"typed"_s);
     tags.clearView();
     QVERIFY(tags.tags().isEmpty());
     QVERIFY(tags.tagButtons().isEmpty());
@@ -541,7 +543,7 @@ void TestFileComponents::wideTagIsShortened()
     tags.resize(306, TagsView::kFieldHeight);
     FrameRecorder form;
     tags.setDelegate(&form);
-    const QString wide = QString(80, QLatin1Char('W'));
+    const QString wide = QString(80, u'W');
     tags.tagTextField()->setText(wide);
     tags.addTagsButtonDidTouch();
     TagButton *button = tags.tagButtons().constFirst();
@@ -557,8 +559,8 @@ void TestFileComponents::wideTagIsShortened()
 
     // Up to 260 points the label is the text's width + 5, the button 40 more.
     TagButton narrow;
-    narrow.setTitleString(u"ok"_qs);
-    const int text = QFontMetrics(narrow.titleLabel()->font()).horizontalAdvance(u"ok"_qs);
+    narrow.setTitleString(u"ok"_s);
+    const int text = QFontMetrics(narrow.titleLabel()->font()).horizontalAdvance(u"ok"_s);
     QCOMPARE(narrow.width(), text + 5 + 40);
 }
 
@@ -567,7 +569,7 @@ void TestFileComponents::tagButtonSendsOnReleaseAnywhereAndFromTheKeyboard()
     QWidget window;
     window.resize(400, 100);
     auto *button = new TagButton(&window);
-    button->setTitleString(u"news"_qs);
+    button->setTitleString(u"news"_s);
     button->move(10, 10);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -582,7 +584,7 @@ void TestFileComponents::tagButtonSendsOnReleaseAnywhereAndFromTheKeyboard()
     QCOMPARE(clicked.size(), 1);
 
     QCOMPARE(button->focusPolicy(), Qt::StrongFocus);
-    QCOMPARE(button->accessibleName(), u"news"_qs);
+    QCOMPARE(button->accessibleName(), u"news"_s);
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Space);
     QCOMPARE(clicked.size(), 2);
@@ -602,14 +604,14 @@ void TestFileComponents::managedTagging()
     QVERIFY(!tags.managedTagsDropdown()->isHidden());
 
     PopUpButton *dropdown = tags.managedTagsDropdown();
-    dropdown->addItems({QString(), u"Sports"_qs, u"Politics"_qs});
+    dropdown->addItems({QString(), u"Sports"_s, u"Politics"_s});
     dropdown->setCurrentIndex(2);
-    tags.tagTextField()->setText(u"typed by hand"_qs); // tags come from the drop-down only
+    tags.tagTextField()->setText(u"typed by hand"_s); // tags come from the drop-down only
     tags.addTagsButtonDidTouch();
-    QCOMPARE(tags.tags(), QStringList{u"Politics"_qs});
+    QCOMPARE(tags.tags(), QStringList{u"Politics"_s});
     QCOMPARE(dropdown->currentIndex(), 0);
     tags.addTagsButtonDidTouch(); // the empty item adds nothing
-    QCOMPARE(tags.tags(), QStringList{u"Politics"_qs});
+    QCOMPARE(tags.tags(), QStringList{u"Politics"_s});
 }
 
 void TestFileComponents::creditsHeights()
@@ -626,7 +628,7 @@ void TestFileComponents::creditsHeights()
     QCOMPARE(view.placeholderTextField()->y(), heading + 14);
 
     QList<CreditPtr> credits;
-    for (const QString &name : {u"Director"_qs, u"Camera"_qs, u"Editor"_qs}) {
+    for (const QString &name : {u"Director"_s, u"Camera"_s, u"Editor"_s}) {
         credits.append(std::make_shared<Credit>());
         credits.constLast()->setName(name);
     }
@@ -658,18 +660,18 @@ void TestFileComponents::creditsWithValues()
 {
     CreditsView view;
     QList<CreditPtr> credits;
-    for (const QString &name : {u"Director"_qs, u"Camera"_qs}) {
+    for (const QString &name : {u"Director"_s, u"Camera"_s}) {
         credits.append(std::make_shared<Credit>());
         credits.constLast()->setName(name);
     }
     view.setCredits(credits);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QTest::keyClicks(view.creditInputViews().at(0)->textField(), u" Jo Marlow "_qs);
+    QTest::keyClicks(view.creditInputViews().at(0)->textField(), u" Jo Marlow "_s);
     const QList<CreditPtr> values = view.creditsWithValues();
     QCOMPARE(values.size(), 2);
     QCOMPARE(values.at(0), credits.at(0)); // the same records
-    QCOMPARE(values.at(0)->stringValue(), u" Jo Marlow "_qs);
+    QCOMPARE(values.at(0)->stringValue(), u" Jo Marlow "_s);
     QVERIFY(values.at(1)->stringValue().isEmpty());
 }
 
@@ -678,10 +680,10 @@ void TestFileComponents::dropAreaRefusesDragsWithoutFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<Qt::DropActions>("actions");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("text") << u"text"_qs << Qt::DropActions(Qt::CopyAction) << false;
-    QTest::newRow("web address") << u"web"_qs << Qt::DropActions(Qt::CopyAction) << false;
-    QTest::newRow("files, move only") << u"files"_qs << Qt::DropActions(Qt::MoveAction) << false;
-    QTest::newRow("files") << u"files"_qs << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+    QTest::newRow("text") << u"text"_s << Qt::DropActions(Qt::CopyAction) << false;
+    QTest::newRow("web address") << u"web"_s << Qt::DropActions(Qt::CopyAction) << false;
+    QTest::newRow("files, move only") << u"files"_s << Qt::DropActions(Qt::MoveAction) << false;
+    QTest::newRow("files") << u"files"_s << Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
                            << true;
 }
 
@@ -694,12 +696,12 @@ void TestFileComponents::dropAreaRefusesDragsWithoutFiles()
     area.resize(300, 200);
     QVERIFY(area.acceptDrops());
     QMimeData mime;
-    if (kind == u"text"_qs)
-        mime.setText(u"/home/alice/clip.mov"_qs);
-    else if (kind == u"web"_qs)
-        mime.setUrls({QUrl(u"https://example.org/clip.mov"_qs)});
+    if (kind == u"text"_s)
+        mime.setText(u"/home/alice/clip.mov"_s);
+    else if (kind == u"web"_s)
+        mime.setUrls({QUrl(u"https://example.org/clip.mov"_s)});
     else
-        mime.setUrls({QUrl::fromLocalFile(u"/home/alice/clip.mov"_qs)});
+        mime.setUrls({QUrl::fromLocalFile(u"/home/alice/clip.mov"_s)});
     QDragEnterEvent enter(QPoint(50, 50), actions, &mime, Qt::LeftButton, {});
     enter.setAccepted(false);
     QApplication::sendEvent(&area, &enter);
@@ -737,7 +739,7 @@ void TestFileComponents::dropWithoutFilesChangesNothing()
     Area direct;
     direct.setDelegate(&form);
     QMimeData mime;
-    mime.setText(u"hello"_qs);
+    mime.setText(u"hello"_s);
     QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
     textDrop.setAccepted(false);
     direct.dropEvent(&textDrop);
@@ -745,20 +747,20 @@ void TestFileComponents::dropWithoutFilesChangesNothing()
     QVERIFY(form.drops.isEmpty());
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(u"/a/b.mov"_qs), QUrl::fromLocalFile(u"/a/c"_qs)});
+    files.setUrls({QUrl::fromLocalFile(u"/a/b.mov"_s), QUrl::fromLocalFile(u"/a/c"_s)});
     QVERIFY(dropOn(&files));
-    QCOMPARE(form.drops, QList<QStringList>{(QStringList{u"/a/b.mov"_qs, u"/a/c"_qs})});
+    QCOMPARE(form.drops, QList<QStringList>{(QStringList{u"/a/b.mov"_s, u"/a/c"_s})});
 }
 
 void TestFileComponents::durationReadsAsAClock_data()
 {
     QTest::addColumn<double>("milliseconds");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing") << 0.0 << u"0:00"_qs;
-    QTest::newRow("seconds") << 7400.0 << u"0:07"_qs;
-    QTest::newRow("rounded up to a minute") << 59'600.0 << u"1:00"_qs;
-    QTest::newRow("minutes") << 750'000.0 << u"12:30"_qs;
-    QTest::newRow("hours") << 3'723'000.0 << u"1:02:03"_qs;
+    QTest::newRow("nothing") << 0.0 << u"0:00"_s;
+    QTest::newRow("seconds") << 7400.0 << u"0:07"_s;
+    QTest::newRow("rounded up to a minute") << 59'600.0 << u"1:00"_s;
+    QTest::newRow("minutes") << 750'000.0 << u"12:30"_s;
+    QTest::newRow("hours") << 3'723'000.0 << u"1:02:03"_s;
 }
 
 void TestFileComponents::durationReadsAsAClock()
@@ -773,16 +775,16 @@ void TestFileComponents::rowShowsSizeAndDurationBesideThePath()
     FileCell cell;
     cell.setChoices(UploadBaseViewController::rowChoicesOf(m_session->manager.get()));
     cell.setHasPreserveOriginal(true);
-    cell.setSizeFormatter([](quint64 bytes) { return u"%1 B"_qs.arg(bytes); });
+    cell.setSizeFormatter([](quint64 bytes) { return u"%1 B"_s.arg(bytes); });
     // As wide as a row of the list is at the window's smallest size.
     cell.resize(520, FileCell::kRowHeight);
 
     FilePtr video = makeVideo({1920, 1080});
     video->setSize(12'500'000);
     video->videoDetail()->setDuration(83'000);
-    video->setRelativePath(u"Trip/day1/a.mov"_qs);
+    video->setRelativePath(u"Trip/day1/a.mov"_s);
     cell.setFile(video);
-    QCOMPARE(cell.detailsLabel()->text(), u"12500000 B · 1:23"_qs);
+    QCOMPARE(cell.detailsLabel()->text(), u"12500000 B · 1:23"_s);
     QVERIFY(!cell.detailsLabel()->isHidden());
     // On the line below the name, the path after the details, neither over the other nor
     // over the size pop-up.
@@ -790,17 +792,17 @@ void TestFileComponents::rowShowsSizeAndDurationBesideThePath()
     const QRect path = cell.relPathLabel()->geometry();
     QVERIFY(details.top() > cell.filenameLabel()->geometry().top());
     QVERIFY2(details.right() < path.left(),
-             qPrintable(u"%1 %2"_qs.arg(details.right()).arg(path.left())));
+             qPrintable(u"%1 %2"_s.arg(details.right()).arg(path.left())));
     QVERIFY(path.right() < cell.selectFormatPopupButton()->geometry().left());
     QVERIFY(cell.detailsLabel()->fontMetrics().horizontalAdvance(cell.detailsLabel()->text())
             <= details.width());
 
     // A file taken without a probe: its size alone, below the name even without a path.
     auto picture = std::make_shared<File>();
-    picture->setUrl(QUrl::fromLocalFile(u"/media/poster.jpg"_qs));
+    picture->setUrl(QUrl::fromLocalFile(u"/media/poster.jpg"_s));
     picture->setSize(2048);
     cell.setFile(picture);
-    QCOMPARE(cell.detailsLabel()->text(), u"2048 B"_qs);
+    QCOMPARE(cell.detailsLabel()->text(), u"2048 B"_s);
     QVERIFY(cell.relPathLabel()->isHidden());
     QVERIFY(cell.filenameLabel()->geometry().bottom() < cell.detailsLabel()->geometry().top());
 
@@ -809,19 +811,19 @@ void TestFileComponents::rowShowsSizeAndDurationBesideThePath()
     audio->setSize(300);
     audio->videoDetail()->setDuration(64'000);
     cell.setFile(audio);
-    QCOMPARE(cell.detailsLabel()->text(), u"300 B · 1:04"_qs);
+    QCOMPARE(cell.detailsLabel()->text(), u"300 B · 1:04"_s);
     auto folder = std::make_shared<File>();
-    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_qs));
+    folder->setUrl(QUrl::fromLocalFile(u"/media/Trip"_s));
     folder->setIsFolderEntry(true);
     cell.setFile(folder);
     QVERIFY(cell.detailsLabel()->isHidden());
 
     // The list's model says the same, for screen readers.
     FileListModel model;
-    model.setSizeFormatter([](quint64 bytes) { return u"%1 B"_qs.arg(bytes); });
+    model.setSizeFormatter([](quint64 bytes) { return u"%1 B"_s.arg(bytes); });
     model.appendFiles({video, folder});
     QCOMPARE(model.index(0, FileListModel::NameColumn).data(Qt::AccessibleDescriptionRole),
-             QVariant(u"12500000 B · 1:23"_qs));
+             QVariant(u"12500000 B · 1:23"_s));
     QCOMPARE(model.index(1, FileListModel::NameColumn).data(FileListModel::DetailsRole),
              QVariant(QString()));
 }

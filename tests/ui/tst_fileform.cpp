@@ -50,6 +50,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kProbeWait = 60000;
@@ -105,14 +107,14 @@ struct RealSession
     RealSession()
     {
         auto realEncoder = std::make_unique<Encoder>();
-        realEncoder->setWorkFolder(dir.filePath(QStringLiteral("work")));
+        realEncoder->setWorkFolder(dir.filePath(u"work"_s));
         DataManager::Dependencies parts;
         parts.serverManager = std::make_unique<FakeServer>();
         parts.keychainManager = std::make_shared<MemoryAccountStore>();
         parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
         parts.encoder = std::move(realEncoder);
         parts.profileStore = &profiles;
-        parts.workFolder = dir.filePath(QStringLiteral("work"));
+        parts.workFolder = dir.filePath(u"work"_s);
         manager = std::make_unique<DataManager>(std::move(parts));
         manager->loadProfilesFromBundle();
     }
@@ -134,7 +136,7 @@ QStringList names(const QList<FilePtr> &files)
 {
     QStringList result;
     for (const FilePtr &file : files)
-        result.append(file->isFolderEntry() ? u"Folder: "_qs + file->url().fileName()
+        result.append(file->isFolderEntry() ? u"Folder: "_s + file->url().fileName()
                                             : file->url().fileName());
     return result;
 }
@@ -244,7 +246,7 @@ std::shared_ptr<Form> TestFileForm::makeForm(DataManager *session)
     ScreenContext context;
     context.dataManager = session;
     context.shell = m_window.get();
-    context.userNameProvider = [] { return u"alice"_qs; };
+    context.userNameProvider = [] { return u"alice"_s; };
     context.progressScreenFactory = &UploadProgressViewController::make;
     auto form = BaseViewController::create<Form>(context);
     m_window->navigationView()->setViewController(form);
@@ -256,12 +258,12 @@ std::shared_ptr<Form> TestFileForm::makeForm(DataManager *session)
 void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
 {
     RealSession session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_qs, TestSupport::Sound::None, u"mov"_qs));
-    QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
-    QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
+    const QString a = m_dir->filePath(u"a.mov"_s);
+    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_s, TestSupport::Sound::None, u"mov"_s));
+    QVERIFY(touch(m_dir->filePath(u"b.txt"_s)));
+    QVERIFY(touch(m_dir->filePath(u"c.m4a"_s)));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
+    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_s), m_dir->filePath(u"c.m4a"_s)}));
 
     QSignalSpy examined(form.get(), &UploadBaseViewController::selectionExamined);
     QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
@@ -269,17 +271,17 @@ void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
     QVERIFY(form->isExaminingDrop());
     QVERIFY(examined.wait());
     // Only a.mov went to the probe; the other two were refused at once.
-    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
-    QCOMPARE(form->filesNotSupported(), (QStringList{u"b.txt"_qs, u"c.m4a"_qs}));
+    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_s});
+    QCOMPARE(form->filesNotSupported(), (QStringList{u"b.txt"_s, u"c.m4a"_s}));
     QVERIFY(form->listMayContainVideo());
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(!form->alert());
 
     QTRY_VERIFY_WITH_TIMEOUT(!form->selectedFiles().isEmpty(), kProbeWait);
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_s});
     QVERIFY(form->selectedFiles().constFirst()->isVideo());
     QVERIFY(form->alert());
-    QCOMPARE(form->alert()->text(), u"File(s) not supported: b.txt, c.m4a"_qs);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: b.txt, c.m4a"_s);
     QVERIFY(form->filesTableView()->isVisibleTo(form->view()));
     QVERIFY(!form->filesPlaceholder()->isVisibleTo(form->view()));
 }
@@ -287,16 +289,16 @@ void TestFileForm::mediaLibraryFormProbesOnlyTheUnknownKind()
 void TestFileForm::formThatTakesEverything()
 {
     RealSession session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_qs, TestSupport::Sound::None, u"mov"_qs));
-    QVERIFY(touch(m_dir->filePath(u"b.txt"_qs)));
-    QVERIFY(touch(m_dir->filePath(u"c.m4a"_qs)));
+    const QString a = m_dir->filePath(u"a.mov"_s);
+    QVERIFY(TestSupport::makeClip(a, 1, u"320x240"_s, TestSupport::Sound::None, u"mov"_s));
+    QVERIFY(touch(m_dir->filePath(u"b.txt"_s)));
+    QVERIFY(touch(m_dir->filePath(u"c.m4a"_s)));
     auto form = makeForm<TakesAllForm>(session.manager.get());
-    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_qs), m_dir->filePath(u"c.m4a"_qs)}));
+    form->setFilePicker(choosing({a, m_dir->filePath(u"b.txt"_s), m_dir->filePath(u"c.m4a"_s)}));
     form->selectFilesButtonDidTouch();
     QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 3, kProbeWait);
     // In the order chosen, the probed file included.
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.txt"_qs, u"c.m4a"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_s, u"b.txt"_s, u"c.m4a"_s}));
     QVERIFY(form->filesNotSupported().isEmpty());
     QVERIFY(!form->alert());
 }
@@ -306,7 +308,7 @@ void TestFileForm::fiveRefusedNames()
     SessionFixture session;
     QStringList paths;
     for (const char *name : {"A.txt", "b.nfo", "c.m4a", "d.txt", "e.txt"}) {
-        paths.append(m_dir->filePath(QLatin1String(name)));
+        paths.append(m_dir->filePath(QLatin1StringView(name)));
         QVERIFY(touch(paths.constLast()));
     }
     auto form = makeForm<MediaLikeForm>(session.manager.get());
@@ -314,7 +316,7 @@ void TestFileForm::fiveRefusedNames()
     form->selectFilesButtonDidTouch();
     QTRY_VERIFY(form->alert());
     QVERIFY(session.encoder->backgroundProbes.isEmpty());
-    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.txt, b.nfo, c.m4a, and more"_qs);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: a.txt, b.nfo, c.m4a, and more"_s);
     QVERIFY(form->selectedFiles().isEmpty());
     QVERIFY(form->filesPlaceholder()->isVisibleTo(form->view()));
 }
@@ -322,7 +324,7 @@ void TestFileForm::fiveRefusedNames()
 void TestFileForm::duplicateAddHasNoEffect()
 {
     SessionFixture session;
-    const QString x = m_dir->filePath(u"x.jpg"_qs);
+    const QString x = m_dir->filePath(u"x.jpg"_s);
     QVERIFY(touch(x));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->setFilePicker(choosing({x}));
@@ -367,8 +369,8 @@ void TestFileForm::selectFilesIsEnabledAgainAfterAMoment()
 void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
 {
     SessionFixture session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    const QString b = m_dir->filePath(u"b.jpg"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
+    const QString b = m_dir->filePath(u"b.jpg"_s);
     QVERIFY(touch(a));
     QVERIFY(touch(b));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
@@ -380,19 +382,19 @@ void TestFileForm::dropIgnoredWhileADroppedBatchWaits()
 
     form->dragAndDropFiles({b}); // ignored entirely
     QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_qs});
+    QCOMPARE(names(form->filesWaitingForDetails()), QStringList{u"a.mov"_s});
     QVERIFY(form->filesToAdd().isEmpty());
 
     const FilePtr probed = session.encoder->backgroundProbes.constFirst();
     probed->setIsVideo(true);
     probed->setVideoDetail(std::make_shared<VideoDetail>());
     session.encoderDelegate()->didFinishLoadingDetailsForFile(probed);
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_s});
     QVERIFY(form->dragAndDropEnabled());
 
     form->dragAndDropFiles({b});
     QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_s, u"b.jpg"_s}));
 }
 
 void TestFileForm::everyChosenFileEndsInTheListOrAMessage_data()
@@ -400,8 +402,8 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage_data()
     QTest::addColumn<bool>("firstDropped");
     QTest::addColumn<bool>("secondCancelled");
     QTest::addColumn<QStringList>("listBeforeAnswers");
-    QTest::newRow("panel, then panel") << false << false << QStringList{u"b.jpg"_qs};
-    QTest::newRow("drop, then panel") << true << false << QStringList{u"b.jpg"_qs};
+    QTest::newRow("panel, then panel") << false << false << QStringList{u"b.jpg"_s};
+    QTest::newRow("drop, then panel") << true << false << QStringList{u"b.jpg"_s};
     QTest::newRow("drop, then cancelled panel") << true << true << QStringList();
 }
 
@@ -415,11 +417,11 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
     SessionFixture session;
     QStringList clips;
     for (int i = 0; i < 60; ++i) {
-        clips << m_dir->filePath(u"clip%1.mov"_qs.arg(i, 2, 10, QLatin1Char('0')));
+        clips << m_dir->filePath(u"clip%1.mov"_s.arg(i, 2, 10, QLatin1Char('0')));
         QVERIFY(touch(clips.constLast()));
     }
-    const QString b = m_dir->filePath(u"b.jpg"_qs);
-    const QString refused = m_dir->filePath(u"notes.txt"_qs);
+    const QString b = m_dir->filePath(u"b.jpg"_s);
+    const QString refused = m_dir->filePath(u"notes.txt"_s);
     QVERIFY(touch(b));
     QVERIFY(touch(refused));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
@@ -452,7 +454,7 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
         expected << QFileInfo(clip).fileName();
     QCOMPARE(names(form->selectedFiles()), expected);
     QVERIFY(form->alert());
-    QCOMPARE(form->alert()->text(), u"File(s) not supported: notes.txt"_qs);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: notes.txt"_s);
     QCOMPARE(form->openSelectionBatches(), 0);
     QVERIFY(form->dragAndDropEnabled());
 }
@@ -460,7 +462,7 @@ void TestFileForm::everyChosenFileEndsInTheListOrAMessage()
 void TestFileForm::answersWhileHiddenWaitForTheFormToReturn()
 {
     SessionFixture session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
     QVERIFY(touch(a));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({a});
@@ -480,14 +482,14 @@ void TestFileForm::answersWhileHiddenWaitForTheFormToReturn()
 
     // Shown again, the batch is finished, and drops are taken again.
     form->activateView();
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_s});
     QVERIFY(form->dragAndDropEnabled());
 }
 
 void TestFileForm::answersForOtherFormsAreLeftAlone()
 {
     SessionFixture session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
     QVERIFY(touch(a));
     auto other = BaseViewController::create<TakesAllForm>(
         ScreenContext{session.manager.get(), m_window.get(), {}, {}, {}, {}, {}});
@@ -504,15 +506,15 @@ void TestFileForm::answersForOtherFormsAreLeftAlone()
 void TestFileForm::probeToolFailureIsSaidOnce()
 {
     SessionFixture session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    const QString b = m_dir->filePath(u"b.mkv"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
+    const QString b = m_dir->filePath(u"b.mkv"_s);
     QVERIFY(touch(a));
     QVERIFY(touch(b));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({a, b});
     QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(session.encoder->backgroundProbes.size(), 2);
-    const QString reason = u"ffprobe could not be started: No such file or directory"_qs;
+    const QString reason = u"ffprobe could not be started: No such file or directory"_s;
     for (const FilePtr &file : std::as_const(session.encoder->backgroundProbes)) {
         // As the encoder marks a file its tool failed on.
         file->setProbeFailure(reason);
@@ -531,37 +533,37 @@ void TestFileForm::folderEntryRemovedWithItsFiles_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::newRow("as dropped") << QString();
-    QTest::newRow("with a trailing slash") << u"/"_qs;
+    QTest::newRow("with a trailing slash") << u"/"_s;
 }
 
 void TestFileForm::folderEntryRemovedWithItsFiles()
 {
     QFETCH(QString, suffix);
     SessionFixture session;
-    const QString trip = m_dir->filePath(u"Trip"_qs);
-    QVERIFY(touch(trip + u"/day1/x.jpg"_qs));
-    QVERIFY(touch(trip + u"/y.png"_qs));
-    QVERIFY(touch(m_dir->filePath(u"TripNotes/z.jpg"_qs))); // shares the name's beginning
-    const QString alone = m_dir->filePath(u"alone.pdf"_qs);
+    const QString trip = m_dir->filePath(u"Trip"_s);
+    QVERIFY(touch(trip + u"/day1/x.jpg"_s));
+    QVERIFY(touch(trip + u"/y.png"_s));
+    QVERIFY(touch(m_dir->filePath(u"TripNotes/z.jpg"_s))); // shares the name's beginning
+    const QString alone = m_dir->filePath(u"alone.pdf"_s);
     QVERIFY(touch(alone));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({trip + suffix, m_dir->filePath(u"TripNotes"_qs), alone});
+    form->dragAndDropFiles({trip + suffix, m_dir->filePath(u"TripNotes"_s), alone});
     QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(names(form->selectedFiles()),
-             (QStringList{u"Folder: Trip"_qs,
-                          u"Folder: TripNotes"_qs,
-                          u"x.jpg"_qs,
-                          u"y.png"_qs,
-                          u"z.jpg"_qs,
-                          u"alone.pdf"_qs}));
+             (QStringList{u"Folder: Trip"_s,
+                          u"Folder: TripNotes"_s,
+                          u"x.jpg"_s,
+                          u"y.png"_s,
+                          u"z.jpg"_s,
+                          u"alone.pdf"_s}));
 
     FilesTableView *table = form->filesTableView();
     FileCell *cell = table->cellForRow(0);
     QVERIFY(cell);
-    QCOMPARE(cell->filenameText(), u"Folder: Trip"_qs);
+    QCOMPARE(cell->filenameText(), u"Folder: Trip"_s);
     QTest::mouseClick(cell->removeButton(), Qt::LeftButton);
     QCOMPARE(names(form->selectedFiles()),
-             (QStringList{u"Folder: TripNotes"_qs, u"z.jpg"_qs, u"alone.pdf"_qs}));
+             (QStringList{u"Folder: TripNotes"_s, u"z.jpg"_s, u"alone.pdf"_s}));
     QVERIFY(!form->filesPlaceholder()->isVisibleTo(form->view()));
 
     QTest::mouseClick(table->cellForRow(0)->removeButton(), Qt::LeftButton);
@@ -574,18 +576,18 @@ void TestFileForm::folderEntryRemovedWithItsFiles()
 void TestFileForm::deleteKeyRemovesTheSelectedRow()
 {
     SessionFixture session;
-    const QString trip = m_dir->filePath(u"Trip"_qs);
-    QVERIFY(touch(trip + u"/x.jpg"_qs));
-    QVERIFY(touch(m_dir->filePath(u"b.pdf"_qs)));
+    const QString trip = m_dir->filePath(u"Trip"_s);
+    QVERIFY(touch(trip + u"/x.jpg"_s));
+    QVERIFY(touch(m_dir->filePath(u"b.pdf"_s)));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({trip, m_dir->filePath(u"b.pdf"_qs)});
+    form->dragAndDropFiles({trip, m_dir->filePath(u"b.pdf"_s)});
     QTRY_VERIFY(!form->isExaminingDrop());
     QCOMPARE(form->selectedFiles().size(), 3);
     FilesTableView *table = form->filesTableView();
     table->setFocus();
     table->selectRow(2);
     QTest::keyClick(table, Qt::Key_Delete);
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_s, u"x.jpg"_s}));
     table->selectRow(0);
     QTest::keyClick(table, Qt::Key_Delete);
     QVERIFY(form->selectedFiles().isEmpty());
@@ -596,7 +598,7 @@ std::shared_ptr<VideoDetail> TestFileForm::formWithOneVideo(SessionFixture &sess
                                                             std::shared_ptr<TakesAllForm> *form)
 {
     session.manager->loadProfilesFromBundle();
-    const QString a = m_dir->filePath(u"a.mov"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
     if (!touch(a))
         return {};
     *form = makeForm<TakesAllForm>(session.manager.get());
@@ -670,7 +672,7 @@ void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
 {
     SessionFixture session;
     QStringList paths;
-    for (const QString &name : {u"a.pdf"_qs, u"b.pdf"_qs, u"c.pdf"_qs}) {
+    for (const QString &name : {u"a.pdf"_s, u"b.pdf"_s, u"c.pdf"_s}) {
         paths.append(m_dir->filePath(name));
         QVERIFY(touch(paths.constLast()));
     }
@@ -729,52 +731,52 @@ void TestFileForm::tabEntersTheListOnARowAndLeavesItInOneStep()
 void TestFileForm::hiddenSubfolderContributesNothing()
 {
     SessionFixture session;
-    const QString trip = m_dir->filePath(u"Trip"_qs);
-    QVERIFY(touch(trip + u"/x.jpg"_qs));
-    QVERIFY(touch(trip + u"/.cache/y.jpg"_qs));
-    QVERIFY(touch(trip + u"/.z.jpg"_qs));
-    QVERIFY(touch(trip + u"/.hidden.mov"_qs));
+    const QString trip = m_dir->filePath(u"Trip"_s);
+    QVERIFY(touch(trip + u"/x.jpg"_s));
+    QVERIFY(touch(trip + u"/.cache/y.jpg"_s));
+    QVERIFY(touch(trip + u"/.z.jpg"_s));
+    QVERIFY(touch(trip + u"/.hidden.mov"_s));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({trip});
     QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_s, u"x.jpg"_s}));
     QVERIFY(session.encoder->backgroundProbes.isEmpty());
 }
 
 void TestFileForm::symlinkLoopFinishes()
 {
     SessionFixture session;
-    const QString trip = m_dir->filePath(u"Trip"_qs);
-    QVERIFY(touch(trip + u"/inner/x.jpg"_qs));
-    QVERIFY(QFile::link(trip, trip + u"/inner/back"_qs));
-    QVERIFY(QFile::link(trip + u"/inner"_qs, trip + u"/inner/self"_qs));
+    const QString trip = m_dir->filePath(u"Trip"_s);
+    QVERIFY(touch(trip + u"/inner/x.jpg"_s));
+    QVERIFY(QFile::link(trip, trip + u"/inner/back"_s));
+    QVERIFY(QFile::link(trip + u"/inner"_s, trip + u"/inner/self"_s));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     form->dragAndDropFiles({trip});
     QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_qs, u"x.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: Trip"_s, u"x.jpg"_s}));
     QVERIFY(form->dragAndDropEnabled());
 }
 
 void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
 {
     SessionFixture session;
-    const QString card = m_dir->filePath(u"card"_qs);
-    const QString secrets = m_dir->filePath(u"secrets"_qs);
-    QVERIFY(touch(card + u"/A001/clip.jpg"_qs));
-    QVERIFY(touch(secrets + u"/id_rsa.jpg"_qs));
-    QVERIFY(touch(m_dir->filePath(u"refused.txt"_qs)));
-    QVERIFY(QFile::link(secrets, card + u"/A001/keys"_qs));
+    const QString card = m_dir->filePath(u"card"_s);
+    const QString secrets = m_dir->filePath(u"secrets"_s);
+    QVERIFY(touch(card + u"/A001/clip.jpg"_s));
+    QVERIFY(touch(secrets + u"/id_rsa.jpg"_s));
+    QVERIFY(touch(m_dir->filePath(u"refused.txt"_s)));
+    QVERIFY(QFile::link(secrets, card + u"/A001/keys"_s));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({card, m_dir->filePath(u"refused.txt"_qs)});
+    form->dragAndDropFiles({card, m_dir->filePath(u"refused.txt"_s)});
     QTRY_VERIFY(!form->isExaminingDrop());
     // The batch is in the list, then the refusals, then what was left out, one alert each.
-    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: card"_qs, u"clip.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), (QStringList{u"Folder: card"_s, u"clip.jpg"_s}));
     QVERIFY(form->alert());
-    QCOMPARE(form->alert()->text(), u"File(s) not supported: refused.txt"_qs);
+    QCOMPARE(form->alert()->text(), u"File(s) not supported: refused.txt"_s);
     form->alert()->done(QMessageBox::Ok);
     QTRY_VERIFY(form->alert()
-                && form->alert()->text().startsWith(u"Some items could not be read"_qs));
-    QVERIFY2(form->alert()->text().contains(card + u"/A001/keys"_qs),
+                && form->alert()->text().startsWith(u"Some items could not be read"_s));
+    QVERIFY2(form->alert()->text().contains(card + u"/A001/keys"_s),
              qPrintable(form->alert()->text()));
     QVERIFY(form->dragAndDropEnabled());
 }
@@ -782,19 +784,19 @@ void TestFileForm::linkOutOfTheDropIsReportedNotFollowed()
 void TestFileForm::relativePathFromTheDroppedFolder()
 {
     SessionFixture session;
-    const QString shots = m_dir->filePath(u"Volumes/Disk/Shots"_qs);
-    QVERIFY(touch(shots + u"/day2/x.jpg"_qs));
-    QVERIFY(touch(shots + u"/top.png"_qs));
-    const QString single = m_dir->filePath(u"single.jpg"_qs);
+    const QString shots = m_dir->filePath(u"Volumes/Disk/Shots"_s);
+    QVERIFY(touch(shots + u"/day2/x.jpg"_s));
+    QVERIFY(touch(shots + u"/top.png"_s));
+    const QString single = m_dir->filePath(u"single.jpg"_s);
     QVERIFY(touch(single));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->dragAndDropFiles({shots, single});
     QTRY_VERIFY(!form->isExaminingDrop());
     const QList<FilePtr> files = form->selectedFiles();
     QCOMPARE(names(files),
-             (QStringList{u"Folder: Shots"_qs, u"x.jpg"_qs, u"top.png"_qs, u"single.jpg"_qs}));
-    QCOMPARE(files.at(1)->relativePath(), u"Shots/day2/x.jpg"_qs);
-    QCOMPARE(files.at(2)->relativePath(), u"Shots/top.png"_qs);
+             (QStringList{u"Folder: Shots"_s, u"x.jpg"_s, u"top.png"_s, u"single.jpg"_s}));
+    QCOMPARE(files.at(1)->relativePath(), u"Shots/day2/x.jpg"_s);
+    QCOMPARE(files.at(2)->relativePath(), u"Shots/top.png"_s);
     QVERIFY(files.at(3)->relativePath().isEmpty());
     QVERIFY(files.at(0)->isFolderEntry());
     QCOMPARE(files.at(0)->size(), 0.0);
@@ -802,36 +804,36 @@ void TestFileForm::relativePathFromTheDroppedFolder()
     // A file of the folder keeps the one the walk found, so that another put under its name
     // is never sent in its place.
     struct stat found = {};
-    QCOMPARE(::stat(QFile::encodeName(shots + u"/day2/x.jpg"_qs).constData(), &found), 0);
+    QCOMPARE(::stat(QFile::encodeName(shots + u"/day2/x.jpg"_s).constData(), &found), 0);
     QCOMPARE(files.at(1)->identity(),
              (FileIdentity{quint64(found.st_dev), quint64(found.st_ino), true}));
     // The row shows the relative path under the name.
     FileCell *cell = form->filesTableView()->cellForRow(1);
     QVERIFY(cell);
-    QCOMPARE(cell->relPathLabel()->text(), u"Shots/day2/x.jpg"_qs);
+    QCOMPARE(cell->relPathLabel()->text(), u"Shots/day2/x.jpg"_s);
 }
 
 void TestFileForm::missingDroppedPathIsSkipped()
 {
     SessionFixture session;
-    const QString real = m_dir->filePath(u"here.jpg"_qs);
+    const QString real = m_dir->filePath(u"here.jpg"_s);
     QVERIFY(touch(real));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
-    form->dragAndDropFiles({m_dir->filePath(u"gone.jpg"_qs), real});
+    form->dragAndDropFiles({m_dir->filePath(u"gone.jpg"_s), real});
     QTRY_VERIFY(!form->isExaminingDrop());
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"here.jpg"_qs});
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"here.jpg"_s});
     QVERIFY(!form->alert());
 }
 
 void TestFileForm::realDropOfLocalFiles()
 {
     SessionFixture session;
-    const QString real = m_dir->filePath(u"dropped.png"_qs);
+    const QString real = m_dir->filePath(u"dropped.png"_s);
     QVERIFY(touch(real));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     DragAndDropDestinationView *area = form->dragAndDropDestinationView();
     QMimeData mime;
-    mime.setUrls({QUrl(u"https://example.org/page.png"_qs), QUrl::fromLocalFile(real)});
+    mime.setUrls({QUrl(u"https://example.org/page.png"_s), QUrl::fromLocalFile(real)});
     const QPoint at = area->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area, &enter);
@@ -842,10 +844,10 @@ void TestFileForm::realDropOfLocalFiles()
     QApplication::sendEvent(area, &drop);
     QVERIFY(drop.isAccepted());
     QVERIFY(!area->isHighlighted());
-    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_qs});
+    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"dropped.png"_s});
 
     // Over the list itself the drag reaches the area all the same.
-    const QString second = m_dir->filePath(u"second.pdf"_qs);
+    const QString second = m_dir->filePath(u"second.pdf"_s);
     QVERIFY(touch(second));
     QWidget *viewport = form->filesTableView()->viewport();
     QVERIFY(viewport->isVisible());
@@ -857,7 +859,7 @@ void TestFileForm::realDropOfLocalFiles()
     QVERIFY(area->isHighlighted());
     QDropEvent dropList(QPointF(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
     QApplication::sendEvent(viewport, &dropList);
-    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_qs, u"second.pdf"_qs}));
+    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"dropped.png"_s, u"second.pdf"_s}));
 }
 
 void TestFileForm::thousandsOfFilesInFewUpdates_data()
@@ -874,9 +876,9 @@ void TestFileForm::thousandsOfFilesInFewUpdates()
     QFETCH(int, files);
     QFETCH(int, updates);
     SessionFixture session;
-    const QString big = m_dir->filePath(u"Big"_qs);
+    const QString big = m_dir->filePath(u"Big"_s);
     for (int i = 0; i < files; ++i)
-        QVERIFY(touch(big + u"/sub%1/pic%2.jpg"_qs.arg(i % 10).arg(i, 5, 10, QLatin1Char('0'))));
+        QVERIFY(touch(big + u"/sub%1/pic%2.jpg"_s.arg(i % 10).arg(i, 5, 10, QLatin1Char('0'))));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     QSignalSpy inserted(form->filesTableView()->fileListModel(), &QAbstractItemModel::rowsInserted);
     form->dragAndDropFiles({big});
@@ -910,7 +912,7 @@ void TestFileForm::listKeepsTheChosenOrder()
 {
     QFETCH(bool, dropped);
     SessionFixture session;
-    const QStringList chosen{u"a.mov"_qs, u"b.jpg"_qs, u"c.mov"_qs, u"d.pdf"_qs, u"e.mov"_qs};
+    const QStringList chosen{u"a.mov"_s, u"b.jpg"_s, u"c.mov"_s, u"d.pdf"_s, u"e.mov"_s};
     QStringList paths;
     for (const QString &name : chosen) {
         paths << m_dir->filePath(name);
@@ -940,8 +942,8 @@ void TestFileForm::listKeepsTheChosenOrder()
 void TestFileForm::filesFromOutsideWaitForAnOpenBatch()
 {
     SessionFixture session;
-    const QString a = m_dir->filePath(u"a.mov"_qs);
-    const QString b = m_dir->filePath(u"b.jpg"_qs);
+    const QString a = m_dir->filePath(u"a.mov"_s);
+    const QString b = m_dir->filePath(u"b.jpg"_s);
     QVERIFY(touch(a));
     QVERIFY(touch(b));
     auto form = makeForm<TakesAllForm>(session.manager.get());
@@ -952,8 +954,8 @@ void TestFileForm::filesFromOutsideWaitForAnOpenBatch()
     QVERIFY(form->selectedFiles().isEmpty());
     session.encoderDelegate()->didFinishLoadingDetailsForFile(
         session.encoder->backgroundProbes.constFirst());
-    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_qs});
-    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_qs, u"b.jpg"_qs}));
+    QCOMPARE(names(form->selectedFiles()), QStringList{u"a.mov"_s});
+    QTRY_COMPARE(names(form->selectedFiles()), (QStringList{u"a.mov"_s, u"b.jpg"_s}));
 }
 
 void TestFileForm::titleBarButtons()
@@ -1014,9 +1016,9 @@ void TestFileForm::titleBarCaptionsFollowTheLanguage()
     {
         ButtonWithImage *button;
         QString caption;
-    } expected[] = {{form->mediaLibButton(), u"Mediathek"_qs},
-                    {form->projectButton(), u"Projekte"_qs},
-                    {form->localButton(), u"Lokal"_qs}};
+    } expected[] = {{form->mediaLibButton(), u"Mediathek"_s},
+                    {form->projectButton(), u"Projekte"_s},
+                    {form->localButton(), u"Lokal"_s}};
     for (const auto &e : expected) {
         QCOMPARE(e.button->captionTitle(), e.caption);
         QCOMPARE(e.button->accessibleName(), e.caption);
@@ -1063,10 +1065,10 @@ void TestFileForm::addFilesActionFollowsTheFormShowing()
 void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
 {
     SessionFixture session;
-    QSettings(u"Orrindale"_qs, u"Pavlex"_qs).remove(u"lastFileDialogFolder"_qs);
+    QSettings(u"Orrindale"_s, u"Pavlex"_s).remove(u"lastFileDialogFolder"_s);
     const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QVERIFY(QDir().mkpath(videos));
-    const QString chosen = m_dir->filePath(u"shoot/x.jpg"_qs);
+    const QString chosen = m_dir->filePath(u"shoot/x.jpg"_s);
     QVERIFY(touch(chosen));
     auto form = makeForm<MediaLikeForm>(session.manager.get());
     form->setFilePicker(UploadBaseViewController::standardFilePicker());
@@ -1086,11 +1088,11 @@ void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
     QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
     const QStringList filters = dialog->nameFilters();
     QCOMPARE(filters.size(), 2);
-    QVERIFY2(filters.at(0).startsWith(u"Media files ("_qs), qPrintable(filters.at(0)));
+    QVERIFY2(filters.at(0).startsWith(u"Media files ("_s), qPrintable(filters.at(0)));
     const QStringList patterns = filters.at(0).section(u'(', 1).chopped(1).split(u' ');
-    for (const QString &pattern : {u"*.mov"_qs, u"*.MOV"_qs, u"*.mp4"_qs, u"*.wav"_qs, u"*.jpg"_qs})
+    for (const QString &pattern : {u"*.mov"_s, u"*.MOV"_s, u"*.mp4"_s, u"*.wav"_s, u"*.jpg"_s})
         QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
-    QCOMPARE(filters.at(1), u"All files (*)"_qs);
+    QCOMPARE(filters.at(1), u"All files (*)"_s);
     QCOMPARE(dialog->selectedNameFilter(), filters.at(0));
     // Never used before: the user's Videos folder.
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(videos).canonicalPath());
@@ -1099,7 +1101,7 @@ void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
     dialog->selectFile(QFileInfo(chosen).fileName());
     // As the dialog's Open button does (accept() is the dialog's own).
     QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"x.jpg"_qs});
+    QTRY_COMPARE(names(form->selectedFiles()), QStringList{u"x.jpg"_s});
 
     // The next panel starts where the last one chose.
     dialog = openPanel();
@@ -1107,7 +1109,7 @@ void TestFileForm::standardPanelFiltersMediaAndStartsWhereItLastChose()
     QCOMPARE(QDir(dialog->directory()).canonicalPath(),
              QDir(QFileInfo(chosen).absolutePath()).canonicalPath());
     dialog->reject();
-    QSettings(u"Orrindale"_qs, u"Pavlex"_qs).remove(u"lastFileDialogFolder"_qs);
+    QSettings(u"Orrindale"_s, u"Pavlex"_s).remove(u"lastFileDialogFolder"_s);
 }
 
 void TestFileForm::summaryLineCountsTheBatchAndTheSpaceLeft()
@@ -1116,51 +1118,51 @@ void TestFileForm::summaryLineCountsTheBatchAndTheSpaceLeft()
     Translations::uninstall();
     Translations::install(QLocale(QLocale::English, QLocale::UnitedStates));
     SessionFixture session;
-    QVERIFY(touch(m_dir->filePath(u"a.jpg"_qs), QByteArray(1500, 'a')));
-    QVERIFY(touch(m_dir->filePath(u"b.png"_qs), QByteArray(2500, 'b')));
-    QVERIFY(touch(m_dir->filePath(u"Trip/c.pdf"_qs), QByteArray(1000, 'c')));
+    QVERIFY(touch(m_dir->filePath(u"a.jpg"_s), QByteArray(1500, 'a')));
+    QVERIFY(touch(m_dir->filePath(u"b.png"_s), QByteArray(2500, 'b')));
+    QVERIFY(touch(m_dir->filePath(u"Trip/c.pdf"_s), QByteArray(1000, 'c')));
     auto form = makeForm<TakesAllForm>(session.manager.get());
     QLabel *line = form->summaryLabel();
     // Nothing to sum up yet.
     QVERIFY(!line->isVisibleTo(form->view()));
 
     // The server has not said how much room the account has: no free space is made up.
-    form->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_qs), m_dir->filePath(u"b.png"_qs)}));
+    form->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_s), m_dir->filePath(u"b.png"_s)}));
     form->selectFilesButtonDidTouch();
     QTRY_VERIFY(line->isVisibleTo(form->view()));
-    QCOMPARE(line->text(), u"2 files, 4 KB"_qs);
+    QCOMPARE(line->text(), u"2 files, 4 KB"_s);
 
     // Its figures come: 6 MB of 10 MB are left.
     session.manager->setStorageQuota(10'000'000);
     session.manager->setStorageUsed(4'000'000);
     emit session.manager->quotaRequestFinished(true);
-    QCOMPARE(line->text(), u"2 files, 4 KB · 6 MB free"_qs);
+    QCOMPARE(line->text(), u"2 files, 4 KB · 6 MB free"_s);
     QCOMPARE(line->palette().color(QPalette::WindowText), Theme::muted());
 
     // A dropped folder: its entry is no file of the batch.
-    form->dragAndDropFiles({m_dir->filePath(u"Trip"_qs)});
+    form->dragAndDropFiles({m_dir->filePath(u"Trip"_s)});
     QTRY_COMPARE(form->selectedFiles().size(), 4);
-    QCOMPARE(line->text(), u"3 files, 5 KB · 6 MB free"_qs);
+    QCOMPARE(line->text(), u"3 files, 5 KB · 6 MB free"_s);
 
     // More than fits: the line says so in the failure colour before Upload is pressed.
     session.manager->setStorageUsed(9'997'000);
     emit session.manager->quotaRequestFinished(true);
-    QCOMPARE(line->text(), u"3 files, 5 KB · 3 KB free"_qs);
+    QCOMPARE(line->text(), u"3 files, 5 KB · 3 KB free"_s);
     QCOMPARE(line->palette().color(QPalette::WindowText), Theme::danger());
 
     // One file removed as the user would: the line follows.
     form->filesTableView()->selectRow(1);
     form->filesTableView()->removeSelectedFiles();
-    QCOMPARE(line->text(), u"2 files, 3 KB · 3 KB free"_qs);
+    QCOMPARE(line->text(), u"2 files, 3 KB · 3 KB free"_s);
     QCOMPARE(line->palette().color(QPalette::WindowText), Theme::muted());
     form->clearFilesTableView();
     QVERIFY(!line->isVisibleTo(form->view()));
 
     // Where nothing is uploaded the account's room does not matter.
     auto local = makeForm<KeepsLocalForm>(session.manager.get());
-    local->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_qs)}));
+    local->setFilePicker(choosing({m_dir->filePath(u"a.jpg"_s)}));
     local->selectFilesButtonDidTouch();
-    QTRY_COMPARE(local->summaryLabel()->text(), u"1 file, 2 KB"_qs);
+    QTRY_COMPARE(local->summaryLabel()->text(), u"1 file, 2 KB"_s);
     QCOMPARE(local->summaryLabel()->palette().color(QPalette::WindowText), Theme::muted());
 }
 

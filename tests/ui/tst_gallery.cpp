@@ -32,11 +32,13 @@
 #include <QSet>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QColor hex(const char *text)
 {
-    return Color::colorWithHexString(QLatin1String(text));
+    return Color::colorWithHexString(QLatin1StringView(text));
 }
 
 QLabel *caption(QWidget *parent, const QString &text, QRect frame, int size = 12, bool bold = false)
@@ -74,14 +76,18 @@ public:
         int x = 90;
         for (const auto &d : destinations) {
             auto *image = new ImageView(background);
-            image->setImageName(QLatin1String(d.image));
+            image->setImageName(QLatin1StringView(d.image));
             image->setGeometry(x, 150, 200, 150);
-            auto *title = caption(background, QLatin1String(d.title), {x, 310, 200, 24}, 18, true);
+            auto *title = caption(background,
+                                  QLatin1StringView(d.title),
+                                  {x, 310, 200, 24},
+                                  18,
+                                  true);
             title->setAlignment(Qt::AlignCenter);
             auto *button = new RoundedButton(background);
             button->setGeometry(x + 30, 350, 140, 40);
             button->setType(d.buttonType);
-            button->setTitleString(QLatin1String(d.button));
+            button->setTitleString(QLatin1StringView(d.button));
             if (d.buttonType == 4) {
                 button->setTitleColor(hex("#666666"));
                 button->setEnabled(false);
@@ -131,13 +137,13 @@ public:
         for (const auto &tab : tabs) {
             auto *button = new ButtonWithImage;
             button->setGeometry(tab.x, 5, tab.width, 28);
-            const QString stem = QStringLiteral("button_titlebar_") + QLatin1String(tab.name);
-            button->setNormalImage(Images::icon(stem + QStringLiteral(".png")));
-            button->setHighlightedImage(Images::icon(stem + QStringLiteral("_selected.png")));
-            button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
+            const QString stem = u"button_titlebar_"_s + QLatin1StringView(tab.name);
+            button->setNormalImage(Images::icon(stem + u".png"_s));
+            button->setHighlightedImage(Images::icon(stem + u"_selected.png"_s));
+            button->setSelectedImage(Images::icon(stem + u"_selected.png"_s));
             button->setDisableAfterSelected(true);
             button->setSelected(tab.x == 500);
-            button->setAccessibleName(QLatin1String(tab.title));
+            button->setAccessibleName(QLatin1StringView(tab.title));
             addSubviewToTitleBar(button);
         }
         addBackButton();
@@ -169,7 +175,7 @@ void TestGallery::initTestCase()
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
     m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(QStringLiteral(".")));
+    QVERIFY(m_out.mkpath(u"."_s));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }
 
@@ -180,13 +186,11 @@ void TestGallery::save(QWidget *widget, const QString &name)
         image.setDevicePixelRatio(scale);
         image.fill(Qt::white);
         widget->render(&image);
-        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_qs : u".png"_qs));
+        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
         QVERIFY2(image.save(file), qPrintable(file));
     }
     const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(),
-             qPrintable(name + QStringLiteral(": text cut off: ")
-                        + clipped.join(QStringLiteral("; "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
 }
 
 void TestGallery::controls()
@@ -198,7 +202,7 @@ void TestGallery::controls()
     sheet.setPalette(palette);
 
     int y = 16;
-    caption(&sheet, u"RoundedView types 0-18"_qs, {16, y, 400, 20}, 14, true);
+    caption(&sheet, u"RoundedView types 0-18"_s, {16, y, 400, 20}, 14, true);
     y += 28;
     const int heights[RoundedView::TypeCount] = {
         24, 30, 60, 30, 40, 40, 28, 28, 40, 40, 28, 28, 40, 40, 28, 22, 10, 10, 10};
@@ -219,7 +223,7 @@ void TestGallery::controls()
     y += rowHeight + 30;
 
     caption(&sheet,
-            u"RoundedButton types 0-4: normal, pressed, disabled, keyboard focus"_qs,
+            u"RoundedButton types 0-4: normal, pressed, disabled, keyboard focus"_s,
             {16, y, 600, 20},
             14,
             true);
@@ -234,7 +238,7 @@ void TestGallery::controls()
             button->setType(type);
             if (type >= 3)
                 button->setTitleColor(hex("#666666"));
-            button->setTitleString(QLatin1String(titles[type]));
+            button->setTitleString(QLatin1StringView(titles[type]));
             if (state == 1)
                 button->setHighlighted(true);
             if (state == 2)
@@ -246,7 +250,7 @@ void TestGallery::controls()
     }
     y += 14;
 
-    caption(&sheet, u"Progress: track, encoded, uploaded"_qs, {16, y, 600, 20}, 14, true);
+    caption(&sheet, u"Progress: track, encoded, uploaded"_s, {16, y, 600, 20}, 14, true);
     y += 28;
     auto *track = new RoundedView(16, &sheet);
     track->setGeometry(16, y, 560, 10);
@@ -255,19 +259,19 @@ void TestGallery::controls()
     auto *uploaded = new RoundedView(17, &sheet);
     uploaded->setGeometry(16, y, 560 * 35 / 100, 10);
     auto *legendConverted = new ImageView(&sheet);
-    legendConverted->setImageName(u"legend_converted.png"_qs);
+    legendConverted->setImageName(u"legend_converted.png"_s);
     legendConverted->setGeometry(600, y - 10, 30, 30);
     auto *legendUploaded = new ImageView(&sheet);
-    legendUploaded->setImageName(u"legend_uploaded.png"_qs);
+    legendUploaded->setImageName(u"legend_uploaded.png"_s);
     legendUploaded->setGeometry(640, y - 10, 30, 30);
     y += 34;
 
-    caption(&sheet, u"Checkbox, ButtonWithImage, ButtonWithIcon"_qs, {16, y, 600, 20}, 14, true);
+    caption(&sheet, u"Checkbox, ButtonWithImage, ButtonWithIcon"_s, {16, y, 600, 20}, 14, true);
     y += 28;
     for (int selected = 0; selected < 2; ++selected) {
         auto *box = new Checkbox(&sheet);
         box->setGeometry(16 + selected * 220, y, 200, 20);
-        box->setTitleString(u"Always preserve original"_qs);
+        box->setTitleString(u"Always preserve original"_s);
         box->setSelected(selected == 1);
     }
     y += 34;
@@ -281,9 +285,9 @@ void TestGallery::controls()
         for (int i = 0; i < 3; ++i) {
             auto *button = new ButtonWithImage(&sheet);
             button->setGeometry(tx, y, tabs[i].width, 28);
-            const QString stem = QStringLiteral("button_titlebar_") + QLatin1String(tabs[i].name);
-            button->setNormalImage(Images::icon(stem + QStringLiteral(".png")));
-            button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
+            const QString stem = u"button_titlebar_"_s + QLatin1StringView(tabs[i].name);
+            button->setNormalImage(Images::icon(stem + u".png"_s));
+            button->setSelectedImage(Images::icon(stem + u"_selected.png"_s));
             button->setSelected(row == 0 ? i == 0 : i == 2);
             tx += tabs[i].width;
         }
@@ -306,18 +310,18 @@ void TestGallery::controls()
         for (int highlighted = 0; highlighted < 2; ++highlighted) {
             auto *button = new ButtonWithIcon(&sheet);
             button->setGeometry(x, y, 100, 26);
-            button->setIcon(Images::icon(QLatin1String(b.icon)));
-            button->setHighlightedIcon(Images::icon(QLatin1String(b.highlighted)));
+            button->setIcon(Images::icon(QLatin1StringView(b.icon)));
+            button->setHighlightedIcon(Images::icon(QLatin1StringView(b.highlighted)));
             button->setTitleColor(hex(b.color));
             button->setTitleFont(Fonts::helveticaNeueBold(b.size));
-            button->setTitleString(QLatin1String(b.title));
+            button->setTitleString(QLatin1StringView(b.title));
             button->setHighlighted(highlighted == 1);
             x += button->width() + 20;
         }
     }
     y += 40;
 
-    caption(&sheet, u"Pictures"_qs, {16, y, 600, 20}, 14, true);
+    caption(&sheet, u"Pictures"_s, {16, y, 600, 20}, 14, true);
     y += 28;
     x = 16;
     const char *pictures[] = {"illustration_media_library_big.png",
@@ -328,13 +332,13 @@ void TestGallery::controls()
                               "illustration_upload_failed_big.png"};
     for (const char *name : pictures) {
         auto *image = new ImageView(&sheet);
-        image->setImageName(QLatin1String(name));
+        image->setImageName(QLatin1StringView(name));
         image->setGeometry(x, y, 140, 110);
         x += 146;
     }
     y += 120;
     auto *placeholder = new ImageView(&sheet);
-    placeholder->setImageName(u"placeholder_files.png"_qs);
+    placeholder->setImageName(u"placeholder_files.png"_s);
     placeholder->setGeometry(16, y, 260, 170);
     x = 300;
     const char *small[] = {"Pavlex-titlebar-logo.png",
@@ -349,8 +353,8 @@ void TestGallery::controls()
                            "pavlex-app-icon.png"};
     for (const char *name : small) {
         auto *image = new ImageView(&sheet);
-        image->setImageName(QLatin1String(name));
-        const QSize size = Images::size(QLatin1String(name)).boundedTo(QSize(64, 64));
+        image->setImageName(QLatin1StringView(name));
+        const QSize size = Images::size(QLatin1StringView(name)).boundedTo(QSize(64, 64));
         image->setGeometry(x, y + 20, qMax(size.width(), 32), 64);
         x += qMax(size.width(), 32) + 14;
     }
@@ -362,14 +366,14 @@ void TestGallery::controls()
     sheet.activateWindow();
     focused->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(focused->isFocusRingVisible());
-    save(&sheet, u"controls"_qs);
-    QVERIFY(QFile::exists(m_out.filePath(u"controls@2x.png"_qs)));
+    save(&sheet, u"controls"_s);
+    QVERIFY(QFile::exists(m_out.filePath(u"controls@2x.png"_s)));
 }
 
 void TestGallery::window()
 {
     ScreenContext context;
-    context.userNameProvider = [] { return u"alice@example.org"_qs; };
+    context.userNameProvider = [] { return u"alice@example.org"_s; };
     MainWindow window;
     window.resize(900, 638);
     window.show();
@@ -379,7 +383,7 @@ void TestGallery::window()
     auto home = BaseViewController::create<HomeScreen>(context);
     nav->setViewController(home);
     home->activateView();
-    save(&window, u"window_home"_qs);
+    save(&window, u"window_home"_s);
 
     auto form = BaseViewController::create<FormScreen>(context);
     nav->pushViewController(form, true);
@@ -388,11 +392,11 @@ void TestGallery::window()
     for (QPropertyAnimation *slide : slides)
         slide->setCurrentTime(M3NavigationView::kSlideDurationMs / 2);
     QVERIFY(form->view()->x() > 0 && form->view()->x() < nav->width());
-    save(&window, u"window_mid_slide"_qs);
+    save(&window, u"window_mid_slide"_s);
 
     QTRY_VERIFY_WITH_TIMEOUT(!nav->isAnimating(), 10000);
     QCOMPARE(form->view()->pos(), QPoint(0, 0));
-    save(&window, u"window_at_rest"_qs);
+    save(&window, u"window_at_rest"_s);
 }
 
 QTEST_MAIN(TestGallery)

@@ -37,6 +37,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GalleryFiles;
 
 namespace {
@@ -57,15 +59,15 @@ protected:
         filesTableView()->setHasDoNotEncode(true);
         filesTableView()->setHasPreserveOriginal(true);
 
-        auto *categoryLabel = new QLabel(u"Category"_qs, leftColumn());
+        auto *categoryLabel = new QLabel(u"Category"_s, leftColumn());
         categoryLabel->setFont(Fonts::helveticaNeueBold(13));
-        TextFieldGeometry::setTextColor(categoryLabel, Color::colorWithHexString(u"#444444"_qs));
+        TextFieldGeometry::setTextColor(categoryLabel, Color::colorWithHexString(u"#444444"_s));
         categoryLabel->setGeometry(24, 0, 306, 20);
         auto *background = new RoundedView(14, leftColumn());
         background->setGeometry(24, 24, 306, 28);
         auto *category = new PopUpButton(background);
         category->setGeometry(background->rect());
-        category->addItems({QString(), u"Documentaries"_qs, u"News"_qs});
+        category->addItems({QString(), u"Documentaries"_s, u"News"_s});
         category->setCurrentIndex(1);
 
         credits = new CreditsView(leftColumn());
@@ -130,7 +132,7 @@ void TestGalleryFileForm::initTestCase()
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
     m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(QStringLiteral(".")));
+    QVERIFY(m_out.mkpath(u"."_s));
     qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
 }
 
@@ -150,7 +152,7 @@ void TestGalleryFileForm::init()
     ScreenContext context;
     context.dataManager = m_session->manager.get();
     context.shell = m_window.get();
-    context.userNameProvider = [] { return u"alice@example.org"_qs; };
+    context.userNameProvider = [] { return u"alice@example.org"_s; };
     m_form = BaseViewController::create<GalleryForm>(context);
     m_window->navigationView()->setViewController(m_form);
     m_form->activateView();
@@ -174,35 +176,32 @@ void TestGalleryFileForm::save(QWidget *widget, const QString &name)
         image.setDevicePixelRatio(scale);
         image.fill(Qt::white);
         widget->render(&image);
-        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_qs : u".png"_qs));
+        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
         QVERIFY2(image.save(file), qPrintable(file));
     }
     const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(),
-             qPrintable(name + QStringLiteral(": text cut off: ")
-                        + clipped.join(QStringLiteral("; "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
 }
 
 void TestGalleryFileForm::fillFolder()
 {
-    const QString trip = u"/home/alice/Videos/Festival 2026"_qs;
+    const QString trip = u"/home/alice/Videos/Festival 2026"_s;
     QList<FilePtr> files{
         makeFolderEntry(trip),
-        makeVideo(trip + u"/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_qs,
+        makeVideo(trip + u"/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_s,
                   {1920, 1080},
-                  u"Festival 2026/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_qs),
-        makeVideo(trip + u"/day1/interview-director.mp4"_qs,
+                  u"Festival 2026/day1/opening-ceremony-main-stage-wide-shot-take-03-final.mov"_s),
+        makeVideo(trip + u"/day1/interview-director.mp4"_s,
                   {1280, 720},
-                  u"Festival 2026/day1/interview-director.mp4"_qs),
-        makeAudio(trip + u"/day1/crowd-ambience.wav"_qs,
-                  u"Festival 2026/day1/crowd-ambience.wav"_qs),
-        makeVideo(trip + u"/day2/drone-overview.mov"_qs,
+                  u"Festival 2026/day1/interview-director.mp4"_s),
+        makeAudio(trip + u"/day1/crowd-ambience.wav"_s, u"Festival 2026/day1/crowd-ambience.wav"_s),
+        makeVideo(trip + u"/day2/drone-overview.mov"_s,
                   {3840, 2160},
-                  u"Festival 2026/day2/drone-overview.mov"_qs),
-        makeFile(trip + u"/day2/poster.jpg"_qs, u"Festival 2026/day2/poster.jpg"_qs),
-        makeFile(trip + u"/programme.pdf"_qs, u"Festival 2026/programme.pdf"_qs),
-        makeFile(trip + u"/theme-song.mp3"_qs, u"Festival 2026/theme-song.mp3"_qs),
-        makeVideo(u"/home/alice/Desktop/teaser.mov"_qs, {1000, 700}),
+                  u"Festival 2026/day2/drone-overview.mov"_s),
+        makeFile(trip + u"/day2/poster.jpg"_s, u"Festival 2026/day2/poster.jpg"_s),
+        makeFile(trip + u"/programme.pdf"_s, u"Festival 2026/programme.pdf"_s),
+        makeFile(trip + u"/theme-song.mp3"_s, u"Festival 2026/theme-song.mp3"_s),
+        makeVideo(u"/home/alice/Desktop/teaser.mov"_s, {1000, 700}),
     };
     files.at(3)->videoDetail()->setPreserveOriginal(true);
     // Sizes and durations as a day's footage has them, for the rows and the line below.
@@ -218,40 +217,40 @@ void TestGalleryFileForm::fillFolder()
 
 void TestGalleryFileForm::fillEditors()
 {
-    m_form->credits->setCredits(makeCredits({u"Director"_qs, u"Camera"_qs, u"Editor"_qs}));
-    m_form->credits->creditInputViews().at(0)->setStringValue(u"Jo Marlow"_qs);
-    m_form->credits->creditInputViews().at(1)->setStringValue(u"Ana Petrova"_qs);
+    m_form->credits->setCredits(makeCredits({u"Director"_s, u"Camera"_s, u"Editor"_s}));
+    m_form->credits->creditInputViews().at(0)->setStringValue(u"Jo Marlow"_s);
+    m_form->credits->creditInputViews().at(1)->setStringValue(u"Ana Petrova"_s);
     TagsView *tags = m_form->tagsView();
-    for (const QString &tag : {u"festival"_qs,
-                               u"2026"_qs,
-                               u"interviews"_qs,
-                               u"main stage"_qs,
-                               u"drone"_qs,
-                               u"behind the scenes"_qs,
-                               u"music"_qs}) {
+    for (const QString &tag : {u"festival"_s,
+                               u"2026"_s,
+                               u"interviews"_s,
+                               u"main stage"_s,
+                               u"drone"_s,
+                               u"behind the scenes"_s,
+                               u"music"_s}) {
         tags->tagTextField()->setText(tag);
         tags->addTagsButtonDidTouch();
     }
-    tags->tagTextField()->setText(u"crowd"_qs);
+    tags->tagTextField()->setText(u"crowd"_s);
     m_form->refresh();
 }
 
 void TestGalleryFileForm::emptyList()
 {
-    save(m_window.get(), u"fileform_empty"_qs);
+    save(m_window.get(), u"fileform_empty"_s);
 }
 
 void TestGalleryFileForm::dropHighlight()
 {
     DragAndDropDestinationView *area = m_form->dragAndDropDestinationView();
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(u"/tmp/clip.mov"_qs)});
+    mime.setUrls({QUrl::fromLocalFile(u"/tmp/clip.mov"_s)});
     QDragEnterEvent enter(area->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(area, &enter);
     QVERIFY(area->isHighlighted());
-    save(m_window.get(), u"fileform_drop_highlight"_qs);
+    save(m_window.get(), u"fileform_drop_highlight"_s);
     fillFolder();
-    save(m_window.get(), u"fileform_drop_highlight_list"_qs);
+    save(m_window.get(), u"fileform_drop_highlight_list"_s);
     QDragLeaveEvent leave;
     QApplication::sendEvent(area, &leave);
 }
@@ -261,23 +260,23 @@ void TestGalleryFileForm::droppedFolder()
     fillFolder();
     fillEditors();
     m_form->filesTableView()->selectRow(2);
-    save(m_window.get(), u"fileform_folder"_qs);
-    save(m_form->leftScrollView(), u"fileform_editors"_qs);
+    save(m_window.get(), u"fileform_folder"_s);
+    save(m_form->leftScrollView(), u"fileform_editors"_s);
 }
 
 void TestGalleryFileForm::longList()
 {
     QList<FilePtr> files;
     for (int i = 0; i < 400; ++i) {
-        const QString name = u"/media/card/DCIM/clip_%1.mov"_qs.arg(i, 4, 10, QLatin1Char('0'));
-        files.append(i % 3 == 0 ? makeAudio(name.chopped(4) + u".wav"_qs, u"DCIM/"_qs)
-                                : makeVideo(name, {1920, 1080}, u"DCIM/"_qs));
+        const QString name = u"/media/card/DCIM/clip_%1.mov"_s.arg(i, 4, 10, QLatin1Char('0'));
+        files.append(i % 3 == 0 ? makeAudio(name.chopped(4) + u".wav"_s, u"DCIM/"_s)
+                                : makeVideo(name, {1920, 1080}, u"DCIM/"_s));
     }
     m_form->filesTableView()->addFiles(files);
     m_form->reloadTableView();
     QScrollBar *bar = m_form->filesTableView()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2 + 17);
-    save(m_window.get(), u"fileform_long_list"_qs);
+    save(m_window.get(), u"fileform_long_list"_s);
 }
 
 void TestGalleryFileForm::minimumSize()
@@ -285,7 +284,7 @@ void TestGalleryFileForm::minimumSize()
     m_window->resize(m_window->minimumSize());
     fillFolder();
     fillEditors();
-    save(m_window.get(), u"fileform_minimum_size"_qs);
+    save(m_window.get(), u"fileform_minimum_size"_s);
 }
 
 QTEST_MAIN(TestGalleryFileForm)

@@ -177,8 +177,7 @@ void TestGalleryForms::save(const QString &name)
         }
         const QStringList clipped = GalleryChecks::clippedLabels(m_window.get());
         QVERIFY2(clipped.isEmpty(),
-                 qPrintable(name + QStringLiteral(": text cut off: ")
-                            + clipped.join(QStringLiteral("; "))));
+                 qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
     }
     m_window->resize(900, 638);
 }

@@ -112,9 +112,7 @@ void TestGalleryRun::save(QWidget *widget, const QString &name)
         QVERIFY2(image.save(file), qPrintable(file));
     }
     const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(),
-             qPrintable(name + QStringLiteral(": text cut off: ")
-                        + clipped.join(QStringLiteral("; "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
 }
 
 void TestGalleryRun::settleBars(UploadProgressViewController *progress)
@@ -181,7 +179,7 @@ void TestGalleryRun::progressDetails()
     QList<FilePtr> files;
     for (int i = 0; i < 6; ++i) {
         auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_files->filePath(QLatin1String(kNames[i]))));
+        file->setUrl(QUrl::fromLocalFile(m_files->filePath(QLatin1StringView(kNames[i]))));
         file->setSize(40'000'000);
         file->setIsVideo(true);
         auto detail = std::make_shared<VideoDetail>();
@@ -230,7 +228,7 @@ void TestGalleryRun::results()
     QList<FilePtr> files;
     for (int i = 0; i < done + failed; ++i) {
         auto file = std::make_shared<File>();
-        const QString name = i < failed ? QLatin1String(kNames[i]) : u"done%1.mov"_s.arg(i);
+        const QString name = i < failed ? QLatin1StringView(kNames[i]) : u"done%1.mov"_s.arg(i);
         file->setUrl(QUrl::fromLocalFile(m_files->filePath(name)));
         file->setSize(1000);
         file->setIsVideo(true);

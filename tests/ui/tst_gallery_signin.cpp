@@ -104,9 +104,7 @@ void TestGallerySignIn::save(AppDelegate &app, const QString &name)
         QVERIFY2(image.save(file), qPrintable(file));
     }
     const QStringList clipped = GalleryChecks::clippedLabels(window);
-    QVERIFY2(clipped.isEmpty(),
-             qPrintable(name + QStringLiteral(": text cut off: ")
-                        + clipped.join(QStringLiteral("; "))));
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
 }
 
 void TestGallerySignIn::signIn()

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestImages : public QObject
 {
     Q_OBJECT
@@ -136,14 +138,14 @@ void TestImages::namedPicturesExist()
 
 void TestImages::everyPictureHasATwiceAsLargeVariant()
 {
-    const QDir dir(QStringLiteral(":/images"));
-    const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files);
+    const QDir dir(u":/images"_s);
+    const QStringList files = dir.entryList({u"*.png"_s}, QDir::Files);
     QVERIFY(files.size() > 80);
     for (const QString &file : files) {
-        if (file.endsWith(QLatin1String("@2x.png")))
+        if (file.endsWith("@2x.png"_L1))
             continue;
         const QImage one(dir.filePath(file));
-        QImage two(dir.filePath(file.chopped(4) + QStringLiteral("@2x.png")));
+        QImage two(dir.filePath(file.chopped(4) + u"@2x.png"_s));
         QVERIFY2(!two.isNull(), qPrintable(file));
         QCOMPARE(two.size(), one.size() * 2);
     }
@@ -153,17 +155,17 @@ void TestImages::sizesTheLayoutsRelyOn_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("logo") << u"Pavlex-titlebar-logo.png"_qs << QSize(96, 24);
-    QTest::newRow("check box") << u"checkbox_checked.png"_qs << QSize(15, 13);
-    QTest::newRow("empty check box") << u"checkbox_unchecked.png"_qs << QSize(15, 13);
-    QTest::newRow("user icon") << u"icon_user.png"_qs << QSize(26, 26);
-    QTest::newRow("home icon") << u"icon_home_selected.png"_qs << QSize(26, 26);
-    QTest::newRow("retry") << u"button_retry.png"_qs << QSize(26, 26);
-    QTest::newRow("tag delete") << u"illustration_delete_tag.png"_qs << QSize(12, 12);
-    QTest::newRow("media library tab") << u"button_titlebar_media_lib.png"_qs << QSize(135, 28);
-    QTest::newRow("projects tab") << u"button_titlebar_projects_selected.png"_qs << QSize(125, 28);
-    QTest::newRow("local tab") << u"button_titlebar_desktop.png"_qs << QSize(120, 28);
-    QTest::newRow("legend") << u"legend_uploaded.png"_qs << QSize(30, 30);
+    QTest::newRow("logo") << u"Pavlex-titlebar-logo.png"_s << QSize(96, 24);
+    QTest::newRow("check box") << u"checkbox_checked.png"_s << QSize(15, 13);
+    QTest::newRow("empty check box") << u"checkbox_unchecked.png"_s << QSize(15, 13);
+    QTest::newRow("user icon") << u"icon_user.png"_s << QSize(26, 26);
+    QTest::newRow("home icon") << u"icon_home_selected.png"_s << QSize(26, 26);
+    QTest::newRow("retry") << u"button_retry.png"_s << QSize(26, 26);
+    QTest::newRow("tag delete") << u"illustration_delete_tag.png"_s << QSize(12, 12);
+    QTest::newRow("media library tab") << u"button_titlebar_media_lib.png"_s << QSize(135, 28);
+    QTest::newRow("projects tab") << u"button_titlebar_projects_selected.png"_s << QSize(125, 28);
+    QTest::newRow("local tab") << u"button_titlebar_desktop.png"_s << QSize(120, 28);
+    QTest::newRow("legend") << u"legend_uploaded.png"_s << QSize(30, 30);
 }
 
 void TestImages::sizesTheLayoutsRelyOn()
@@ -176,29 +178,29 @@ void TestImages::sizesTheLayoutsRelyOn()
 void TestImages::threePartPiecesShareTheirHeight()
 {
     const QStringList stems = {
-        u"background_button_blue_%1_big"_qs,
-        u"background_button_blue_%1_small_highlighted"_qs,
-        u"background_button_yellow_%1"_qs,
-        u"background_button_gray_%1_big_highlighted"_qs,
-        u"background_textfield_white_%1"_qs,
-        u"background_progressbar_total_%1"_qs,
+        u"background_button_blue_%1_big"_s,
+        u"background_button_blue_%1_small_highlighted"_s,
+        u"background_button_yellow_%1"_s,
+        u"background_button_gray_%1_big_highlighted"_s,
+        u"background_textfield_white_%1"_s,
+        u"background_progressbar_total_%1"_s,
     };
     for (const QString &stem : stems) {
-        const int height = Images::size(stem.arg(u"left"_qs) + u".png"_qs).height();
+        const int height = Images::size(stem.arg(u"left"_s) + u".png"_s).height();
         QVERIFY(height > 0);
-        QCOMPARE(Images::size(stem.arg(u"center"_qs) + u".png"_qs).height(), height);
-        QCOMPARE(Images::size(stem.arg(u"right"_qs) + u".png"_qs).height(), height);
-        QCOMPARE(Images::size(stem.arg(u"center"_qs) + u".png"_qs).width(), 1);
+        QCOMPARE(Images::size(stem.arg(u"center"_s) + u".png"_s).height(), height);
+        QCOMPARE(Images::size(stem.arg(u"right"_s) + u".png"_s).height(), height);
+        QCOMPARE(Images::size(stem.arg(u"center"_s) + u".png"_s).width(), 1);
     }
 }
 
 void TestImages::unknownNames()
 {
-    QVERIFY(!Images::exists(u"no_such_picture.png"_qs));
+    QVERIFY(!Images::exists(u"no_such_picture.png"_s));
     QVERIFY(!Images::exists(QString()));
-    QVERIFY(Images::pixmap(u"no_such_picture.png"_qs, 2.0).isNull());
-    QVERIFY(Images::icon(u"no_such_picture.png"_qs).isNull());
-    QVERIFY(Images::size(u"no_such_picture.png"_qs).isEmpty());
+    QVERIFY(Images::pixmap(u"no_such_picture.png"_s, 2.0).isNull());
+    QVERIFY(Images::icon(u"no_such_picture.png"_s).isNull());
+    QVERIFY(Images::size(u"no_such_picture.png"_s).isEmpty());
 }
 
 // A window builds many icons it does not show yet: each is read on first use, once, and
@@ -208,7 +210,7 @@ void TestImages::iconsAreReadWhenFirstDrawn()
     int reads = 0;
     const QIcon icon = Images::lazyIcon([&reads] {
         ++reads;
-        return Images::icon(u"icon_user.png"_qs);
+        return Images::icon(u"icon_user.png"_s);
     });
     const QIcon copy = icon; // NOLINT(performance-unnecessary-copy-initialization)
     QCOMPARE(reads, 0);
@@ -220,7 +222,7 @@ void TestImages::iconsAreReadWhenFirstDrawn()
     QVERIFY(!copy.isNull());
     QCOMPARE(reads, 1);
     // An icon of the set is drawn at the device's ratio from its @2x picture.
-    const QPixmap sharp = Images::icon(u"icon_user.png"_qs).pixmap(sizes.at(0), 2.0);
+    const QPixmap sharp = Images::icon(u"icon_user.png"_s).pixmap(sizes.at(0), 2.0);
     QCOMPARE(sharp.size(), sizes.at(1));
     QCOMPARE(sharp.devicePixelRatio(), 2.0);
 }

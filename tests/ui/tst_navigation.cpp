@@ -20,6 +20,8 @@
 #include <QStyleFactory>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class TestScreen : public BaseViewController
@@ -29,7 +31,7 @@ public:
         : BaseViewController(std::move(context))
         , number(number)
     {
-        view()->setObjectName(QStringLiteral("screen%1").arg(number));
+        view()->setObjectName(u"screen%1"_s.arg(number));
     }
 
     void willStartAnimating() override { ++willStart; }
@@ -412,7 +414,7 @@ void TestNavigation::screenThatPopsItselfSurvivesItsHandler()
 
 void TestNavigation::titleBarButtons()
 {
-    m_context.userNameProvider = [] { return u"alice"_qs; };
+    m_context.userNameProvider = [] { return u"alice"_s; };
     const ScreenPtr s = screen(0);
     m_nav->setViewController(s);
     s->setHasUserButton(true);
@@ -421,7 +423,7 @@ void TestNavigation::titleBarButtons()
     QVERIFY(user);
     QCOMPARE(user->parentWidget(), m_window->titleBarView());
     QCOMPARE(user->geometry(), QRect(91, 4, 100, 26));
-    QCOMPARE(user->titleString(), u"alice"_qs);
+    QCOMPARE(user->titleString(), u"alice"_s);
     QCOMPARE(user->titleColor(), QColor(0x99, 0x99, 0x99));
     QCOMPARE(user->titleFont().pixelSize(), 12);
     QVERIFY(user->titleFont().bold());
@@ -438,7 +440,7 @@ void TestNavigation::titleBarButtons()
 
     s->addBackButton();
     QCOMPARE(s->backButton()->geometry(), QRect(91, 4, 100, 26));
-    QCOMPARE(s->backButton()->titleString(), u"Back"_qs);
+    QCOMPARE(s->backButton()->titleString(), u"Back"_s);
     s->removeBackButton();
     QCOMPARE(s->backButton(), nullptr);
 }
@@ -447,7 +449,7 @@ void TestNavigation::userButtonNamesTheSignedInUser()
 {
     SessionFixture session;
     auto user = std::make_shared<User>();
-    user->setUsername(u"bob"_qs);
+    user->setUsername(u"bob"_s);
     session.manager->setLoggedinUser(user);
     m_context.dataManager = session.manager.get();
     m_context.userNameProvider = nullptr;
@@ -455,7 +457,7 @@ void TestNavigation::userButtonNamesTheSignedInUser()
     const ScreenPtr s = screen(0);
     QCOMPARE(s->dataManager(), session.manager.get());
     s->setHasUserButton(true);
-    QCOMPARE(s->userButton()->titleString(), u"bob"_qs);
+    QCOMPARE(s->userButton()->titleString(), u"bob"_s);
 }
 
 void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
@@ -488,10 +490,10 @@ void TestNavigation::disabledTitleBarButtonIgnoresSecondPress()
 void TestNavigation::screenMadeWithAContextUsesItsOwnParts()
 {
     // What the test's other screens are made with; this one has parts of its own.
-    m_context.userNameProvider = [] { return u"standard"_qs; };
+    m_context.userNameProvider = [] { return u"standard"_s; };
     int made = 0;
     ScreenContext context;
-    context.userNameProvider = [] { return u"bob"_qs; };
+    context.userNameProvider = [] { return u"bob"_s; };
     context.accountScreenFactory = [&made, this]() -> ViewControllerPtr {
         ++made;
         return screen(20);
@@ -499,7 +501,7 @@ void TestNavigation::screenMadeWithAContextUsesItsOwnParts()
     const auto own = BaseViewController::create<TestScreen>(context, 7);
     m_nav->setViewController(own);
     own->setHasUserButton(true);
-    QCOMPARE(own->userButton()->titleString(), u"bob"_qs);
+    QCOMPARE(own->userButton()->titleString(), u"bob"_s);
     QTest::mouseClick(own->userButton(), Qt::LeftButton);
     QCOMPARE(made, 1);
     waitForSlides();
@@ -509,7 +511,7 @@ void TestNavigation::activatingAScreenClearsTheTitleBarButKeepsTheLogo()
 {
     const ScreenPtr first = screen(0);
     first->setHasUserButton(true);
-    auto *extra = new QLabel(u"extra"_qs);
+    auto *extra = new QLabel(u"extra"_s);
     first->addSubviewToTitleBar(extra);
     QCOMPARE(m_window->titleBarView()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
              2);
@@ -523,7 +525,7 @@ void TestNavigation::activatingAScreenClearsTheTitleBarButKeepsTheLogo()
     QTRY_COMPARE(first->userButton(), nullptr); // it is deleted with the clearing
     ImageView *logo = m_window->titleBar()->logo();
     QCOMPARE(logo->parentWidget(), m_window->titleBar());
-    QCOMPARE(logo->imageName(), u"Pavlex-titlebar-logo.png"_qs);
+    QCOMPARE(logo->imageName(), u"Pavlex-titlebar-logo.png"_s);
     QCOMPARE(logo->size(), QSize(96, 24));
     QCOMPARE(logo->pos(), TitleBar::logoPosition(m_window->titleBar()->size()));
     QCOMPARE(m_window->titleBarView()->geometry(),
@@ -537,7 +539,7 @@ class IconButtonsStyle final : public QProxyStyle
 {
 public:
     IconButtonsStyle()
-        : QProxyStyle(QStyleFactory::create(u"Fusion"_qs))
+        : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
     {}
     int styleHint(StyleHint hint,
                   const QStyleOption *option,
@@ -558,24 +560,24 @@ void TestNavigation::plainAlertIsAWindowModalSheet()
     // whatever the desktop's style puts on dialog buttons.
     QApplication::setStyle(new IconButtonsStyle);
     const auto restoreStyle = qScopeGuard(
-        [] { QApplication::setStyle(QStyleFactory::create(u"Fusion"_qs)); });
+        [] { QApplication::setStyle(QStyleFactory::create(u"Fusion"_s)); });
     const ScreenPtr s = screen(0);
     m_nav->setViewController(s);
-    s->showAlertWithMessage(u"Cannot connect."_qs);
+    s->showAlertWithMessage(u"Cannot connect."_s);
     QMessageBox *first = s->alert();
     QVERIFY(first);
     QTRY_VERIFY(first->isVisible());
     QCOMPARE(first->windowModality(), Qt::WindowModal);
     QCOMPARE(first->parentWidget(), m_window.get());
-    QCOMPARE(first->text(), u"Cannot connect."_qs);
+    QCOMPARE(first->text(), u"Cannot connect."_s);
     QCOMPARE(first->icon(), QMessageBox::Warning);
     QCOMPARE(first->buttons().size(), 1);
-    QCOMPARE(first->buttons().at(0)->text(), u"OK"_qs);
+    QCOMPARE(first->buttons().at(0)->text(), u"OK"_s);
     QVERIFY(first->buttons().at(0)->icon().isNull());
 
     // The plain form leaves a sheet that is showing alone.
     QPointer<QMessageBox> firstGuard = first;
-    s->showAlertWithMessage(u"Second"_qs);
+    s->showAlertWithMessage(u"Second"_s);
     QVERIFY(s->alert() != first);
     QVERIFY(firstGuard && firstGuard->isVisible());
     firstGuard->button(QMessageBox::Ok)->click();
@@ -594,13 +596,13 @@ void TestNavigation::delegatedAlertEndsThePreviousOneAndReportsOk()
         ended << alert;
         codes << code;
     };
-    s->showAlertWithMessage(u"No space left on device. Upload will be aborted."_qs,
+    s->showAlertWithMessage(u"No space left on device. Upload will be aborted."_s,
                             &delegate,
                             didEnd);
     QPointer<QMessageBox> first = s->alert();
     QTRY_VERIFY(first->isVisible());
 
-    s->showAlertWithMessage(u"Upload failed"_qs, &delegate, didEnd);
+    s->showAlertWithMessage(u"Upload failed"_s, &delegate, didEnd);
     QMessageBox *second = s->alert();
     QVERIFY(second != first.data());
     QTRY_VERIFY(first.isNull() || !first->isVisible());
@@ -613,7 +615,7 @@ void TestNavigation::delegatedAlertEndsThePreviousOneAndReportsOk()
     // A delegate that is gone is not called.
     {
         QObject shortLived;
-        s->showAlertWithMessage(u"Third"_qs, &shortLived, didEnd);
+        s->showAlertWithMessage(u"Third"_s, &shortLived, didEnd);
     }
     s->alert()->button(QMessageBox::Ok)->click();
     QCOMPARE(codes.size(), 1);

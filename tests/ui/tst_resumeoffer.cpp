@@ -129,7 +129,7 @@ void TestResumeOffer::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     ServerSettings::setTrustedCAFile(m_server.caPath());
     for (const char *name : {"alpha", "bravo", "charlie"}) {
-        m_clips << m_dir.filePath(QLatin1String(name) + u".mov"_s);
+        m_clips << m_dir.filePath(QLatin1StringView(name) + u".mov"_s);
         QVERIFY(TestSupport::makeClip(m_clips.last(), 1, u"640x360"_s));
     }
 }
@@ -258,7 +258,7 @@ void TestResumeOffer::killedRunIsResumedFromTheDestinationScreen()
     const QHash<QString, int> count = stored();
     int twice = 0;
     for (const char *name : {"alpha", "bravo", "charlie"}) {
-        const int n = count.value(QLatin1String(name));
+        const int n = count.value(QLatin1StringView(name));
         QVERIFY2(n == 1 || n == 2, name);
         twice += n - 1;
     }

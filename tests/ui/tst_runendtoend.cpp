@@ -103,7 +103,7 @@ void TestRunEndToEnd::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     ServerSettings::setTrustedCAFile(m_server.caPath());
     for (const char *name : {"alpha", "bravo", "charlie"})
-        QVERIFY(TestSupport::makeClip(m_dir.filePath(QLatin1String(name) + u".mov"_s)));
+        QVERIFY(TestSupport::makeClip(m_dir.filePath(QLatin1StringView(name) + u".mov"_s)));
 }
 
 FilePtr TestRunEndToEnd::addProbed(DataManager *session,
@@ -163,7 +163,7 @@ QList<FilePtr> TestRunEndToEnd::threeClips(DataManager *session, NotificationRec
     for (const char *name : {"alpha", "bravo", "charlie"}) {
         const FilePtr file = addProbed(session,
                                        notifications,
-                                       m_dir.filePath(QLatin1String(name) + u".mov"_s));
+                                       m_dir.filePath(QLatin1StringView(name) + u".mov"_s));
         if (!file || !file->isVideo())
             return {};
         files << file;

@@ -9,7 +9,7 @@ class TestBuildInfo final : public QObject
 private slots:
     void versionIsDotted()
     {
-        QVERIFY(BuildInfo::shortVersion().count(QLatin1Char('.')) == 2);
+        QVERIFY(BuildInfo::shortVersion().count(u'.') == 2);
         QVERIFY(!BuildInfo::buildNumber().isEmpty());
     }
 };

@@ -17,138 +17,73 @@ private slots:
             QTest::newRow(name) << args << QString::fromLatin1(fragment);
         };
         row("nothing", {}, "no command");
-        row("unknown command", {QStringLiteral("frobnicate")}, "unknown command");
-        row("unknown option", {QStringLiteral("quota"), QStringLiteral("--fast")}, "no option");
-        row("command option first",
-            {QStringLiteral("--remember"), QStringLiteral("login")},
-            "follow the command");
-        row("short option", {QStringLiteral("quota"), QStringLiteral("-x")}, "unknown option");
-        row("server alone",
-            {QStringLiteral("--server"), QStringLiteral("h"), QStringLiteral("quota")},
-            "go together");
-        row("login without account", {QStringLiteral("login")}, "login needs");
-        row("missing value",
-            {QStringLiteral("credits"), QStringLiteral("--category")},
-            "needs a value");
-        row("credits without category", {QStringLiteral("credits")}, "--category");
-        row("folders without project", {QStringLiteral("folders")}, "--project");
-        row("probe without path", {QStringLiteral("probe")}, "PATH");
-        row("options two paths",
-            {QStringLiteral("options"), QStringLiteral("a"), QStringLiteral("b")},
-            "exactly one");
-        row("quota with argument", {QStringLiteral("quota"), QStringLiteral("x")}, "no arguments");
-        row("discard without run", {QStringLiteral("discard")}, "--run ID");
-        row("resume with a path",
-            {QStringLiteral("resume"), QStringLiteral("clip.mov")},
-            "no arguments");
-        row("resume with bad attempts",
-            {QStringLiteral("resume"), QStringLiteral("--attempts"), QStringLiteral("x")},
-            "--attempts takes");
-        row("audio format", {QStringLiteral("audio-format"), QStringLiteral("MP3")}, "mp3 or m4a");
+        row("unknown command", {u"frobnicate"_s}, "unknown command");
+        row("unknown option", {u"quota"_s, u"--fast"_s}, "no option");
+        row("command option first", {u"--remember"_s, u"login"_s}, "follow the command");
+        row("short option", {u"quota"_s, u"-x"_s}, "unknown option");
+        row("server alone", {u"--server"_s, u"h"_s, u"quota"_s}, "go together");
+        row("login without account", {u"login"_s}, "login needs");
+        row("missing value", {u"credits"_s, u"--category"_s}, "needs a value");
+        row("credits without category", {u"credits"_s}, "--category");
+        row("folders without project", {u"folders"_s}, "--project");
+        row("probe without path", {u"probe"_s}, "PATH");
+        row("options two paths", {u"options"_s, u"a"_s, u"b"_s}, "exactly one");
+        row("quota with argument", {u"quota"_s, u"x"_s}, "no arguments");
+        row("discard without run", {u"discard"_s}, "--run ID");
+        row("resume with a path", {u"resume"_s, u"clip.mov"_s}, "no arguments");
+        row("resume with bad attempts", {u"resume"_s, u"--attempts"_s, u"x"_s}, "--attempts takes");
+        row("audio format", {u"audio-format"_s, u"MP3"_s}, "mp3 or m4a");
         row("upload no destination",
-            {QStringLiteral("upload"), QStringLiteral("a.mov")},
+            {u"upload"_s, u"a.mov"_s},
             "either --media-library or --project");
         row("upload both destinations",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--project"),
-             QStringLiteral("P"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--project"_s, u"P"_s, u"a.mov"_s},
             "either");
-        row("project without folder",
-            {QStringLiteral("upload"),
-             QStringLiteral("--project"),
-             QStringLiteral("P"),
-             QStringLiteral("a.mov")},
-            "--folder");
+        row("project without folder", {u"upload"_s, u"--project"_s, u"P"_s, u"a.mov"_s}, "--folder");
         row("do not encode in media library",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--do-not-encode"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--do-not-encode"_s, u"a.mov"_s},
             "project uploads only");
         row("do not encode locally",
-            {QStringLiteral("encode"),
-             QStringLiteral("--output"),
-             QStringLiteral("o"),
-             QStringLiteral("--do-not-encode"),
-             QStringLiteral("a.mov")},
+            {u"encode"_s, u"--output"_s, u"o"_s, u"--do-not-encode"_s, u"a.mov"_s},
             "project uploads only");
         row("credit without category",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--credit"),
-             QStringLiteral("A=b"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--credit"_s, u"A=b"_s, u"a.mov"_s},
             "needs --category");
         row("credit without equals",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--credit"),
-             QStringLiteral("Ab"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--credit"_s, u"Ab"_s, u"a.mov"_s},
             "NAME=VALUE");
         row("category on project upload",
-            {QStringLiteral("upload"),
-             QStringLiteral("--project"),
-             QStringLiteral("P"),
-             QStringLiteral("--folder"),
-             QStringLiteral("F"),
-             QStringLiteral("--category"),
-             QStringLiteral("C"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s,
+             u"--project"_s,
+             u"P"_s,
+             u"--folder"_s,
+             u"F"_s,
+             u"--category"_s,
+             u"C"_s,
+             u"a.mov"_s},
             "--media-library uploads");
         row("bad size",
-            {QStringLiteral("encode"),
-             QStringLiteral("--output"),
-             QStringLiteral("o"),
-             QStringLiteral("--size"),
-             QStringLiteral("wide"),
-             QStringLiteral("a.mov")},
+            {u"encode"_s, u"--output"_s, u"o"_s, u"--size"_s, u"wide"_s, u"a.mov"_s},
             "--size");
         row("negative retry",
-            {QStringLiteral("encode"),
-             QStringLiteral("--output"),
-             QStringLiteral("o"),
-             QStringLiteral("--retry=-1"),
-             QStringLiteral("a.mov")},
+            {u"encode"_s, u"--output"_s, u"o"_s, u"--retry=-1"_s, u"a.mov"_s},
             "--retry");
         row("attempts beyond the limit",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--attempts"),
-             QStringLiteral("101"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--attempts"_s, u"101"_s, u"a.mov"_s},
             "--attempts");
         // Retries of a single file belong to uploads: a local encode sends nothing.
         row("attempts on encode",
-            {QStringLiteral("encode"),
-             QStringLiteral("--output"),
-             QStringLiteral("o"),
-             QStringLiteral("--attempts"),
-             QStringLiteral("2"),
-             QStringLiteral("a.mov")},
+            {u"encode"_s, u"--output"_s, u"o"_s, u"--attempts"_s, u"2"_s, u"a.mov"_s},
             "--attempts");
-        row("no jobs",
-            {QStringLiteral("encode"),
-             QStringLiteral("--output"),
-             QStringLiteral("o"),
-             QStringLiteral("--jobs=0"),
-             QStringLiteral("a.mov")},
-            "--jobs");
+        row("no jobs", {u"encode"_s, u"--output"_s, u"o"_s, u"--jobs=0"_s, u"a.mov"_s}, "--jobs");
         row("too many jobs",
-            {QStringLiteral("upload"),
-             QStringLiteral("--media-library"),
-             QStringLiteral("--jobs=17"),
-             QStringLiteral("a.mov")},
+            {u"upload"_s, u"--media-library"_s, u"--jobs=17"_s, u"a.mov"_s},
             "--jobs");
         row("jobs of a command that does not encode",
-            {QStringLiteral("probe"), QStringLiteral("--jobs=2"), QStringLiteral("a.mov")},
+            {u"probe"_s, u"--jobs=2"_s, u"a.mov"_s},
             "no option");
-        row("flag with value", {QStringLiteral("--json=yes"), QStringLiteral("quota")}, "no value");
-        row("encode without output",
-            {QStringLiteral("encode"), QStringLiteral("a.mov")},
-            "--output");
+        row("flag with value", {u"--json=yes"_s, u"quota"_s}, "no value");
+        row("encode without output", {u"encode"_s, u"a.mov"_s}, "--output");
     }
 
     void usageErrors()
@@ -162,64 +97,63 @@ private slots:
 
     void mediaLibraryUpload()
     {
-        const ParseResult result = parseCommandLine({QStringLiteral("--json"),
-                                                     QStringLiteral("upload"),
-                                                     QStringLiteral("--media-library"),
-                                                     QStringLiteral("--category=News"),
-                                                     QStringLiteral("--credit"),
-                                                     QStringLiteral("Photographer=Ann = B"),
-                                                     QStringLiteral("--tag"),
-                                                     QStringLiteral("one"),
-                                                     QStringLiteral("--tag"),
-                                                     QStringLiteral("two"),
-                                                     QStringLiteral("--size"),
-                                                     QStringLiteral("1280"),
-                                                     QStringLiteral("--retry"),
-                                                     QStringLiteral("3"),
-                                                     QStringLiteral("--attempts=0"),
-                                                     QStringLiteral("a.mov"),
-                                                     QStringLiteral("--"),
-                                                     QStringLiteral("--odd name.mov")});
+        const ParseResult result = parseCommandLine({u"--json"_s,
+                                                     u"upload"_s,
+                                                     u"--media-library"_s,
+                                                     u"--category=News"_s,
+                                                     u"--credit"_s,
+                                                     u"Photographer=Ann = B"_s,
+                                                     u"--tag"_s,
+                                                     u"one"_s,
+                                                     u"--tag"_s,
+                                                     u"two"_s,
+                                                     u"--size"_s,
+                                                     u"1280"_s,
+                                                     u"--retry"_s,
+                                                     u"3"_s,
+                                                     u"--attempts=0"_s,
+                                                     u"a.mov"_s,
+                                                     u"--"_s,
+                                                     u"--odd name.mov"_s});
         QCOMPARE(result.kind, ParseResult::Kind::Run);
         const Invocation &i = result.invocation;
-        QCOMPARE(i.command, QStringLiteral("upload"));
+        QCOMPARE(i.command, u"upload"_s);
         QVERIFY(i.json);
         QVERIFY(i.mediaLibrary);
-        QCOMPARE(i.category, QStringLiteral("News"));
+        QCOMPARE(i.category, u"News"_s);
         QCOMPARE(i.credits.size(), 1);
-        QCOMPARE(i.credits.first().first, QStringLiteral("Photographer"));
-        QCOMPARE(i.credits.first().second, QStringLiteral("Ann = B"));
-        QCOMPARE(i.tags, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(i.credits.first().first, u"Photographer"_s);
+        QCOMPARE(i.credits.first().second, u"Ann = B"_s);
+        QCOMPARE(i.tags, (QStringList{u"one"_s, u"two"_s}));
         QCOMPARE(i.size, 1280);
         QCOMPARE(i.retry, 3);
         QCOMPARE(i.attempts, 0);
         QCOMPARE(i.jobs, 0);
-        QCOMPARE(i.arguments,
-                 (QStringList{QStringLiteral("a.mov"), QStringLiteral("--odd name.mov")}));
+        QCOMPARE(i.arguments, (QStringList{u"a.mov"_s, u"--odd name.mov"_s}));
         QVERIFY(i.needsSignIn());
     }
 
     void projectUploadWithSignIn()
     {
-        const ParseResult result = parseCommandLine({QStringLiteral("upload"),
-                                                     QStringLiteral("--project"),
-                                                     QStringLiteral("P"),
-                                                     QStringLiteral("--folder"),
-                                                     QStringLiteral("Project Root"),
-                                                     QStringLiteral("--description"),
-                                                     QStringLiteral(""),
-                                                     QStringLiteral("--do-not-encode"),
-                                                     QStringLiteral("--server"),
-                                                     QStringLiteral("127.0.0.1:8443"),
-                                                     QStringLiteral("--user"),
-                                                     QStringLiteral("demo"),
-                                                     QStringLiteral("--password-stdin"),
-                                                     QStringLiteral("dir")});
+        const ParseResult result = parseCommandLine({u"upload"_s,
+                                                     u"--project"_s,
+                                                     u"P"_s,
+                                                     u"--folder"_s,
+                                                     u"Project Root"_s,
+                                                     u"--description"_s,
+                                                     u""_s,
+                                                     u"--do-not-encode"_s,
+                                                     u"--server"_s,
+                                                     u"127.0.0.1:8443"_s,
+                                                     u"--user"_s,
+                                                     u"demo"_s,
+                                                     u"--password-stdin"_s,
+                                                     u"dir"_s});
         QCOMPARE(result.kind, ParseResult::Kind::Run);
         const Invocation &i = result.invocation;
         QVERIFY(i.hasSignInOptions());
-        QCOMPARE(i.server, QStringLiteral("127.0.0.1:8443"));
-        QCOMPARE(i.folder, QStringLiteral("Project Root"));
+        QCOMPARE(i.server, u"127.0.0.1:8443"_s);
+        QCOMPARE(i.folder, u"Project Root"_s);
         QVERIFY(i.hasDescription);
         QVERIFY(i.description.isEmpty());
         QVERIFY(i.doNotEncode);
@@ -229,34 +163,28 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("needsSignIn");
-        QTest::newRow("probe") << QStringList{QStringLiteral("probe"), QStringLiteral("a")}
-                               << false;
-        QTest::newRow("encode") << QStringList{QStringLiteral("encode"),
-                                               QStringLiteral("--output"),
-                                               QStringLiteral("o"),
-                                               QStringLiteral("a")}
-                                << false;
-        QTest::newRow("profile") << QStringList{QStringLiteral("profile")} << false;
-        QTest::newRow("audio") << QStringList{QStringLiteral("audio-format")} << false;
-        QTest::newRow("trust") << QStringList{QStringLiteral("trust"), QStringLiteral("ca.pem")}
-                               << false;
-        QTest::newRow("quota") << QStringList{QStringLiteral("quota")} << true;
-        QTest::newRow("projects") << QStringList{QStringLiteral("projects")} << true;
+        QTest::newRow("probe") << QStringList{u"probe"_s, u"a"_s} << false;
+        QTest::newRow("encode") << QStringList{u"encode"_s, u"--output"_s, u"o"_s, u"a"_s} << false;
+        QTest::newRow("profile") << QStringList{u"profile"_s} << false;
+        QTest::newRow("audio") << QStringList{u"audio-format"_s} << false;
+        QTest::newRow("trust") << QStringList{u"trust"_s, u"ca.pem"_s} << false;
+        QTest::newRow("quota") << QStringList{u"quota"_s} << true;
+        QTest::newRow("projects") << QStringList{u"projects"_s} << true;
         // A resume signs in only once it knows its run is an upload.
-        QTest::newRow("resume") << QStringList{QStringLiteral("resume")} << false;
+        QTest::newRow("resume") << QStringList{u"resume"_s} << false;
     }
 
     void resumeTakesARunAndTheUploadKnobs()
     {
-        const ParseResult result = parseCommandLine({QStringLiteral("resume"),
-                                                     QStringLiteral("--run"),
-                                                     QStringLiteral("20270103-101500-abcd"),
-                                                     QStringLiteral("--attempts"),
-                                                     QStringLiteral("2"),
-                                                     QStringLiteral("--limit-rate"),
-                                                     QStringLiteral("1M")});
+        const ParseResult result = parseCommandLine({u"resume"_s,
+                                                     u"--run"_s,
+                                                     u"20270103-101500-abcd"_s,
+                                                     u"--attempts"_s,
+                                                     u"2"_s,
+                                                     u"--limit-rate"_s,
+                                                     u"1M"_s});
         QCOMPARE(result.kind, ParseResult::Kind::Run);
-        QCOMPARE(result.invocation.run, QStringLiteral("20270103-101500-abcd"));
+        QCOMPARE(result.invocation.run, u"20270103-101500-abcd"_s);
         QCOMPARE(result.invocation.attempts, 2);
         QCOMPARE(result.invocation.limitRate, qint64(1000000));
     }
@@ -274,19 +202,16 @@ private slots:
     {
         for (const char *command : {"upload", "encode"}) {
             const ParseResult result = parseCommandLine({QString::fromLatin1(command),
-                                                         QStringLiteral("--media-library"),
-                                                         QStringLiteral("--output=o"),
-                                                         QStringLiteral("--jobs"),
-                                                         QStringLiteral("16"),
-                                                         QStringLiteral("a.mov")});
+                                                         u"--media-library"_s,
+                                                         u"--output=o"_s,
+                                                         u"--jobs"_s,
+                                                         u"16"_s,
+                                                         u"a.mov"_s});
             // Each command refuses the other's destination option, never --jobs.
-            QVERIFY2(!result.message.contains(QLatin1String("--jobs")), qPrintable(result.message));
+            QVERIFY2(!result.message.contains("--jobs"_L1), qPrintable(result.message));
         }
-        const ParseResult result = parseCommandLine({QStringLiteral("encode"),
-                                                     QStringLiteral("--output=o"),
-                                                     QStringLiteral("--jobs"),
-                                                     QStringLiteral("4"),
-                                                     QStringLiteral("a.mov")});
+        const ParseResult result = parseCommandLine(
+            {u"encode"_s, u"--output=o"_s, u"--jobs"_s, u"4"_s, u"a.mov"_s});
         QCOMPARE(result.kind, ParseResult::Kind::Run);
         QCOMPARE(result.invocation.jobs, 4);
     }
@@ -296,19 +221,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<qint64>("bytesPerSecond");
-        QTest::newRow("megabytes") << QStringLiteral("10M") << true << qint64(10000000);
-        QTest::newRow("kilobytes") << QStringLiteral("500K") << true << qint64(500000);
-        QTest::newRow("lower case") << QStringLiteral("500k") << true << qint64(500000);
-        QTest::newRow("fraction") << QStringLiteral("2.5M") << true << qint64(2500000);
-        QTest::newRow("bytes") << QStringLiteral("65536") << true << qint64(65536);
-        QTest::newRow("no limit") << QStringLiteral("0") << true << qint64(0);
-        QTest::newRow("unit alone") << QStringLiteral("M") << false << qint64(0);
-        QTest::newRow("negative") << QStringLiteral("-1M") << false << qint64(0);
-        QTest::newRow("exponent") << QStringLiteral("1e6") << false << qint64(0);
-        QTest::newRow("two points") << QStringLiteral("1.2.3M") << false << qint64(0);
-        QTest::newRow("unknown unit") << QStringLiteral("10MB") << false << qint64(0);
-        QTest::newRow("below a byte") << QStringLiteral("0.4") << false << qint64(0);
-        QTest::newRow("absurd") << QStringLiteral("99999999G") << false << qint64(0);
+        QTest::newRow("megabytes") << u"10M"_s << true << qint64(10000000);
+        QTest::newRow("kilobytes") << u"500K"_s << true << qint64(500000);
+        QTest::newRow("lower case") << u"500k"_s << true << qint64(500000);
+        QTest::newRow("fraction") << u"2.5M"_s << true << qint64(2500000);
+        QTest::newRow("bytes") << u"65536"_s << true << qint64(65536);
+        QTest::newRow("no limit") << u"0"_s << true << qint64(0);
+        QTest::newRow("unit alone") << u"M"_s << false << qint64(0);
+        QTest::newRow("negative") << u"-1M"_s << false << qint64(0);
+        QTest::newRow("exponent") << u"1e6"_s << false << qint64(0);
+        QTest::newRow("two points") << u"1.2.3M"_s << false << qint64(0);
+        QTest::newRow("unknown unit") << u"10MB"_s << false << qint64(0);
+        QTest::newRow("below a byte") << u"0.4"_s << false << qint64(0);
+        QTest::newRow("absurd") << u"99999999G"_s << false << qint64(0);
     }
 
     // Every form of the value, and that upload carries it while no other command takes it.
@@ -317,30 +242,20 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint64, bytesPerSecond);
-        const ParseResult result = parseCommandLine({QStringLiteral("upload"),
-                                                     QStringLiteral("--media-library"),
-                                                     QStringLiteral("--limit-rate"),
-                                                     text,
-                                                     QStringLiteral("a.mov")});
+        const ParseResult result = parseCommandLine(
+            {u"upload"_s, u"--media-library"_s, u"--limit-rate"_s, text, u"a.mov"_s});
         if (!valid) {
             QCOMPARE(result.kind, ParseResult::Kind::UsageError);
-            QVERIFY2(result.message.contains(QLatin1String("--limit-rate")),
-                     qPrintable(result.message));
+            QVERIFY2(result.message.contains("--limit-rate"_L1), qPrintable(result.message));
             return;
         }
         QCOMPARE(result.kind, ParseResult::Kind::Run);
         QCOMPARE(result.invocation.limitRate, bytesPerSecond);
-        QCOMPARE(parseCommandLine({QStringLiteral("upload"),
-                                   QStringLiteral("--media-library"),
-                                   QStringLiteral("a.mov")})
+        QCOMPARE(parseCommandLine({u"upload"_s, u"--media-library"_s, u"a.mov"_s})
                      .invocation.limitRate,
                  qint64(-1));
-        QCOMPARE(parseCommandLine({QStringLiteral("encode"),
-                                   QStringLiteral("--output"),
-                                   QStringLiteral("o"),
-                                   QStringLiteral("--limit-rate"),
-                                   text,
-                                   QStringLiteral("a.mov")})
+        QCOMPARE(parseCommandLine(
+                     {u"encode"_s, u"--output"_s, u"o"_s, u"--limit-rate"_s, text, u"a.mov"_s})
                      .kind,
                  ParseResult::Kind::UsageError);
     }
@@ -403,10 +318,9 @@ private slots:
 
     void helpAndVersion()
     {
-        QCOMPARE(parseCommandLine({QStringLiteral("upload"), QStringLiteral("--help")}).kind,
-                 ParseResult::Kind::Help);
-        QCOMPARE(parseCommandLine({QStringLiteral("--version")}).kind, ParseResult::Kind::Version);
-        QVERIFY(usageText().contains(QLatin1String("--password-stdin")));
+        QCOMPARE(parseCommandLine({u"upload"_s, u"--help"_s}).kind, ParseResult::Kind::Help);
+        QCOMPARE(parseCommandLine({u"--version"_s}).kind, ParseResult::Kind::Version);
+        QVERIFY(usageText().contains("--password-stdin"_L1));
     }
 };
 

@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 #include "Printable.h"
 
+using namespace Qt::StringLiterals;
+
 // What the command line writes and reads about names and addresses it was given.
 class TestCliOutput final : public QObject
 {
@@ -13,22 +15,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << QStringLiteral("Trip/day 1/clip é.mov")
-                               << QStringLiteral("Trip/day 1/clip é.mov");
-        QTest::newRow("line feed and tab")
-            << QStringLiteral("a\nuploaded\tb") << QStringLiteral("a\\nuploaded\\tb");
-        QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("a\\rb");
-        QTest::newRow("terminal escape")
-            << QStringLiteral("x\x1b[2Jy") << QStringLiteral("x\\e[2Jy");
-        QTest::newRow("bell and delete")
-            << QStringLiteral("\a\x7f") << QStringLiteral("\\x07\\x7f");
-        QTest::newRow("C1 control") << QString(QChar(0x9b)) << QStringLiteral("\\x9b");
-        QTest::newRow("line separator") << QString(QChar(0x2028)) << QStringLiteral("\\u2028");
+        QTest::newRow("plain") << u"Trip/day 1/clip é.mov"_s << u"Trip/day 1/clip é.mov"_s;
+        QTest::newRow("line feed and tab") << u"a\nuploaded\tb"_s << u"a\\nuploaded\\tb"_s;
+        QTest::newRow("carriage return") << u"a\rb"_s << u"a\\rb"_s;
+        QTest::newRow("terminal escape") << u"x\x1b[2Jy"_s << u"x\\e[2Jy"_s;
+        QTest::newRow("bell and delete") << u"\a\x7f"_s << u"\\x07\\x7f"_s;
+        QTest::newRow("C1 control") << QString(QChar(0x9b)) << u"\\x9b"_s;
+        QTest::newRow("line separator") << QString(QChar(0x2028)) << u"\\u2028"_s;
         // Two names that would otherwise print alike.
-        QTest::newRow("backslash and n")
-            << QStringLiteral("lit\\nname.mp4") << QStringLiteral("lit\\\\nname.mp4");
-        QTest::newRow("line feed")
-            << QStringLiteral("lit\nname.mp4") << QStringLiteral("lit\\nname.mp4");
+        QTest::newRow("backslash and n") << u"lit\\nname.mp4"_s << u"lit\\\\nname.mp4"_s;
+        QTest::newRow("line feed") << u"lit\nname.mp4"_s << u"lit\\nname.mp4"_s;
     }
 
     void printable()
@@ -42,17 +38,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("host"); // empty: refused
-        QTest::newRow("host") << QStringLiteral("media.example.com")
-                              << QStringLiteral("media.example.com");
-        QTest::newRow("host and port")
-            << QStringLiteral("127.0.0.1:8443") << QStringLiteral("127.0.0.1:8443");
-        QTest::newRow("https") << QStringLiteral("https://media.example.com/")
-                               << QStringLiteral("media.example.com");
-        QTest::newRow("https in capitals")
-            << QStringLiteral("HTTPS://h:1") << QStringLiteral("h:1");
-        QTest::newRow("http") << QStringLiteral("http://media.example.com") << QString();
-        QTest::newRow("another scheme") << QStringLiteral("ftp://h") << QString();
-        QTest::newRow("scheme alone") << QStringLiteral("https://") << QString();
+        QTest::newRow("host") << u"media.example.com"_s << u"media.example.com"_s;
+        QTest::newRow("host and port") << u"127.0.0.1:8443"_s << u"127.0.0.1:8443"_s;
+        QTest::newRow("https") << u"https://media.example.com/"_s << u"media.example.com"_s;
+        QTest::newRow("https in capitals") << u"HTTPS://h:1"_s << u"h:1"_s;
+        QTest::newRow("http") << u"http://media.example.com"_s << QString();
+        QTest::newRow("another scheme") << u"ftp://h"_s << QString();
+        QTest::newRow("scheme alone") << u"https://"_s << QString();
     }
 
     void serverHost()
@@ -67,35 +59,30 @@ private slots:
             return;
         }
         QCOMPARE(got, host);
-        const ParseResult parsed = parseCommandLine({QStringLiteral("--server"),
-                                                     text,
-                                                     QStringLiteral("--user"),
-                                                     QStringLiteral("u"),
-                                                     QStringLiteral("--password-stdin"),
-                                                     QStringLiteral("projects")});
+        const ParseResult parsed = parseCommandLine(
+            {u"--server"_s, text, u"--user"_s, u"u"_s, u"--password-stdin"_s, u"projects"_s});
         QCOMPARE(parsed.kind, ParseResult::Kind::Run);
         QCOMPARE(parsed.invocation.server, host);
     }
 
     void httpIsAUsageError()
     {
-        const ParseResult parsed = parseCommandLine({QStringLiteral("--server"),
-                                                     QStringLiteral("http://h"),
-                                                     QStringLiteral("--user"),
-                                                     QStringLiteral("u"),
-                                                     QStringLiteral("--password-stdin"),
-                                                     QStringLiteral("projects")});
+        const ParseResult parsed = parseCommandLine({u"--server"_s,
+                                                     u"http://h"_s,
+                                                     u"--user"_s,
+                                                     u"u"_s,
+                                                     u"--password-stdin"_s,
+                                                     u"projects"_s});
         QCOMPARE(parsed.kind, ParseResult::Kind::UsageError);
-        QVERIFY(parsed.message.contains(QStringLiteral("HTTPS only")));
+        QVERIFY(parsed.message.contains(u"HTTPS only"_s));
     }
 
     void verboseIsAGlobalOption()
     {
-        const ParseResult parsed = parseCommandLine(
-            {QStringLiteral("probe"), QStringLiteral("--verbose"), QStringLiteral("a.mov")});
+        const ParseResult parsed = parseCommandLine({u"probe"_s, u"--verbose"_s, u"a.mov"_s});
         QCOMPARE(parsed.kind, ParseResult::Kind::Run);
         QVERIFY(parsed.invocation.verbose);
-        QCOMPARE(parsed.invocation.arguments, QStringList{QStringLiteral("a.mov")});
+        QCOMPARE(parsed.invocation.arguments, QStringList{u"a.mov"_s});
     }
 };
 

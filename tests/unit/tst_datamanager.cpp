@@ -47,8 +47,7 @@ ErrorResponsePtr refusal(const QString &message)
 
 QJsonObject signInAnswer()
 {
-    return {{QStringLiteral("userid"), QStringLiteral("42")},
-            {QStringLiteral("api_token"), QStringLiteral("tok")}};
+    return {{u"userid"_s, u"42"_s}, {u"api_token"_s, u"tok"_s}};
 }
 
 FolderPtr makeFolder(const QString &name, qint32 id, qint32 parent)
@@ -104,18 +103,17 @@ private slots:
         // The session hears both parts (through adapters of its own).
         QVERIFY(s.server->delegate());
         QVERIFY(s.encoder->delegate());
-        QCOMPARE(s.manager->lastPrefsPane(), QStringLiteral("prefsVideoTab"));
-        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("Pavlex Recommended"));
+        QCOMPARE(s.manager->lastPrefsPane(), u"prefsVideoTab"_s);
+        QCOMPARE(s.manager->selectedProfile(), u"Pavlex Recommended"_s);
     }
 
     void rememberedAccountIsRestored_data()
     {
         QTest::addColumn<bool>("v2");
         QTest::addColumn<QStringList>("addresses");
-        QTest::newRow("plain") << false << QStringList{QStringLiteral("media.example:8443")};
+        QTest::newRow("plain") << false << QStringList{u"media.example:8443"_s};
         QTest::newRow("v2") << true
-                            << QStringList{QStringLiteral("media.example:8443"),
-                                           QStringLiteral("media.example:8443/v2")};
+                            << QStringList{u"media.example:8443"_s, u"media.example:8443/v2"_s};
     }
 
     void rememberedAccountIsRestored()
@@ -126,21 +124,18 @@ private slots:
         preferences->setShouldUseV2(v2);
         preferences->setAudioMP3(true);
         preferences->setAlwaysPreserveOriginal(true);
-        preferences->setSelectedProfile(QStringLiteral("High"));
-        SessionFixture s(makeUser(QStringLiteral("media.example:8443"),
-                                  QStringLiteral("demo"),
-                                  7,
-                                  QStringLiteral("secret-token")),
+        preferences->setSelectedProfile(u"High"_s);
+        SessionFixture s(makeUser(u"media.example:8443"_s, u"demo"_s, 7, u"secret-token"_s),
                          preferences);
         QVERIFY(s.manager->shouldAutoLogin());
         QVERIFY(s.manager->shouldRememberUser());
         QCOMPARE(s.server->baseUrlHistory, addresses);
-        QCOMPARE(s.server->authToken(), QStringLiteral("secret-token"));
+        QCOMPARE(s.server->authToken(), u"secret-token"_s);
         QVERIFY(s.server->logins.isEmpty()); // no request to the server
         QCOMPARE(s.manager->isUsingV2(), v2);
         QVERIFY(s.manager->shouldEncodeAudioFilesAsMP3());
         QVERIFY(s.manager->alwaysPreserveOriginal());
-        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("High"));
+        QCOMPARE(s.manager->selectedProfile(), u"High"_s);
     }
 
     void signIn_data()
@@ -153,18 +148,12 @@ private slots:
     void signIn()
     {
         QFETCH(bool, remember);
-        SessionFixture s(makeUser(QStringLiteral("old.example"),
-                                  QStringLiteral("old"),
-                                  1,
-                                  QStringLiteral("old-token")));
-        s.manager->loginWithPavlexUrl(QStringLiteral("media.example"),
-                                      QStringLiteral("demo"),
-                                      QStringLiteral("p&ss w=rd"),
-                                      remember);
+        SessionFixture s(makeUser(u"old.example"_s, u"old"_s, 1, u"old-token"_s));
+        s.manager->loginWithPavlexUrl(u"media.example"_s, u"demo"_s, u"p&ss w=rd"_s, remember);
         QCOMPARE(s.server->logins.size(), 1);
-        QCOMPARE(s.server->logins[0].username, QStringLiteral("demo"));
-        QCOMPARE(s.server->logins[0].password, QStringLiteral("p&ss w=rd"));
-        QCOMPARE(s.server->logins[0].baseUrl, QStringLiteral("media.example"));
+        QCOMPARE(s.server->logins[0].username, u"demo"_s);
+        QCOMPARE(s.server->logins[0].password, u"p&ss w=rd"_s);
+        QCOMPARE(s.server->logins[0].baseUrl, u"media.example"_s);
         QVERIFY(s.manager->hasTempPwd());
 
         s.serverDelegate()->didFinishLoggingInWithResult(signInAnswer(), true);
@@ -173,8 +162,8 @@ private slots:
         QVERIFY(user);
         QCOMPARE(user, s.manager->tempUser());
         QCOMPARE(user->ID(), 42);
-        QCOMPARE(user->apiToken(), QStringLiteral("tok"));
-        QCOMPARE(user->pavlexUrl(), QStringLiteral("media.example"));
+        QCOMPARE(user->apiToken(), u"tok"_s);
+        QCOMPARE(user->pavlexUrl(), u"media.example"_s);
         QCOMPARE(s.notifications.count(kNotificationDidFinishLoggingIn), 1);
         QCOMPARE(s.notifications.last(kNotificationDidFinishLoggingIn).toJsonObject(),
                  signInAnswer());
@@ -186,18 +175,14 @@ private slots:
     void failedRequestIsRetriedOnV2()
     {
         SessionFixture s;
-        s.manager->loginWithPavlexUrl(QStringLiteral("h:8443"),
-                                      QStringLiteral("demo"),
-                                      QStringLiteral("pw"),
-                                      true);
-        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(QStringLiteral("404")),
-                                                         false);
+        s.manager->loginWithPavlexUrl(u"h:8443"_s, u"demo"_s, u"pw"_s, true);
+        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(u"404"_s), false);
         QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 0);
         QVERIFY(s.manager->isUsingV2());
         QCOMPARE(s.server->logins.size(), 2);
-        QCOMPARE(s.server->logins[1].baseUrl, QStringLiteral("h:8443/v2"));
-        QCOMPARE(s.server->logins[1].username, QStringLiteral("demo"));
-        QCOMPARE(s.server->logins[1].password, QStringLiteral("pw"));
+        QCOMPARE(s.server->logins[1].baseUrl, u"h:8443/v2"_s);
+        QCOMPARE(s.server->logins[1].username, u"demo"_s);
+        QCOMPARE(s.server->logins[1].password, u"pw"_s);
 
         s.serverDelegate()->didFinishLoggingInWithResult(signInAnswer(), true);
         QVERIFY(s.manager->isUsingV2());
@@ -208,13 +193,9 @@ private slots:
     void failureOnBothVariantsPostsOnce()
     {
         SessionFixture s;
-        s.manager->loginWithPavlexUrl(QStringLiteral("h"),
-                                      QStringLiteral("demo"),
-                                      QStringLiteral("pw"),
-                                      true);
-        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(QStringLiteral("first")),
-                                                         false);
-        const auto second = requestFailure(QStringLiteral("second"));
+        s.manager->loginWithPavlexUrl(u"h"_s, u"demo"_s, u"pw"_s, true);
+        s.serverDelegate()->didFinishLoggingInWithResult(requestFailure(u"first"_s), false);
+        const auto second = requestFailure(u"second"_s);
         s.serverDelegate()->didFinishLoggingInWithResult(second, false);
         QCOMPARE(s.server->logins.size(), 2);
         QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 1);
@@ -229,12 +210,8 @@ private slots:
     void refusalIsNotRetried()
     {
         SessionFixture s;
-        s.manager->loginWithPavlexUrl(QStringLiteral("h"),
-                                      QStringLiteral("demo"),
-                                      QStringLiteral("wrong"),
-                                      false);
-        s.serverDelegate()->didFinishLoggingInWithResult(refusal(QStringLiteral("Bad password")),
-                                                         false);
+        s.manager->loginWithPavlexUrl(u"h"_s, u"demo"_s, u"wrong"_s, false);
+        s.serverDelegate()->didFinishLoggingInWithResult(refusal(u"Bad password"_s), false);
         QCOMPARE(s.server->logins.size(), 1);
         QVERIFY(!s.manager->isUsingV2());
         QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 1);
@@ -245,22 +222,17 @@ private slots:
     {
         auto preferences = std::make_shared<MemoryPreferencesStore>();
         preferences->setShouldUseV2(true);
-        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 1, QStringLiteral("t")),
-                         preferences);
-        s.manager->loginWithPavlexUrl(QStringLiteral("other"),
-                                      QStringLiteral("u"),
-                                      QStringLiteral("p"),
-                                      true);
+        SessionFixture s(makeUser(u"h"_s, u"u"_s, 1, u"t"_s), preferences);
+        s.manager->loginWithPavlexUrl(u"other"_s, u"u"_s, u"p"_s, true);
         QVERIFY(!s.manager->isUsingV2());
-        QCOMPARE(s.server->logins.constLast().baseUrl, QStringLiteral("other"));
+        QCOMPARE(s.server->logins.constLast().baseUrl, u"other"_s);
     }
 
     void logout()
     {
         auto preferences = std::make_shared<MemoryPreferencesStore>();
         preferences->setShouldUseV2(true);
-        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 1, QStringLiteral("t")),
-                         preferences);
+        SessionFixture s(makeUser(u"h"_s, u"u"_s, 1, u"t"_s), preferences);
         s.manager->logout();
         QVERIFY(!s.manager->loggedinUser());
         QVERIFY(!s.manager->shouldRememberUser());
@@ -269,25 +241,24 @@ private slots:
         QVERIFY(!s.accounts->rememberedUser());
         QCOMPARE(s.notifications.count(kNotificationDidFinishLoggingOut), 1);
         // The client keeps its token until the next sign-in.
-        QCOMPARE(s.server->authToken(), QStringLiteral("t"));
+        QCOMPARE(s.server->authToken(), u"t"_s);
     }
 
     void permissions()
     {
-        SessionFixture s(makeUser(QStringLiteral("h"), QStringLiteral("u"), 9, QStringLiteral("t")));
+        SessionFixture s(makeUser(u"h"_s, u"u"_s, 9, u"t"_s));
         s.manager->loadPermissions();
         QCOMPARE(s.server->permissionRequests, QList<qint32>{9});
-        s.serverDelegate()->didFinishLoadingPermissionsWithResult(
-            QJsonObject{{QStringLiteral("hasMediaLibAccess"), true},
-                        {QStringLiteral("hasProjectsAccess"), false}},
-            true);
+        s.serverDelegate()
+            ->didFinishLoadingPermissionsWithResult(QJsonObject{{u"hasMediaLibAccess"_s, true},
+                                                                {u"hasProjectsAccess"_s, false}},
+                                                    true);
         QVERIFY(s.manager->hasMediaLibAccess());
         QVERIFY(!s.manager->hasProjectsAccess());
         QCOMPARE(s.notifications.count(kNotificationDidFinishLoadingPermissions), 1);
 
         // A failure keeps what was known.
-        s.serverDelegate()->didFinishLoadingPermissionsWithResult(refusal(QStringLiteral("x")),
-                                                                  false);
+        s.serverDelegate()->didFinishLoadingPermissionsWithResult(refusal(u"x"_s), false);
         QVERIFY(s.manager->hasMediaLibAccess());
         QCOMPARE(s.notifications.count(kNotificationDidFailLoadingPermissions), 1);
     }
@@ -297,26 +268,22 @@ private slots:
         SessionFixture s;
         s.manager->loadProjectList();
         QCOMPARE(s.server->projectRequests, 1);
-        s.serverDelegate()
-            ->didFinishLoadingProjectList(QList<ProjectPtr>{makeProject(QStringLiteral("beta")),
-                                                            makeProject(QStringLiteral("Alpha")),
-                                                            makeProject(QStringLiteral("gamma"))},
-                                          true);
+        s.serverDelegate()->didFinishLoadingProjectList(QList<ProjectPtr>{makeProject(u"beta"_s),
+                                                                          makeProject(u"Alpha"_s),
+                                                                          makeProject(u"gamma"_s)},
+                                                        true);
         const auto posted = s.notifications.last(kNotificationDidFinishLoadingProjectList)
                                 .value<QList<ProjectPtr>>();
         QStringList names;
         for (const auto &p : posted)
             names.append(p->name());
-        QCOMPARE(names,
-                 (QStringList{QStringLiteral("Alpha"),
-                              QStringLiteral("beta"),
-                              QStringLiteral("gamma")}));
+        QCOMPARE(names, (QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s}));
     }
 
     void catalogueFailuresArePassedOn()
     {
         SessionFixture s;
-        const auto error = refusal(QStringLiteral("offline"));
+        const auto error = refusal(u"offline"_s);
         s.serverDelegate()->didFinishLoadingMediaLibraryCategories(error, false);
         s.serverDelegate()->didFinishLoadingCreditsForCategory(error, false);
         s.serverDelegate()->didFinishLoadingTagsForCategory(error, false);
@@ -330,11 +297,9 @@ private slots:
             QCOMPARE(s.notifications.count(name), 1);
             QCOMPARE(s.notifications.last(name).value<ErrorResponsePtr>(), error);
         }
-        s.serverDelegate()->didFinishLoadingTagsForCategory(QStringList{QStringLiteral("b"),
-                                                                        QStringLiteral("a")},
-                                                            true);
+        s.serverDelegate()->didFinishLoadingTagsForCategory(QStringList{u"b"_s, u"a"_s}, true);
         QCOMPARE(s.notifications.last(kNotificationDidFinishLoadingTagsForCategory).toStringList(),
-                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+                 (QStringList{u"b"_s, u"a"_s}));
     }
 
     void requestsArePassedThrough()
@@ -361,43 +326,28 @@ private slots:
         QTest::addColumn<QList<FolderPtr>>("folders");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QList<int>>("depths");
-        const auto root = [] { return makeFolder(QStringLiteral("R"), 1000000, -1); };
+        const auto root = [] { return makeFolder(u"R"_s, 1000000, -1); };
         QTest::newRow("children reversed, each followed by its own")
             << QList<FolderPtr>{root(),
-                                makeFolder(QStringLiteral("A"), 1, 1000000),
-                                makeFolder(QStringLiteral("B"), 2, 1000000),
-                                makeFolder(QStringLiteral("A1"), 3, 1)}
-            << QStringList{QStringLiteral("R"),
-                           QStringLiteral("B"),
-                           QStringLiteral("A"),
-                           QStringLiteral("A1")}
-            << QList<int>{0, 1, 1, 2};
+                                makeFolder(u"A"_s, 1, 1000000),
+                                makeFolder(u"B"_s, 2, 1000000),
+                                makeFolder(u"A1"_s, 3, 1)}
+            << QStringList{u"R"_s, u"B"_s, u"A"_s, u"A1"_s} << QList<int>{0, 1, 1, 2};
         QTest::newRow("child listed before its parent")
             << QList<FolderPtr>{root(),
-                                makeFolder(QStringLiteral("A1"), 3, 1),
-                                makeFolder(QStringLiteral("A"), 1, 1000000),
-                                makeFolder(QStringLiteral("B"), 2, 1000000)}
-            << QStringList{QStringLiteral("R"),
-                           QStringLiteral("B"),
-                           QStringLiteral("A"),
-                           QStringLiteral("A1")}
-            << QList<int>{0, 1, 1, 2};
+                                makeFolder(u"A1"_s, 3, 1),
+                                makeFolder(u"A"_s, 1, 1000000),
+                                makeFolder(u"B"_s, 2, 1000000)}
+            << QStringList{u"R"_s, u"B"_s, u"A"_s, u"A1"_s} << QList<int>{0, 1, 1, 2};
         QTest::newRow("unknown parent is left out")
-            << QList<FolderPtr>{root(),
-                                makeFolder(QStringLiteral("A"), 1, 1000000),
-                                makeFolder(QStringLiteral("lost"), 5, 77)}
-            << QStringList{QStringLiteral("R"), QStringLiteral("A")} << QList<int>{0, 1};
+            << QList<FolderPtr>{root(), makeFolder(u"A"_s, 1, 1000000), makeFolder(u"lost"_s, 5, 77)}
+            << QStringList{u"R"_s, u"A"_s} << QList<int>{0, 1};
         QTest::newRow("cycle is left out")
-            << QList<FolderPtr>{root(),
-                                makeFolder(QStringLiteral("X"), 8, 9),
-                                makeFolder(QStringLiteral("Y"), 9, 8)}
-            << QStringList{QStringLiteral("R")} << QList<int>{0};
+            << QList<FolderPtr>{root(), makeFolder(u"X"_s, 8, 9), makeFolder(u"Y"_s, 9, 8)}
+            << QStringList{u"R"_s} << QList<int>{0};
         QTest::newRow("several roots keep their order")
-            << QList<FolderPtr>{root(),
-                                makeFolder(QStringLiteral("top"), 4, -1),
-                                makeFolder(QStringLiteral("T1"), 6, 4)}
-            << QStringList{QStringLiteral("R"), QStringLiteral("top"), QStringLiteral("T1")}
-            << QList<int>{0, 0, 1};
+            << QList<FolderPtr>{root(), makeFolder(u"top"_s, 4, -1), makeFolder(u"T1"_s, 6, 4)}
+            << QStringList{u"R"_s, u"top"_s, u"T1"_s} << QList<int>{0, 0, 1};
     }
 
     void folderTreeOrder()
@@ -422,7 +372,7 @@ private slots:
     void deepChainTakesManyPasses()
     {
         // A chain listed deepest first needs one pass per level.
-        QList<FolderPtr> folders{makeFolder(QStringLiteral("R"), 0, -1)};
+        QList<FolderPtr> folders{makeFolder(u"R"_s, 0, -1)};
         for (int level = 200; level >= 1; --level)
             folders.append(makeFolder(QString::number(level), level, level - 1));
         const auto ordered = DataManager::foldersInTreeOrder(folders);
@@ -438,9 +388,8 @@ private slots:
         // What is used comes first in both lines.
         QTest::ignoreMessage(QtDebugMsg, "Quota values: 1048576 / 2");
         QTest::ignoreMessage(QtDebugMsg, "Byte values: 1073741824.000000 / 2147483648.000000");
-        s.serverDelegate()->didFinishLoadingQuotaInfo(QJsonObject{{QStringLiteral("total"), 2},
-                                                                  {QStringLiteral("used"),
-                                                                   QStringLiteral("1048576")}},
+        s.serverDelegate()->didFinishLoadingQuotaInfo(QJsonObject{{u"total"_s, 2},
+                                                                  {u"used"_s, u"1048576"_s}},
                                                       true);
         QCOMPARE(s.manager->storageQuota(), 2147483648.0);
         QCOMPARE(s.manager->storageUsed(), 1073741824.0);
@@ -605,20 +554,20 @@ private slots:
     void preferenceSetters()
     {
         SessionFixture s;
-        s.manager->setAudioFormat(QStringLiteral("mp3"));
+        s.manager->setAudioFormat(u"mp3"_s);
         QVERIFY(s.manager->shouldEncodeAudioFilesAsMP3());
         QVERIFY(s.preferences->audioMP3());
         QVERIFY(s.encoderDelegate()->shouldEncodeAudioFilesAsMP3());
-        s.manager->setAudioFormat(QStringLiteral("MP3")); // exact comparison
+        s.manager->setAudioFormat(u"MP3"_s); // exact comparison
         QVERIFY(!s.manager->shouldEncodeAudioFilesAsMP3());
         QVERIFY(!s.preferences->audioMP3());
         s.manager->setAlwaysPreserveOriginal(true);
         QVERIFY(s.preferences->alwaysPreserveOriginal());
-        s.manager->setLastPrefsPane(QStringLiteral("prefsAudioTab"));
-        QCOMPARE(s.preferences->lastPrefsPane(), QStringLiteral("prefsAudioTab"));
-        s.manager->setProfileWithName(QStringLiteral("Ultra"));
-        QCOMPARE(s.manager->selectedProfile(), QStringLiteral("Ultra"));
-        QCOMPARE(s.preferences->selectedProfile(), QStringLiteral("Ultra"));
+        s.manager->setLastPrefsPane(u"prefsAudioTab"_s);
+        QCOMPARE(s.preferences->lastPrefsPane(), u"prefsAudioTab"_s);
+        s.manager->setProfileWithName(u"Ultra"_s);
+        QCOMPARE(s.manager->selectedProfile(), u"Ultra"_s);
+        QCOMPARE(s.preferences->selectedProfile(), u"Ultra"_s);
     }
 };
 

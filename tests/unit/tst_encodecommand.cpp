@@ -4,6 +4,8 @@
 #include "model/File.h"
 #include "model/VideoDetail.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Source
@@ -11,7 +13,7 @@ struct Source
     bool isAudio = false;
     bool preserveOriginal = false;
     int audioStreamCount = 1;
-    QString audioStreams = QStringLiteral("[0:1]");
+    QString audioStreams = u"[0:1]"_s;
     QString colorRange, colorPrimaries, colorTransfer;
 };
 
@@ -27,8 +29,8 @@ FilePtr makeFile(const QString &path, const Source &source)
     detail->setPreserveOriginal(source.preserveOriginal);
     if (!source.isAudio) {
         detail->setWidthToEncode(1280);
-        detail->setMinBitrate(QStringLiteral("2500k"));
-        detail->setMaxBitrate(QStringLiteral("4000k"));
+        detail->setMinBitrate(u"2500k"_s);
+        detail->setMaxBitrate(u"4000k"_s);
         detail->setColorRange(source.colorRange);
         detail->setColorPrimaries(source.colorPrimaries);
         detail->setColorTransfer(source.colorTransfer);
@@ -39,7 +41,7 @@ FilePtr makeFile(const QString &path, const Source &source)
 
 QStringList words(const char *text)
 {
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts);
 }
 
 const char *const kVideoFilter = "[in]scale=1280:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]";
@@ -67,46 +69,36 @@ private slots:
 
         QTest::newRow("video, one audio stream")
             << Source{} << false
-            << (QStringList{QStringLiteral("-i"), QStringLiteral("/media/in/clip.mov")} + rates
-                + QStringList{vf} + audioTail + words("-max_muxing_queue_size 9999 -y")
-                + QStringList{QStringLiteral("/work/clip.mp4")});
+            << (QStringList{u"-i"_s, u"/media/in/clip.mov"_s} + rates + QStringList{vf} + audioTail
+                + words("-max_muxing_queue_size 9999 -y") + QStringList{u"/work/clip.mp4"_s});
         QTest::newRow("video, no audio stream")
             << Source{false, false, 0, QString(), {}, {}, {}} << true
-            << (QStringList{QStringLiteral("-i"), QStringLiteral("/media/in/clip.mov")} + rates
-                + QStringList{vf} + audioTail + words("-max_muxing_queue_size 9999 -y")
-                + QStringList{QStringLiteral("/work/clip.mp4")});
+            << (QStringList{u"-i"_s, u"/media/in/clip.mov"_s} + rates + QStringList{vf} + audioTail
+                + words("-max_muxing_queue_size 9999 -y") + QStringList{u"/work/clip.mp4"_s});
         QTest::newRow("video, two audio streams are merged")
-            << Source{false, false, 2, QStringLiteral("[0:1][0:2]"), {}, {}, {}} << false
-            << (QStringList{QStringLiteral("-i"),
-                            QStringLiteral("/media/in/clip.mov"),
-                            QStringLiteral("-filter_complex"),
-                            QStringLiteral("[0:1][0:2] amerge=inputs=2")}
-                + rates + QStringList{vf} + audioTail
-                + QStringList{QStringLiteral("-y"), QStringLiteral("/work/clip.mp4")});
+            << Source{false, false, 2, u"[0:1][0:2]"_s, {}, {}, {}} << false
+            << (QStringList{u"-i"_s,
+                            u"/media/in/clip.mov"_s,
+                            u"-filter_complex"_s,
+                            u"[0:1][0:2] amerge=inputs=2"_s}
+                + rates + QStringList{vf} + audioTail + QStringList{u"-y"_s, u"/work/clip.mp4"_s});
         QTest::newRow("audio to MP3")
-            << Source{true, false, 1, QStringLiteral("[0:0]"), {}, {}, {}} << true
+            << Source{true, false, 1, u"[0:0]"_s, {}, {}, {}} << true
             << (words("-i /media/in/clip.mov -codec:a libmp3lame -b:a 192k -y")
-                + QStringList{QStringLiteral("/work/clip.mp4")});
+                + QStringList{u"/work/clip.mp4"_s});
         QTest::newRow("audio to M4A")
-            << Source{true, false, 1, QStringLiteral("[0:0]"), {}, {}, {}} << false
+            << Source{true, false, 1, u"[0:0]"_s, {}, {}, {}} << false
             << (words("-i /media/in/clip.mov -codec:a aac -movflags faststart -q:a 2 -y")
-                + QStringList{QStringLiteral("/work/clip.mp4")});
+                + QStringList{u"/work/clip.mp4"_s});
         QTest::newRow("colour arguments follow the case")
-            << Source{false,
-                      false,
-                      2,
-                      QStringLiteral("[0:1][0:2]"),
-                      QStringLiteral("tv"),
-                      QStringLiteral("bt709"),
-                      QStringLiteral("bt470bg")}
-            << false
-            << (QStringList{QStringLiteral("-i"),
-                            QStringLiteral("/media/in/clip.mov"),
-                            QStringLiteral("-filter_complex"),
-                            QStringLiteral("[0:1][0:2] amerge=inputs=2")}
+            << Source{false, false, 2, u"[0:1][0:2]"_s, u"tv"_s, u"bt709"_s, u"bt470bg"_s} << false
+            << (QStringList{u"-i"_s,
+                            u"/media/in/clip.mov"_s,
+                            u"-filter_complex"_s,
+                            u"[0:1][0:2] amerge=inputs=2"_s}
                 + rates + QStringList{vf} + audioTail
                 + words("-color_range 1 -color_primaries bt709 -color_trc gamma28 -y")
-                + QStringList{QStringLiteral("/work/clip.mp4")});
+                + QStringList{u"/work/clip.mp4"_s});
     }
 
     void commandLines()
@@ -114,10 +106,8 @@ private slots:
         QFETCH(Source, source);
         QFETCH(bool, mp3);
         QFETCH(QStringList, expected);
-        const FilePtr file = makeFile(QStringLiteral("/media/in/clip.mov"), source);
-        const QStringList args = EncodeCommand::arguments(*file,
-                                                          QStringLiteral("/work/clip.mp4"),
-                                                          mp3);
+        const FilePtr file = makeFile(u"/media/in/clip.mov"_s, source);
+        const QStringList args = EncodeCommand::arguments(*file, u"/work/clip.mp4"_s, mp3);
         QCOMPARE(args, expected);
         if (!source.isAudio && source.audioStreamCount >= 2)
             QCOMPARE(args.size() - 2 - EncodeCommand::colorArguments(*file->videoDetail()).size(),
@@ -129,23 +119,19 @@ private slots:
         QTest::addColumn<int>("widthToEncode");
         QTest::addColumn<QString>("filter");
         QTest::newRow("even width unchanged")
-            << 1280
-            << QStringLiteral("[in]scale=1280:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]");
+            << 1280 << u"[in]scale=1280:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]"_s;
         QTest::newRow("odd source width one narrower")
-            << 1001
-            << QStringLiteral("[in]scale=1000:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]");
+            << 1001 << u"[in]scale=1000:trunc(ow/a/2+0.5)*2[middle];[middle]yadif[out]"_s;
     }
 
     void scaleWidthIsEven()
     {
         QFETCH(int, widthToEncode);
         QFETCH(QString, filter);
-        const FilePtr file = makeFile(QStringLiteral("/media/in/clip.mov"), Source{});
+        const FilePtr file = makeFile(u"/media/in/clip.mov"_s, Source{});
         file->videoDetail()->setWidthToEncode(widthToEncode);
-        const QStringList args = EncodeCommand::arguments(*file,
-                                                          QStringLiteral("/work/clip.mp4"),
-                                                          false);
-        const qsizetype vf = args.indexOf(QStringLiteral("-vf"));
+        const QStringList args = EncodeCommand::arguments(*file, u"/work/clip.mp4"_s, false);
+        const qsizetype vf = args.indexOf(u"-vf"_s);
         QVERIFY(vf >= 0);
         QCOMPARE(args.value(vf + 1), filter);
     }
@@ -194,8 +180,8 @@ private slots:
     void colourLogLines()
     {
         VideoDetail detail;
-        detail.setColorRange(QStringLiteral("tv"));
-        detail.setColorTransfer(QStringLiteral("bt470bg"));
+        detail.setColorRange(u"tv"_s);
+        detail.setColorTransfer(u"bt470bg"_s);
         QTest::ignoreMessage(QtDebugMsg, "Color range data detected in source file");
         QTest::ignoreMessage(QtDebugMsg, "Setting limited color range (TV)");
         QTest::ignoreMessage(QtDebugMsg, "Setting color transfer characteristics to bt470bg");
@@ -228,8 +214,8 @@ private slots:
         QFETCH(QString, max);
         VideoDetail detail;
         detail.setOriginalBitrate(bitrate);
-        detail.setMinBitrate(QStringLiteral("2500k"));
-        detail.setMaxBitrate(QStringLiteral("4000k"));
+        detail.setMinBitrate(u"2500k"_s);
+        detail.setMaxBitrate(u"4000k"_s);
         QCOMPARE(EncodeCommand::applyLowBitrateRule(detail), applied);
         QCOMPARE(detail.minBitrate(), min);
         QCOMPARE(detail.maxBitrate(), max);

@@ -21,14 +21,14 @@ private slots:
         EncodingSettings::setParallelEncodes(99);
         QCOMPARE(EncodingSettings::parallelEncodes(), EncodingSettings::kMaximumParallelEncodes);
         QSettings(u"Orrindale"_s, u"Pavlex"_s)
-            .setValue(QLatin1String(EncodingSettings::kParallelEncodesKey), -4);
+            .setValue(QLatin1StringView(EncodingSettings::kParallelEncodesKey), -4);
         QCOMPARE(EncodingSettings::parallelEncodes(), 1);
 
         EncodingSettings::setParallelEncodes(2);
         EncodingSettings::setParallelEncodesForThisProcess(4);
         QCOMPARE(EncodingSettings::parallelEncodes(), 4);
         QCOMPARE(QSettings(u"Orrindale"_s, u"Pavlex"_s)
-                     .value(QLatin1String(EncodingSettings::kParallelEncodesKey))
+                     .value(QLatin1StringView(EncodingSettings::kParallelEncodesKey))
                      .toInt(),
                  2);
         EncodingSettings::setParallelEncodesForThisProcess(0);

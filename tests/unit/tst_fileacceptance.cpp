@@ -8,6 +8,8 @@
 #include "FileAccess.h"
 #include "intake/FileAcceptance.h"
 
+using namespace Qt::StringLiterals;
+
 using FileAcceptance::Destination;
 
 Q_DECLARE_METATYPE(FileAcceptance::Destination)
@@ -74,10 +76,9 @@ private slots:
 
     void extension()
     {
-        QCOMPARE(FileAcceptance::lowerExtension(QStringLiteral("/x/y.z/Clip.MOV")),
-                 QStringLiteral("mov"));
-        QCOMPARE(FileAcceptance::lowerExtension(QStringLiteral("/x/y.z/clip")), QString());
-        QCOMPARE(FileAcceptance::lowerExtension(QStringLiteral("/x/.txt")), QString());
+        QCOMPARE(FileAcceptance::lowerExtension(u"/x/y.z/Clip.MOV"_s), u"mov"_s);
+        QCOMPARE(FileAcceptance::lowerExtension(u"/x/y.z/clip"_s), QString());
+        QCOMPARE(FileAcceptance::lowerExtension(u"/x/.txt"_s), QString());
     }
 
     void message_data()
@@ -85,20 +86,13 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("message");
         QTest::newRow("none") << QStringList() << QString();
-        QTest::newRow("one") << QStringList{QStringLiteral("a.txt")}
-                             << QStringLiteral("File(s) not supported: a.txt");
-        QTest::newRow("two") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.nfo")}
-                             << QStringLiteral("File(s) not supported: a.txt, b.nfo");
-        QTest::newRow("three") << QStringList{QStringLiteral("a"),
-                                              QStringLiteral("b"),
-                                              QStringLiteral("c")}
-                               << QStringLiteral("File(s) not supported: a, b, c");
-        QTest::newRow("four") << QStringList{QStringLiteral("a.m4a"),
-                                             QStringLiteral("b.txt"),
-                                             QStringLiteral("c.nfo"),
-                                             QStringLiteral("d.nfo")}
-                              << QStringLiteral(
-                                     "File(s) not supported: a.m4a, b.txt, c.nfo, and more");
+        QTest::newRow("one") << QStringList{u"a.txt"_s} << u"File(s) not supported: a.txt"_s;
+        QTest::newRow("two") << QStringList{u"a.txt"_s, u"b.nfo"_s}
+                             << u"File(s) not supported: a.txt, b.nfo"_s;
+        QTest::newRow("three") << QStringList{u"a"_s, u"b"_s, u"c"_s}
+                               << u"File(s) not supported: a, b, c"_s;
+        QTest::newRow("four") << QStringList{u"a.m4a"_s, u"b.txt"_s, u"c.nfo"_s, u"d.nfo"_s}
+                              << u"File(s) not supported: a.m4a, b.txt, c.nfo, and more"_s;
     }
 
     void message()
@@ -139,36 +133,33 @@ private slots:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const QString trip = tmp.filePath(QStringLiteral("Trip"));
-        touch(trip + QStringLiteral("/b.mov"));
-        touch(trip + QStringLiteral("/a.jpg"));
-        touch(trip + QStringLiteral("/day1/clip.mov"));
-        touch(trip + QStringLiteral("/.hidden/secret.mov"));
-        touch(trip + QStringLiteral("/day1/.DS_Store"));
-        QVERIFY(QFile::link(trip, trip + QStringLiteral("/day1/loop")));
+        const QString trip = tmp.filePath(u"Trip"_s);
+        touch(trip + u"/b.mov"_s);
+        touch(trip + u"/a.jpg"_s);
+        touch(trip + u"/day1/clip.mov"_s);
+        touch(trip + u"/.hidden/secret.mov"_s);
+        touch(trip + u"/day1/.DS_Store"_s);
+        QVERIFY(QFile::link(trip, trip + u"/day1/loop"_s));
 
-        const auto entries = FileAcceptance::filesInDroppedFolder(trip + QLatin1Char('/'));
+        const auto entries = FileAcceptance::filesInDroppedFolder(trip + u'/');
         QStringList relative;
         for (const auto &entry : entries) {
             QVERIFY(QFileInfo(entry.path).isAbsolute());
             QVERIFY(QFileInfo::exists(entry.path));
             relative << entry.relativePath;
         }
-        QCOMPARE(relative,
-                 (QStringList{QStringLiteral("Trip/a.jpg"),
-                              QStringLiteral("Trip/b.mov"),
-                              QStringLiteral("Trip/day1/clip.mov")}));
+        QCOMPARE(relative, (QStringList{u"Trip/a.jpg"_s, u"Trip/b.mov"_s, u"Trip/day1/clip.mov"_s}));
     }
 
     // One folder that cannot be read does not cost the rest of the drop (FolderWalk names it).
     void walkGoesOnPastUnreadableFolder()
     {
         QTemporaryDir tmp;
-        const QString root = tmp.filePath(QStringLiteral("R"));
-        touch(root + QStringLiteral("/a/one.mov"));
-        touch(root + QStringLiteral("/b/two.mov"));
-        touch(root + QStringLiteral("/c/three.mov"));
-        QFile::setPermissions(root + QStringLiteral("/b"), QFileDevice::Permissions());
+        const QString root = tmp.filePath(u"R"_s);
+        touch(root + u"/a/one.mov"_s);
+        touch(root + u"/b/two.mov"_s);
+        touch(root + u"/c/three.mov"_s);
+        QFile::setPermissions(root + u"/b"_s, QFileDevice::Permissions());
         QList<FileAcceptance::FolderEntry> entries;
         bool modesBind = false;
         {
@@ -176,15 +167,15 @@ private slots:
             modesBind = asOrdinaryUser.active();
             entries = FileAcceptance::filesInDroppedFolder(root);
         }
-        QFile::setPermissions(root + QStringLiteral("/b"),
+        QFile::setPermissions(root + u"/b"_s,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner);
         QStringList relative;
         for (const auto &entry : std::as_const(entries))
             relative << entry.relativePath;
-        QStringList expected{QStringLiteral("R/a/one.mov"), QStringLiteral("R/c/three.mov")};
+        QStringList expected{u"R/a/one.mov"_s, u"R/c/three.mov"_s};
         if (!modesBind)
-            expected.insert(1, QStringLiteral("R/b/two.mov"));
+            expected.insert(1, u"R/b/two.mov"_s);
         QCOMPARE(relative, expected);
     }
 };

@@ -16,6 +16,8 @@
 #include "intake/FolderWalk.h"
 #include "model/File.h"
 
+using namespace Qt::StringLiterals;
+
 using Destination = FileAcceptance::Destination;
 using Kind = IntakeRefusal::Kind;
 
@@ -67,7 +69,7 @@ private:
             s.encoderDelegate()->didFinishLoadingDetailsForFile(file);
             return;
         }
-        QFAIL(qPrintable(QStringLiteral("no probe for ") + name));
+        QFAIL(qPrintable(u"no probe for "_s + name));
     }
 
 private slots:
@@ -78,15 +80,15 @@ private slots:
     void walkKeepsWhichFileEachPathLedTo()
     {
         QTemporaryDir tmp;
-        const QString d = tmp.filePath(QStringLiteral("d"));
+        const QString d = tmp.filePath(u"d"_s);
         QVERIFY(QDir().mkpath(d));
-        QFile a(d + QStringLiteral("/a.mov"));
+        QFile a(d + u"/a.mov"_s);
         QVERIFY(a.open(QIODevice::WriteOnly));
         a.write("a");
         a.close();
-        QVERIFY(QFile::link(d + QStringLiteral("/a.mov"), d + QStringLiteral("/link.mov")));
+        QVERIFY(QFile::link(d + u"/a.mov"_s, d + u"/link.mov"_s));
         struct stat target = {};
-        QCOMPARE(::stat(QFile::encodeName(d + QStringLiteral("/a.mov")).constData(), &target), 0);
+        QCOMPARE(::stat(QFile::encodeName(d + u"/a.mov"_s).constData(), &target), 0);
         const FileIdentity expected{quint64(target.st_dev), quint64(target.st_ino), true};
 
         const FolderWalk::Result result = FolderWalk::walkDroppedFolder(QFile::encodeName(d));
@@ -103,20 +105,20 @@ private slots:
     {
         QTemporaryDir tmp;
         QTemporaryDir outside;
-        const QString d = tmp.filePath(QStringLiteral("d"));
-        touch(d + QStringLiteral("/a.mov"));
-        touch(d + QStringLiteral("/b/hidden-by-mode.mov"));
-        touch(d + QStringLiteral("/c.mov"));
-        touch(d + QStringLiteral("/zz/z.mov"));
-        touch(d + QStringLiteral("/.hidden/secret.mov"));
-        touch(d + QStringLiteral("/locked.mov"));
-        touch(outside.filePath(QStringLiteral("id_rsa")));
-        QVERIFY(QFile::link(outside.path(), d + QStringLiteral("/keys")));
-        QVERIFY(QFile::link(outside.filePath(QStringLiteral("id_rsa")), d + QStringLiteral("/key")));
-        QVERIFY(QFile::link(d + QStringLiteral("/c.mov"), d + QStringLiteral("/same.mov")));
-        QVERIFY(QFile::link(d + QStringLiteral("/nowhere"), d + QStringLiteral("/broken.mov")));
-        QVERIFY(QFile::link(d, d + QStringLiteral("/zz/loop")));
-        QCOMPARE(::mkfifo(QFile::encodeName(d + QStringLiteral("/pipe.mov")).constData(), 0600), 0);
+        const QString d = tmp.filePath(u"d"_s);
+        touch(d + u"/a.mov"_s);
+        touch(d + u"/b/hidden-by-mode.mov"_s);
+        touch(d + u"/c.mov"_s);
+        touch(d + u"/zz/z.mov"_s);
+        touch(d + u"/.hidden/secret.mov"_s);
+        touch(d + u"/locked.mov"_s);
+        touch(outside.filePath(u"id_rsa"_s));
+        QVERIFY(QFile::link(outside.path(), d + u"/keys"_s));
+        QVERIFY(QFile::link(outside.filePath(u"id_rsa"_s), d + u"/key"_s));
+        QVERIFY(QFile::link(d + u"/c.mov"_s, d + u"/same.mov"_s));
+        QVERIFY(QFile::link(d + u"/nowhere"_s, d + u"/broken.mov"_s));
+        QVERIFY(QFile::link(d, d + u"/zz/loop"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(d + u"/pipe.mov"_s).constData(), 0600), 0);
         const QByteArray bad = QFile::encodeName(d) + "/bad\xff.mov";
         {
             // Qt cannot name it: made with the bytes themselves.
@@ -124,9 +126,8 @@ private slots:
             QVERIFY(fd >= 0);
             ::close(fd);
         }
-        QVERIFY(QFile::setPermissions(d + QStringLiteral("/b"), QFileDevice::Permissions()));
-        QVERIFY(
-            QFile::setPermissions(d + QStringLiteral("/locked.mov"), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(d + u"/b"_s, QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(d + u"/locked.mov"_s, QFileDevice::Permissions()));
 
         FolderWalk::Result result;
         bool modesBind = false;
@@ -137,7 +138,7 @@ private slots:
                 qInfo("Cannot drop the access override here: the unreadable entries read");
             result = FolderWalk::walkDroppedFolder(QFile::encodeName(d));
         }
-        QFile::setPermissions(d + QStringLiteral("/b"),
+        QFile::setPermissions(d + u"/b"_s,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner);
         ::unlink(bad.constData()); // Qt's clean-up cannot name it
@@ -145,14 +146,11 @@ private slots:
         QStringList relative;
         for (const auto &found : std::as_const(result.files))
             relative << found.relativePath;
-        QStringList expected{QStringLiteral("d/a.mov"),
-                             QStringLiteral("d/c.mov"),
-                             QStringLiteral("d/same.mov"),
-                             QStringLiteral("d/zz/z.mov")};
+        QStringList expected{u"d/a.mov"_s, u"d/c.mov"_s, u"d/same.mov"_s, u"d/zz/z.mov"_s};
         if (!modesBind) {
             // Without a way to take root's override, the mode denies nothing.
-            expected.insert(1, QStringLiteral("d/b/hidden-by-mode.mov"));
-            expected.insert(3, QStringLiteral("d/locked.mov"));
+            expected.insert(1, u"d/b/hidden-by-mode.mov"_s);
+            expected.insert(3, u"d/locked.mov"_s);
         }
         QCOMPARE(relative, expected);
 
@@ -160,18 +158,16 @@ private slots:
         for (const auto &problem : std::as_const(result.problems))
             problems.insert(problem.path.mid(d.size() + 1), problem.reason);
         QHash<QString, QString> expectedProblems{
-            {QStringLiteral("bad\\xff.mov"), FolderWalk::Reason::notUtf8()},
-            {QStringLiteral("broken.mov"), FolderWalk::Reason::brokenLink()},
-            {QStringLiteral("key"), FolderWalk::Reason::linkOutside()},
-            {QStringLiteral("keys"), FolderWalk::Reason::linkToFolder()},
-            {QStringLiteral("pipe.mov"), FolderWalk::Reason::notRegular("named pipe")},
-            {QStringLiteral("zz/loop"), FolderWalk::Reason::linkToFolder()},
+            {u"bad\\xff.mov"_s, FolderWalk::Reason::notUtf8()},
+            {u"broken.mov"_s, FolderWalk::Reason::brokenLink()},
+            {u"key"_s, FolderWalk::Reason::linkOutside()},
+            {u"keys"_s, FolderWalk::Reason::linkToFolder()},
+            {u"pipe.mov"_s, FolderWalk::Reason::notRegular("named pipe")},
+            {u"zz/loop"_s, FolderWalk::Reason::linkToFolder()},
         };
         if (modesBind) {
-            expectedProblems.insert(QStringLiteral("b"),
-                                    FolderWalk::Reason::cannotReadFolder(EACCES));
-            expectedProblems.insert(QStringLiteral("locked.mov"),
-                                    FolderWalk::Reason::cannotRead(EACCES));
+            expectedProblems.insert(u"b"_s, FolderWalk::Reason::cannotReadFolder(EACCES));
+            expectedProblems.insert(u"locked.mov"_s, FolderWalk::Reason::cannotRead(EACCES));
         }
         QCOMPARE(problems, expectedProblems);
     }
@@ -202,22 +198,21 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, reason);
         QTemporaryDir tmp;
-        touch(tmp.filePath(QStringLiteral("file")));
-        QDir().mkpath(tmp.filePath(QStringLiteral("folder")));
-        QFile::link(tmp.filePath(QStringLiteral("folder")),
-                    tmp.filePath(QStringLiteral("folderlink")));
-        QFile::link(tmp.filePath(QStringLiteral("gone")), tmp.filePath(QStringLiteral("broken")));
-        ::mkfifo(QFile::encodeName(tmp.filePath(QStringLiteral("fifo"))).constData(), 0600);
+        touch(tmp.filePath(u"file"_s));
+        QDir().mkpath(tmp.filePath(u"folder"_s));
+        QFile::link(tmp.filePath(u"folder"_s), tmp.filePath(u"folderlink"_s));
+        QFile::link(tmp.filePath(u"gone"_s), tmp.filePath(u"broken"_s));
+        ::mkfifo(QFile::encodeName(tmp.filePath(u"fifo"_s)).constData(), 0600);
         QByteArray native = entry.startsWith(u'/') ? QFile::encodeName(entry)
                                                    : QFile::encodeName(tmp.filePath(entry));
-        if (entry == QLatin1String("bad")) {
+        if (entry == "bad"_L1) {
             native += "\xfe";
             const int fd = ::open(native.constData(), O_CREAT | O_WRONLY, 0644);
             QVERIFY(fd >= 0);
             ::close(fd);
         }
         const FolderWalk::GivenPath given = FolderWalk::examineGivenPath(native);
-        if (entry == QLatin1String("bad"))
+        if (entry == "bad"_L1)
             ::unlink(native.constData());
         QCOMPARE(int(given.kind), kind);
         QCOMPARE(given.reason, reason);
@@ -228,11 +223,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("native");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("text") << QByteArray("/a/b\xc3\xa9.mov") << QStringLiteral("/a/bé.mov");
-        QTest::newRow("latin-1 byte")
-            << QByteArray("/a/caf\xe9.mov") << QStringLiteral("/a/caf\\xe9.mov");
-        QTest::newRow("cut sequence")
-            << QByteArray("/a/\xe2\x82.mov") << QStringLiteral("/a/\\xe2\\x82.mov");
+        QTest::newRow("text") << QByteArray("/a/b\xc3\xa9.mov") << u"/a/bé.mov"_s;
+        QTest::newRow("latin-1 byte") << QByteArray("/a/caf\xe9.mov") << u"/a/caf\\xe9.mov"_s;
+        QTest::newRow("cut sequence") << QByteArray("/a/\xe2\x82.mov") << u"/a/\\xe2\\x82.mov"_s;
     }
 
     void displayPath()
@@ -256,50 +249,32 @@ private slots:
         QTest::addColumn<QStringList>("accepted"); // the batch's files, in order
         QTest::addColumn<QString>("message");
 
-        const QStringList three{QStringLiteral("a.mov"),
-                                QStringLiteral("b.txt"),
-                                QStringLiteral("c.m4a")};
+        const QStringList three{u"a.mov"_s, u"b.txt"_s, u"c.m4a"_s};
         QTest::newRow("media library: a.mov probed, b.txt and c.m4a refused at once")
-            << Destination::MediaLibrary << three << QStringList{QStringLiteral("a.mov")}
-            << QStringList() << QStringList() << QStringList{QStringLiteral("a.mov")}
-            << QStringLiteral("File(s) not supported: b.txt, c.m4a");
+            << Destination::MediaLibrary << three << QStringList{u"a.mov"_s} << QStringList()
+            << QStringList() << QStringList{u"a.mov"_s} << u"File(s) not supported: b.txt, c.m4a"_s;
         QTest::newRow("projects take all three, in the given order")
-            << Destination::Projects << three << QStringList{QStringLiteral("a.mov")}
-            << QStringList() << QStringList() << three << QString();
+            << Destination::Projects << three << QStringList{u"a.mov"_s} << QStringList()
+            << QStringList() << three << QString();
         // The first file's probe answers last: the batch keeps the given order all the same.
-        const QStringList four{QStringLiteral("a.mov"),
-                               QStringLiteral("b.mov"),
-                               QStringLiteral("c.pdf"),
-                               QStringLiteral("d.mov")};
+        const QStringList four{u"a.mov"_s, u"b.mov"_s, u"c.pdf"_s, u"d.mov"_s};
         QTest::newRow("probes answering in reverse")
-            << Destination::Projects << four
-            << QStringList{QStringLiteral("d.mov"), QStringLiteral("b.mov"), QStringLiteral("a.mov")}
+            << Destination::Projects << four << QStringList{u"d.mov"_s, u"b.mov"_s, u"a.mov"_s}
             << QStringList() << QStringList() << four << QString();
         QTest::newRow("local: only video or audio")
             << Destination::Local
-            << QStringList{QStringLiteral("p.jpg"),
-                           QStringLiteral("s.mp3"),
-                           QStringLiteral("t.wav"),
-                           QStringLiteral("v.mov"),
-                           QStringLiteral("i.jpeg")}
-            << QStringList{QStringLiteral("v.mov")} << QStringList{QStringLiteral("t.wav")}
-            << QStringList{QStringLiteral("i.jpeg")}
-            << QStringList{QStringLiteral("t.wav"), QStringLiteral("v.mov")}
-            << QStringLiteral("File(s) not supported: p.jpg, s.mp3, i.jpeg");
+            << QStringList{u"p.jpg"_s, u"s.mp3"_s, u"t.wav"_s, u"v.mov"_s, u"i.jpeg"_s}
+            << QStringList{u"v.mov"_s} << QStringList{u"t.wav"_s} << QStringList{u"i.jpeg"_s}
+            << QStringList{u"t.wav"_s, u"v.mov"_s}
+            << u"File(s) not supported: p.jpg, s.mp3, i.jpeg"_s;
         QTest::newRow("media library: probed, not a video, but an accepted kind")
-            << Destination::MediaLibrary
-            << QStringList{QStringLiteral("w.wav"), QStringLiteral("x.flac"), QStringLiteral("y")}
-            << QStringList() << QStringList{QStringLiteral("w.wav"), QStringLiteral("x.flac")}
-            << QStringList{QStringLiteral("y")} << QStringList{QStringLiteral("w.wav")}
-            << QStringLiteral("File(s) not supported: x.flac, y");
+            << Destination::MediaLibrary << QStringList{u"w.wav"_s, u"x.flac"_s, u"y"_s}
+            << QStringList() << QStringList{u"w.wav"_s, u"x.flac"_s} << QStringList{u"y"_s}
+            << QStringList{u"w.wav"_s} << u"File(s) not supported: x.flac, y"_s;
         QTest::newRow("four refused: and more")
-            << Destination::Local
-            << QStringList{QStringLiteral("A.jpg"),
-                           QStringLiteral("b.txt"),
-                           QStringLiteral("c.nfo"),
-                           QStringLiteral("d.nfo")}
+            << Destination::Local << QStringList{u"A.jpg"_s, u"b.txt"_s, u"c.nfo"_s, u"d.nfo"_s}
             << QStringList() << QStringList() << QStringList() << QStringList()
-            << QStringLiteral("File(s) not supported: a.jpg, b.txt, c.nfo, and more");
+            << u"File(s) not supported: a.jpg, b.txt, c.nfo, and more"_s;
     }
 
     void batchByDestination()
@@ -348,9 +323,9 @@ private slots:
     void dropWhileWaitingAndFolderEntries()
     {
         QTemporaryDir tmp;
-        touch(tmp.filePath(QStringLiteral("Trip/day1/clip.mov")));
-        touch(tmp.filePath(QStringLiteral("Trip/still.jpg")));
-        touch(tmp.filePath(QStringLiteral("other.jpg")));
+        touch(tmp.filePath(u"Trip/day1/clip.mov"_s));
+        touch(tmp.filePath(u"Trip/still.jpg"_s));
+        touch(tmp.filePath(u"other.jpg"_s));
         SessionFixture s;
         FileIntake intake(s.manager.get(), Destination::Projects);
         QList<FilePtr> entries;
@@ -360,29 +335,25 @@ private slots:
         QSignalSpy ready(&intake, &FileIntake::batchReady);
 
         QSignalSpy examined(&intake, &FileIntake::pathsExamined);
-        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("Trip")),
-                                 tmp.filePath(QStringLiteral("nothing-here.mov"))}));
-        QVERIFY(!intake.addPaths({tmp.filePath(QStringLiteral("other.jpg"))}));
+        QVERIFY(intake.addPaths({tmp.filePath(u"Trip"_s), tmp.filePath(u"nothing-here.mov"_s)}));
+        QVERIFY(!intake.addPaths({tmp.filePath(u"other.jpg"_s)}));
         QVERIFY(examined.wait());
         QCOMPARE(entries.size(), 1);
         QVERIFY(entries.first()->isFolderEntry());
         QCOMPARE(entries.first()->size(), 0.0);
         QVERIFY(intake.isBatchOpen());
-        QVERIFY(!intake.addPaths({tmp.filePath(QStringLiteral("other.jpg"))}));
+        QVERIFY(!intake.addPaths({tmp.filePath(u"other.jpg"_s)}));
         QCOMPARE(ready.size(), 0);
 
-        answerProbe(s, QStringLiteral("clip.mov"), true, false);
+        answerProbe(s, u"clip.mov"_s, true, false);
         QCOMPARE(ready.size(), 1);
         const auto batch = ready.first().first().value<IntakeBatch>();
         QStringList relative;
         for (const FilePtr &file : batch.files)
             relative << file->relativePath();
         // The walk's order (depth first, by name), not the order of the probe answers.
-        QCOMPARE(relative,
-                 (QStringList{QStringLiteral("Trip/day1/clip.mov"),
-                              QStringLiteral("Trip/still.jpg")}));
-        QCOMPARE(refusedNames(batch, Kind::Missing),
-                 QStringList{QStringLiteral("nothing-here.mov")});
+        QCOMPARE(relative, (QStringList{u"Trip/day1/clip.mov"_s, u"Trip/still.jpg"_s}));
+        QCOMPARE(refusedNames(batch, Kind::Missing), QStringList{u"nothing-here.mov"_s});
         QVERIFY(batch.notSupportedMessage().isEmpty());
 
         // The entry stands for the folder: its files go with it when it is removed.
@@ -391,7 +362,7 @@ private slots:
         QCOMPARE(FileIntake::filesInsideFolderEntry(list, entries.first()), batch.files);
         QCOMPARE(FileIntake::withoutFolderEntries(list), batch.files);
 
-        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("other.jpg"))}));
+        QVERIFY(intake.addPaths({tmp.filePath(u"other.jpg"_s)}));
         QVERIFY(ready.wait());
         QCOMPARE(ready.size(), 2);
     }
@@ -412,7 +383,7 @@ private slots:
         QFETCH(bool, skipInBatch);
         QFETCH(int, taken);
         QTemporaryDir tmp;
-        const QString pic = tmp.filePath(QStringLiteral("pic.jpg"));
+        const QString pic = tmp.filePath(u"pic.jpg"_s);
         touch(pic);
         SessionFixture s;
         FileIntake intake(s.manager.get(), Destination::Projects);
@@ -432,47 +403,45 @@ private slots:
     void inactiveFormHoldsItsBatch()
     {
         QTemporaryDir tmp;
-        touch(tmp.filePath(QStringLiteral("a.mov")));
+        touch(tmp.filePath(u"a.mov"_s));
         SessionFixture s;
         FileIntake intake(s.manager.get(), Destination::Projects);
         FileIntake otherForm(s.manager.get(), Destination::Projects);
         QSignalSpy ready(&intake, &FileIntake::batchReady);
         QSignalSpy otherReady(&otherForm, &FileIntake::batchReady);
         QSignalSpy examined(&intake, &FileIntake::pathsExamined);
-        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("a.mov"))}));
+        QVERIFY(intake.addPaths({tmp.filePath(u"a.mov"_s)}));
         QVERIFY(examined.wait());
         intake.setActive(false);
-        answerProbe(s, QStringLiteral("a.mov"), true, false);
+        answerProbe(s, u"a.mov"_s, true, false);
         QCOMPARE(ready.size(), 0);
         QCOMPARE(otherReady.size(), 0); // never takes another form's files
         intake.setActive(true);
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready.first().first().value<IntakeBatch>().files.size(), 1);
 
-        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("a.mov"))}));
+        QVERIFY(intake.addPaths({tmp.filePath(u"a.mov"_s)}));
         intake.discardBatch();
         QVERIFY(!intake.isBatchOpen());
-        answerProbe(s, QStringLiteral("a.mov"), true, false);
+        answerProbe(s, u"a.mov"_s, true, false);
         // A new batch is the only one that comes through.
-        touch(tmp.filePath(QStringLiteral("b.jpg")));
-        QVERIFY(intake.addPaths({tmp.filePath(QStringLiteral("b.jpg"))}));
+        touch(tmp.filePath(u"b.jpg"_s));
+        QVERIFY(intake.addPaths({tmp.filePath(u"b.jpg"_s)}));
         QVERIFY(ready.wait());
         QCOMPARE(ready.size(), 2);
-        QCOMPARE(names(ready.last().first().value<IntakeBatch>().files),
-                 QStringList{QStringLiteral("b.jpg")});
+        QCOMPARE(names(ready.last().first().value<IntakeBatch>().files), QStringList{u"b.jpg"_s});
         QCOMPARE(examined.size(), 2);
     }
 
     void openPanelRefusesFolders()
     {
         QTemporaryDir tmp;
-        QDir().mkpath(tmp.filePath(QStringLiteral("F")));
+        QDir().mkpath(tmp.filePath(u"F"_s));
         SessionFixture s;
         FileIntake intake(s.manager.get(), Destination::Projects);
         QSignalSpy entries(&intake, &FileIntake::folderEntryAdded);
         QSignalSpy ready(&intake, &FileIntake::batchReady);
-        QVERIFY(
-            intake.addPaths({tmp.filePath(QStringLiteral("F"))}, FileIntake::Folders::FilesOnly));
+        QVERIFY(intake.addPaths({tmp.filePath(u"F"_s)}, FileIntake::Folders::FilesOnly));
         QVERIFY(ready.wait());
         QCOMPARE(entries.size(), 0);
         QCOMPARE(ready.first().first().value<IntakeBatch>().refused.size(), 1);
@@ -483,29 +452,28 @@ private slots:
     void droppedUrls()
     {
         QTemporaryDir tmp;
-        touch(tmp.filePath(QStringLiteral("ok.jpg")));
+        touch(tmp.filePath(u"ok.jpg"_s));
         const QByteArray bad = QFile::encodeName(tmp.path()) + "/caf\xe9.jpg";
         const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
         const QUrl badUrl = QUrl::fromEncoded("file://" + bad.toPercentEncoding("/"));
         QCOMPARE(FileIntake::nativePathOfUrl(badUrl), bad);
-        QVERIFY(FileIntake::nativePathOfUrl(QUrl(QStringLiteral("https://h/x.jpg"))).isEmpty());
+        QVERIFY(FileIntake::nativePathOfUrl(QUrl(u"https://h/x.jpg"_s)).isEmpty());
 
         SessionFixture s;
         FileIntake intake(s.manager.get(), Destination::Projects);
         QSignalSpy ready(&intake, &FileIntake::batchReady);
-        QVERIFY(intake.addUrls({QUrl::fromLocalFile(tmp.filePath(QStringLiteral("ok.jpg"))),
-                                badUrl,
-                                QUrl(QStringLiteral("https://h/x.jpg"))}));
+        QVERIFY(intake.addUrls(
+            {QUrl::fromLocalFile(tmp.filePath(u"ok.jpg"_s)), badUrl, QUrl(u"https://h/x.jpg"_s)}));
         QVERIFY(ready.wait());
         ::unlink(bad.constData());
         QCOMPARE(ready.size(), 1);
         const auto batch = ready.first().first().value<IntakeBatch>();
-        QCOMPARE(names(batch.files), QStringList{QStringLiteral("ok.jpg")});
+        QCOMPARE(names(batch.files), QStringList{u"ok.jpg"_s});
         QCOMPARE(batch.refused.size(), 2);
         QCOMPARE(batch.refused.at(0).kind, Kind::Unreadable);
-        QCOMPARE(batch.refused.at(0).path, tmp.path() + QStringLiteral("/caf\\xe9.jpg"));
+        QCOMPARE(batch.refused.at(0).path, tmp.path() + u"/caf\\xe9.jpg"_s);
         QCOMPARE(batch.refused.at(0).reason, FolderWalk::Reason::notUtf8());
         QCOMPARE(batch.refused.at(1).kind, Kind::Missing);
     }
@@ -516,11 +484,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("none") << 0 << QString();
         QTest::newRow("one") << 1
-                             << QStringLiteral("Some items could not be read and were left out: "
-                                               "/p0 (why)");
+                             << u"Some items could not be read and were left out: "
+                                "/p0 (why)"_s;
         QTest::newRow("four") << 4
-                              << QStringLiteral("Some items could not be read and were left out: "
-                                                "/p0 (why), /p1 (why), /p2 (why), and more");
+                              << u"Some items could not be read and were left out: "
+                                 "/p0 (why), /p1 (why), /p2 (why), and more"_s;
     }
 
     void unreadableMessage()
@@ -528,13 +496,12 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, message);
         IntakeBatch batch;
-        batch.refused.append({Kind::NotSupported, QStringLiteral("/x.txt"), QStringLiteral("no")});
-        batch.refused.append({Kind::Missing, QStringLiteral("/gone"), QStringLiteral("no")});
+        batch.refused.append({Kind::NotSupported, u"/x.txt"_s, u"no"_s});
+        batch.refused.append({Kind::Missing, u"/gone"_s, u"no"_s});
         for (int k = 0; k < count; ++k)
-            batch.refused.append(
-                {Kind::Unreadable, QStringLiteral("/p%1").arg(k), QStringLiteral("why")});
+            batch.refused.append({Kind::Unreadable, u"/p%1"_s.arg(k), u"why"_s});
         QCOMPARE(batch.unreadableMessage(), message);
-        QCOMPARE(batch.notSupportedMessage(), QStringLiteral("File(s) not supported: x.txt"));
+        QCOMPARE(batch.notSupportedMessage(), u"File(s) not supported: x.txt"_s);
     }
 };
 

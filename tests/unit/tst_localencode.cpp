@@ -19,7 +19,7 @@ namespace {
 FilePtr makeVideo(const QString &name)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(1000);
     file->setIsVideo(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -42,9 +42,9 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out/nested"));
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"));
+        const QString output = s.work.filePath(u"out/nested"_s);
+        const FilePtr a = makeVideo(u"a.mov"_s);
+        const FilePtr b = makeVideo(u"b.mov"_s);
         dm->startLocalEncodeForFiles({a, b}, QUrl::fromLocalFile(output));
 
         QCOMPARE(s.notifications.names().mid(0, 2),
@@ -57,15 +57,15 @@ private slots:
         QVERIFY(dm->holdsIdleSleepAssertion());
         QCOMPARE(PowerAssertion::heldCount(), 1);
 
-        encode(s, a, QStringLiteral("a.mp4"));
+        encode(s, a, u"a.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
-        QVERIFY(QFile::exists(output + QStringLiteral("/a.mp4")));
+        QVERIFY(QFile::exists(output + u"/a.mp4"_s));
         QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{a});
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
 
-        encode(s, b, QStringLiteral("b.mp4"));
+        encode(s, b, u"b.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(b, true);
-        QVERIFY(QFile::exists(output + QStringLiteral("/b.mp4")));
+        QVERIFY(QFile::exists(output + u"/b.mp4"_s));
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{a, b}));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QVERIFY(s.server->batches.isEmpty());
@@ -78,22 +78,21 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
+        const QString output = s.work.filePath(u"out"_s);
         QVERIFY(QDir().mkpath(output));
-        writeFile(output + QStringLiteral("/a.mp4"), "old");
+        writeFile(output + u"/a.mp4"_s, "old");
 
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        const FilePtr a = makeVideo(u"a.mov"_s);
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
-        encode(s, a, QStringLiteral("a.mp4"), "new");
+        encode(s, a, u"a.mp4"_s, "new");
         QTest::ignoreMessage(QtDebugMsg, "File exists, changing output path");
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
 
-        QCOMPARE(readFile(output + QStringLiteral("/a.mp4")), QByteArray("old"));
+        QCOMPARE(readFile(output + u"/a.mp4"_s), QByteArray("old"));
         QStringList names = QDir(output).entryList(QDir::Files);
         QCOMPARE(names.size(), 2);
-        names.removeOne(QStringLiteral("a.mp4"));
-        const QRegularExpression dated(
-            QStringLiteral(R"(^a \d\d-\d\d-\d{4} \d{1,2}\.\d\d\.\d\d (AM|PM)\.mp4$)"));
+        names.removeOne(u"a.mp4"_s);
+        const QRegularExpression dated(uR"(^a \d\d-\d\d-\d{4} \d{1,2}\.\d\d\.\d\d (AM|PM)\.mp4$)"_s);
         QVERIFY2(dated.match(names.constFirst()).hasMatch(), qPrintable(names.constFirst()));
         QCOMPARE(readFile(output + u'/' + names.constFirst()), QByteArray("new"));
     }
@@ -103,15 +102,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QDateTime>("when");
         QTest::addColumn<QString>("dated");
-        QTest::newRow("afternoon")
-            << QStringLiteral("clip.mp4") << QDateTime(QDate(2024, 3, 3), QTime(14, 5, 9))
-            << QStringLiteral("clip 03-03-2024 2.05.09 PM.mp4");
-        QTest::newRow("midnight") << QStringLiteral("clip_proxy.m4a")
+        QTest::newRow("afternoon") << u"clip.mp4"_s << QDateTime(QDate(2024, 3, 3), QTime(14, 5, 9))
+                                   << u"clip 03-03-2024 2.05.09 PM.mp4"_s;
+        QTest::newRow("midnight") << u"clip_proxy.m4a"_s
                                   << QDateTime(QDate(2024, 12, 31), QTime(0, 0, 1))
-                                  << QStringLiteral("clip_proxy 12-31-2024 12.00.01 AM.m4a");
+                                  << u"clip_proxy 12-31-2024 12.00.01 AM.m4a"_s;
         QTest::newRow("dots in the base")
-            << QStringLiteral("take.2.mp4") << QDateTime(QDate(2024, 1, 2), QTime(9, 30, 0))
-            << QStringLiteral("take.2 01-02-2024 9.30.00 AM.mp4");
+            << u"take.2.mp4"_s << QDateTime(QDate(2024, 1, 2), QTime(9, 30, 0))
+            << u"take.2 01-02-2024 9.30.00 AM.mp4"_s;
     }
 
     void datedFileName()
@@ -126,19 +124,19 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
+        const QString output = s.work.filePath(u"out"_s);
         for (int run = 0; run < 2; ++run) {
-            const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+            const FilePtr a = makeVideo(u"a.mov"_s);
             dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
-            encode(s, a, QStringLiteral("a.mp4"), QByteArray::number(run));
+            encode(s, a, u"a.mp4"_s, QByteArray::number(run));
             s.encoderDelegate()->didFinishEncodingVideo(a, true);
             QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{a});
         }
         QStringList names = QDir(output).entryList(QDir::Files);
         QCOMPARE(names.size(), 2);
-        QCOMPARE(readFile(output + QStringLiteral("/a.mp4")), QByteArray("0"));
-        names.removeOne(QStringLiteral("a.mp4"));
-        QVERIFY2(names.constFirst().startsWith(QStringLiteral("a ")), qPrintable(names.first()));
+        QCOMPARE(readFile(output + u"/a.mp4"_s), QByteArray("0"));
+        names.removeOne(u"a.mp4"_s);
+        QVERIFY2(names.constFirst().startsWith(u"a "_s), qPrintable(names.first()));
         QCOMPARE(readFile(output + u'/' + names.constFirst()), QByteArray("1"));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 2);
     }
@@ -147,23 +145,22 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
+        const QString output = s.work.filePath(u"out"_s);
         QVERIFY(QDir().mkpath(output));
         // The plain name and every dated name of the next minute are taken already, as
         // after another move within the same second: the move fails and nothing is
         // replaced or renamed otherwise.
-        writeFile(output + QStringLiteral("/a.mp4"), "old");
+        writeFile(output + u"/a.mp4"_s, "old");
         const QDateTime now = QDateTime::currentDateTime();
         for (int second = -1; second < 60; ++second) {
-            const QString dated = DataManager::datedFileName(QStringLiteral("a.mp4"),
-                                                             now.addSecs(second));
+            const QString dated = DataManager::datedFileName(u"a.mp4"_s, now.addSecs(second));
             writeFile(output + u'/' + dated, "old");
         }
         const int before = int(QDir(output).entryList(QDir::Files).size());
 
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        const FilePtr a = makeVideo(u"a.mov"_s);
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
-        const QString encoded = encode(s, a, QStringLiteral("a.mp4"), "new");
+        const QString encoded = encode(s, a, u"a.mp4"_s, "new");
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
 
         QCOMPARE(int(QDir(output).entryList(QDir::Files).size()), before);
@@ -177,11 +174,11 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        const QString output = s.work.filePath(u"out"_s);
+        const FilePtr a = makeVideo(u"a.mov"_s);
         QTest::ignoreMessage(QtDebugMsg, "startLocalEncode");
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
-        const QString encoded = encode(s, a, QStringLiteral("a.mp4"));
+        const QString encoded = encode(s, a, u"a.mp4"_s);
         // Both ends as URLs, the way the encoder records where it wrote the file.
         QTest::ignoreMessage(QtDebugMsg,
                              qPrintable(
@@ -189,25 +186,25 @@ private slots:
                                      .arg(QUrl::fromLocalFile(encoded).toString(),
                                           QUrl::fromLocalFile(output + u"/a.mp4"_s).toString())));
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
-        QVERIFY(QFile::exists(output + QStringLiteral("/a.mp4")));
+        QVERIFY(QFile::exists(output + u"/a.mp4"_s));
     }
 
     void audioConvertedBeforeIsMovedNotConvertedAgain()
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
+        const QString output = s.work.filePath(u"out"_s);
         auto song = std::make_shared<File>();
-        song->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/song.wav")));
+        song->setUrl(QUrl::fromLocalFile(u"/nonexistent/song.wav"_s));
         song->setIsAudio(true);
         song->setVideoDetail(std::make_shared<VideoDetail>());
-        encode(s, song, QStringLiteral("song.m4a")); // by an earlier run
-        const FilePtr clip = makeVideo(QStringLiteral("clip.mov"));
+        encode(s, song, u"song.m4a"_s); // by an earlier run
+        const FilePtr clip = makeVideo(u"clip.mov"_s);
         dm->startLocalEncodeForFiles({song, clip}, QUrl::fromLocalFile(output));
         QCOMPARE(s.encoder->encodeRuns.value(0), QList<FilePtr>{clip});
-        encode(s, clip, QStringLiteral("clip.mp4"));
+        encode(s, clip, u"clip.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(clip, true);
-        QVERIFY(QFile::exists(output + QStringLiteral("/song.m4a")));
+        QVERIFY(QFile::exists(output + u"/song.m4a"_s));
         QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{song, clip}));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
     }
@@ -216,11 +213,11 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr kept = makeVideo(QStringLiteral("kept.mov"));
+        const FilePtr kept = makeVideo(u"kept.mov"_s);
         kept->videoDetail()->setDoNotEncode(true);
         auto doc = std::make_shared<File>();
-        doc->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/notes.pdf")));
-        const QString output = s.work.filePath(QStringLiteral("out"));
+        doc->setUrl(QUrl::fromLocalFile(u"/nonexistent/notes.pdf"_s));
+        const QString output = s.work.filePath(u"out"_s);
         dm->startLocalEncodeForFiles({kept, doc}, QUrl::fromLocalFile(output));
 
         QVERIFY(s.encoder->encodeRuns.isEmpty());
@@ -235,13 +232,13 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"));
+        const QString output = s.work.filePath(u"out"_s);
+        const FilePtr a = makeVideo(u"a.mov"_s);
+        const FilePtr b = makeVideo(u"b.mov"_s);
         dm->startLocalEncodeForFiles({a, b}, QUrl::fromLocalFile(output));
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(a, false);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
-        encode(s, b, QStringLiteral("b.mp4"));
+        encode(s, b, u"b.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(b, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QCOMPARE(dm->failedFiles(), QList<FilePtr>{a});
@@ -260,17 +257,17 @@ private slots:
         QFETCH(bool, withUnencodable);
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"));
+        const QString output = s.work.filePath(u"out"_s);
+        const FilePtr a = makeVideo(u"a.mov"_s);
+        const FilePtr b = makeVideo(u"b.mov"_s);
         QList<FilePtr> files{a, b};
         if (withUnencodable) {
-            const FilePtr kept = makeVideo(QStringLiteral("kept.mov"));
+            const FilePtr kept = makeVideo(u"kept.mov"_s);
             kept->videoDetail()->setDoNotEncode(true);
             files.prepend(kept);
         }
         dm->startLocalEncodeForFiles(files, QUrl::fromLocalFile(output));
-        encode(s, a, QStringLiteral("a.mp4"));
+        encode(s, a, u"a.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 0);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(b, true);
@@ -282,11 +279,10 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr kept = makeVideo(QStringLiteral("kept.mov"));
+        const FilePtr kept = makeVideo(u"kept.mov"_s);
         kept->videoDetail()->setDoNotEncode(true);
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
-        dm->startLocalEncodeForFiles({kept, a},
-                                     QUrl::fromLocalFile(s.work.filePath(QStringLiteral("out"))));
+        const FilePtr a = makeVideo(u"a.mov"_s);
+        dm->startLocalEncodeForFiles({kept, a}, QUrl::fromLocalFile(s.work.filePath(u"out"_s)));
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(a, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
     }
@@ -296,11 +292,11 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         // The output "folder" is a file: nothing can be moved into it.
-        const QString output = s.work.filePath(QStringLiteral("blocked"));
+        const QString output = s.work.filePath(u"blocked"_s);
         writeFile(output, "not a folder");
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
+        const FilePtr a = makeVideo(u"a.mov"_s);
         dm->startLocalEncodeForFiles({a}, QUrl::fromLocalFile(output));
-        const QString encoded = encode(s, a, QStringLiteral("a.mp4"));
+        const QString encoded = encode(s, a, u"a.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(a, true);
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
         QVERIFY(dm->uploadedFiles().isEmpty());
@@ -312,7 +308,7 @@ private slots:
         const int encodeRuns = int(s.encoder->encodeRuns.size());
         dm->retryUploadForFailedFiles();
         QCOMPARE(int(s.encoder->encodeRuns.size()), encodeRuns);
-        QVERIFY(QFile::exists(output + QStringLiteral("/a.mp4")));
+        QVERIFY(QFile::exists(output + u"/a.mp4"_s));
         QCOMPARE(dm->uploadedFiles(), QList<FilePtr>{a});
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 2);
         QCOMPARE(dm->localEncodeOutputDirUrl(), QUrl::fromLocalFile(output));
@@ -322,20 +318,20 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const QString output = s.work.filePath(QStringLiteral("out"));
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"));
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"));
+        const QString output = s.work.filePath(u"out"_s);
+        const FilePtr a = makeVideo(u"a.mov"_s);
+        const FilePtr b = makeVideo(u"b.mov"_s);
         dm->startLocalEncodeForFiles({a, b}, QUrl::fromLocalFile(output));
-        encode(s, a, QStringLiteral("a.mp4"));
+        encode(s, a, u"a.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(b, true);
 
         dm->retryUploadForFailedFiles();
         QVERIFY(dm->isLocalEncode());
         QCOMPARE(s.encoder->encodeRuns.constLast(), QList<FilePtr>{b});
-        encode(s, b, QStringLiteral("b.mp4"));
+        encode(s, b, u"b.mp4"_s);
         s.encoderDelegate()->didFinishEncodingVideo(b, true);
-        QVERIFY(QFile::exists(output + QStringLiteral("/b.mp4")));
+        QVERIFY(QFile::exists(output + u"/b.mp4"_s));
         QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 2);
         QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 2);
     }
@@ -347,8 +343,7 @@ private:
                           const QString &name,
                           const QByteArray &content = "encoded")
     {
-        const QString dir = s.manager->workFolder() + QStringLiteral("/job-")
-                            + file->url().fileName();
+        const QString dir = s.manager->workFolder() + u"/job-"_s + file->url().fileName();
         QDir().mkpath(dir);
         const QString path = dir + u'/' + name;
         writeFile(path, content);

@@ -17,6 +17,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What logind was asked, and the far end of every lock it handed out: the lock is held
@@ -86,10 +88,7 @@ class TestPowerAssertion final : public QObject
 private slots:
     void initTestCase()
     {
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"),
-                     QStringLiteral("--nofork"),
-                     QStringLiteral("--print-address=1")});
+        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         if (!m_bus.waitForStarted(10000))
             QSKIP("dbus-daemon is not available");
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
@@ -100,17 +99,17 @@ private slots:
         m_logindThread.start();
         m_logind = new FakeLogind;
         m_logind->moveToThread(&m_logindThread);
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, QStringLiteral("logind"));
+        QDBusConnection service = QDBusConnection::connectToBus(m_address, u"logind"_s);
         QVERIFY(service.isConnected());
-        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/login1"),
+        QVERIFY(service.registerObject(u"/org/freedesktop/login1"_s,
                                        m_logind,
                                        QDBusConnection::ExportAllSlots));
-        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.login1")));
+        QVERIFY(service.registerService(u"org.freedesktop.login1"_s));
     }
 
     void cleanupTestCase()
     {
-        QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+        QDBusConnection::disconnectFromBus(u"logind"_s);
         if (m_logind) {
             QMetaObject::invokeMethod(m_logind, &QObject::deleteLater);
             m_logindThread.quit();
@@ -128,8 +127,7 @@ private slots:
     void assertionHoldsAnIdleSleepLockUntilReleased()
     {
         const auto before = m_logind->requests().size();
-        const auto id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                               QStringLiteral("Upload"));
+        const auto id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep, u"Upload"_s);
         QVERIFY(id != 0);
         QVERIFY(PowerAssertion::isHeld(id));
         QVERIFY(PowerAssertion::isEffective(id));
@@ -138,10 +136,10 @@ private slots:
         const auto requests = m_logind->requests();
         QCOMPARE(requests.size(), before + 1);
         const auto &request = requests.constLast();
-        QCOMPARE(request.what, QStringLiteral("idle:sleep"));
-        QCOMPARE(request.who, QStringLiteral("Pavlex"));
-        QCOMPARE(request.why, QStringLiteral("Upload"));
-        QCOMPARE(request.mode, QStringLiteral("block"));
+        QCOMPARE(request.what, u"idle:sleep"_s);
+        QCOMPARE(request.who, u"Pavlex"_s);
+        QCOMPARE(request.why, u"Upload"_s);
+        QCOMPARE(request.mode, u"block"_s);
         QVERIFY(!lockEnded(request.lockEnd));
 
         PowerAssertion::release(id);
@@ -157,10 +155,9 @@ private slots:
 
     void twoAssertionsAreIndependent()
     {
-        const auto a = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                              QStringLiteral("Upload"));
+        const auto a = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep, u"Upload"_s);
         const auto b = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                              QStringLiteral("Describe Activity Type"));
+                                              u"Describe Activity Type"_s);
         QVERIFY(a != b);
         const auto requests = m_logind->requests();
         const int lockA = requests.at(requests.size() - 2).lockEnd;
@@ -180,8 +177,8 @@ private slots:
         QVERIFY(notice.holdsDelayLock());
         auto requests = m_logind->requests();
         const auto delay = requests.constLast();
-        QCOMPARE(delay.what, QStringLiteral("sleep"));
-        QCOMPARE(delay.mode, QStringLiteral("delay"));
+        QCOMPARE(delay.what, u"sleep"_s);
+        QCOMPARE(delay.mode, u"delay"_s);
 
         // While the handler runs the delay lock is still held; afterwards it is let go.
         bool heldDuringHandler = false;
@@ -201,19 +198,18 @@ private slots:
         QVERIFY(resumed.wait(10000));
         QVERIFY(notice.holdsDelayLock());
         requests = m_logind->requests();
-        QCOMPARE(requests.constLast().mode, QStringLiteral("delay"));
+        QCOMPARE(requests.constLast().mode, u"delay"_s);
         QVERIFY(!lockEnded(requests.constLast().lockEnd));
     }
 
 private:
     void emitPrepareForSleep(bool start)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral(
-                                                             "org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
+        QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/login1"_s,
+                                                         u"org.freedesktop.login1.Manager"_s,
+                                                         u"PrepareForSleep"_s);
         signal << start;
-        QVERIFY(QDBusConnection(QStringLiteral("logind")).send(signal));
+        QVERIFY(QDBusConnection(u"logind"_s).send(signal));
     }
 
     QProcess m_bus;

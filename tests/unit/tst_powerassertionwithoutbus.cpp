@@ -6,6 +6,8 @@
 #include "platform/PowerAssertion.h"
 #include "platform/SleepNotice.h"
 
+using namespace Qt::StringLiterals;
+
 class TestPowerAssertionWithoutBus final : public QObject
 {
     Q_OBJECT
@@ -20,8 +22,7 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
-        const auto id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep,
-                                               QStringLiteral("Upload"));
+        const auto id = PowerAssertion::create(PowerAssertion::kTypeNoIdleSleep, u"Upload"_s);
         QVERIFY(id != 0);
         QVERIFY(PowerAssertion::isHeld(id));
         QVERIFY(!PowerAssertion::isEffective(id));

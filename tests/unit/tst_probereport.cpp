@@ -4,6 +4,8 @@
 #include "model/File.h"
 #include "model/VideoDetail.h"
 
+using namespace Qt::StringLiterals;
+
 class TestProbeReport final : public QObject
 {
     Q_OBJECT
@@ -11,15 +13,15 @@ class TestProbeReport final : public QObject
 private slots:
     void arguments()
     {
-        QCOMPARE(ProbeReport::arguments(QStringLiteral("/m/a b.mov")),
-                 (QStringList{QStringLiteral("-v"),
-                              QStringLiteral("quiet"),
-                              QStringLiteral("-print_format"),
-                              QStringLiteral("json"),
-                              QStringLiteral("-show_entries"),
-                              QStringLiteral("format=duration"),
-                              QStringLiteral("-show_streams"),
-                              QStringLiteral("/m/a b.mov")}));
+        QCOMPARE(ProbeReport::arguments(u"/m/a b.mov"_s),
+                 (QStringList{u"-v"_s,
+                              u"quiet"_s,
+                              u"-print_format"_s,
+                              u"json"_s,
+                              u"-show_entries"_s,
+                              u"format=duration"_s,
+                              u"-show_streams"_s,
+                              u"/m/a b.mov"_s}));
     }
 
     void reports_data()
@@ -100,8 +102,8 @@ private slots:
         QCOMPARE(detail->height(), 720.0);
         QCOMPARE(detail->originalBitrate(), 3000000);
         QCOMPARE(detail->duration(), 10000.0);
-        QCOMPARE(detail->colorRange(), QStringLiteral("pc"));
-        QCOMPARE(detail->colorTransfer(), QStringLiteral("bt470bg"));
+        QCOMPARE(detail->colorRange(), u"pc"_s);
+        QCOMPARE(detail->colorTransfer(), u"bt470bg"_s);
         QVERIFY(detail->colorPrimaries().isNull());
         QVERIFY(detail->colorSpace().isNull());
 
@@ -109,7 +111,7 @@ private slots:
         ProbeReport::applyToFile(first, R"({"streams":[{"codec_type":"video","width":640,
             "color_transfer":"","color_primaries":"bt709"}],"format":{"duration":"1"}})");
         QVERIFY(first.videoDetail()->colorTransfer().isNull());
-        QCOMPARE(first.videoDetail()->colorPrimaries(), QStringLiteral("bt709"));
+        QCOMPARE(first.videoDetail()->colorPrimaries(), u"bt709"_s);
         QCOMPARE(first.videoDetail()->originalBitrate(), 0);
     }
 

@@ -6,6 +6,8 @@
 #include "encoding/FFmpegUtilities.h"
 #include "encoding/ProfileStore.h"
 
+using namespace Qt::StringLiterals;
+
 class TestProfileStore final : public QObject
 {
     Q_OBJECT
@@ -16,11 +18,8 @@ private slots:
         ProfileStore store;
         store.loadProfilesFromBundle();
         QCOMPARE(store.getProfileNames(),
-                 (QStringList{QStringLiteral("Pavlex Recommended"),
-                              QStringLiteral("High"),
-                              QStringLiteral("Ultra")}));
-        QVERIFY(
-            QFile::exists(ProfileStore::resourceFolder() + QStringLiteral("/profileSummary.css")));
+                 (QStringList{u"Pavlex Recommended"_s, u"High"_s, u"Ultra"_s}));
+        QVERIFY(QFile::exists(ProfileStore::resourceFolder() + u"/profileSummary.css"_s));
     }
 
     // The option rules rely on these properties of every shipped profile.
@@ -31,36 +30,32 @@ private slots:
         const QList<QJsonObject> profiles = store.encodeProfiles();
         QCOMPARE(profiles.size(), 3);
         for (const QJsonObject &profile : profiles) {
-            const QString name = profile.value(QLatin1String("profileName")).toString();
-            const QJsonObject presets = profile.value(QLatin1String("encodePresets")).toObject();
-            for (const QString &ratio : {QStringLiteral("16_9"), QStringLiteral("4_3")}) {
+            const QString name = profile.value("profileName"_L1).toString();
+            const QJsonObject presets = profile.value("encodePresets"_L1).toObject();
+            for (const QString &ratio : {u"16_9"_s, u"4_3"_s}) {
                 const QJsonArray list = presets.value(ratio).toArray();
                 QVERIFY2(!list.isEmpty(), qPrintable(name));
                 int previousWidth = INT_MAX;
                 for (const QJsonValue &entry : list) {
                     const QJsonObject preset = entry.toObject();
-                    const int width = FFmpegUtilities::profileInt(
-                        preset.value(QLatin1String("width")));
-                    const int height = FFmpegUtilities::profileInt(
-                        preset.value(QLatin1String("height")));
+                    const int width = FFmpegUtilities::profileInt(preset.value("width"_L1));
+                    const int height = FFmpegUtilities::profileInt(preset.value("height"_L1));
                     QVERIFY2(width < previousWidth, qPrintable(name + u' ' + ratio));
                     previousWidth = width;
-                    QCOMPARE(double(width) / height,
-                             ratio == QLatin1String("16_9") ? 16.0 / 9.0 : 4.0 / 3.0);
+                    QCOMPARE(double(width) / height, ratio == "16_9"_L1 ? 16.0 / 9.0 : 4.0 / 3.0);
                     QVERIFY(width % 2 == 0 && height % 2 == 0);
-                    QVERIFY(!preset.value(QLatin1String("minBitrate")).toString().isEmpty());
-                    QVERIFY(!preset.value(QLatin1String("maxBitrate")).toString().isEmpty());
+                    QVERIFY(!preset.value("minBitrate"_L1).toString().isEmpty());
+                    QVERIFY(!preset.value("maxBitrate"_L1).toString().isEmpty());
                 }
                 // Every ladder reaches down to 360 lines.
-                QCOMPARE(FFmpegUtilities::profileInt(
-                             list.last().toObject().value(QLatin1String("height"))),
+                QCOMPARE(FFmpegUtilities::profileInt(list.last().toObject().value("height"_L1)),
                          360);
             }
-            const QJsonArray thresholds = profile.value(QLatin1String("dynamicBitrates")).toArray();
+            const QJsonArray thresholds = profile.value("dynamicBitrates"_L1).toArray();
             QVERIFY(!thresholds.isEmpty());
             double previous = 1e9;
             for (const QJsonValue &entry : thresholds) {
-                const double minSize = entry.toObject().value(QLatin1String("minSize")).toDouble();
+                const double minSize = entry.toObject().value("minSize"_L1).toDouble();
                 QVERIFY(minSize < previous);
                 previous = minSize;
             }
@@ -77,43 +72,32 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(text);
         };
-        write(QStringLiteral("a.json"), R"({"profileName": "Same", "tag": 1})");
-        write(QStringLiteral("b.json"), R"({"profileName": "Other"})");
-        write(QStringLiteral("c.json"), R"({"profileName": "Same", "tag": 2})");
-        write(QStringLiteral("broken.json"), "{ not json");
+        write(u"a.json"_s, R"({"profileName": "Same", "tag": 1})");
+        write(u"b.json"_s, R"({"profileName": "Other"})");
+        write(u"c.json"_s, R"({"profileName": "Same", "tag": 2})");
+        write(u"broken.json"_s, "{ not json");
 
         ProfileStore store;
         QStringList written;
         store.setSelectionWriter([&](const QString &name) { written.append(name); });
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not parse")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Cannot read")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"does not parse"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read"_s));
         store.loadProfilesFromFolder(dir.path(),
-                                     {QStringLiteral("a"),
-                                      QStringLiteral("broken"),
-                                      QStringLiteral("missing"),
-                                      QStringLiteral("b"),
-                                      QStringLiteral("c")});
-        QCOMPARE(store.getProfileNames(),
-                 (QStringList{QStringLiteral("Same"),
-                              QStringLiteral("Other"),
-                              QStringLiteral("Same")}));
+                                     {u"a"_s, u"broken"_s, u"missing"_s, u"b"_s, u"c"_s});
+        QCOMPARE(store.getProfileNames(), (QStringList{u"Same"_s, u"Other"_s, u"Same"_s}));
 
         // The last of several profiles with one name wins.
-        QCOMPARE(store.getProfileWithName(QStringLiteral("Same"))
-                     ->value(QLatin1String("tag"))
-                     .toInt(),
-                 2);
-        QVERIFY(!store.getProfileWithName(QStringLiteral("Nobody")).has_value());
+        QCOMPARE(store.getProfileWithName(u"Same"_s)->value("tag"_L1).toInt(), 2);
+        QVERIFY(!store.getProfileWithName(u"Nobody"_s).has_value());
 
         QVERIFY(!store.getSelectedProfile().has_value());
-        store.setSelectedProfile(QStringLiteral("Other"));
+        store.setSelectedProfile(u"Other"_s);
         QVERIFY(written.isEmpty());
-        QCOMPARE(store.getSelectedProfile()->value(QLatin1String("profileName")).toString(),
-                 QStringLiteral("Other"));
+        QCOMPARE(store.getSelectedProfile()->value("profileName"_L1).toString(), u"Other"_s);
 
-        store.setProfileWithName(QStringLiteral("Same"));
-        QCOMPARE(store.selectedProfile(), QStringLiteral("Same"));
-        QCOMPARE(written, QStringList{QStringLiteral("Same")});
+        store.setProfileWithName(u"Same"_s);
+        QCOMPARE(store.selectedProfile(), u"Same"_s);
+        QCOMPARE(written, QStringList{u"Same"_s});
     }
 
     void summary()
@@ -130,29 +114,30 @@ private slots:
                                 {"minSize": 0, "minBitrate": "400k", "maxBitrate": "600k"}]
         })")
                                      .object()});
-        store.setSelectedProfile(QStringLiteral("Tiny"));
+        store.setSelectedProfile(u"Tiny"_s);
 
-        const QString expected = QStringLiteral(
-            "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"profileSummary.css\">"
-            "</head><h3>Profile: Tiny</h3>"
-            "<table><tr><th colspan=3>Bitrate ranges for 16:9 Videos</th></tr>"
-            "<tr><th>Resolution</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
-            "<tr><td>1920x1080</td><td>4000k</td><td>6000k</td></tr>"
-            "<tr><td>640x360</td><td>800k</td><td>1200k</td></tr>"
-            "</table>"
-            "<table style='margin-top:5px;'><tr><th colspan=3>Bitrate ranges for 4:3 "
-            "Videos</th></tr>"
-            "<tr><th>Resolution</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
-            "<tr><td>640x480</td><td>700k</td><td>1000k</td></tr>"
-            "</table>"
-            "<table style='margin-top:5px;'><tr><th colspan=3>Bitrate Thresholds for non-16:9 and "
-            "non-4:3</th></tr>"
-            "<tr><th>Min Width/Height</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
-            "<tr><td>1280</td><td>2500k</td><td>4000k</td></tr>"
-            "<tr><td>0</td><td>400k</td><td>600k</td></tr>"
-            "</table></body></html>");
+        const QString expected
+            = u"<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"profileSummary.css\">"
+              "</head><h3>Profile: Tiny</h3>"
+              "<table><tr><th colspan=3>Bitrate ranges for 16:9 Videos</th></tr>"
+              "<tr><th>Resolution</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
+              "<tr><td>1920x1080</td><td>4000k</td><td>6000k</td></tr>"
+              "<tr><td>640x360</td><td>800k</td><td>1200k</td></tr>"
+              "</table>"
+              "<table style='margin-top:5px;'><tr><th colspan=3>Bitrate ranges for 4:3 "
+              "Videos</th></tr>"
+              "<tr><th>Resolution</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
+              "<tr><td>640x480</td><td>700k</td><td>1000k</td></tr>"
+              "</table>"
+              "<table style='margin-top:5px;'><tr><th colspan=3>Bitrate Thresholds for non-16:9 "
+              "and "
+              "non-4:3</th></tr>"
+              "<tr><th>Min Width/Height</th><th>Min Bitrate</th><th>Max Bitrate</th></tr>"
+              "<tr><td>1280</td><td>2500k</td><td>4000k</td></tr>"
+              "<tr><td>0</td><td>400k</td><td>600k</td></tr>"
+              "</table></body></html>"_s;
         QCOMPARE(store.getSummaryForSelectedProfile(), expected);
-        QCOMPARE(store.getSummaryForProfileWithName(QStringLiteral("Tiny")), expected);
+        QCOMPARE(store.getSummaryForProfileWithName(u"Tiny"_s), expected);
     }
 };
 

@@ -12,6 +12,8 @@
 #include "session/DataManager.h"
 #include "session/RunModel.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr double MB = 1'000'000.0;
@@ -20,7 +22,7 @@ using State = RunModel::State;
 FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     file->setIsVideo(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -33,7 +35,7 @@ FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
 FilePtr makeDocument(const QString &name, double size)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     return file;
 }
@@ -79,9 +81,9 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
-        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 2 * MB);
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB, 10'000);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB, 20'000);
+        const FilePtr doc = makeDocument(u"doc.pdf"_s, 2 * MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 100 * MB, 10'000);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 100 * MB, 20'000);
         dm->startUploadProcessForFiles({doc, v1, v2}, {}, true);
 
         QCOMPARE(model->rowCount(), 3);
@@ -95,8 +97,7 @@ private slots:
 
         s.encoderDelegate()->didChangeEncodedState(2'500);
         QCOMPARE(model->row(1).percent, 25);
-        QCOMPARE(model->data(model->index(1, RunModel::StateColumn)).toString(),
-                 QStringLiteral("Encoding 25 %"));
+        QCOMPARE(model->data(model->index(1, RunModel::StateColumn)).toString(), u"Encoding 25 %"_s);
         // Framing bytes beyond the file's size are held at its size, below 100 until the
         // server has answered.
         s.serverDelegate()->didWriteBytesInBatch(0, quint64(MB));
@@ -140,18 +141,17 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
-        const FilePtr refused = makeDocument(QStringLiteral("refused.pdf"), MB);
-        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), MB);
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
-        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
-        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
+        const FilePtr refused = makeDocument(u"refused.pdf"_s, MB);
+        const FilePtr doc = makeDocument(u"doc.pdf"_s, MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 10 * MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 10 * MB);
+        const FilePtr v3 = makeVideo(u"v3.mov"_s, 10 * MB);
+        const FilePtr v4 = makeVideo(u"v4.mov"_s, 10 * MB);
         dm->startUploadProcessForFiles({refused, doc, v1, v2, v3, v4}, {}, false);
 
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
         // The server's own words come just before its answer.
-        s.serverDelegate()->didRefuseUploadingFile(refused,
-                                                   QStringLiteral("The file could not be stored."));
+        s.serverDelegate()->didRefuseUploadingFile(refused, u"The file could not be stored."_s);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, refused, false);
         QCOMPARE(model->row(1).state, State::Uploading);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
@@ -169,7 +169,7 @@ private slots:
                                                         [&](const QVariant &) {
                                                             seen = states(model);
                                                         });
-        const QString transport = QStringLiteral("Cannot connect to the Pavlex server.");
+        const QString transport = u"Cannot connect to the Pavlex server."_s;
         s.serverDelegate()->didFinishUploadingBatch(0, makeError(transport), false);
 
         const QList<State> expected{State::Failed,
@@ -181,13 +181,13 @@ private slots:
         QCOMPARE(states(model), expected);
         QCOMPARE(seen, expected);
         QCOMPARE(reasons(model),
-                 (QStringList{QStringLiteral("The file could not be stored."),
+                 (QStringList{u"The file could not be stored."_s,
                               {},
-                              QStringLiteral("The file could not be encoded."),
+                              u"The file could not be encoded."_s,
                               transport,
                               RunModel::notAttemptedReason(),
                               RunModel::notAttemptedReason()}));
-        QCOMPARE(RunModel::notAttemptedReason(), QStringLiteral("Not attempted: the run stopped"));
+        QCOMPARE(RunModel::notAttemptedReason(), u"Not attempted: the run stopped"_s);
         QCOMPARE(model->filesIn(State::NotAttempted), (QList<FilePtr>{v3, v4}));
     }
 
@@ -204,9 +204,9 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
-        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), MB);
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
+        const FilePtr doc = makeDocument(u"doc.pdf"_s, MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 10 * MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 10 * MB);
         dm->startUploadProcessForFiles({doc, v1, v2}, {}, false);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
@@ -220,8 +220,7 @@ private slots:
         dm->stopEncoding();
         if (batchOut)
             s.serverDelegate()->didFinishUploadingBatch(0,
-                                                        makeError(
-                                                            QStringLiteral("Operation canceled")),
+                                                        makeError(u"Operation canceled"_s),
                                                         false);
         dm->clearQueues();
         QVERIFY(!dm->isRunInProgress());
@@ -234,16 +233,16 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB);
-        const FilePtr c = makeVideo(QStringLiteral("c.mov"), MB);
+        const FilePtr a = makeVideo(u"a.mov"_s, MB);
+        const FilePtr b = makeVideo(u"b.mov"_s, MB);
+        const FilePtr c = makeVideo(u"c.mov"_s, MB);
         dm->startUploadProcessForFiles({a, b, c}, {}, true);
         markEncoded(a, MB / 2);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
         s.encoderDelegate()->didRanOutOfSpaceOnDisk();
         QCOMPARE(states(model),
                  (QList<State>{State::Uploading, State::Failed, State::NotAttempted}));
-        QCOMPARE(model->row(1).reason, QStringLiteral("No space left on device."));
+        QCOMPARE(model->row(1).reason, u"No space left on device."_s);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, a, true);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QCOMPARE(model->row(0).state, State::Uploaded);
@@ -256,14 +255,14 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
-        const FilePtr a = makeDocument(QStringLiteral("a.pdf"), MB);
-        const FilePtr b = makeDocument(QStringLiteral("b.pdf"), MB);
+        const FilePtr a = makeDocument(u"a.pdf"_s, MB);
+        const FilePtr b = makeDocument(u"b.pdf"_s, MB);
         dm->startUploadProcessForFiles({a}, {}, true);
         const quint64 firstBatch = s.server->batches.last().id;
         dm->startUploadProcessForFiles({b, a}, {}, true);
         QCOMPARE(model->rowCount(), 2);
         s.serverDelegate()->didWriteBytesInBatch(firstBatch, quint64(MB / 2));
-        s.serverDelegate()->didRefuseUploadingFile(a, QStringLiteral("late"));
+        s.serverDelegate()->didRefuseUploadingFile(a, u"late"_s);
         s.serverDelegate()->didFinishUploadingFileInBatch(firstBatch, a, false);
         QCOMPARE(states(model), (QList<State>{State::Uploading, State::Waiting}));
         QCOMPARE(model->row(0).bytesSent, quint64(0));

@@ -12,12 +12,14 @@
 #include "session/DataManager.h"
 #include "session/RunModel.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 FilePtr makeDocument(const QString &name, double size)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     return file;
 }
@@ -36,11 +38,11 @@ FilePtr makeVideo(const QString &name, double size)
 ErrorResponsePtr cancelled()
 {
     auto error = std::make_shared<ErrorResponse>();
-    error->setMessage(QStringLiteral("Cancelled"));
+    error->setMessage(u"Cancelled"_s);
     return error;
 }
 
-const QVariantMap kParameters{{QStringLiteral("category"), 1}};
+const QVariantMap kParameters{{u"category"_s, 1}};
 
 } // namespace
 
@@ -53,9 +55,9 @@ private slots:
     {
         SessionFixture s;
         DataManager *dm = s.manager.get();
-        const FilePtr d1 = makeDocument(QStringLiteral("d1.pdf"), 1000);
-        const FilePtr d2 = makeDocument(QStringLiteral("d2.pdf"), 1000);
-        const FilePtr v = makeVideo(QStringLiteral("v.mov"), 4000);
+        const FilePtr d1 = makeDocument(u"d1.pdf"_s, 1000);
+        const FilePtr d2 = makeDocument(u"d2.pdf"_s, 1000);
+        const FilePtr v = makeVideo(u"v.mov"_s, 4000);
         QSignalSpy paused(dm, &DataManager::runPausedChanged);
         dm->startUploadProcessForFiles({d1, d2, v}, kParameters, true);
         QCOMPARE(s.server->batches.size(), 1);
@@ -99,8 +101,8 @@ private slots:
     {
         SessionFixture s;
         DataManager *dm = s.manager.get();
-        const FilePtr d1 = makeDocument(QStringLiteral("d1.pdf"), 1000);
-        const FilePtr d2 = makeDocument(QStringLiteral("d2.pdf"), 1000);
+        const FilePtr d1 = makeDocument(u"d1.pdf"_s, 1000);
+        const FilePtr d2 = makeDocument(u"d2.pdf"_s, 1000);
         dm->startUploadProcessForFiles({d1, d2}, kParameters, true);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, d1, true);
         QVERIFY(dm->pauseRun());
@@ -123,7 +125,7 @@ private slots:
         QFETCH(bool, pausedByUser);
         SessionFixture s;
         DataManager *dm = s.manager.get();
-        const FilePtr d1 = makeDocument(QStringLiteral("d1.pdf"), 1000);
+        const FilePtr d1 = makeDocument(u"d1.pdf"_s, 1000);
         dm->startUploadProcessForFiles({d1}, kParameters, true);
         if (pausedByUser)
             QVERIFY(dm->pauseRun());

@@ -34,7 +34,7 @@ private slots:
 
         // A figure no one could have entered falls back to the default.
         QSettings(u"Orrindale"_s, u"Pavlex"_s)
-            .setValue(QLatin1String(ServerSettings::kUploadSpeedLimitKey), u"fast"_s);
+            .setValue(QLatin1StringView(ServerSettings::kUploadSpeedLimitKey), u"fast"_s);
         QCOMPARE(ServerSettings::uploadSpeedLimitBytesPerSecond(), qint64(10'000'000));
     }
 

@@ -8,6 +8,8 @@
 #include "session/UserDefaultsPreferencesStore.h"
 #include "settings/UserDefaultsManager.h"
 
+using namespace Qt::StringLiterals;
+
 class TestSessionStores final : public QObject
 {
     Q_OBJECT
@@ -16,30 +18,30 @@ private slots:
     void writesThroughToTheSettings()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Pavlex.conf"));
+        const QString path = dir.filePath(u"Pavlex.conf"_s);
         {
             UserDefaultsManager defaults(std::make_unique<QSettings>(path, QSettings::IniFormat));
             UserDefaultsPreferencesStore store(defaults);
-            QCOMPARE(store.selectedProfile(), QStringLiteral("Pavlex Recommended"));
+            QCOMPARE(store.selectedProfile(), u"Pavlex Recommended"_s);
             store.setShouldUseV2(true);
             store.setAudioMP3(true);
-            store.setSelectedProfile(QStringLiteral("Ultra"));
+            store.setSelectedProfile(u"Ultra"_s);
             store.setAlwaysPreserveOriginal(true);
-            store.setLastPrefsPane(QStringLiteral("prefsAudioTab"));
+            store.setLastPrefsPane(u"prefsAudioTab"_s);
         }
         UserDefaultsManager reread(std::make_unique<QSettings>(path, QSettings::IniFormat));
         UserDefaultsPreferencesStore store(reread);
         QVERIFY(store.shouldUseV2());
         QVERIFY(store.audioMP3());
-        QCOMPARE(store.selectedProfile(), QStringLiteral("Ultra"));
+        QCOMPARE(store.selectedProfile(), u"Ultra"_s);
         QVERIFY(store.alwaysPreserveOriginal());
-        QCOMPARE(store.lastPrefsPane(), QStringLiteral("prefsAudioTab"));
+        QCOMPARE(store.lastPrefsPane(), u"prefsAudioTab"_s);
     }
 
     void memoryCopyLeavesTheSettingsAlone()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Pavlex.conf"));
+        const QString path = dir.filePath(u"Pavlex.conf"_s);
         UserDefaultsManager defaults(std::make_unique<QSettings>(path, QSettings::IniFormat));
         UserDefaultsPreferencesStore stored(defaults);
         stored.setAudioMP3(true);

@@ -12,6 +12,8 @@
 #include "notifications/NotificationCenter.h"
 #include "notifications/Notifications.h"
 
+using namespace Qt::StringLiterals;
+
 class TestSharedSession final : public QObject
 {
     Q_OBJECT
@@ -20,10 +22,10 @@ private slots:
     void createdOnceWithTheRememberedAccount()
     {
         auto user = std::make_shared<User>();
-        user->setPavlexUrl(QStringLiteral("media.example"));
-        user->setUsername(QStringLiteral("demo"));
+        user->setPavlexUrl(u"media.example"_s);
+        user->setUsername(u"demo"_s);
         user->setID(5);
-        user->setApiToken(QStringLiteral("token"));
+        user->setApiToken(u"token"_s);
         QVERIFY(KeychainWait::saveUserInfoForUser(KeychainManager::sharedInstance(), user));
 
         DataManager *session = DataManager::sharedInstance();
@@ -37,8 +39,8 @@ private slots:
         QCOMPARE(session->parent(), QCoreApplication::instance());
         QCOMPARE(session->profileStore(), &ProfileStore::sharedInstance());
         QVERIFY(session->shouldAutoLogin());
-        QCOMPARE(session->loggedinUser()->username(), QStringLiteral("demo"));
-        QCOMPARE(session->serverManager()->authToken(), QStringLiteral("token"));
+        QCOMPARE(session->loggedinUser()->username(), u"demo"_s);
+        QCOMPARE(session->serverManager()->authToken(), u"token"_s);
 
         bool loggedOut = false;
         QObject observer;

@@ -3,6 +3,8 @@
 
 #include "platform/Translations.h"
 
+using namespace Qt::StringLiterals;
+
 // The built-in translations are found and chosen by the user's language; English keeps the
 // source texts and only adds the plural forms.
 class TestTranslations final : public QObject
@@ -17,17 +19,16 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("signIn");
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
-                                << QStringLiteral("de") << QStringLiteral("Bei Pavlex anmelden");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << u"de"_s
+                                << u"Bei Pavlex anmelden"_s;
         QTest::newRow("Austrian German")
-            << QLocale(QLocale::German, QLocale::Austria) << QStringLiteral("de")
-            << QStringLiteral("Bei Pavlex anmelden");
+            << QLocale(QLocale::German, QLocale::Austria) << u"de"_s << u"Bei Pavlex anmelden"_s;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QString()
-                                 << QStringLiteral("Sign in to Pavlex");
+                                 << u"Sign in to Pavlex"_s;
         // No translation for it: the English texts.
         QTest::newRow("Finnish") << QLocale(QLocale::Finnish) << QString()
-                                 << QStringLiteral("Sign in to Pavlex");
-        QTest::newRow("C") << QLocale::c() << QString() << QStringLiteral("Sign in to Pavlex");
+                                 << u"Sign in to Pavlex"_s;
+        QTest::newRow("C") << QLocale::c() << QString() << u"Sign in to Pavlex"_s;
     }
     void chosenByLanguage()
     {
@@ -43,7 +44,7 @@ private slots:
         Translations::install(QLocale(QLocale::German));
         Translations::uninstall();
         QCOMPARE(QCoreApplication::translate("LoginViewController", "Sign in to Pavlex"),
-                 QStringLiteral("Sign in to Pavlex"));
+                 u"Sign in to Pavlex"_s);
     }
 };
 

@@ -14,6 +14,8 @@
 #include "platform/PowerAssertion.h"
 #include "session/DataManager.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr double MB = 1'000'000.0;
@@ -22,7 +24,7 @@ constexpr double MB = 1'000'000.0;
 FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     file->setIsVideo(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -35,7 +37,7 @@ FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
 FilePtr makeAudio(const QString &name, double size, double durationMs = 5'000)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     file->setIsAudio(true);
     auto detail = std::make_shared<VideoDetail>();
@@ -47,7 +49,7 @@ FilePtr makeAudio(const QString &name, double size, double durationMs = 5'000)
 FilePtr makeDocument(const QString &name, double size)
 {
     auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(QStringLiteral("/nonexistent/") + name));
+    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
     file->setSize(size);
     return file;
 }
@@ -68,7 +70,7 @@ ErrorResponsePtr makeError(const QString &message)
 
 QVariantMap mediaLibraryParameters()
 {
-    return {{QStringLiteral("category"), 7}, {QStringLiteral("username"), QStringLiteral("demo")}};
+    return {{u"category"_s, 7}, {u"username"_s, u"demo"_s}};
 }
 
 } // namespace
@@ -88,9 +90,9 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB);
-        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 100 * MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 100 * MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 100 * MB);
+        const FilePtr v3 = makeVideo(u"v3.mov"_s, 100 * MB);
         dm->startUploadProcessForFiles({v1, v2, v3}, mediaLibraryParameters(), true);
 
         QCOMPARE(s.notifications.names().mid(0, 2),
@@ -162,10 +164,10 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 100 * MB);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 100 * MB);
-        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 100 * MB);
-        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 100 * MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 100 * MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 100 * MB);
+        const FilePtr v3 = makeVideo(u"v3.mov"_s, 100 * MB);
+        const FilePtr v4 = makeVideo(u"v4.mov"_s, 100 * MB);
         dm->startUploadProcessForFiles({v1, v2, v3, v4}, mediaLibraryParameters(), true);
 
         markEncoded(v2, 25 * MB);
@@ -202,9 +204,9 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr kept = makeVideo(QStringLiteral("kept.mov"), 40 * MB);
+        const FilePtr kept = makeVideo(u"kept.mov"_s, 40 * MB);
         kept->videoDetail()->setDoNotEncode(true);
-        const FilePtr doc = makeDocument(QStringLiteral("notes.pdf"), 2 * MB);
+        const FilePtr doc = makeDocument(u"notes.pdf"_s, 2 * MB);
         dm->startUploadProcessForFiles({kept, doc}, {}, false);
 
         QVERIFY(s.encoder->encodeRuns.isEmpty());
@@ -235,9 +237,9 @@ private slots:
     void audioIsAlwaysEncoded()
     {
         SessionFixture s;
-        const FilePtr song = makeAudio(QStringLiteral("song.wav"), 30 * MB);
+        const FilePtr song = makeAudio(u"song.wav"_s, 30 * MB);
         markEncoded(song, 3 * MB); // converted by an earlier run
-        const FilePtr clip = makeVideo(QStringLiteral("clip.mov"), 10 * MB);
+        const FilePtr clip = makeVideo(u"clip.mov"_s, 10 * MB);
         markEncoded(clip, 1 * MB);
         s.manager->startUploadProcessForFiles({song, clip}, {}, true);
         QCOMPARE(s.encoder->encodeRuns.value(0), QList<FilePtr>{song});
@@ -254,10 +256,10 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), 10 * MB);
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"), 10 * MB);
+        const FilePtr a = makeVideo(u"a.mov"_s, 10 * MB);
+        const FilePtr b = makeVideo(u"b.mov"_s, 10 * MB);
         // A partial output is deleted.
-        const QString partial = s.work.filePath(QStringLiteral("a.mp4"));
+        const QString partial = s.work.filePath(u"a.mp4"_s);
         QFile out(partial);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.close();
@@ -286,11 +288,11 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 1 * MB);
-        const FilePtr v1 = makeVideo(QStringLiteral("v1.mov"), 10 * MB);
-        const FilePtr v2 = makeVideo(QStringLiteral("v2.mov"), 10 * MB);
-        const FilePtr v3 = makeVideo(QStringLiteral("v3.mov"), 10 * MB);
-        const FilePtr v4 = makeVideo(QStringLiteral("v4.mov"), 10 * MB);
+        const FilePtr doc = makeDocument(u"doc.pdf"_s, 1 * MB);
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 10 * MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 10 * MB);
+        const FilePtr v3 = makeVideo(u"v3.mov"_s, 10 * MB);
+        const FilePtr v4 = makeVideo(u"v4.mov"_s, 10 * MB);
         dm->startUploadProcessForFiles({doc, v1, v2, v3, v4}, {}, false);
         s.encoderDelegate()->didOccureProblemWhileEncodingFile(v1, false);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
@@ -305,7 +307,7 @@ private slots:
         // The connection drops while v2 is sent, v3 waits for the next batch and v4 still
         // encodes.
         const int quotaBefore = s.server->quotaRequests;
-        const auto error = makeError(QStringLiteral("Cannot connect to the Pavlex server."));
+        const auto error = makeError(u"Cannot connect to the Pavlex server."_s);
         s.serverDelegate()->didFinishUploadingBatch(0, error, false);
 
         QCOMPARE(s.encoder->stopRequests, 1);
@@ -327,10 +329,10 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr doc = makeDocument(QStringLiteral("doc.pdf"), 1 * MB);
+        const FilePtr doc = makeDocument(u"doc.pdf"_s, 1 * MB);
         dm->startUploadProcessForFiles({doc}, {}, true);
-        s.serverDelegate()->setRestoreSession(QStringLiteral("abc"));
-        QCOMPARE(s.serverDelegate()->restoreSession(), QStringLiteral("abc"));
+        s.serverDelegate()->setRestoreSession(u"abc"_s);
+        QCOMPARE(s.serverDelegate()->restoreSession(), u"abc"_s);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         QVERIFY(dm->restoreSession().isEmpty());
     }
@@ -344,23 +346,19 @@ private slots:
         // Without the original only the encoded copy is sent...
         QTest::newRow("encoded only")
             << false << 4.0f << quint64(25 * MB)
-            << QStringList{QStringLiteral("[uploadFilesFromQueue] Original file: Removing "
-                                          "100000000.000000 bytes from totalBytesToWrite"),
-                           QStringLiteral(
-                               "[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
-                               "bytes to totalBytesToWrite")};
+            << QStringList{u"[uploadFilesFromQueue] Original file: Removing "
+                           "100000000.000000 bytes from totalBytesToWrite"_s,
+                           u"[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
+                           "bytes to totalBytesToWrite"_s};
         // ...with it both are, and the encoded copy comes on top of the source.
         QTest::newRow("preserve original")
             << true << 0.8f << quint64(125 * MB)
-            << QStringList{QStringLiteral(
-                               "Preserve original: Using both original and proxy files for "
-                               "size"),
-                           QStringLiteral(
-                               "[uploadFilesFromQueue] Original file size: 100000000.000000 "
-                               "bytes"),
-                           QStringLiteral(
-                               "[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
-                               "bytes to totalBytesToWrite")};
+            << QStringList{u"Preserve original: Using both original and proxy files for "
+                           "size"_s,
+                           u"[uploadFilesFromQueue] Original file size: 100000000.000000 "
+                           "bytes"_s,
+                           u"[uploadFilesFromQueue] Encoded file: Adding 25000000.000000 "
+                           "bytes to totalBytesToWrite"_s};
     }
 
     void multiplier()
@@ -370,19 +368,19 @@ private slots:
         QFETCH(quint64, totalBytesToWrite);
         QFETCH(QStringList, sizeLines);
         // The run's log, as support reads it.
-        QStringList lines{QStringLiteral("disable sleep"),
-                          QStringLiteral("startUploadProcess"),
-                          QStringLiteral("[startUploadProcess] Adding 100000000.000000 bytes to "
-                                         "totalBytesToWrite"),
-                          QStringLiteral("didFinishEncodingVideo"),
-                          QStringLiteral("upload files from queue, count: 1"),
-                          QStringLiteral("didFinishUploadingWithSuccess: 1"),
-                          QStringLiteral("enable sleep")};
+        QStringList lines{u"disable sleep"_s,
+                          u"startUploadProcess"_s,
+                          u"[startUploadProcess] Adding 100000000.000000 bytes to "
+                          "totalBytesToWrite"_s,
+                          u"didFinishEncodingVideo"_s,
+                          u"upload files from queue, count: 1"_s,
+                          u"didFinishUploadingWithSuccess: 1"_s,
+                          u"enable sleep"_s};
         lines += sizeLines;
         for (const QString &line : std::as_const(lines))
             QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
         SessionFixture s;
-        const FilePtr v = makeVideo(QStringLiteral("v.mov"), 100 * MB);
+        const FilePtr v = makeVideo(u"v.mov"_s, 100 * MB);
         v->videoDetail()->setPreserveOriginal(preserveOriginal);
         s.manager->startUploadProcessForFiles({v}, {}, true);
         markEncoded(v, 25 * MB);
@@ -397,8 +395,8 @@ private slots:
         // Two 100 MB sources; the first is encoded to 25 MB while the second still waits:
         // 200 MB of sources against 125 MB to send.
         SessionFixture s;
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), 100 * MB);
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"), 100 * MB);
+        const FilePtr a = makeVideo(u"a.mov"_s, 100 * MB);
+        const FilePtr b = makeVideo(u"b.mov"_s, 100 * MB);
         s.manager->startUploadProcessForFiles({a, b}, {}, true);
         markEncoded(a, 25 * MB);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
@@ -406,16 +404,14 @@ private slots:
         s.manager->stopEncoding();
         s.manager->stopUploading();
         s.manager->clearQueues();
-        s.serverDelegate()->didFinishUploadingBatch(0,
-                                                    makeError(QStringLiteral("cancelled")),
-                                                    false);
+        s.serverDelegate()->didFinishUploadingBatch(0, makeError(u"cancelled"_s), false);
     }
 
     void progressIsThrottled()
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr doc = makeDocument(QStringLiteral("big.bin"), 10 * MB);
+        const FilePtr doc = makeDocument(u"big.bin"_s, 10 * MB);
         dm->setLastUIByteUpdate(0);
         dm->startUploadProcessForFiles({doc}, {}, true);
         s.serverDelegate()->didWriteBytesInBatch(0, 1'000'000);
@@ -428,11 +424,11 @@ private slots:
                                   1,
                                   10000);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedBytes).toString(),
-                 QStringLiteral("2.5 MB / 10 MB"));
+                 u"2.5 MB / 10 MB"_s);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedPercent).toDouble(), 25.0);
-        QCOMPARE(dm->uploadFsString(), QStringLiteral("2.5 MB / 10 MB"));
-        QCOMPARE(dm->uploadedFileSize(), QStringLiteral("2.5 MB"));
-        QCOMPARE(dm->totalFileSize(), QStringLiteral("10 MB"));
+        QCOMPARE(dm->uploadFsString(), u"2.5 MB / 10 MB"_s);
+        QCOMPARE(dm->uploadedFileSize(), u"2.5 MB"_s);
+        QCOMPARE(dm->totalFileSize(), u"10 MB"_s);
         s.serverDelegate()->didWriteBytesInBatch(0, 2'499'999);
         QCOMPARE(dm->lastUIByteUpdate(), quint64(2'500'000));
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
@@ -453,16 +449,16 @@ private slots:
         connect(dm, &DataManager::uploadStepLogged, this, [&steps](const QString &line) {
             steps << line;
         });
-        dm->startUploadProcessForFiles({makeDocument(QStringLiteral("doc.pdf"), 4 * MB)}, {}, true);
+        dm->startUploadProcessForFiles({makeDocument(u"doc.pdf"_s, 4 * MB)}, {}, true);
         s.serverDelegate()->didWriteBytesInBatch(0, 1'000'000);
         s.serverDelegate()->didWriteBytesInBatch(0, 3'000'000);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
         Logging::shutdown();
         QCOMPARE(steps,
-                 (QStringList{QStringLiteral("bytesWritten: 1000000.000000, totalBytesToWrite: "
-                                             "4000000.000000"),
-                              QStringLiteral("bytesWritten: 4000000.000000, totalBytesToWrite: "
-                                             "4000000.000000")}));
+                 (QStringList{u"bytesWritten: 1000000.000000, totalBytesToWrite: "
+                              "4000000.000000"_s,
+                              u"bytesWritten: 4000000.000000, totalBytesToWrite: "
+                              "4000000.000000"_s}));
         QFile log(logFile);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray written = log.readAll();
@@ -474,7 +470,7 @@ private slots:
         SessionFixture s;
         auto *dm = s.manager.get();
         dm->setLastUIByteUpdate(9'000'000); // from a longer earlier run
-        const FilePtr doc = makeDocument(QStringLiteral("small.bin"), 4 * MB);
+        const FilePtr doc = makeDocument(u"small.bin"_s, 4 * MB);
         dm->startUploadProcessForFiles({doc}, {}, true);
         s.serverDelegate()->didWriteBytesInBatch(0, 1000);
         QCOMPARE(dm->lastUIByteUpdate(), quint64(1000));
@@ -482,15 +478,15 @@ private slots:
                                   1,
                                   10000);
         QCOMPARE(s.notifications.last(kNotificationDidChangeUploadedBytes).toString(),
-                 QStringLiteral("1 KB / 4 MB"));
+                 u"1 KB / 4 MB"_s);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
 
     void encodedPercent()
     {
         SessionFixture s;
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB, 10'000);
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB, 30'000);
+        const FilePtr a = makeVideo(u"a.mov"_s, MB, 10'000);
+        const FilePtr b = makeVideo(u"b.mov"_s, MB, 30'000);
         s.manager->startUploadProcessForFiles({a, b}, {}, true);
         s.encoderDelegate()->didChangeEncodedState(0); // nothing yet: no post
         QCOMPARE(s.notifications.count(kNotificationDidChangeEncodedPercent), 0);
@@ -505,19 +501,19 @@ private slots:
         s.manager->stopEncoding();
         s.manager->stopUploading();
         s.manager->clearQueues();
-        s.serverDelegate()->didFinishUploadingBatch(0, makeError(QStringLiteral("stopped")), false);
+        s.serverDelegate()->didFinishUploadingBatch(0, makeError(u"stopped"_s), false);
     }
 
     void twoStartsInARow()
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        dm->startUploadProcessForFiles({makeVideo(QStringLiteral("a.mov"), 50 * MB),
-                                        makeVideo(QStringLiteral("b.mov"), 50 * MB)},
+        dm->startUploadProcessForFiles({makeVideo(u"a.mov"_s, 50 * MB),
+                                        makeVideo(u"b.mov"_s, 50 * MB)},
                                        {},
                                        true);
         QVERIFY(dm->holdsIdleSleepAssertion());
-        const FilePtr c = makeVideo(QStringLiteral("c.mov"), 7 * MB, 4'000);
+        const FilePtr c = makeVideo(u"c.mov"_s, 7 * MB, 4'000);
         dm->startUploadProcessForFiles({c}, {}, true);
         QCOMPARE(dm->totalBytesToWrite(), quint64(7 * MB));
         QCOMPARE(dm->totalDuration(), 4'000.0);
@@ -538,11 +534,10 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr ok = makeVideo(QStringLiteral("ok.mov"), 10 * MB);
-        const FilePtr broken = makeVideo(QStringLiteral("broken.mov"), 10 * MB);
-        const FilePtr refused = makeVideo(QStringLiteral("refused.mov"), 10 * MB);
-        const QVariantMap parameters{{QStringLiteral("project"), 3},
-                                     {QStringLiteral("folder"), 1000000}};
+        const FilePtr ok = makeVideo(u"ok.mov"_s, 10 * MB);
+        const FilePtr broken = makeVideo(u"broken.mov"_s, 10 * MB);
+        const FilePtr refused = makeVideo(u"refused.mov"_s, 10 * MB);
+        const QVariantMap parameters{{u"project"_s, 3}, {u"folder"_s, 1000000}};
         dm->startUploadProcessForFiles({ok, broken, refused}, parameters, false);
         markEncoded(ok, MB);
         s.encoderDelegate()->didFinishEncodingVideo(ok, false);
@@ -578,7 +573,7 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        dm->startUploadProcessForFiles({makeVideo(QStringLiteral("a.mov"), MB)}, {}, true);
+        dm->startUploadProcessForFiles({makeVideo(u"a.mov"_s, MB)}, {}, true);
         dm->stopEncoding();
         dm->stopUploading();
         dm->clearQueues();
@@ -593,9 +588,9 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
-        const FilePtr b = makeVideo(QStringLiteral("b.mov"), MB);
-        const FilePtr c = makeVideo(QStringLiteral("c.mov"), MB);
+        const FilePtr a = makeVideo(u"a.mov"_s, MB);
+        const FilePtr b = makeVideo(u"b.mov"_s, MB);
+        const FilePtr c = makeVideo(u"c.mov"_s, MB);
         dm->startUploadProcessForFiles({a, b, c}, {}, true);
         markEncoded(a, MB / 2);
         s.encoderDelegate()->didFinishEncodingVideo(a, false);
@@ -616,7 +611,7 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr a = makeVideo(QStringLiteral("a.mov"), MB);
+        const FilePtr a = makeVideo(u"a.mov"_s, MB);
         dm->startUploadProcessForFiles({a}, {}, true);
         s.encoderDelegate()->didRanOutOfSpaceOnDisk();
         QCOMPARE(dm->failedFiles(), QList<FilePtr>{a});
@@ -628,22 +623,22 @@ private slots:
     {
         SessionFixture s;
         auto *dm = s.manager.get();
-        const FilePtr v = makeVideo(QStringLiteral("v.mov"), MB);
-        const FilePtr song = makeAudio(QStringLiteral("song.wav"), MB);
+        const FilePtr v = makeVideo(u"v.mov"_s, MB);
+        const FilePtr song = makeAudio(u"song.wav"_s, MB);
         auto touch = [&](const FilePtr &file, const QString &name) {
             const QString path = s.work.filePath(name);
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             file->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(path));
         };
-        touch(v, QStringLiteral("v.mp4"));
-        touch(song, QStringLiteral("song.m4a"));
+        touch(v, u"v.mp4"_s);
+        touch(song, u"song.m4a"_s);
         dm->startUploadProcessForFiles({v, song}, {}, true);
         dm->stopEncoding();
         dm->deleteEncodedFilesIfNecessary();
         // Videos only: encoded audio stays.
-        QVERIFY(!QFile::exists(s.work.filePath(QStringLiteral("v.mp4"))));
-        QVERIFY(QFile::exists(s.work.filePath(QStringLiteral("song.m4a"))));
+        QVERIFY(!QFile::exists(s.work.filePath(u"v.mp4"_s)));
+        QVERIFY(QFile::exists(s.work.filePath(u"song.m4a"_s)));
         dm->clearQueues();
     }
 };

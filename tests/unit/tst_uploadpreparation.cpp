@@ -8,13 +8,15 @@
 #include "model/Project.h"
 #include "model/VideoDetail.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 CreditPtr credit(int id, const QString &text)
 {
     auto c = std::make_shared<Credit>();
     c->setID(id);
-    c->setName(QStringLiteral("credit %1").arg(id));
+    c->setName(u"credit %1"_s.arg(id));
     c->setStringValue(text);
     return c;
 }
@@ -32,8 +34,8 @@ EncodingOption option(int width, const QString &description)
     EncodingOption o;
     o.width = width;
     o.height = width ? width * 9 / 16 : 0;
-    o.minBitrate = width ? QStringLiteral("%1k").arg(width) : QString();
-    o.maxBitrate = width ? QStringLiteral("%1k").arg(width * 2) : QString();
+    o.minBitrate = width ? u"%1k"_s.arg(width) : QString();
+    o.maxBitrate = width ? u"%1k"_s.arg(width * 2) : QString();
     o.sizeDescription = description;
     return o;
 }
@@ -59,14 +61,10 @@ private slots:
         QTest::addColumn<QList<int>>("sentCredits");
         QTest::newRow("nothing chosen: username only")
             << false << QStringList() << QStringList{QString(), QString(), QString()}
-            << QStringList{QStringLiteral("username")} << QList<int>();
+            << QStringList{u"username"_s} << QList<int>();
         QTest::newRow("category, tags and some credits")
-            << true << QStringList{QStringLiteral("b"), QStringLiteral("a")}
-            << QStringList{QStringLiteral("Ann"), QString(), QStringLiteral(" ")}
-            << QStringList{QStringLiteral("category"),
-                           QStringLiteral("credits"),
-                           QStringLiteral("tags"),
-                           QStringLiteral("username")}
+            << true << QStringList{u"b"_s, u"a"_s} << QStringList{u"Ann"_s, QString(), u" "_s}
+            << QStringList{u"category"_s, u"credits"_s, u"tags"_s, u"username"_s}
             << QList<int>{9, 11};
     }
 
@@ -86,18 +84,17 @@ private slots:
                                                                                        : nullptr,
                                                                           tags,
                                                                           credits,
-                                                                          QStringLiteral("demo"));
+                                                                          u"demo"_s);
         QCOMPARE(map.keys(), keys);
-        QCOMPARE(map.value(QStringLiteral("username")).toString(), QStringLiteral("demo"));
+        QCOMPARE(map.value(u"username"_s).toString(), u"demo"_s);
         if (withCategory) {
-            QCOMPARE(map.value(QStringLiteral("category")).metaType(),
-                     QMetaType::fromType<qint32>());
-            QCOMPARE(map.value(QStringLiteral("category")).toInt(), 7);
+            QCOMPARE(map.value(u"category"_s).metaType(), QMetaType::fromType<qint32>());
+            QCOMPARE(map.value(u"category"_s).toInt(), 7);
         }
         if (!tags.isEmpty())
-            QCOMPARE(map.value(QStringLiteral("tags")).toStringList(), tags);
+            QCOMPARE(map.value(u"tags"_s).toStringList(), tags);
         QList<int> sent;
-        for (const CreditPtr &c : map.value(QStringLiteral("credits")).value<QList<CreditPtr>>())
+        for (const CreditPtr &c : map.value(u"credits"_s).value<QList<CreditPtr>>())
             sent << c->ID();
         QCOMPARE(sent, sentCredits);
     }
@@ -108,16 +105,10 @@ private slots:
         QTest::addColumn<QStringList>("tags");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("minimal") << QString() << QStringList()
-                                 << QStringList{QStringLiteral("folder"),
-                                                QStringLiteral("project"),
-                                                QStringLiteral("username")};
+                                 << QStringList{u"folder"_s, u"project"_s, u"username"_s};
         QTest::newRow("spaces are a description, sent as typed")
-            << QStringLiteral("  ") << QStringList{QStringLiteral("t")}
-            << QStringList{QStringLiteral("description"),
-                           QStringLiteral("folder"),
-                           QStringLiteral("project"),
-                           QStringLiteral("tags"),
-                           QStringLiteral("username")};
+            << u"  "_s << QStringList{u"t"_s}
+            << QStringList{u"description"_s, u"folder"_s, u"project"_s, u"tags"_s, u"username"_s};
     }
 
     void projectParameters()
@@ -133,12 +124,12 @@ private slots:
                                                                      folder,
                                                                      tags,
                                                                      description,
-                                                                     QStringLiteral("demo"));
+                                                                     u"demo"_s);
         QCOMPARE(map.keys(), keys);
-        QCOMPARE(map.value(QStringLiteral("project")).toInt(), 12);
-        QCOMPARE(map.value(QStringLiteral("folder")).toInt(), 1000000);
+        QCOMPARE(map.value(u"project"_s).toInt(), 12);
+        QCOMPARE(map.value(u"folder"_s).toInt(), 1000000);
         if (!description.isEmpty())
-            QCOMPARE(map.value(QStringLiteral("description")).toString(), description);
+            QCOMPARE(map.value(u"description"_s).toString(), description);
     }
 
     void quota_data()
@@ -188,10 +179,9 @@ private slots:
         QFETCH(bool, doNotEncode);
         QFETCH(int, width);
         QFETCH(bool, exact);
-        QList<EncodingOption> menu{option(1920, QStringLiteral("1080p")),
-                                   option(1280, QStringLiteral("720p"))};
+        QList<EncodingOption> menu{option(1920, u"1080p"_s), option(1280, u"720p"_s)};
         if (withDoNotEncode)
-            menu << option(0, QStringLiteral("Do Not Encode"));
+            menu << option(0, u"Do Not Encode"_s);
         const auto choice = UploadPreparation::chooseSize(menu, wanted, doNotEncode);
         QVERIFY(choice);
         QCOMPARE(choice->option.width, width);
@@ -223,16 +213,12 @@ private slots:
 
     void managedTags()
     {
-        const QStringList offered{QStringLiteral("local"), QStringLiteral("news")};
-        QCOMPARE(UploadPreparation::firstTagNotOffered({QStringLiteral("news")}, offered),
-                 std::nullopt);
-        QCOMPARE(UploadPreparation::firstTagNotOffered({QStringLiteral("local"),
-                                                        QStringLiteral("gossip"),
-                                                        QStringLiteral("x")},
-                                                       offered),
-                 std::optional<QString>(QStringLiteral("gossip")));
+        const QStringList offered{u"local"_s, u"news"_s};
+        QCOMPARE(UploadPreparation::firstTagNotOffered({u"news"_s}, offered), std::nullopt);
+        QCOMPARE(UploadPreparation::firstTagNotOffered({u"local"_s, u"gossip"_s, u"x"_s}, offered),
+                 std::optional<QString>(u"gossip"_s));
         // Tags compare exactly, as the drop-down offers them.
-        QVERIFY(UploadPreparation::firstTagNotOffered({QStringLiteral("News")}, offered));
+        QVERIFY(UploadPreparation::firstTagNotOffered({u"News"_s}, offered));
     }
 };
 

@@ -10,27 +10,29 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.value(0);
-    const bool valid = (command == QLatin1String("get") && arguments.size() == 2)
-                       || (command == QLatin1String("set") && arguments.size() == 3)
-                       || (command == QLatin1String("remove") && arguments.size() == 2);
+    const bool valid = (command == "get"_L1 && arguments.size() == 2)
+                       || (command == "set"_L1 && arguments.size() == 3)
+                       || (command == "remove"_L1 && arguments.size() == 2);
     if (!valid) {
         std::fprintf(stderr, "Usage: pavlex-demo-settings get KEY | set KEY VALUE | remove KEY\n");
         return 2;
     }
-    QSettings settings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+    QSettings settings(u"Orrindale"_s, u"Pavlex"_s);
     const QString &key = arguments.at(1);
-    if (command == QLatin1String("get")) {
+    if (command == "get"_L1) {
         if (!settings.contains(key))
             return 1;
         std::printf("%s\n", qPrintable(settings.value(key).toString()));
         return 0;
     }
-    if (command == QLatin1String("set"))
+    if (command == "set"_L1)
         settings.setValue(key, arguments.at(2));
     else
         settings.remove(key);

@@ -133,7 +133,7 @@ QString withoutControlCharacters(const QString &text)
 // Names from the request never leave the upload's folder: no separators, no "." or "..".
 QString safeFileName(const QString &name)
 {
-    QString last = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    QString last = name.section(u'/', -1).section(u'\\', -1);
     last = withoutControlCharacters(last).trimmed();
     if (last.isEmpty() || last == u"." || last == u"..")
         return u"file"_s;
@@ -143,9 +143,9 @@ QString safeFileName(const QString &name)
 QStringList safeFolders(const QString &relativePath)
 {
     QString normalised = relativePath;
-    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    normalised.replace(u'\\', u'/');
     QStringList folders;
-    const QStringList parts = normalised.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts = normalised.split(u'/', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QString part = withoutControlCharacters(parts.at(i)).trimmed();
         if (!part.isEmpty() && part != u"." && part != u"..")
@@ -1039,20 +1039,20 @@ void ApiServer::handleUpload(Exchange &exchange,
             continue;
         QStringList pathParts{part.name};
         pathParts.append(safeFolders(relativePath));
-        const QString subfolder = pathParts.join(QLatin1Char('/'));
+        const QString subfolder = pathParts.join(u'/');
         QString name = safeFileName(part.fileName);
-        QString stored = subfolder + QLatin1Char('/') + name;
+        QString stored = subfolder + u'/' + name;
         QJsonObject file{{u"field"_s, part.name},
                          {u"filename"_s, part.fileName},
                          {u"contentType"_s, part.contentType},
                          {u"size"_s, part.size},
                          {u"sha256"_s, QString::fromLatin1(part.hash->result().toHex())}};
         if (!discard) {
-            QDir().mkpath(folder + QLatin1Char('/') + subfolder);
-            for (int n = 2; QFile::exists(folder + QLatin1Char('/') + stored); ++n)
-                stored = subfolder + QLatin1Char('/') + u"%1-%2"_s.arg(n).arg(name);
-            QFile::rename(part.tempPath, folder + QLatin1Char('/') + stored);
-            file.insert(u"path"_s, QString(folderInData + QLatin1Char('/') + stored));
+            QDir().mkpath(folder + u'/' + subfolder);
+            for (int n = 2; QFile::exists(folder + u'/' + stored); ++n)
+                stored = subfolder + u'/' + u"%1-%2"_s.arg(n).arg(name);
+            QFile::rename(part.tempPath, folder + u'/' + stored);
+            file.insert(u"path"_s, QString(folderInData + u'/' + stored));
         }
         files.append(file);
     }
@@ -1108,12 +1108,12 @@ void ApiServer::handleCrashReport(const httplib::Request &request,
     qint64 currentSize = 0;
     const auto finishPart = [&]() {
         if (currentFile) {
-            files.append(QJsonObject{{u"field"_s, currentName},
-                                     {u"path"_s,
-                                      QString(u"crashreports/"_s + QFileInfo(folder).fileName()
-                                              + QLatin1Char('/')
-                                              + QFileInfo(currentFile->fileName()).fileName())},
-                                     {u"size"_s, currentSize}});
+            files.append(
+                QJsonObject{{u"field"_s, currentName},
+                            {u"path"_s,
+                             QString(u"crashreports/"_s + QFileInfo(folder).fileName() + u'/'
+                                     + QFileInfo(currentFile->fileName()).fileName())},
+                            {u"size"_s, currentSize}});
             currentFile.reset();
         } else if (!currentName.isEmpty()) {
             fields.insert(currentName, QString::fromUtf8(currentValue));
@@ -1127,7 +1127,7 @@ void ApiServer::handleCrashReport(const httplib::Request &request,
             finishPart();
             currentName = fromStd(header.name);
             if (!header.filename.empty()) {
-                currentFile = std::make_unique<QFile>(folder + QLatin1Char('/')
+                currentFile = std::make_unique<QFile>(folder + u'/'
                                                       + safeFileName(fromStd(header.filename)));
                 if (!currentFile->open(QIODevice::WriteOnly))
                     return false;

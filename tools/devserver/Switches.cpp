@@ -152,7 +152,7 @@ bool merge(QJsonObject &switches, const QJsonObject &changes, QString &error)
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         const Switch *known = nullptr;
         for (const Switch &s : all()) {
-            if (it.key() == QLatin1String(s.name))
+            if (it.key() == QLatin1StringView(s.name))
                 known = &s;
         }
         if (!known) {
@@ -180,7 +180,7 @@ bool merge(QJsonObject &switches, const QJsonObject &changes, QString &error)
 const Switch *findOption(const QString &option)
 {
     for (const Switch &s : all()) {
-        if (option == QLatin1String(s.option))
+        if (option == QLatin1StringView(s.option))
             return &s;
     }
     return nullptr;

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 namespace Palette {
@@ -45,7 +47,7 @@ using DrawFn = std::function<void(QPainter &, const QRectF &)>;
 
 QFont uiFont(qreal pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Nimbus Sans"));
+    QFont font(u"Nimbus Sans"_s);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qRound(pixelSize));
     font.setBold(bold);
@@ -137,9 +139,7 @@ public:
             const int mid = (corner + middle / 2) * scale;
             const int far = (corner + middle) * scale;
             auto part = [&](const char *name, int x, int y, int w, int h) {
-                save(prefix + QLatin1String(name) + QStringLiteral(".png"),
-                     scale,
-                     whole.copy(x, y, w, h));
+                save(prefix + QLatin1StringView(name) + u".png"_s, scale, whole.copy(x, y, w, h));
             };
             part("topleft", 0, 0, c, c);
             part("topedge", mid, 0, scale, c);
@@ -187,7 +187,7 @@ private:
         QString file = name;
         if (scale != 1) {
             file.chop(4); // ".png"
-            file += QStringLiteral("@%1x.png").arg(scale);
+            file += u"@%1x.png"_s.arg(scale);
         }
         image.setDevicePixelRatio(1);
         if (image.save(m_out.filePath(file), "PNG")) {
@@ -502,7 +502,7 @@ void appIcon(QPainter &p, const QRectF &r)
 void generateIcons(Generator &g, const QDir &root)
 {
     for (int pixels : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
-        g.exact(root.filePath(QStringLiteral("%1x%1/apps/").arg(pixels)
+        g.exact(root.filePath(u"%1x%1/apps/"_s.arg(pixels)
                               + QStringLiteral(PAVLEX_APPLICATION_ID ".png")),
                 pixels,
                 appIcon);
@@ -517,22 +517,22 @@ void generate(Generator &g)
     const auto field = [](qreal radius, const QColor &fill) {
         return [=](QPainter &p, const QRectF &r) { roundedBox(p, r, radius, fill, border); };
     };
-    g.threePart(QStringLiteral("background_textfield_white_small_left.png"),
-                QStringLiteral("background_textfield_white_small_center.png"),
-                QStringLiteral("background_textfield_white_small_right.png"),
+    g.threePart(u"background_textfield_white_small_left.png"_s,
+                u"background_textfield_white_small_center.png"_s,
+                u"background_textfield_white_small_right.png"_s,
                 24,
                 5,
                 5,
                 field(4, white));
-    g.threePart(QStringLiteral("background_textfield_white_left.png"),
-                QStringLiteral("background_textfield_white_center.png"),
-                QStringLiteral("background_textfield_white_right.png"),
+    g.threePart(u"background_textfield_white_left.png"_s,
+                u"background_textfield_white_center.png"_s,
+                u"background_textfield_white_right.png"_s,
                 30,
                 6,
                 6,
                 field(5, white));
     // Type 3 pairs a grey left cap with the white centre and right cap.
-    g.threePart(QStringLiteral("background_textfield_grey_left.png"),
+    g.threePart(u"background_textfield_grey_left.png"_s,
                 QString(),
                 QString(),
                 30,
@@ -545,7 +545,7 @@ void generate(Generator &g)
                     roundedBox(p, r, 5, fieldGrey, border);
                     p.restore();
                 });
-    g.ninePart(QStringLiteral("background_textfield_white_big_"), 6, field(5, white));
+    g.ninePart(u"background_textfield_white_big_"_s, 6, field(5, white));
 
     // Buttons.
     const auto button = [](qreal radius, const QColor &fill) {
@@ -575,29 +575,28 @@ void generate(Generator &g)
     };
     for (const ButtonSet &b : buttons) {
         for (bool pressed : {false, true}) {
-            const QString suffix = QLatin1Char('_') + QLatin1String(b.size)
-                                   + (pressed ? QStringLiteral("_highlighted") : QString())
-                                   + QStringLiteral(".png");
-            const QString stem = QStringLiteral("background_button_") + QLatin1String(b.color);
-            g.threePart(stem + QStringLiteral("_left") + suffix,
-                        stem + QStringLiteral("_center") + suffix,
-                        stem + QStringLiteral("_right") + suffix,
+            const QString suffix = u'_' + QLatin1StringView(b.size)
+                                   + (pressed ? u"_highlighted"_s : QString()) + u".png"_s;
+            const QString stem = u"background_button_"_s + QLatin1StringView(b.color);
+            g.threePart(stem + u"_left"_s + suffix,
+                        stem + u"_center"_s + suffix,
+                        stem + u"_right"_s + suffix,
                         b.height,
                         b.cap,
                         b.cap,
                         pressed ? b.pressed : b.normal);
         }
     }
-    g.threePart(QStringLiteral("background_button_yellow_left.png"),
-                QStringLiteral("background_button_yellow_center.png"),
-                QStringLiteral("background_button_yellow_right.png"),
+    g.threePart(u"background_button_yellow_left.png"_s,
+                u"background_button_yellow_center.png"_s,
+                u"background_button_yellow_right.png"_s,
                 40,
                 7,
                 7,
                 button(6, yellow));
-    g.threePart(QStringLiteral("background_button_yellow_left_highlighted.png"),
-                QStringLiteral("background_button_yellow_center_highlighted.png"),
-                QStringLiteral("background_button_yellow_right_highlighted.png"),
+    g.threePart(u"background_button_yellow_left_highlighted.png"_s,
+                u"background_button_yellow_center_highlighted.png"_s,
+                u"background_button_yellow_right_highlighted.png"_s,
                 40,
                 7,
                 7,
@@ -626,16 +625,16 @@ void generate(Generator &g)
             p.drawPath(down);
         };
     };
-    g.threePart(QStringLiteral("background_combobox_gray_left.png"),
-                QStringLiteral("background_combobox_gray_center.png"),
-                QStringLiteral("background_combobox_gray_right.png"),
+    g.threePart(u"background_combobox_gray_left.png"_s,
+                u"background_combobox_gray_center.png"_s,
+                u"background_combobox_gray_right.png"_s,
                 28,
                 6,
                 24,
                 combo(5, 24));
-    g.threePart(QStringLiteral("background_combobox_gray_small_left.png"),
-                QStringLiteral("background_combobox_gray_small_center.png"),
-                QStringLiteral("background_combobox_gray_small_right.png"),
+    g.threePart(u"background_combobox_gray_small_left.png"_s,
+                u"background_combobox_gray_small_center.png"_s,
+                u"background_combobox_gray_small_right.png"_s,
                 22,
                 5,
                 20,
@@ -645,93 +644,89 @@ void generate(Generator &g)
     const auto bar = [](const QColor &fill) {
         return [=](QPainter &p, const QRectF &r) { roundedBox(p, r, r.height() / 2, fill); };
     };
-    g.threePart(QStringLiteral("background_progressbar_total_left.png"),
-                QStringLiteral("background_progressbar_total_center.png"),
-                QStringLiteral("background_progressbar_total_right.png"),
+    g.threePart(u"background_progressbar_total_left.png"_s,
+                u"background_progressbar_total_center.png"_s,
+                u"background_progressbar_total_right.png"_s,
                 10,
                 5,
                 5,
                 bar(track));
-    g.threePart(QStringLiteral("background_progressbar_converted_left.png"),
-                QStringLiteral("background_progressbar_converted_center.png"),
-                QStringLiteral("background_progressbar_converted_right.png"),
+    g.threePart(u"background_progressbar_converted_left.png"_s,
+                u"background_progressbar_converted_center.png"_s,
+                u"background_progressbar_converted_right.png"_s,
                 10,
                 5,
                 5,
                 bar(primarySoft));
-    g.threePart(QStringLiteral("background_progressbar_uploaded_left.png"),
-                QStringLiteral("background_progressbar_uploaded_center.png"),
-                QStringLiteral("background_progressbar_uploaded_right.png"),
+    g.threePart(u"background_progressbar_uploaded_left.png"_s,
+                u"background_progressbar_uploaded_center.png"_s,
+                u"background_progressbar_uploaded_right.png"_s,
                 10,
                 5,
                 5,
                 bar(primary));
-    g.single(QStringLiteral("legend_converted.png"), {30, 30}, [](QPainter &p, const QRectF &r) {
+    g.single(u"legend_converted.png"_s, {30, 30}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)), 3, primarySoft);
     });
-    g.single(QStringLiteral("legend_uploaded.png"), {30, 30}, [](QPainter &p, const QRectF &r) {
+    g.single(u"legend_uploaded.png"_s, {30, 30}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, QRectF(r.center() - QPointF(7, 7), QSizeF(14, 14)), 3, primary);
     });
 
     // Check boxes: 15 x 13, the box itself 13 x 13 at the left.
-    g.single(QStringLiteral("checkbox_unchecked.png"), {15, 13}, [](QPainter &p, const QRectF &) {
+    g.single(u"checkbox_unchecked.png"_s, {15, 13}, [](QPainter &p, const QRectF &) {
         roundedBox(p, QRectF(0, 0, 13, 13), 3, white, borderStrong);
     });
-    g.single(QStringLiteral("checkbox_checked.png"), {15, 13}, [](QPainter &p, const QRectF &) {
+    g.single(u"checkbox_checked.png"_s, {15, 13}, [](QPainter &p, const QRectF &) {
         roundedBox(p, QRectF(0, 0, 13, 13), 3, primary);
         drawCheck(p, QRectF(3.2, 3.6, 6.8, 5.6), white, 1.8);
     });
 
     // Title-bar icons, 26 x 26, a 16-point glyph in the middle.
     const QRectF glyphBox(5, 5, 16, 16);
-    g.single(QStringLiteral("icon_user.png"), {26, 26}, [&](QPainter &p, const QRectF &) {
+    g.single(u"icon_user.png"_s, {26, 26}, [&](QPainter &p, const QRectF &) {
         drawUser(p, glyphBox, muted);
     });
-    g.single(QStringLiteral("icon_user_selected.png"), {26, 26}, [&](QPainter &p, const QRectF &) {
+    g.single(u"icon_user_selected.png"_s, {26, 26}, [&](QPainter &p, const QRectF &) {
         drawUser(p, glyphBox, primary);
     });
-    g.single(QStringLiteral("icon_home.png"), {26, 26}, [&](QPainter &p, const QRectF &) {
+    g.single(u"icon_home.png"_s, {26, 26}, [&](QPainter &p, const QRectF &) {
         drawHome(p, glyphBox, muted);
     });
-    g.single(QStringLiteral("icon_home_selected.png"), {26, 26}, [&](QPainter &p, const QRectF &) {
+    g.single(u"icon_home_selected.png"_s, {26, 26}, [&](QPainter &p, const QRectF &) {
         drawHome(p, glyphBox, primary);
     });
-    g.single(QStringLiteral("button_retry.png"), {26, 26}, [&](QPainter &p, const QRectF &) {
+    g.single(u"button_retry.png"_s, {26, 26}, [&](QPainter &p, const QRectF &) {
         drawRetry(p, glyphBox, primary);
     });
 
     // Removing a file from the list, and a tag from the tag editor.
-    g.single(QStringLiteral("button_delete_file.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+    g.single(u"button_delete_file.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, r.adjusted(1, 1, -1, -1), 7, QColor(0xc9, 0xce, 0xd2));
         drawCross(p, r.adjusted(5.5, 5.5, -5.5, -5.5), white, 1.6);
     });
-    g.single(QStringLiteral("button_delete_file_highlighted.png"),
-             {16, 16},
-             [](QPainter &p, const QRectF &r) {
-                 roundedBox(p, r.adjusted(1, 1, -1, -1), 7, danger);
-                 drawCross(p, r.adjusted(5.5, 5.5, -5.5, -5.5), white, 1.6);
-             });
-    g.single(QStringLiteral("illustration_delete_tag.png"),
-             {12, 12},
-             [](QPainter &p, const QRectF &r) {
-                 roundedBox(p, r, 6, QColor(0x00, 0x00, 0x00, 0x2e));
-                 drawCross(p, r.adjusted(4, 4, -4, -4), white, 1.4);
-             });
+    g.single(u"button_delete_file_highlighted.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
+        roundedBox(p, r.adjusted(1, 1, -1, -1), 7, danger);
+        drawCross(p, r.adjusted(5.5, 5.5, -5.5, -5.5), white, 1.6);
+    });
+    g.single(u"illustration_delete_tag.png"_s, {12, 12}, [](QPainter &p, const QRectF &r) {
+        roundedBox(p, r, 6, QColor(0x00, 0x00, 0x00, 0x2e));
+        drawCross(p, r.adjusted(4, 4, -4, -4), white, 1.4);
+    });
 
     // The alerts' picture, 48 x 48: the amber disc with a white exclamation mark of the
     // failed-upload illustration, in place of the desktop style's own picture, which has no
     // high-density variant.
-    g.single(QStringLiteral("alert_warning.png"), {48, 48}, [](QPainter &p, const QRectF &r) {
+    g.single(u"alert_warning.png"_s, {48, 48}, [](QPainter &p, const QRectF &r) {
         drawWarningDisc(p, r.center(), 21);
     });
 
     // The kind of each row of the file list, 16 x 16: video, audio and picture as small
     // coloured tiles with a white mark, a document as a page, a dropped folder as a folder.
-    g.single(QStringLiteral("icon_kind_video.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+    g.single(u"icon_kind_video.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, r.adjusted(0.5, 1.5, -0.5, -1.5), 3, primary);
         drawPlay(p, r.center() + QPointF(0.7, 0), 6, white);
     });
-    g.single(QStringLiteral("icon_kind_audio.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+    g.single(u"icon_kind_audio.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, yellow);
         p.setPen(Qt::NoPen);
         p.setBrush(white);
@@ -743,7 +738,7 @@ void generate(Generator &g)
         p.setPen(strokePen(white, 1.9));
         p.drawLine(QPointF(8.2, 4.4), QPointF(13.2, 3.4));
     });
-    g.single(QStringLiteral("icon_kind_image.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+    g.single(u"icon_kind_image.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
         roundedBox(p, r.adjusted(0.5, 1.5, -0.5, -1.5), 3, green);
         p.setPen(Qt::NoPen);
         p.setBrush(white);
@@ -757,7 +752,7 @@ void generate(Generator &g)
         hills.closeSubpath();
         p.drawPath(hills);
     });
-    g.single(QStringLiteral("icon_kind_document.png"), {16, 16}, [](QPainter &p, const QRectF &) {
+    g.single(u"icon_kind_document.png"_s, {16, 16}, [](QPainter &p, const QRectF &) {
         QPainterPath page;
         page.moveTo(3, 1);
         page.lineTo(9.5, 1);
@@ -778,7 +773,7 @@ void generate(Generator &g)
         for (qreal y : {7.5, 9.8, 12.1})
             p.drawLine(QPointF(5.4, y), QPointF(10.6, y));
     });
-    g.single(QStringLiteral("icon_kind_folder.png"), {16, 16}, [](QPainter &p, const QRectF &r) {
+    g.single(u"icon_kind_folder.png"_s, {16, 16}, [](QPainter &p, const QRectF &r) {
         drawFolder(p, r.adjusted(0.5, 2, -0.5, -1.5), primaryPressed, primary);
     });
 
@@ -796,15 +791,14 @@ void generate(Generator &g)
     };
     for (const auto &tab : tabs) {
         for (bool selected : {false, true}) {
-            const QString suffix = selected ? QStringLiteral("_selected.png")
-                                            : QStringLiteral(".png");
-            g.single(QStringLiteral("button_titlebar_") + QLatin1String(tab.name) + suffix,
+            const QString suffix = selected ? u"_selected.png"_s : u".png"_s;
+            g.single(u"button_titlebar_"_s + QLatin1StringView(tab.name) + suffix,
                      {tab.width, 28},
                      [&](QPainter &p, const QRectF &r) {
                          destinationTab(p, r, tab.segment, selected);
                      });
             // The glyph beside the title, in the title's ink.
-            g.single(QStringLiteral("icon_titlebar_") + QLatin1String(tab.name) + suffix,
+            g.single(u"icon_titlebar_"_s + QLatin1StringView(tab.name) + suffix,
                      {14, 14},
                      [&](QPainter &p, const QRectF &r) {
                          tab.glyph(p, r, selected ? Palette::white : Palette::text);
@@ -823,45 +817,41 @@ void generate(Generator &g)
         p.setPen(dark);
         p.drawText(QRectF(26, 0, r.width() - 26, r.height()),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("pavlex"));
+                   u"pavlex"_s);
     };
-    g.single(QStringLiteral("Pavlex-titlebar-logo.png"), {96, 24}, logo);
-    g.single(QStringLiteral("pavlex-app-icon.png"), {128, 128}, appIcon);
+    g.single(u"Pavlex-titlebar-logo.png"_s, {96, 24}, logo);
+    g.single(u"pavlex-app-icon.png"_s, {128, 128}, appIcon);
 
     // Illustrations, 160 x 120: destinations, the empty file list, results.
     const QSizeF big(160, 120);
-    g.single(QStringLiteral("illustration_media_library_big.png"),
-             big,
-             [](QPainter &p, const QRectF &r) {
-                 backdrop(p, r);
-                 p.save();
-                 p.translate(r.center());
-                 p.rotate(-8);
-                 drawMediaCard(p, QRectF(-52, -38, 58, 64), primarySoft);
-                 p.restore();
-                 p.save();
-                 p.translate(r.center());
-                 p.rotate(6);
-                 drawMediaCard(p, QRectF(-4, -40, 58, 64), primarySoft);
-                 p.restore();
-                 drawMediaCard(p, QRectF(r.center().x() - 32, r.center().y() - 30, 64, 70), primary);
-             });
-    g.single(QStringLiteral("illustration_media_library2_big.png"),
-             big,
-             [](QPainter &p, const QRectF &r) {
-                 backdrop(p, r);
-                 const QRectF cloudRect(r.center().x() - 56, r.top() + 18, 112, 64);
-                 p.setPen(Qt::NoPen);
-                 p.setBrush(primary);
-                 p.drawPath(cloudPath(cloudRect));
-                 drawArrow(p,
-                           QPointF(r.center().x(), cloudRect.bottom() - 8),
-                           QPointF(r.center().x(), cloudRect.top() + 22),
-                           white,
-                           5);
-                 drawMediaCard(p, QRectF(r.center().x() - 26, r.bottom() - 44, 52, 40), primarySoft);
-             });
-    g.single(QStringLiteral("illustration_projects_big.png"), big, [](QPainter &p, const QRectF &r) {
+    g.single(u"illustration_media_library_big.png"_s, big, [](QPainter &p, const QRectF &r) {
+        backdrop(p, r);
+        p.save();
+        p.translate(r.center());
+        p.rotate(-8);
+        drawMediaCard(p, QRectF(-52, -38, 58, 64), primarySoft);
+        p.restore();
+        p.save();
+        p.translate(r.center());
+        p.rotate(6);
+        drawMediaCard(p, QRectF(-4, -40, 58, 64), primarySoft);
+        p.restore();
+        drawMediaCard(p, QRectF(r.center().x() - 32, r.center().y() - 30, 64, 70), primary);
+    });
+    g.single(u"illustration_media_library2_big.png"_s, big, [](QPainter &p, const QRectF &r) {
+        backdrop(p, r);
+        const QRectF cloudRect(r.center().x() - 56, r.top() + 18, 112, 64);
+        p.setPen(Qt::NoPen);
+        p.setBrush(primary);
+        p.drawPath(cloudPath(cloudRect));
+        drawArrow(p,
+                  QPointF(r.center().x(), cloudRect.bottom() - 8),
+                  QPointF(r.center().x(), cloudRect.top() + 22),
+                  white,
+                  5);
+        drawMediaCard(p, QRectF(r.center().x() - 26, r.bottom() - 44, 52, 40), primarySoft);
+    });
+    g.single(u"illustration_projects_big.png"_s, big, [](QPainter &p, const QRectF &r) {
         backdrop(p, r);
         const QRectF folder(r.center().x() - 48, r.center().y() - 34, 96, 70);
         drawFolder(p, folder, primaryPressed, primary);
@@ -877,7 +867,7 @@ void generate(Generator &g)
                  18,
                  white);
     });
-    g.single(QStringLiteral("illustration_desktop_big.png"), big, [](QPainter &p, const QRectF &r) {
+    g.single(u"illustration_desktop_big.png"_s, big, [](QPainter &p, const QRectF &r) {
         backdrop(p, r);
         const QRectF monitor(r.center().x() - 50, r.top() + 20, 100, 84);
         drawMonitor(p, monitor, dark, primary);
@@ -890,22 +880,18 @@ void generate(Generator &g)
         p.drawLine(QPointF(monitor.center().x() - 16, monitor.top() + 53),
                    QPointF(monitor.center().x() + 16, monitor.top() + 53));
     });
-    g.single(QStringLiteral("illustration_upload_done_big.png"),
-             big,
-             [](QPainter &p, const QRectF &r) {
-                 backdrop(p, r);
-                 p.setPen(Qt::NoPen);
-                 p.setBrush(primary);
-                 p.drawEllipse(r.center(), 36, 36);
-                 drawCheck(p, QRectF(r.center() - QPointF(16, 13), QSizeF(32, 26)), white, 7);
-             });
-    g.single(QStringLiteral("illustration_upload_failed_big.png"),
-             big,
-             [](QPainter &p, const QRectF &r) {
-                 backdrop(p, r);
-                 drawWarningDisc(p, r.center(), 36);
-             });
-    g.single(QStringLiteral("placeholder_files.png"), {260, 170}, [](QPainter &p, const QRectF &r) {
+    g.single(u"illustration_upload_done_big.png"_s, big, [](QPainter &p, const QRectF &r) {
+        backdrop(p, r);
+        p.setPen(Qt::NoPen);
+        p.setBrush(primary);
+        p.drawEllipse(r.center(), 36, 36);
+        drawCheck(p, QRectF(r.center() - QPointF(16, 13), QSizeF(32, 26)), white, 7);
+    });
+    g.single(u"illustration_upload_failed_big.png"_s, big, [](QPainter &p, const QRectF &r) {
+        backdrop(p, r);
+        drawWarningDisc(p, r.center(), 36);
+    });
+    g.single(u"placeholder_files.png"_s, {260, 170}, [](QPainter &p, const QRectF &r) {
         QPen dashed(borderStrong, 1.5);
         dashed.setDashPattern({4, 3});
         p.setPen(dashed);
@@ -921,12 +907,12 @@ void generate(Generator &g)
         p.drawLine(c + QPointF(10, 14), c + QPointF(22, 14));
         drawTextCentered(p,
                          QRectF(r.left(), r.top() + 96, r.width(), 24),
-                         QStringLiteral("Drop files or folders here"),
+                         u"Drop files or folders here"_s,
                          uiFont(15, true),
                          text);
         drawTextCentered(p,
                          QRectF(r.left(), r.top() + 120, r.width(), 20),
-                         QStringLiteral("or use \u201cSelect files\u201d"),
+                         u"or use \u201cSelect files\u201d"_s,
                          uiFont(13, false),
                          muted);
     });
@@ -945,7 +931,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QDir out(args.at(1));
-    if (!out.mkpath(QStringLiteral("."))) {
+    if (!out.mkpath(u"."_s)) {
         QTextStream(stderr) << "cannot create " << args.at(1) << '\n';
         return 1;
     }

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace CrashReportForm {
 
 Identity applicationIdentity()
@@ -26,13 +28,12 @@ QList<Part> reportParts(const QString &crashLogFileName,
     const auto text = [&parts](const QString &name, const QString &value) {
         parts.append({name, value.toUtf8(), {}});
     };
-    text(QStringLiteral("systemInformationIncluded"),
-         systemInformationIncluded ? QStringLiteral("1") : QStringLiteral("0"));
+    text(u"systemInformationIncluded"_s, systemInformationIncluded ? u"1"_s : u"0"_s);
     if (systemInformationIncluded) {
         for (const auto &field : systemInformation)
             text(field.first, field.second);
     }
-    parts.append({QStringLiteral("crashLog"), crashLog, crashLogFileName});
+    parts.append({u"crashLog"_s, crashLog, crashLogFileName});
     const QPair<const char *, QString> identityFields[] = {
         {"applicationName", identity.applicationName},
         {"applicationIdentifier", identity.applicationIdentifier},
@@ -41,9 +42,9 @@ QList<Part> reportParts(const QString &crashLogFileName,
     };
     for (const auto &field : identityFields) {
         if (!field.second.isEmpty())
-            text(QLatin1String(field.first), field.second);
+            text(QLatin1StringView(field.first), field.second);
     }
-    text(QStringLiteral("date"), date);
+    text(u"date"_s, date);
     return parts;
 }
 
@@ -93,13 +94,13 @@ QString mediumDateTime(const QDateTime &time, const QLocale &locale)
     // Qt has short and long styles only; the medium style sits between them: the long date
     // without its weekday and with abbreviated month names, the long time without its zone.
     QString dateFormat = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    static const QRegularExpression weekday(u"d{4}[^dMy]*"_s);
     dateFormat.remove(weekday);
-    dateFormat.replace(QLatin1String("MMMM"), QLatin1String("MMM"));
+    dateFormat.replace("MMMM"_L1, "MMM"_L1);
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
+    static const QRegularExpression zone(u"\\s*\\(?t+\\)?"_s);
     timeFormat.remove(zone);
-    return locale.toString(time, dateFormat.trimmed() + QLatin1String(", ") + timeFormat.trimmed());
+    return locale.toString(time, dateFormat.trimmed() + ", "_L1 + timeFormat.trimmed());
 }
 
 } // namespace CrashReportForm

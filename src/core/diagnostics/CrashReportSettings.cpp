@@ -4,11 +4,13 @@
 
 #include <QSettings>
 
+using namespace Qt::StringLiterals;
+
 CrashReportSettings::CrashReportSettings(QSettings *settings)
     : m_settings(settings)
 {
     if (!m_settings) {
-        m_own = std::make_unique<QSettings>(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+        m_own = std::make_unique<QSettings>(u"Orrindale"_s, u"Pavlex"_s);
         m_settings = m_own.get();
     }
 }
@@ -22,7 +24,7 @@ QSettings &CrashReportSettings::settings() const
 
 QUrl CrashReportSettings::submissionUrl() const
 {
-    const QVariant value = settings().value(QLatin1String(kSubmissionUrlKey));
+    const QVariant value = settings().value(QLatin1StringView(kSubmissionUrlKey));
     if (!value.isValid())
         return defaultSubmissionUrl();
     const QString text = value.toString().trimmed();
@@ -31,7 +33,7 @@ QUrl CrashReportSettings::submissionUrl() const
 
 void CrashReportSettings::setSubmissionUrl(const QString &url)
 {
-    settings().setValue(QLatin1String(kSubmissionUrlKey), url);
+    settings().setValue(QLatin1StringView(kSubmissionUrlKey), url);
     settings().sync();
 }
 
@@ -40,54 +42,55 @@ QUrl CrashReportSettings::defaultSubmissionUrl()
     QString address = ServerSettings::websiteAddress();
     while (address.endsWith(u'/'))
         address.chop(1);
-    return QUrl(address + QLatin1String("/crashreport/submit"), QUrl::StrictMode);
+    return QUrl(address + "/crashreport/submit"_L1, QUrl::StrictMode);
 }
 
 QDateTime CrashReportSettings::referenceDate() const
 {
-    return QDateTime::fromString(settings().value(QLatin1String(kReferenceDateKey)).toString(),
+    return QDateTime::fromString(settings().value(QLatin1StringView(kReferenceDateKey)).toString(),
                                  Qt::ISODateWithMs);
 }
 
 void CrashReportSettings::setReferenceDate(const QDateTime &date)
 {
-    settings().setValue(QLatin1String(kReferenceDateKey), date.toUTC().toString(Qt::ISODateWithMs));
+    settings().setValue(QLatin1StringView(kReferenceDateKey),
+                        date.toUTC().toString(Qt::ISODateWithMs));
     settings().sync();
 }
 
 bool CrashReportSettings::includeSystemInformation() const
 {
-    return settings().value(QLatin1String(kIncludeSystemInformationKey), false).toBool();
+    return settings().value(QLatin1StringView(kIncludeSystemInformationKey), false).toBool();
 }
 
 void CrashReportSettings::setIncludeSystemInformation(bool include)
 {
-    settings().setValue(QLatin1String(kIncludeSystemInformationKey), include);
+    settings().setValue(QLatin1StringView(kIncludeSystemInformationKey), include);
     settings().sync();
 }
 
 QLocale CrashReportSettings::reportingLocale() const
 {
-    const QString name = settings().value(QLatin1String(kLocaleKey)).toString();
-    return QLocale(name.isEmpty() ? QStringLiteral("en_US") : name);
+    const QString name = settings().value(QLatin1StringView(kLocaleKey)).toString();
+    return QLocale(name.isEmpty() ? u"en_US"_s : name);
 }
 
 void CrashReportSettings::setReportingLocale(const QString &name)
 {
-    settings().setValue(QLatin1String(kLocaleKey), name);
+    settings().setValue(QLatin1StringView(kLocaleKey), name);
     settings().sync();
 }
 
 QStringList CrashReportSettings::sentLogs() const
 {
-    return settings().value(QLatin1String(kSentKey)).toStringList();
+    return settings().value(QLatin1StringView(kSentKey)).toStringList();
 }
 
 void CrashReportSettings::setSentLogs(const QStringList &keys)
 {
     if (keys.isEmpty())
-        settings().remove(QLatin1String(kSentKey));
+        settings().remove(QLatin1StringView(kSentKey));
     else
-        settings().setValue(QLatin1String(kSentKey), keys);
+        settings().setValue(QLatin1StringView(kSentKey), keys);
     settings().sync();
 }

@@ -19,6 +19,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The same trust as the server client: the system store plus the trusted-CA setting, so a
@@ -35,7 +37,7 @@ QSslConfiguration sslConfiguration()
 
 QString ODCrashReportSender::userAgent()
 {
-    return QStringLiteral("PavlexCrashReporter/") + BuildInfo::shortVersion();
+    return u"PavlexCrashReporter/"_s + BuildInfo::shortVersion();
 }
 
 ODCrashReportSender::ODCrashReportSender(QObject *parent)
@@ -68,10 +70,9 @@ void ODCrashReportSender::sendReportForCrashLogPath(const QString &crashLogPath,
     if (m_reply)
         return;
     if (!submissionURL.isValid()
-        || (submissionURL.scheme() != QLatin1String("https")
-            && submissionURL.scheme() != QLatin1String("http"))) {
-        fail(QStringLiteral("The crash report address \"%1\" is not an HTTP address.")
-                 .arg(submissionURL.toString()));
+        || (submissionURL.scheme() != "https"_L1 && submissionURL.scheme() != "http"_L1)) {
+        fail(u"The crash report address \"%1\" is not an HTTP address."_s.arg(
+            submissionURL.toString()));
         return;
     }
     QFile file(crashLogPath);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -42,5 +44,5 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr; // the request under way
     bool m_includeSystemInformation = false;
-    QLocale m_locale{QStringLiteral("en_US")};
+    QLocale m_locale{u"en_US"_s};
 };

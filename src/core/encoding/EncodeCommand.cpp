@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace EncodeCommand {
 
 QString outputFileName(const File &file, bool audioAsMP3)
@@ -14,13 +16,13 @@ QString outputFileName(const File &file, bool audioAsMP3)
     const QString base = QFileInfo(file.url().toLocalFile()).completeBaseName();
     const VideoDetailPtr detail = file.videoDetail();
     const bool preserve = detail && detail->preserveOriginal();
-    const QString stem = preserve ? base + QLatin1String("_proxy") : base;
+    const QString stem = preserve ? base + "_proxy"_L1 : base;
     if (file.isAudio()) {
         qCDebug(lcEncoding) << (preserve ? "isAudio;preserveOriginal - setting path"
                                          : "isAudio - setting path");
-        return stem + (audioAsMP3 ? QLatin1String(".mp3") : QLatin1String(".m4a"));
+        return stem + (audioAsMP3 ? ".mp3"_L1 : ".m4a"_L1);
     }
-    const QString name = stem + QLatin1String(".mp4");
+    const QString name = stem + ".mp4"_L1;
     if (preserve)
         qCDebug(lcEncoding).noquote() << "Preserving original, proxyfile" << name;
     return name;
@@ -35,8 +37,8 @@ bool applyLowBitrateRule(VideoDetail &detail)
         return false;
     qCDebug(lcEncoding) << "Bitrate < 1500k, forcing original bitrate";
     const int kilobits = bitrate / 1024;
-    detail.setMinBitrate(QString::number(kilobits) + QLatin1Char('k'));
-    detail.setMaxBitrate(QString::number(kilobits + 5) + QLatin1Char('k'));
+    detail.setMinBitrate(QString::number(kilobits) + u'k');
+    detail.setMaxBitrate(QString::number(kilobits + 5) + u'k');
     return true;
 }
 
@@ -46,28 +48,28 @@ QStringList colorArguments(const VideoDetail &detail)
     const QString range = detail.colorRange();
     if (!range.isEmpty()) {
         qCDebug(lcEncoding) << "Color range data detected in source file";
-        if (range == QLatin1String("tv") || range == QLatin1String("mpeg")) {
-            args << QStringLiteral("-color_range") << QStringLiteral("1");
+        if (range == "tv"_L1 || range == "mpeg"_L1) {
+            args << u"-color_range"_s << u"1"_s;
             qCDebug(lcEncoding) << "Setting limited color range (TV)";
-        } else if (range == QLatin1String("pc") || range == QLatin1String("jpeg")) {
-            args << QStringLiteral("-color_range") << QStringLiteral("2");
+        } else if (range == "pc"_L1 || range == "jpeg"_L1) {
+            args << u"-color_range"_s << u"2"_s;
             qCDebug(lcEncoding) << "Setting full color range (PC)";
         }
     }
     const QString primaries = detail.colorPrimaries();
     if (!primaries.isEmpty()) {
-        args << QStringLiteral("-color_primaries") << primaries;
+        args << u"-color_primaries"_s << primaries;
         qCDebug(lcEncoding).noquote() << "Setting color primaries to" << primaries;
     }
     const QString transfer = detail.colorTransfer();
     if (!transfer.isEmpty()) {
         // ffprobe names these two by their systems, the encoder's option by their gamma.
         QString mapped = transfer;
-        if (transfer == QLatin1String("bt470bg"))
-            mapped = QStringLiteral("gamma28");
-        else if (transfer == QLatin1String("bt470m"))
-            mapped = QStringLiteral("gamma22");
-        args << QStringLiteral("-color_trc") << mapped;
+        if (transfer == "bt470bg"_L1)
+            mapped = u"gamma28"_s;
+        else if (transfer == "bt470m"_L1)
+            mapped = u"gamma22"_s;
+        args << u"-color_trc"_s << mapped;
         qCDebug(lcEncoding).noquote() << "Setting color transfer characteristics to" << transfer;
     }
     return args;
@@ -84,48 +86,43 @@ QStringList arguments(const File &file, const QString &outputPath, bool audioAsM
             << "encoded URL:" << QUrl::fromLocalFile(outputPath).toString();
         if (audioAsMP3) {
             qCDebug(lcEncoding) << "Audio file - converting to MP3";
-            args << QStringLiteral("-i") << source << QStringLiteral("-codec:a")
-                 << QStringLiteral("libmp3lame") << QStringLiteral("-b:a")
-                 << QStringLiteral("192k");
+            args << u"-i"_s << source << u"-codec:a"_s << u"libmp3lame"_s << u"-b:a"_s << u"192k"_s;
         } else {
             qCDebug(lcEncoding) << "Audio file - converting to M4A (AAC)";
-            args << QStringLiteral("-i") << source << QStringLiteral("-codec:a")
-                 << QStringLiteral("aac") << QStringLiteral("-movflags")
-                 << QStringLiteral("faststart") << QStringLiteral("-q:a") << QStringLiteral("2");
+            args << u"-i"_s << source << u"-codec:a"_s << u"aac"_s << u"-movflags"_s
+                 << u"faststart"_s << u"-q:a"_s << u"2"_s;
         }
     } else {
         // Scale to the chosen width with an even height from the aspect ratio, then
         // deinterlace. The menu may offer a source's own odd width; libx264 refuses odd frame
         // widths, so such a choice is encoded one pixel narrower instead of failing outright.
         const int width = detail->widthToEncode() - detail->widthToEncode() % 2;
-        const QString videoFilter = QStringLiteral(
-                                        "[in]scale=%1:trunc(ow/a/2+0.5)*2[middle];[middle]"
-                                        "yadif[out]")
-                                        .arg(width);
-        const QStringList common{QStringLiteral("-q:v"),      QStringLiteral("1"),
-                                 QStringLiteral("-b:v"),      detail->minBitrate(),
-                                 QStringLiteral("-minrate"),  detail->minBitrate(),
-                                 QStringLiteral("-maxrate"),  detail->maxBitrate(),
-                                 QStringLiteral("-bufsize"),  detail->minBitrate(),
-                                 QStringLiteral("-vcodec"),   QStringLiteral("libx264"),
-                                 QStringLiteral("-pix_fmt"),  QStringLiteral("yuv410p"),
-                                 QStringLiteral("-vf"),       videoFilter,
-                                 QStringLiteral("-movflags"), QStringLiteral("faststart"),
-                                 QStringLiteral("-c:a"),      QStringLiteral("aac"),
-                                 QStringLiteral("-b:a"),      QStringLiteral("128k")};
-        args << QStringLiteral("-i") << source;
+        const QString videoFilter = u"[in]scale=%1:trunc(ow/a/2+0.5)*2[middle];[middle]"
+                                    "yadif[out]"_s.arg(width);
+        const QStringList common{u"-q:v"_s,      u"1"_s,
+                                 u"-b:v"_s,      detail->minBitrate(),
+                                 u"-minrate"_s,  detail->minBitrate(),
+                                 u"-maxrate"_s,  detail->maxBitrate(),
+                                 u"-bufsize"_s,  detail->minBitrate(),
+                                 u"-vcodec"_s,   u"libx264"_s,
+                                 u"-pix_fmt"_s,  u"yuv410p"_s,
+                                 u"-vf"_s,       videoFilter,
+                                 u"-movflags"_s, u"faststart"_s,
+                                 u"-c:a"_s,      u"aac"_s,
+                                 u"-b:a"_s,      u"128k"_s};
+        args << u"-i"_s << source;
         if (file.audioStreamCount() >= 2) {
             qCDebug(lcEncoding) << "Multiple audio streams detected - merging";
-            args << QStringLiteral("-filter_complex")
-                 << file.audioStreams() + QLatin1String(" amerge=inputs=")
+            args << u"-filter_complex"_s
+                 << file.audioStreams() + " amerge=inputs="_L1
                         + QString::number(file.audioStreamCount());
             args << common;
         } else {
-            args << common << QStringLiteral("-max_muxing_queue_size") << QStringLiteral("9999");
+            args << common << u"-max_muxing_queue_size"_s << u"9999"_s;
         }
     }
     args << colorArguments(*detail);
-    args << QStringLiteral("-y") << outputPath;
+    args << u"-y"_s << outputPath;
     return args;
 }
 

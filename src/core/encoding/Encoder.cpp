@@ -33,6 +33,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Whether the source's path still leads to the file that was added (File::identity()): a
@@ -65,7 +67,7 @@ QString fixed(double value)
     return QString::number(value, 'f', 6);
 }
 
-const QString kProbeTool = QStringLiteral("ffprobe");
+const QString kProbeTool = u"ffprobe"_s;
 
 // Whether the file's name says it is video or audio (its extension's MIME type).
 bool nameSaysMedia(const File &file)
@@ -74,7 +76,7 @@ bool nameSaysMedia(const File &file)
     const QMimeType type = database.mimeTypeForFile(file.url().toLocalFile(),
                                                     QMimeDatabase::MatchExtension);
     const QString name = type.name();
-    return name.startsWith(QLatin1String("video/")) || name.startsWith(QLatin1String("audio/"));
+    return name.startsWith("video/"_L1) || name.startsWith("audio/"_L1);
 }
 
 // Why the probe of the file failed as a tool, or empty. Besides a tool that could not run,
@@ -92,7 +94,7 @@ QString probeFailure(const File &file, const ToolRun &run)
         return ToolRun::exitFailureMessage(kProbeTool, fileName(file), run.exitCode);
     return {};
 }
-const QString kEncoderTool = QStringLiteral("ffmpeg");
+const QString kEncoderTool = u"ffmpeg"_s;
 
 // One pool for every encoder of the process: its destructor would wait for the probes still
 // running, and an encoder must be able to go without waiting. A probe of an encoder that is
@@ -230,7 +232,7 @@ void Encoder::shutdown()
 QString Encoder::findTool(const QString &name)
 {
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
         const QFileInfo info(beside);
         if (info.isFile() && info.isExecutable())
             return beside;
@@ -241,12 +243,12 @@ QString Encoder::findTool(const QString &name)
 
 QString Encoder::ffmpegPath() const
 {
-    return m_ffmpegPath.isEmpty() ? findTool(QStringLiteral("ffmpeg")) : m_ffmpegPath;
+    return m_ffmpegPath.isEmpty() ? findTool(u"ffmpeg"_s) : m_ffmpegPath;
 }
 
 QString Encoder::ffprobePath() const
 {
-    return m_ffprobePath.isEmpty() ? findTool(QStringLiteral("ffprobe")) : m_ffprobePath;
+    return m_ffprobePath.isEmpty() ? findTool(u"ffprobe"_s) : m_ffprobePath;
 }
 
 QString Encoder::workFolder() const
@@ -488,7 +490,7 @@ void Encoder::startJob(const FilePtr &file)
     }
     EncodeCommand::applyLowBitrateRule(*detail);
     const QStringList arguments = EncodeCommand::arguments(*file, outputPath, audioAsMP3);
-    qCDebug(lcEncoding).noquote() << "FFMPEG params:" << arguments.join(QLatin1Char(' '));
+    qCDebug(lcEncoding).noquote() << "FFMPEG params:" << arguments.join(u' ');
 
     auto *process = new QProcess(this);
     // A group of its own: a wrapper script's tool ends with the script.
@@ -904,21 +906,21 @@ QString Encoder::outputPathFor(const FilePtr &file, const QString &name)
     // A record encoded again (a retry) writes over its own earlier output.
     for (auto it = m_outputOwners->cbegin(); it != m_outputOwners->cend(); ++it) {
         if (it.value().lock() == file && QFileInfo(it.key()).fileName() == name
-            && it.key().startsWith(folder + QLatin1Char('/'))) {
+            && it.key().startsWith(folder + u'/')) {
             QDir().mkpath(QFileInfo(it.key()).path());
             return it.key();
         }
     }
 
-    QString path = folder + QLatin1Char('/') + name;
+    QString path = folder + u'/' + name;
     if (!isFreeFor(path)) {
         // Another source with the same base name: its output keeps the same file name, so
         // that the server or the output folder receives it unchanged, in a folder of its own.
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const QString subfolder = folder + QLatin1Char('/')
+            const QString subfolder = folder + u'/'
                                       + QUuid::createUuid().toString(QUuid::Id128).left(12);
             if (!QFileInfo::exists(subfolder) && QDir().mkpath(subfolder)) {
-                path = subfolder + QLatin1Char('/') + name;
+                path = subfolder + u'/' + name;
                 break;
             }
         }

@@ -4,12 +4,14 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr qsizetype kMaxUnfinished = 4096;
 
 bool isSeparator(QChar c)
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    return c == u'\r' || c == u'\n';
 }
 } // namespace
 
@@ -23,7 +25,7 @@ std::optional<double> EncoderOutputReader::millisecondsFromTime(const QString &t
 {
     // Status lines say time=N/A before the first frame, and a time before the start of the
     // file is negative; neither tells how far the encode has got.
-    static const QRegularExpression pattern(QStringLiteral("^\\d+:\\d+:\\d+(\\.\\d*)?$"));
+    static const QRegularExpression pattern(u"^\\d+:\\d+:\\d+(\\.\\d*)?$"_s);
     if (!pattern.match(time).hasMatch())
         return std::nullopt;
     return NSDateUtilities::sharedInstance().millisecondsFromString(time);
@@ -41,7 +43,7 @@ EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
     result.text = decoded;
 
     const QString text = m_unfinished + decoded;
-    if (text.contains(QLatin1String("No space left on device"))) {
+    if (text.contains("No space left on device"_L1)) {
         result.noSpaceLeft = true;
         m_unfinished.clear();
         return result;
@@ -61,10 +63,10 @@ EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
         while (lineEnd < end && !isSeparator(text[lineEnd]))
             ++lineEnd;
         const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        const qsizetype at = line.indexOf(QLatin1String("time="));
+        const qsizetype at = line.indexOf("time="_L1);
         if (at >= 0) {
             QStringView rest = line.mid(at + 5);
-            const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+            const qsizetype blank = rest.indexOf(u' ');
             if (blank >= 0)
                 rest = rest.left(blank);
             result.milliseconds = millisecondsFromTime(rest.toString());
@@ -76,8 +78,8 @@ EncoderOutputReader::Result EncoderOutputReader::feed(const QByteArray &piece)
     // now rather than with the next piece, and dropped from the kept end so that the line's
     // end does not report it a second time.
     if (!result.milliseconds) {
-        const qsizetype at = m_unfinished.indexOf(QLatin1String("time="));
-        const qsizetype blank = at >= 0 ? m_unfinished.indexOf(QLatin1Char(' '), at + 5) : -1;
+        const qsizetype at = m_unfinished.indexOf("time="_L1);
+        const qsizetype blank = at >= 0 ? m_unfinished.indexOf(u' ', at + 5) : -1;
         if (blank >= 0) {
             result.milliseconds = millisecondsFromTime(m_unfinished.mid(at + 5, blank - at - 5));
             m_unfinished.remove(0, blank);

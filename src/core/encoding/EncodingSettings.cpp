@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace EncodingSettings {
 
 namespace {
 
 QSettings settings()
 {
-    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+    return QSettings(u"Orrindale"_s, u"Pavlex"_s);
 }
 
 int bounded(int count)
@@ -29,14 +31,14 @@ int parallelEncodes()
     if (const int own = processParallelEncodes.load(); own > 0)
         return bounded(own);
     bool ok = false;
-    const int count = settings().value(QLatin1String(kParallelEncodesKey)).toInt(&ok);
+    const int count = settings().value(QLatin1StringView(kParallelEncodesKey)).toInt(&ok);
     return ok ? bounded(count) : kDefaultParallelEncodes;
 }
 
 void setParallelEncodes(int count)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kParallelEncodesKey), bounded(count));
+    s.setValue(QLatin1StringView(kParallelEncodesKey), bounded(count));
     s.sync();
 }
 
@@ -48,14 +50,14 @@ void setParallelEncodesForThisProcess(int count)
 int encoderStallSeconds()
 {
     bool ok = false;
-    const int seconds = settings().value(QLatin1String(kEncoderStallKey)).toInt(&ok);
+    const int seconds = settings().value(QLatin1StringView(kEncoderStallKey)).toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultEncoderStallSeconds;
 }
 
 void setEncoderStallSeconds(int seconds)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kEncoderStallKey), std::max(1, seconds));
+    s.setValue(QLatin1StringView(kEncoderStallKey), std::max(1, seconds));
     s.sync();
 }
 

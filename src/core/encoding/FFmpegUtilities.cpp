@@ -9,12 +9,13 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 double profileDouble(const QJsonValue &value)
 {
-    return ValidObjects::doubleForKey(QJsonObject{{QStringLiteral("v"), value}},
-                                      QStringLiteral("v"));
+    return ValidObjects::doubleForKey(QJsonObject{{u"v"_s, value}}, u"v"_s);
 }
 
 int truncatedInt(double value)
@@ -41,12 +42,12 @@ QJsonObject selectedProfileForOptions()
 
 QString sizeText(int width, int height)
 {
-    return QString::number(width) + QLatin1Char('x') + QString::number(height);
+    return QString::number(width) + u'x' + QString::number(height);
 }
 
 QJsonArray presets(const QJsonObject &profile, const QString &ratio)
 {
-    return profile.value(QLatin1String("encodePresets")).toObject().value(ratio).toArray();
+    return profile.value("encodePresets"_L1).toObject().value(ratio).toArray();
 }
 
 QList<EncodingOption> optionsFromPresets(const QJsonArray &presetList, bool upright)
@@ -55,13 +56,13 @@ QList<EncodingOption> optionsFromPresets(const QJsonArray &presetList, bool upri
     options.reserve(presetList.size());
     for (const QJsonValue &entry : presetList) {
         const QJsonObject preset = entry.toObject();
-        const int presetWidth = FFmpegUtilities::profileInt(preset.value(QLatin1String("width")));
-        const int presetHeight = FFmpegUtilities::profileInt(preset.value(QLatin1String("height")));
+        const int presetWidth = FFmpegUtilities::profileInt(preset.value("width"_L1));
+        const int presetHeight = FFmpegUtilities::profileInt(preset.value("height"_L1));
         EncodingOption option;
         option.width = upright ? presetHeight : presetWidth;
         option.height = upright ? presetWidth : presetHeight;
-        option.minBitrate = preset.value(QLatin1String("minBitrate")).toString();
-        option.maxBitrate = preset.value(QLatin1String("maxBitrate")).toString();
+        option.minBitrate = preset.value("minBitrate"_L1).toString();
+        option.maxBitrate = preset.value("maxBitrate"_L1).toString();
         option.sizeDescription = sizeText(option.width, option.height);
         options.append(option);
     }
@@ -74,26 +75,25 @@ Q_LOGGING_CATEGORY(lcEncoding, "pavlex.encoding")
 
 int FFmpegUtilities::profileInt(const QJsonValue &value)
 {
-    return ValidObjects::intForKey(QJsonObject{{QStringLiteral("v"), value}}, QStringLiteral("v"));
+    return ValidObjects::intForKey(QJsonObject{{u"v"_s, value}}, u"v"_s);
 }
 
 BitratePair FFmpegUtilities::bitratesForSize(const QJsonObject &profile, QSizeF size)
 {
-    const QJsonArray thresholds = profile.value(QLatin1String("dynamicBitrates")).toArray();
+    const QJsonArray thresholds = profile.value("dynamicBitrates"_L1).toArray();
     for (const QJsonValue &entry : thresholds) {
         const QJsonObject threshold = entry.toObject();
-        const double minSize = profileDouble(threshold.value(QLatin1String("minSize")));
+        const double minSize = profileDouble(threshold.value("minSize"_L1));
         if (minSize <= size.width() || minSize <= size.height()) {
-            return {threshold.value(QLatin1String("minBitrate")).toString(),
-                    threshold.value(QLatin1String("maxBitrate")).toString()};
+            return {threshold.value("minBitrate"_L1).toString(),
+                    threshold.value("maxBitrate"_L1).toString()};
         }
     }
     // The shipped profiles end with minSize 0, so only a damaged profile gets here; its
     // smallest entry is the closest answer it has.
     if (!thresholds.isEmpty()) {
         const QJsonObject last = thresholds.last().toObject();
-        return {last.value(QLatin1String("minBitrate")).toString(),
-                last.value(QLatin1String("maxBitrate")).toString()};
+        return {last.value("minBitrate"_L1).toString(), last.value("maxBitrate"_L1).toString()};
     }
     return {};
 }
@@ -181,14 +181,14 @@ QList<EncodingOption> FFmpegUtilities::encodingOptionsForSize(const QJsonObject 
     // everything else gets sizes derived from its own shape.
     if (w > h) {
         if (ratio == 16.0 / 9.0)
-            return optionsFromPresets(presets(profile, QStringLiteral("16_9")), false);
+            return optionsFromPresets(presets(profile, u"16_9"_s), false);
         if (ratio == 4.0 / 3.0)
-            return optionsFromPresets(presets(profile, QStringLiteral("4_3")), false);
+            return optionsFromPresets(presets(profile, u"4_3"_s), false);
     } else if (w < h) {
         if (ratio == 9.0 / 16.0)
-            return optionsFromPresets(presets(profile, QStringLiteral("16_9")), true);
+            return optionsFromPresets(presets(profile, u"16_9"_s), true);
         if (ratio == 3.0 / 4.0)
-            return optionsFromPresets(presets(profile, QStringLiteral("4_3")), true);
+            return optionsFromPresets(presets(profile, u"4_3"_s), true);
     }
     return getDynamicResolutionsForNonstandardSize(profile, size);
 }
@@ -229,7 +229,7 @@ QList<EncodingOption> FFmpegUtilities::resolutionsBySize(const QJsonObject &prof
 
     if (hasDoNotEncode) {
         EncodingOption doNotEncode;
-        doNotEncode.sizeDescription = QStringLiteral("Do Not Encode");
+        doNotEncode.sizeDescription = u"Do Not Encode"_s;
         result.append(doNotEncode);
     }
     return result;

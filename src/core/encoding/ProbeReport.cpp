@@ -11,13 +11,15 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 double formatSeconds(const QJsonObject &report)
 {
-    const QJsonObject format = ValidObjects::dictionaryForKey(report, QStringLiteral("format"))
+    const QJsonObject format = ValidObjects::dictionaryForKey(report, u"format"_s)
                                    .value_or(QJsonObject());
-    return ValidObjects::doubleForKey(format, QStringLiteral("duration"));
+    return ValidObjects::doubleForKey(format, u"duration"_s);
 }
 
 } // namespace
@@ -26,13 +28,13 @@ namespace ProbeReport {
 
 QStringList arguments(const QString &path)
 {
-    return {QStringLiteral("-v"),
-            QStringLiteral("quiet"),
-            QStringLiteral("-print_format"),
-            QStringLiteral("json"),
-            QStringLiteral("-show_entries"),
-            QStringLiteral("format=duration"),
-            QStringLiteral("-show_streams"),
+    return {u"-v"_s,
+            u"quiet"_s,
+            u"-print_format"_s,
+            u"json"_s,
+            u"-show_entries"_s,
+            u"format=duration"_s,
+            u"-show_streams"_s,
             path};
 }
 
@@ -50,27 +52,23 @@ Parsed parse(const QByteArray &report)
     parsed.isObject = true;
     const QJsonObject root = document.object();
 
-    const QJsonArray streams = ValidObjects::arrayForKey(root, QStringLiteral("streams"))
-                                   .value_or(QJsonArray());
+    const QJsonArray streams = ValidObjects::arrayForKey(root, u"streams"_s).value_or(QJsonArray());
     for (const QJsonValue &entry : streams) {
         const QJsonObject stream = entry.toObject();
-        const QString codecType = ValidObjects::stringForKey(stream, QStringLiteral("codec_type"));
-        if (codecType == QLatin1String("video")) {
+        const QString codecType = ValidObjects::stringForKey(stream, u"codec_type"_s);
+        if (codecType == "video"_L1) {
             // With several video streams the last one wins. Its own duration is replaced by
             // the container's below, so it is not kept.
             parsed.hasVideo = true;
-            parsed.videoWidth = ValidObjects::intForKey(stream, QStringLiteral("width"));
-            parsed.videoHeight = ValidObjects::intForKey(stream, QStringLiteral("height"));
-            parsed.videoBitrate = ValidObjects::intForKey(stream, QStringLiteral("bit_rate"));
-            parsed.colorRange = ValidObjects::stringForKey(stream, QStringLiteral("color_range"));
-            parsed.colorSpace = ValidObjects::stringForKey(stream, QStringLiteral("color_space"));
-            parsed.colorTransfer = ValidObjects::stringForKey(stream,
-                                                              QStringLiteral("color_transfer"));
-            parsed.colorPrimaries = ValidObjects::stringForKey(stream,
-                                                               QStringLiteral("color_primaries"));
-        } else if (codecType == QLatin1String("audio")) {
-            parsed.audioStreamIndexes.append(
-                ValidObjects::intForKey(stream, QStringLiteral("index")));
+            parsed.videoWidth = ValidObjects::intForKey(stream, u"width"_s);
+            parsed.videoHeight = ValidObjects::intForKey(stream, u"height"_s);
+            parsed.videoBitrate = ValidObjects::intForKey(stream, u"bit_rate"_s);
+            parsed.colorRange = ValidObjects::stringForKey(stream, u"color_range"_s);
+            parsed.colorSpace = ValidObjects::stringForKey(stream, u"color_space"_s);
+            parsed.colorTransfer = ValidObjects::stringForKey(stream, u"color_transfer"_s);
+            parsed.colorPrimaries = ValidObjects::stringForKey(stream, u"color_primaries"_s);
+        } else if (codecType == "audio"_L1) {
+            parsed.audioStreamIndexes.append(ValidObjects::intForKey(stream, u"index"_s));
         }
     }
     parsed.duration = millisecondsFromSeconds(formatSeconds(root));
@@ -90,7 +88,7 @@ bool apply(File &file, const Parsed &parsed)
     QString audioStreams = file.audioStreams();
     for (const int index : parsed.audioStreamIndexes) {
         ++audioStreamCount;
-        audioStreams += QLatin1String("[0:") + QString::number(index) + QLatin1Char(']');
+        audioStreams += "[0:"_L1 + QString::number(index) + u']';
     }
     file.setAudioStreamCount(audioStreamCount);
     file.setAudioStreams(audioStreams);

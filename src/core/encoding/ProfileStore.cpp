@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A profile's values as plain text: an integer 1920 as 1920, a string as it is.
@@ -25,10 +27,10 @@ QString row(const QString &first,
             const QString &third,
             const char *cell = "td")
 {
-    const QString open = u'<' + QLatin1String(cell) + u'>';
-    const QString close = QLatin1String("</") + QLatin1String(cell) + u'>';
-    return QLatin1String("<tr>") + open + first + close + open + second + close + open + third
-           + close + QLatin1String("</tr>");
+    const QString open = u'<' + QLatin1StringView(cell) + u'>';
+    const QString close = "</"_L1 + QLatin1StringView(cell) + u'>';
+    return "<tr>"_L1 + open + first + close + open + second + close + open + third + close
+           + "</tr>"_L1;
 }
 
 QString presetRows(const QJsonArray &presets)
@@ -36,10 +38,10 @@ QString presetRows(const QJsonArray &presets)
     QString rows;
     for (const QJsonValue &entry : presets) {
         const QJsonObject preset = entry.toObject();
-        rows += row(plainText(preset.value(QLatin1String("width"))) + QLatin1Char('x')
-                        + plainText(preset.value(QLatin1String("height"))),
-                    plainText(preset.value(QLatin1String("minBitrate"))),
-                    plainText(preset.value(QLatin1String("maxBitrate"))));
+        rows += row(plainText(preset.value("width"_L1)) + u'x'
+                        + plainText(preset.value("height"_L1)),
+                    plainText(preset.value("minBitrate"_L1)),
+                    plainText(preset.value("maxBitrate"_L1)));
     }
     return rows;
 }
@@ -56,7 +58,7 @@ ProfileStore &ProfileStore::sharedInstance()
 
 QString ProfileStore::resourceFolder()
 {
-    return QStringLiteral(":/profiles");
+    return u":/profiles"_s;
 }
 
 void ProfileStore::appendProfileFile(const QString &path)
@@ -78,16 +80,13 @@ void ProfileStore::appendProfileFile(const QString &path)
 
 void ProfileStore::loadProfilesFromBundle()
 {
-    loadProfilesFromFolder(resourceFolder(),
-                           {QStringLiteral("PavlexRecommended"),
-                            QStringLiteral("High"),
-                            QStringLiteral("Ultra")});
+    loadProfilesFromFolder(resourceFolder(), {u"PavlexRecommended"_s, u"High"_s, u"Ultra"_s});
 }
 
 void ProfileStore::loadProfilesFromFolder(const QString &folder, const QStringList &names)
 {
     for (const QString &name : names)
-        appendProfileFile(folder + QLatin1Char('/') + name + QLatin1String(".json"));
+        appendProfileFile(folder + u'/' + name + ".json"_L1);
 }
 
 QStringList ProfileStore::getProfileNames() const
@@ -95,7 +94,7 @@ QStringList ProfileStore::getProfileNames() const
     QStringList names;
     names.reserve(m_encodeProfiles.size());
     for (const QJsonObject &profile : m_encodeProfiles)
-        names.append(profile.value(QLatin1String("profileName")).toString());
+        names.append(profile.value("profileName"_L1).toString());
     return names;
 }
 
@@ -103,7 +102,7 @@ std::optional<QJsonObject> ProfileStore::getProfileWithName(const QString &name)
 {
     std::optional<QJsonObject> found;
     for (const QJsonObject &profile : m_encodeProfiles) {
-        if (profile.value(QLatin1String("profileName")).toString() == name)
+        if (profile.value("profileName"_L1).toString() == name)
             found = profile;
     }
     return found;
@@ -130,7 +129,7 @@ QString ProfileStore::getSummaryForProfileWithName(const QString &name) const
 {
     // An unknown name gives the headings with empty tables rather than no text at all.
     const QJsonObject profile = getProfileWithName(name).value_or(QJsonObject());
-    const QJsonObject presets = profile.value(QLatin1String("encodePresets")).toObject();
+    const QJsonObject presets = profile.value("encodePresets"_L1).toObject();
     const QString minBitrate = QCoreApplication::translate("ProfileStore", "Min Bitrate");
     const QString maxBitrate = QCoreApplication::translate("ProfileStore", "Max Bitrate");
     const QString header = row(QCoreApplication::translate("ProfileStore", "Resolution"),
@@ -138,40 +137,40 @@ QString ProfileStore::getSummaryForProfileWithName(const QString &name) const
                                maxBitrate,
                                "th");
 
-    QString html = QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" "
-                                  "href=\"profileSummary.css\"></head>");
-    html += QLatin1String("<h3>")
+    QString html = u"<html><head><link rel=\"stylesheet\" type=\"text/css\" "
+                   "href=\"profileSummary.css\"></head>"_s;
+    html += "<h3>"_L1
             + QCoreApplication::translate("ProfileStore", "Profile: %1")
-                  .arg(plainText(profile.value(QLatin1String("profileName"))))
-            + QLatin1String("</h3>");
-    html += QLatin1String("<table><tr><th colspan=3>")
+                  .arg(plainText(profile.value("profileName"_L1)))
+            + "</h3>"_L1;
+    html += "<table><tr><th colspan=3>"_L1
             + QCoreApplication::translate("ProfileStore", "Bitrate ranges for 16:9 Videos")
-            + QLatin1String("</th></tr>");
+            + "</th></tr>"_L1;
     html += header;
-    html += presetRows(presets.value(QLatin1String("16_9")).toArray());
-    html += QLatin1String("</table>");
-    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>")
+    html += presetRows(presets.value("16_9"_L1).toArray());
+    html += "</table>"_L1;
+    html += "<table style='margin-top:5px;'><tr><th colspan=3>"_L1
             + QCoreApplication::translate("ProfileStore", "Bitrate ranges for 4:3 Videos")
-            + QLatin1String("</th></tr>");
+            + "</th></tr>"_L1;
     html += header;
-    html += presetRows(presets.value(QLatin1String("4_3")).toArray());
-    html += QLatin1String("</table>");
-    html += QLatin1String("<table style='margin-top:5px;'><tr><th colspan=3>")
+    html += presetRows(presets.value("4_3"_L1).toArray());
+    html += "</table>"_L1;
+    html += "<table style='margin-top:5px;'><tr><th colspan=3>"_L1
             + QCoreApplication::translate("ProfileStore",
                                           "Bitrate Thresholds for non-16:9 and non-4:3")
-            + QLatin1String("</th></tr>");
+            + "</th></tr>"_L1;
     html += row(QCoreApplication::translate("ProfileStore", "Min Width/Height"),
                 minBitrate,
                 maxBitrate,
                 "th");
-    const QJsonArray thresholds = profile.value(QLatin1String("dynamicBitrates")).toArray();
+    const QJsonArray thresholds = profile.value("dynamicBitrates"_L1).toArray();
     for (const QJsonValue &entry : thresholds) {
         const QJsonObject threshold = entry.toObject();
-        html += row(plainText(threshold.value(QLatin1String("minSize"))),
-                    plainText(threshold.value(QLatin1String("minBitrate"))),
-                    plainText(threshold.value(QLatin1String("maxBitrate"))));
+        html += row(plainText(threshold.value("minSize"_L1)),
+                    plainText(threshold.value("minBitrate"_L1)),
+                    plainText(threshold.value("maxBitrate"_L1)));
     }
-    html += QLatin1String("</table>");
-    html += QLatin1String("</body></html>");
+    html += "</table>"_L1;
+    html += "</body></html>"_L1;
     return html;
 }

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 // How one run of a tool (ffprobe, ffmpeg) ended, as a value that can cross threads.
 struct ToolRun
 {
@@ -34,11 +36,11 @@ struct ToolRun
     {
         switch (outcome) {
         case Outcome::FailedToStart:
-            return QStringLiteral("%1 could not be started: %2").arg(tool, error);
+            return u"%1 could not be started: %2"_s.arg(tool, error);
         case Outcome::Crashed:
-            return QStringLiteral("%1 crashed while reading %2").arg(tool, subject);
+            return u"%1 crashed while reading %2"_s.arg(tool, subject);
         case Outcome::TimedOut:
-            return QStringLiteral("%1 did not answer within %2 s while reading %3 and was stopped")
+            return u"%1 did not answer within %2 s while reading %3 and was stopped"_s
                 .arg(tool, QString::number(timeoutMilliseconds / 1000.0, 'g', 3), subject);
         case Outcome::Finished:
         case Outcome::Stopped:

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 
+using namespace Qt::StringLiterals;
+
 namespace ToolVersion {
 
 namespace {
@@ -31,7 +33,7 @@ QString read(const QString &program)
 {
     QProcess process;
     process.setProgram(program);
-    process.setArguments({QStringLiteral("-version")});
+    process.setArguments({u"-version"_s});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QIODevice::ReadOnly);

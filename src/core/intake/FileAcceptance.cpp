@@ -6,30 +6,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace FileAcceptance {
 
 const QStringList &supportedFileTypes()
 {
-    static const QStringList types{QStringLiteral("jpg"),
-                                   QStringLiteral("gif"),
-                                   QStringLiteral("png"),
-                                   QStringLiteral("mp3"),
-                                   QStringLiteral("m4a"),
-                                   QStringLiteral("pdf"),
-                                   QStringLiteral("txt"),
-                                   QStringLiteral("nfo")};
+    static const QStringList
+        types{u"jpg"_s, u"gif"_s, u"png"_s, u"mp3"_s, u"m4a"_s, u"pdf"_s, u"txt"_s, u"nfo"_s};
     return types;
 }
 
 const QStringList &supportedFileTypesForMediaLib()
 {
-    static const QStringList types{QStringLiteral("jpg"),
-                                   QStringLiteral("jpeg"),
-                                   QStringLiteral("gif"),
-                                   QStringLiteral("png"),
-                                   QStringLiteral("mp3"),
-                                   QStringLiteral("wav"),
-                                   QStringLiteral("pdf")};
+    static const QStringList
+        types{u"jpg"_s, u"jpeg"_s, u"gif"_s, u"png"_s, u"mp3"_s, u"wav"_s, u"pdf"_s};
     return types;
 }
 
@@ -38,7 +29,7 @@ QString lowerExtension(const QString &path)
     // The last path component's text after its last dot; a leading dot alone (".profile")
     // is a hidden name, not an extension.
     const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0)
         return {};
     return name.mid(dot + 1).toLower();
@@ -75,7 +66,7 @@ QString notSupportedMessage(const QStringList &refusedNames)
         return {};
     QString joined;
     for (qsizetype i = 0; i < refusedNames.size() && i < 3; ++i)
-        joined += QLatin1Char(' ') + refusedNames.at(i) + QLatin1Char(',');
+        joined += u' ' + refusedNames.at(i) + u',';
     if (refusedNames.size() > 3)
         return QCoreApplication::translate("FileAcceptance", "File(s) not supported:%1 and more")
             .arg(joined);
@@ -87,18 +78,18 @@ namespace {
 
 QString withoutTrailingSlash(QString path)
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+    while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
 }
 
 QString parentPath(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0)
         return {};
     if (slash == 0)
-        return QStringLiteral("/");
+        return u"/"_s;
     return path.left(slash);
 }
 
@@ -114,7 +105,7 @@ QString relativePathForFile(const QString &filePath, const QString &droppedFolde
         return {};
     QString rest = filePath;
     rest.remove(at, parent.size());
-    if (rest.size() > 1 && rest.startsWith(QLatin1Char('/')))
+    if (rest.size() > 1 && rest.startsWith(u'/'))
         rest.remove(0, 1);
     return rest;
 }

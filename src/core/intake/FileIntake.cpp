@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString refusalReason(FileAcceptance::Destination destination)
@@ -38,7 +40,7 @@ QString firstThree(const QStringList &items, const QString &format, const QStrin
         return {};
     QString joined;
     for (qsizetype i = 0; i < items.size() && i < 3; ++i)
-        joined += QLatin1Char(' ') + items.at(i) + QLatin1Char(',');
+        joined += u' ' + items.at(i) + u',';
     if (items.size() > 3)
         return moreFormat.arg(joined);
     joined.chop(1);
@@ -73,7 +75,7 @@ QString IntakeBatch::unreadableMessage() const
 {
     QStringList items;
     for (const IntakeRefusal &refusal : refusedOfKind(IntakeRefusal::Kind::Unreadable))
-        items << QStringLiteral("%1 (%2)").arg(refusal.path, refusal.reason);
+        items << u"%1 (%2)"_s.arg(refusal.path, refusal.reason);
     return firstThree(
         items,
         QCoreApplication::translate("FileIntake",
@@ -137,7 +139,7 @@ QByteArray FileIntake::nativePathOfUrl(const QUrl &url)
 {
     if (!url.isLocalFile())
         return {};
-    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+    if (!url.host().isEmpty() && url.host() != "localhost"_L1)
         return {};
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
@@ -369,7 +371,7 @@ QList<FilePtr> FileIntake::filesInsideFolderEntry(const QList<FilePtr> &list,
     QList<FilePtr> inside;
     if (!folderEntry)
         return inside;
-    const QString prefix = folderEntry->url().toString() + QLatin1Char('/');
+    const QString prefix = folderEntry->url().toString() + u'/';
     for (const FilePtr &file : list)
         if (file != folderEntry && file->url().toString().startsWith(prefix))
             inside << file;

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace FolderWalk {
 
 namespace Reason {
@@ -83,7 +85,7 @@ QString displayPath(const QByteArray &nativePath)
             }
         }
         if (best == 0) {
-            out += QStringLiteral("\\x%1").arg(uchar(nativePath.at(i)), 2, 16, QLatin1Char('0'));
+            out += u"\\x%1"_s.arg(uchar(nativePath.at(i)), 2, 16, QLatin1Char('0'));
             ++i;
         } else {
             out += QString::fromUtf8(nativePath.mid(i, best));

@@ -11,6 +11,8 @@
 
 #include <QSizeF>
 
+using namespace Qt::StringLiterals;
+
 namespace UploadPreparation {
 
 QList<EncodingOption> sizeOptions(const FilePtr &file, bool hasDoNotEncode)
@@ -88,16 +90,16 @@ QVariantMap mediaLibraryParameters(const MediaLibraryCategoryPtr &category,
 {
     QVariantMap parameters;
     if (category)
-        parameters.insert(QStringLiteral("category"), qint32(category->ID()));
+        parameters.insert(u"category"_s, qint32(category->ID()));
     if (!tags.isEmpty())
-        parameters.insert(QStringLiteral("tags"), QStringList(tags));
+        parameters.insert(u"tags"_s, QStringList(tags));
     QList<CreditPtr> filled;
     for (const CreditPtr &credit : credits)
         if (credit && !credit->stringValue().isEmpty())
             filled << credit;
     if (!filled.isEmpty())
-        parameters.insert(QStringLiteral("credits"), QVariant::fromValue(filled));
-    parameters.insert(QStringLiteral("username"), username);
+        parameters.insert(u"credits"_s, QVariant::fromValue(filled));
+    parameters.insert(u"username"_s, username);
     return parameters;
 }
 
@@ -108,13 +110,13 @@ QVariantMap projectParameters(const ProjectPtr &project,
                               const QString &username)
 {
     QVariantMap parameters;
-    parameters.insert(QStringLiteral("project"), qint32(project ? project->ID() : 0));
-    parameters.insert(QStringLiteral("folder"), qint32(folder ? folder->ID() : 0));
+    parameters.insert(u"project"_s, qint32(project ? project->ID() : 0));
+    parameters.insert(u"folder"_s, qint32(folder ? folder->ID() : 0));
     if (!tags.isEmpty())
-        parameters.insert(QStringLiteral("tags"), QStringList(tags));
+        parameters.insert(u"tags"_s, QStringList(tags));
     if (!description.isEmpty())
-        parameters.insert(QStringLiteral("description"), description);
-    parameters.insert(QStringLiteral("username"), username);
+        parameters.insert(u"description"_s, description);
+    parameters.insert(u"username"_s, username);
     return parameters;
 }
 

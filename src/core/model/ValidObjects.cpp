@@ -5,13 +5,15 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QRegularExpression &numericPattern()
 {
     // A leading or trailing dot is accepted ("12.", ".5"), as a number scanner would.
     static const QRegularExpression pattern(
-        QStringLiteral(R"(\A[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
+        uR"(\A[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"_s);
     return pattern;
 }
 

@@ -5,6 +5,8 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcDesktopNotifier, "pavlex.notifications")
 
 DesktopNotifier::DesktopNotifier(QDBusConnection bus, const QString &desktopId, QObject *parent)
@@ -17,13 +19,13 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, const QString &desktopId, 
     m_bus.connect(QString(kService),
                   QString(kPath),
                   QString(kInterface),
-                  QStringLiteral("ActionInvoked"),
+                  u"ActionInvoked"_s,
                   this,
                   SLOT(actionInvoked(uint, QString)));
     m_bus.connect(QString(kService),
                   QString(kPath),
                   QString(kInterface),
-                  QStringLiteral("NotificationClosed"),
+                  u"NotificationClosed"_s,
                   this,
                   SLOT(notificationClosed(uint, uint)));
 }
@@ -35,13 +37,13 @@ QDBusMessage DesktopNotifier::notifyMessage(const QString &summary, const QStrin
     QDBusMessage call = QDBusMessage::createMethodCall(QString(kService),
                                                        QString(kPath),
                                                        QString(kInterface),
-                                                       QStringLiteral("Notify"));
+                                                       u"Notify"_s);
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), m_desktopId);
+    hints.insert(u"desktop-entry"_s, m_desktopId);
     // Only the body is clickable where a server shows no buttons: the default action.
-    const QStringList actions{QString(kDefaultAction), QStringLiteral("Show")};
-    call << QStringLiteral("Pavlex") << m_shownId << m_desktopId << summary << body << actions
-         << hints << qint32(-1);
+    const QStringList actions{QString(kDefaultAction), u"Show"_s};
+    call << u"Pavlex"_s << m_shownId << m_desktopId << summary << body << actions << hints
+         << qint32(-1);
     return call;
 }
 

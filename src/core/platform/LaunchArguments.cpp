@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace LaunchArguments {
 
 QStringList filesFromArguments(const QStringList &arguments, const QString &workingDirectory)
@@ -13,21 +15,20 @@ QStringList filesFromArguments(const QStringList &arguments, const QString &work
     for (const QString &argument : arguments) {
         if (argument.isEmpty())
             continue;
-        if (!optionsEnded && argument == QLatin1String("--")) {
+        if (!optionsEnded && argument == "--"_L1) {
             optionsEnded = true;
             continue;
         }
         if (!optionsEnded && argument.startsWith(u'-'))
             continue;
         QString path;
-        if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        if (argument.startsWith("file:"_L1, Qt::CaseInsensitive)) {
             // Qt reads file://HOST/path as a network path; only this machine's files count.
             const QUrl url(argument);
-            if (!url.isLocalFile()
-                || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+            if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost"_L1))
                 continue;
             path = url.path();
-        } else if (QDir::isAbsolutePath(argument) || !argument.contains(QLatin1String("://"))) {
+        } else if (QDir::isAbsolutePath(argument) || !argument.contains("://"_L1)) {
             path = argument;
         } else {
             continue; // a remote address: there is nothing to read from it

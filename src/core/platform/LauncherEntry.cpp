@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 LauncherEntry::LauncherEntry(QDBusConnection bus, const QString &desktopId)
     : m_bus(std::move(bus))
     , m_uri(applicationUri(desktopId))
@@ -12,15 +14,15 @@ LauncherEntry::LauncherEntry(QDBusConnection bus, const QString &desktopId)
 
 QString LauncherEntry::applicationUri(const QString &desktopId)
 {
-    return QStringLiteral("application://%1.desktop").arg(desktopId);
+    return u"application://%1.desktop"_s.arg(desktopId);
 }
 
 QVariantMap LauncherEntry::properties(std::optional<double> progress)
 {
     QVariantMap map;
-    map.insert(QStringLiteral("progress-visible"), progress.has_value());
+    map.insert(u"progress-visible"_s, progress.has_value());
     if (progress)
-        map.insert(QStringLiteral("progress"), std::clamp(*progress, 0.0, 1.0));
+        map.insert(u"progress"_s, std::clamp(*progress, 0.0, 1.0));
     return map;
 }
 
@@ -40,7 +42,7 @@ void LauncherEntry::setProgress(std::optional<double> progress)
         return;
     QDBusMessage signal = QDBusMessage::createSignal(QString(kPath),
                                                      QString(kInterface),
-                                                     QStringLiteral("Update"));
+                                                     u"Update"_s);
     signal << m_uri << properties(progress);
     m_bus.send(signal);
 }

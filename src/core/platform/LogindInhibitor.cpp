@@ -4,6 +4,8 @@
 #include <QDBusMessage>
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
+
 namespace LogindInhibitor {
 
 namespace {
@@ -24,8 +26,8 @@ QDBusUnixFileDescriptor inhibit(const QString &what, const QString &why, const Q
     QDBusMessage call = QDBusMessage::createMethodCall(kService,
                                                        kPath,
                                                        kManagerInterface,
-                                                       QStringLiteral("Inhibit"));
-    call << what << QStringLiteral("Pavlex") << why << mode;
+                                                       u"Inhibit"_s);
+    call << what << u"Pavlex"_s << why << mode;
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         qDebug().noquote() << "logind refused to inhibit" << what << "(" << reply.errorName()

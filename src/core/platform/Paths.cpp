@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString appSubfolder()
@@ -17,17 +19,17 @@ QString appSubfolder()
 QString stateHome()
 {
     if (QStandardPaths::isTestModeEnabled())
-        return QDir::homePath() + QStringLiteral("/.qttest/state");
+        return QDir::homePath() + u"/.qttest/state"_s;
     const QString fromEnvironment = qEnvironmentVariable("XDG_STATE_HOME");
     if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment))
         return QDir::cleanPath(fromEnvironment);
-    return QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::homePath() + u"/.local/state"_s;
 }
 
 QString cacheHome()
 {
     const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return location.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : location;
+    return location.isEmpty() ? QDir::homePath() + u"/.cache"_s : location;
 }
 
 } // namespace
@@ -36,12 +38,12 @@ namespace Paths {
 
 QString organizationName()
 {
-    return QStringLiteral("Orrindale");
+    return u"Orrindale"_s;
 }
 
 QString applicationName()
 {
-    return QStringLiteral("Pavlex");
+    return u"Pavlex"_s;
 }
 
 QString homeFolder()
@@ -51,17 +53,17 @@ QString homeFolder()
 
 QString workFolder()
 {
-    return cacheHome() + u'/' + appSubfolder() + QStringLiteral("/work");
+    return cacheHome() + u'/' + appSubfolder() + u"/work"_s;
 }
 
 QString logsFolder()
 {
-    return stateHome() + u'/' + appSubfolder() + QStringLiteral("/logs");
+    return stateHome() + u'/' + appSubfolder() + u"/logs"_s;
 }
 
 QString crashLogsFolder()
 {
-    return stateHome() + u'/' + appSubfolder() + QStringLiteral("/DiagnosticReports");
+    return stateHome() + u'/' + appSubfolder() + u"/DiagnosticReports"_s;
 }
 
 QString stateFolder()
@@ -71,17 +73,17 @@ QString stateFolder()
 
 QString watchLedgersFolder()
 {
-    return stateFolder() + QStringLiteral("/watch");
+    return stateFolder() + u"/watch"_s;
 }
 
 QString runJournalsFolder()
 {
-    return stateFolder() + QStringLiteral("/runs");
+    return stateFolder() + u"/runs"_s;
 }
 
 QString defaultLocalOutputFolder()
 {
-    return homeFolder() + QStringLiteral("/Pavlex NORV Output");
+    return homeFolder() + u"/Pavlex NORV Output"_s;
 }
 
 bool ensureFolder(const QString &path)

@@ -5,6 +5,8 @@
 #include <QDBusUnixFileDescriptor>
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace PowerAssertion {
 
 namespace {
@@ -29,9 +31,7 @@ AssertionID create(QLatin1StringView type, const QString &name)
     Assertion assertion;
     // Only one kind is known; an unknown type still gets an id so that callers stay paired.
     if (type == kTypeNoIdleSleep)
-        assertion.lock = LogindInhibitor::inhibit(QStringLiteral("idle:sleep"),
-                                                  name,
-                                                  QStringLiteral("block"));
+        assertion.lock = LogindInhibitor::inhibit(u"idle:sleep"_s, name, u"block"_s);
     do {
         ++g_lastID;
     } while (g_lastID == 0 || assertions().contains(g_lastID));

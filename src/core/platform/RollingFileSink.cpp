@@ -7,11 +7,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QRegularExpression &logFilePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\Alog-[0-9A-Za-z]+\.txt\z)"));
+    static const QRegularExpression pattern(uR"(\Alog-[0-9A-Za-z]+\.txt\z)"_s);
     return pattern;
 }
 
@@ -20,7 +22,7 @@ const QRegularExpression &logFilePattern()
 QFileInfoList logFilesNewestFirst(const QString &folder)
 {
     QFileInfoList files;
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("log-*.txt")},
+    const QFileInfoList entries = QDir(folder).entryInfoList({u"log-*.txt"_s},
                                                              QDir::Files | QDir::Hidden);
     for (const QFileInfo &entry : entries) {
         if (RollingFileSink::isLogFileName(entry.fileName()))
@@ -103,8 +105,7 @@ void RollingFileSink::startNewFile()
                                              : QString();
     m_file.close();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString path = m_folder + QStringLiteral("/log-") + shortUniqueId()
-                             + QStringLiteral(".txt");
+        const QString path = m_folder + u"/log-"_s + shortUniqueId() + u".txt"_s;
         if (QFileInfo::exists(path))
             continue;
         m_file.setFileName(path);

@@ -17,18 +17,20 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcRunFolder, "pavlex.runfolder")
 
 namespace {
 
-const QString kPrefix = QStringLiteral("run-");
+const QString kPrefix = u"run-"_s;
 
 // True when nobody holds the marker's lock (its owner has ended). A folder without a marker
 // is one whose owner died between making it and locking it, or one being made right now:
 // only the first is stale, and it is told apart by age.
 bool isStale(const QString &folder)
 {
-    const QString marker = folder + QLatin1Char('/') + QLatin1String(RunFolder::kMarkerName);
+    const QString marker = folder + u'/' + QLatin1StringView(RunFolder::kMarkerName);
     const int fd = ::open(QFile::encodeName(marker).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const QFileInfo info(folder);
@@ -42,7 +44,7 @@ bool isStale(const QString &folder)
 // A journal of a run that did not finish still needs the folder's encoded copies.
 bool isClaimed(const QString &folder)
 {
-    QFile keep(folder + QLatin1Char('/') + QLatin1String(RunFolder::kKeepName));
+    QFile keep(folder + u'/' + QLatin1StringView(RunFolder::kKeepName));
     if (!keep.open(QIODevice::ReadOnly))
         return false;
     const QString claimant = QString::fromUtf8(keep.readAll()).trimmed();
@@ -60,7 +62,7 @@ bool RunFolder::keepFor(const QString &folder, const QString &claimant)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    QFile keep(folder + QLatin1Char('/') + QLatin1String(kKeepName));
+    QFile keep(folder + u'/' + QLatin1StringView(kKeepName));
     if (!keep.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     keep.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -70,7 +72,7 @@ bool RunFolder::keepFor(const QString &folder, const QString &claimant)
 void RunFolder::releaseKeep(const QString &folder)
 {
     if (!folder.isEmpty())
-        QFile::remove(folder + QLatin1Char('/') + QLatin1String(kKeepName));
+        QFile::remove(folder + u'/' + QLatin1StringView(kKeepName));
 }
 
 RunFolder::RunFolder(const QString &workFolder)
@@ -78,17 +80,16 @@ RunFolder::RunFolder(const QString &workFolder)
     removeStaleRunFolders(workFolder);
     QDir().mkpath(workFolder);
     for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
-        const QString name = kPrefix + QString::number(QCoreApplication::applicationPid())
-                             + QLatin1Char('-')
+        const QString name = kPrefix + QString::number(QCoreApplication::applicationPid()) + u'-'
                              + QString::number(QRandomGenerator::global()->generate(), 36);
-        const QString path = workFolder + QLatin1Char('/') + name;
+        const QString path = workFolder + u'/' + name;
         // mkdir fails on a folder that exists: nobody else can be handed the same one.
         if (!QDir(workFolder).mkdir(name))
             continue;
         // The marker is locked under a name of its own and only then given its name, so that
         // a claim running at the same time never sees it unlocked.
-        const QString marker = path + QLatin1Char('/') + QLatin1String(kMarkerName);
-        const QString fresh = marker + QStringLiteral(".new");
+        const QString marker = path + u'/' + QLatin1StringView(kMarkerName);
+        const QString fresh = marker + u".new"_s;
         const int fd = ::open(QFile::encodeName(fresh).constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC,
                               0600);
@@ -122,9 +123,9 @@ void RunFolder::releaseIfEmpty()
     QDir folder(m_path);
     const QStringList left = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                               | QDir::System);
-    if (left != QStringList{QLatin1String(kMarkerName)})
+    if (left != QStringList{QLatin1StringView(kMarkerName)})
         return;
-    folder.remove(QLatin1String(kMarkerName));
+    folder.remove(QLatin1StringView(kMarkerName));
     if (m_lockDescriptor >= 0) {
         ::close(m_lockDescriptor);
         m_lockDescriptor = -1;
@@ -137,7 +138,7 @@ int RunFolder::removeStaleRunFolders(const QString &workFolder)
 {
     int removed = 0;
     const QDir work(workFolder);
-    const QStringList names = work.entryList({kPrefix + QLatin1Char('*')},
+    const QStringList names = work.entryList({kPrefix + u'*'},
                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QString folder = work.filePath(name);

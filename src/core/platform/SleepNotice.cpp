@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+using namespace Qt::StringLiterals;
+
 SleepNotice::SleepNotice(QObject *parent)
     : SleepNotice(Source::Logind, parent)
 {}
@@ -19,7 +21,7 @@ SleepNotice::SleepNotice(Source source, QObject *parent)
     m_watching = bus.connect(LogindInhibitor::kService,
                              LogindInhibitor::kPath,
                              LogindInhibitor::kManagerInterface,
-                             QStringLiteral("PrepareForSleep"),
+                             u"PrepareForSleep"_s,
                              this,
                              SLOT(onPrepareForSleep(bool)));
     if (m_watching)
@@ -31,9 +33,9 @@ SleepNotice::~SleepNotice() = default;
 void SleepNotice::takeDelayLock()
 {
     if (!m_delayLock.isValid())
-        m_delayLock = LogindInhibitor::inhibit(QStringLiteral("sleep"),
-                                               QStringLiteral("Stopping uploads before sleep"),
-                                               QStringLiteral("delay"));
+        m_delayLock = LogindInhibitor::inhibit(u"sleep"_s,
+                                               u"Stopping uploads before sleep"_s,
+                                               u"delay"_s);
 }
 
 void SleepNotice::onPrepareForSleep(bool start)

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace StateFile {
 
 namespace {
@@ -45,13 +47,13 @@ bool write(const QString &path, const QByteArray &contents, QString *errorString
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (errorString)
-            *errorString = QStringLiteral("cannot create %1").arg(folder);
+            *errorString = u"cannot create %1"_s.arg(folder);
         return false;
     }
     // Owner-only from its creation; a name of this process's own, so that two writers never
     // share one temporary file.
     const QByteArray temporary = QFile::encodeName(
-        path + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid()));
+        path + u".tmp-%1"_s.arg(QCoreApplication::applicationPid()));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errorString)
@@ -86,9 +88,8 @@ ReadResult read(const QString &path, bool (*isValid)(const QByteArray &contents)
     const QByteArray contents = file.readAll();
     file.close();
     if (isValid && !isValid(contents)) {
-        const QString aside = path + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString(
-                                  QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside = path + u".corrupt-"_s
+                              + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
         if (QFile::rename(path, aside))
             result.setAsidePath = aside;
         return result;

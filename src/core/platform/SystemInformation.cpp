@@ -6,6 +6,8 @@
 
 #include <sys/utsname.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString readText(const QString &path)
@@ -48,7 +50,7 @@ QList<QHash<QString, QString>> cpuInfoBlocks(const QString &text)
 QString decimalText(const QString &value)
 {
     bool ok = false;
-    const qulonglong number = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+    const qulonglong number = value.startsWith("0x"_L1, Qt::CaseInsensitive)
                                   ? value.mid(2).toULongLong(&ok, 16)
                                   : value.toULongLong(&ok, 10);
     return ok ? QString::number(number) : QString();
@@ -95,7 +97,7 @@ QList<QPair<QString, QString>> reportFields(const Sources &sources)
     QList<QPair<QString, QString>> fields;
     const auto add = [&fields](const char *name, const QString &value) {
         if (!value.isEmpty())
-            fields.append({QLatin1String(name), value});
+            fields.append({QLatin1StringView(name), value});
     };
 
     QString machine = sources.machine;
@@ -110,14 +112,14 @@ QList<QPair<QString, QString>> reportFields(const Sources &sources)
         }
     }
 
-    QString model = readText(sources.sysRoot + QLatin1String("/class/dmi/id/product_name"));
+    QString model = readText(sources.sysRoot + "/class/dmi/id/product_name"_L1);
     if (model.isEmpty())
-        model = readText(sources.procRoot + QLatin1String("/device-tree/model"));
+        model = readText(sources.procRoot + "/device-tree/model"_L1);
 
     QString memory;
-    const QStringList memInfo = readText(sources.procRoot + QLatin1String("/meminfo")).split(u'\n');
+    const QStringList memInfo = readText(sources.procRoot + "/meminfo"_L1).split(u'\n');
     for (const QString &line : memInfo) {
-        if (!line.startsWith(QLatin1String("MemTotal:")))
+        if (!line.startsWith("MemTotal:"_L1))
             continue;
         const QStringList parts = line.simplified().split(u' ');
         bool ok = false;
@@ -128,51 +130,44 @@ QList<QPair<QString, QString>> reportFields(const Sources &sources)
     }
 
     const QList<QHash<QString, QString>> cpus = cpuInfoBlocks(
-        readText(sources.procRoot + QLatin1String("/cpuinfo")));
+        readText(sources.procRoot + "/cpuinfo"_L1));
     QHash<QString, QString> firstCpu;
     int logicalFromCpuInfo = 0;
     QSet<QString> cores;
     for (const auto &block : cpus) {
-        if (!block.contains(QStringLiteral("processor")))
+        if (!block.contains(u"processor"_s))
             continue;
         if (firstCpu.isEmpty())
             firstCpu = block;
         ++logicalFromCpuInfo;
-        if (block.contains(QStringLiteral("physical id"))
-            && block.contains(QStringLiteral("core id")))
-            cores.insert(block.value(QStringLiteral("physical id")) + u'/'
-                         + block.value(QStringLiteral("core id")));
+        if (block.contains(u"physical id"_s) && block.contains(u"core id"_s))
+            cores.insert(block.value(u"physical id"_s) + u'/' + block.value(u"core id"_s));
     }
 
     QString cpuFrequency;
     {
         bool ok = false;
         const qulonglong khz = readText(sources.sysRoot
-                                        + QLatin1String(
-                                            "/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"))
+                                        + "/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"_L1)
                                    .toULongLong(&ok);
         if (ok && khz > 0) {
             cpuFrequency = QString::number(khz * 1000);
         } else {
-            const double mhz = firstCpu.value(QStringLiteral("cpu MHz")).toDouble(&ok);
+            const double mhz = firstCpu.value(u"cpu MHz"_s).toDouble(&ok);
             if (ok && mhz > 0)
                 cpuFrequency = QString::number(qulonglong(mhz * 1e6 + 0.5));
         }
     }
 
     // x86 names family, model and stepping; ARM names architecture, part and variant.
-    const bool arm = !firstCpu.contains(QStringLiteral("cpu family"));
+    const bool arm = !firstCpu.contains(u"cpu family"_s);
     const QString family = decimalText(
-        firstCpu.value(arm ? QStringLiteral("CPU architecture") : QStringLiteral("cpu family")));
-    const QString type = decimalText(
-        firstCpu.value(arm ? QStringLiteral("CPU part") : QStringLiteral("model")));
-    const QString subtype = decimalText(
-        firstCpu.value(arm ? QStringLiteral("CPU variant") : QStringLiteral("stepping")));
+        firstCpu.value(arm ? u"CPU architecture"_s : u"cpu family"_s));
+    const QString type = decimalText(firstCpu.value(arm ? u"CPU part"_s : u"model"_s));
+    const QString subtype = decimalText(firstCpu.value(arm ? u"CPU variant"_s : u"stepping"_s));
 
-    const int present = countInCpuList(
-        readText(sources.sysRoot + QLatin1String("/devices/system/cpu/present")));
-    int online = countInCpuList(
-        readText(sources.sysRoot + QLatin1String("/devices/system/cpu/online")));
+    const int present = countInCpuList(readText(sources.sysRoot + "/devices/system/cpu/present"_L1));
+    int online = countInCpuList(readText(sources.sysRoot + "/devices/system/cpu/online"_L1));
     if (online == 0)
         online = logicalFromCpuInfo;
 
@@ -182,10 +177,10 @@ QList<QPair<QString, QString>> reportFields(const Sources &sources)
         if (!osRelease.isEmpty())
             break;
     }
-    QString systemVersion = osReleaseValue(osRelease, QStringLiteral("PRETTY_NAME"));
+    QString systemVersion = osReleaseValue(osRelease, u"PRETTY_NAME"_s);
     if (systemVersion.isEmpty())
-        systemVersion = QString(osReleaseValue(osRelease, QStringLiteral("NAME")) + u' '
-                                + osReleaseValue(osRelease, QStringLiteral("VERSION_ID")))
+        systemVersion = QString(osReleaseValue(osRelease, u"NAME"_s) + u' '
+                                + osReleaseValue(osRelease, u"VERSION_ID"_s))
                             .trimmed();
 
     add("machine", machine);

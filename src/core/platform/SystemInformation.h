@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 // An anonymous description of the machine for crash reports: hardware model, memory,
 // processor and system version, read from /proc, /sys, uname and os-release. Nothing that
 // names the user or the machine (host name, serial numbers, addresses) is read.
@@ -12,10 +14,9 @@ namespace SystemInformation {
 // Where the facts are read from; tests point these at a folder of their own.
 struct Sources
 {
-    QString procRoot = QStringLiteral("/proc");
-    QString sysRoot = QStringLiteral("/sys");
-    QStringList osReleaseFiles{QStringLiteral("/etc/os-release"),
-                               QStringLiteral("/usr/lib/os-release")};
+    QString procRoot = u"/proc"_s;
+    QString sysRoot = u"/sys"_s;
+    QStringList osReleaseFiles{u"/etc/os-release"_s, u"/usr/lib/os-release"_s};
     // uname's machine and release; empty: ask the kernel.
     QString machine;
     QString release;

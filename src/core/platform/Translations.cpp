@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Owned here for the life of the program; installed translators must outlive their use.
@@ -37,7 +39,7 @@ bool installFrom(const QStringList &folders,
 {
     for (const QString &folder : folders) {
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(locale, name, QStringLiteral("_"), folder)) {
+        if (translator->load(locale, name, u"_"_s, folder)) {
             if (language)
                 *language = translator->language();
             QCoreApplication::installTranslator(translator.get());
@@ -55,8 +57,8 @@ namespace Translations {
 QStringList searchFolders()
 {
     return {QDir::cleanPath(QCoreApplication::applicationDirPath()
-                            + QStringLiteral("/../share/pavlex/translations")),
-            QStringLiteral(":/i18n")};
+                            + u"/../share/pavlex/translations"_s),
+            u":/i18n"_s};
 }
 
 QString install()
@@ -70,16 +72,12 @@ QString install(const QLocale &locale)
     // The source texts are English except for their plural forms ("%n file(s) uploaded"),
     // which the English translation spells out; it stays installed beneath any other
     // language, for the texts that one does not have.
-    installFrom(folders, QStringLiteral("pavlex_en"));
+    installFrom(folders, u"pavlex_en"_s);
     QString language;
-    if (!installFrom(folders, locale, QStringLiteral("pavlex"), &language)
-        || language.startsWith(QLatin1String("en")))
+    if (!installFrom(folders, locale, u"pavlex"_s, &language) || language.startsWith("en"_L1))
         return {};
     // Qt's own texts (the buttons of standard dialogs, the file dialog) in the same language.
-    installFrom({QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
-                locale,
-                QStringLiteral("qtbase"),
-                nullptr);
+    installFrom({QLibraryInfo::path(QLibraryInfo::TranslationsPath)}, locale, u"qtbase"_s, nullptr);
     return language;
 }
 

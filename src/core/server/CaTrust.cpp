@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace CaTrust {
 
 namespace {
@@ -62,7 +64,7 @@ QList<QSslCertificate> extraCertificates()
             s.fromFile = QSslCertificate::fromPath(file, QSsl::Pem);
             if (s.fromFile.isEmpty())
                 qCWarning(lcServer).noquote()
-                    << QStringLiteral("No CA certificate could be read from %1").arg(file);
+                    << u"No CA certificate could be read from %1"_s.arg(file);
         }
     }
     return s.process + s.fromFile;
@@ -88,10 +90,10 @@ bool verifies(const QList<QSslCertificate> &chain,
         return false;
     };
     if (chain.isEmpty())
-        return fail(QStringLiteral("no certificate"));
+        return fail(u"no certificate"_s);
     auto *leaf = static_cast<X509 *>(chain.constFirst().handle());
     if (!leaf)
-        return fail(QStringLiteral("no certificate"));
+        return fail(u"no certificate"_s);
 
     const std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
                                                                         &X509_STORE_free);
@@ -102,7 +104,7 @@ bool verifies(const QList<QSslCertificate> &chain,
     const std::unique_ptr<STACK_OF(X509), decltype(freeStack)> untrusted(sk_X509_new_null(),
                                                                          freeStack);
     if (!store || !context || !untrusted)
-        return fail(QStringLiteral("out of memory"));
+        return fail(u"out of memory"_s);
 
     X509_LOOKUP *folder = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
     const QByteArray folderPath = systemCertificateFolder();
@@ -119,7 +121,7 @@ bool verifies(const QList<QSslCertificate> &chain,
     }
     ERR_clear_error();
     if (X509_STORE_CTX_init(context.get(), store.get(), leaf, untrusted.get()) != 1)
-        return fail(QStringLiteral("could not start the verification"));
+        return fail(u"could not start the verification"_s);
 
     X509_VERIFY_PARAM *parameters = X509_STORE_CTX_get0_param(context.get());
     X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER);
@@ -130,12 +132,12 @@ bool verifies(const QList<QSslCertificate> &chain,
     if (!address.isNull()) {
         if (X509_VERIFY_PARAM_set1_ip_asc(parameters, address.toString().toLatin1().constData())
             != 1)
-            return fail(QStringLiteral("invalid address"));
+            return fail(u"invalid address"_s);
     } else {
         const QByteArray name = QUrl::toAce(host);
         if (name.isEmpty()
             || X509_VERIFY_PARAM_set1_host(parameters, name.constData(), size_t(name.size())) != 1)
-            return fail(QStringLiteral("invalid host name"));
+            return fail(u"invalid host name"_s);
     }
     const bool ok = X509_verify_cert(context.get()) == 1;
     if (!ok)
@@ -195,10 +197,8 @@ bool acceptWithExtraCertificates(QNetworkReply *reply,
     QString why;
     const QList<QSslCertificate> chain = reply->sslConfiguration().peerCertificateChain();
     if (!verifies(chain, reply->url().host(), extra, &why)) {
-        qCInfo(lcServer).noquote()
-            << QStringLiteral("The server's certificate is not trusted by the trusted CA "
-                              "setting either: %1")
-                   .arg(why);
+        qCInfo(lcServer).noquote() << u"The server's certificate is not trusted by the trusted CA "
+                                      "setting either: %1"_s.arg(why);
         return false;
     }
     reply->ignoreSslErrors(errors);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace RequestEncoding {
 
 std::optional<QByteArray> actionStringFromDictionary(const std::optional<FormFields> &fields)
@@ -52,7 +54,7 @@ QString getMIMETypeFromFileName(const QString &fileName)
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
     if (types.isEmpty())
-        return QStringLiteral("application/octet-stream");
+        return u"application/octet-stream"_s;
     return types.first().name();
 }
 
@@ -60,14 +62,14 @@ QString userAgent(const QString &executableName,
                   const QString &shortVersion,
                   const QString &systemName)
 {
-    return executableName + u'/' + shortVersion + QLatin1String(" (") + systemName + u')';
+    return executableName + u'/' + shortVersion + " ("_L1 + systemName + u')';
 }
 
 QString userAgent()
 {
     QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     if (name.isEmpty())
-        name = QStringLiteral("Pavlex");
+        name = u"Pavlex"_s;
     return userAgent(name, BuildInfo::shortVersion(), QSysInfo::prettyProductName());
 }
 
@@ -77,18 +79,18 @@ QString acceptLanguage(const QStringList &preferredLanguages)
     const qsizetype count = std::min<qsizetype>(preferredLanguages.size(), 6);
     for (qsizetype i = 0; i < count; ++i) {
         const double q = 1.0 - 0.1 * double(i);
-        entries << preferredLanguages.at(i) + QLatin1String(";q=") + QString::number(q, 'g', 1);
+        entries << preferredLanguages.at(i) + ";q="_L1 + QString::number(q, 'g', 1);
     }
-    return entries.join(QLatin1String(", "));
+    return entries.join(", "_L1);
 }
 
 QString acceptLanguage()
 {
     // The POSIX "C" locale names no language; a server understands "en" for it.
     QStringList languages = QLocale::system().uiLanguages();
-    languages.removeAll(QStringLiteral("C"));
+    languages.removeAll(u"C"_s);
     if (languages.isEmpty())
-        languages << QStringLiteral("en");
+        languages << u"en"_s;
     return acceptLanguage(languages);
 }
 

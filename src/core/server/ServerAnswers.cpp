@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+using namespace Qt::StringLiterals;
+
 namespace ServerAnswers {
 
 namespace {
@@ -110,8 +112,7 @@ QJsonObject rootOf(const QJsonValue &answer)
 {
     if (!answer.isObject())
         return {};
-    return ValidObjects::dictionaryForKey(answer.toObject(), QStringLiteral("root"))
-        .value_or(QJsonObject());
+    return ValidObjects::dictionaryForKey(answer.toObject(), u"root"_s).value_or(QJsonObject());
 }
 
 QJsonObject rootOfText(const QByteArray &body)
@@ -127,29 +128,29 @@ QJsonObject permissionsFromRoot(const QJsonObject &root)
     bool hasProjectsAccess = false;
     bool hasMediaLibAccess = false;
     const std::optional<QJsonObject>
-        permissions = ValidObjects::dictionaryForKey(root, QStringLiteral("api_permissions"));
+        permissions = ValidObjects::dictionaryForKey(root, u"api_permissions"_s);
     if (permissions) {
-        for (const QJsonObject &entry : rowsOf(*permissions, QStringLiteral("tables"))) {
-            const QString table = ValidObjects::stringForKey(entry, QStringLiteral("table"));
-            const bool access = ValidObjects::boolForKey(entry, QStringLiteral("access"));
-            if (table == QLatin1String("projects"))
+        for (const QJsonObject &entry : rowsOf(*permissions, u"tables"_s)) {
+            const QString table = ValidObjects::stringForKey(entry, u"table"_s);
+            const bool access = ValidObjects::boolForKey(entry, u"access"_s);
+            if (table == "projects"_L1)
                 hasProjectsAccess = access;
-            else if (table == QLatin1String("media"))
+            else if (table == "media"_L1)
                 hasMediaLibAccess = access;
         }
     }
-    return QJsonObject{{QStringLiteral("hasProjectsAccess"), hasProjectsAccess},
-                       {QStringLiteral("hasMediaLibAccess"), hasMediaLibAccess}};
+    return QJsonObject{{u"hasProjectsAccess"_s, hasProjectsAccess},
+                       {u"hasMediaLibAccess"_s, hasMediaLibAccess}};
 }
 
 QList<MediaLibraryCategoryPtr> categoriesFromRoot(const QJsonObject &root)
 {
     QList<MediaLibraryCategoryPtr> categories;
-    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_type"))) {
+    for (const QJsonObject &row : rowsOf(root, u"media_type"_s)) {
         auto category = std::make_shared<MediaLibraryCategory>();
-        category->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
-        category->setName(ValidObjects::stringForKey(row, QStringLiteral("name")));
-        category->setStatus(ValidObjects::stringForKey(row, QStringLiteral("status")));
+        category->setID(ValidObjects::intForKey(row, u"id"_s));
+        category->setName(ValidObjects::stringForKey(row, u"name"_s));
+        category->setStatus(ValidObjects::stringForKey(row, u"status"_s));
         categories.append(category);
     }
     return categories;
@@ -158,11 +159,11 @@ QList<MediaLibraryCategoryPtr> categoriesFromRoot(const QJsonObject &root)
 QList<CreditPtr> creditsFromRoot(const QJsonObject &root)
 {
     QList<CreditPtr> credits;
-    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_attribute_type"))) {
+    for (const QJsonObject &row : rowsOf(root, u"media_attribute_type"_s)) {
         auto credit = std::make_shared<Credit>();
-        credit->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
-        credit->setName(ValidObjects::stringForKey(row, QStringLiteral("attribute_name")));
-        credit->setStatus(ValidObjects::stringForKey(row, QStringLiteral("status")));
+        credit->setID(ValidObjects::intForKey(row, u"id"_s));
+        credit->setName(ValidObjects::stringForKey(row, u"attribute_name"_s));
+        credit->setStatus(ValidObjects::stringForKey(row, u"status"_s));
         credits.append(credit);
     }
     return credits;
@@ -171,9 +172,9 @@ QList<CreditPtr> creditsFromRoot(const QJsonObject &root)
 QStringList tagsFromRoot(const QJsonObject &root)
 {
     QStringList tags;
-    for (const QJsonObject &row : rowsOf(root, QStringLiteral("media_tags"))) {
+    for (const QJsonObject &row : rowsOf(root, u"media_tags"_s)) {
         // A row without a tag would show up as an empty, unusable entry in the tag editor.
-        const QString tag = ValidObjects::stringForKey(row, QStringLiteral("tag"));
+        const QString tag = ValidObjects::stringForKey(row, u"tag"_s);
         if (!tag.isEmpty())
             tags.append(tag);
     }
@@ -183,10 +184,10 @@ QStringList tagsFromRoot(const QJsonObject &root)
 QList<ProjectPtr> projectsFromRoot(const QJsonObject &root)
 {
     QList<ProjectPtr> projects;
-    for (const QJsonObject &row : rowsOf(root, QStringLiteral("project"))) {
+    for (const QJsonObject &row : rowsOf(root, u"project"_s)) {
         auto project = std::make_shared<Project>();
-        project->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
-        project->setName(ValidObjects::stringForKey(row, QStringLiteral("project_name")));
+        project->setID(ValidObjects::intForKey(row, u"id"_s));
+        project->setName(ValidObjects::stringForKey(row, u"project_name"_s));
         projects.append(project);
     }
     return projects;
@@ -194,7 +195,7 @@ QList<ProjectPtr> projectsFromRoot(const QJsonObject &root)
 
 qint32 parentIDFromValue(const QJsonObject &row)
 {
-    const QString key = QStringLiteral("parent");
+    const QString key = u"parent"_s;
     const QJsonValue parent = row.value(key);
     if (parent.isDouble() || parent.isBool() || ValidObjects::isValidNumber(parent))
         return ValidObjects::intForKey(row, key);
@@ -206,13 +207,13 @@ QList<FolderPtr> foldersFromRoot(const QJsonObject &root)
     QList<FolderPtr> folders;
     auto projectRoot = std::make_shared<Folder>();
     projectRoot->setID(kProjectRootFolderID);
-    projectRoot->setName(QStringLiteral("Project Root"));
+    projectRoot->setName(u"Project Root"_s);
     projectRoot->setParentID(-1);
     folders.append(projectRoot);
-    for (const QJsonObject &row : rowsOf(root, QStringLiteral("project_category"))) {
+    for (const QJsonObject &row : rowsOf(root, u"project_category"_s)) {
         auto folder = std::make_shared<Folder>();
-        folder->setID(ValidObjects::intForKey(row, QStringLiteral("id")));
-        folder->setName(ValidObjects::stringForKey(row, QStringLiteral("name")));
+        folder->setID(ValidObjects::intForKey(row, u"id"_s));
+        folder->setName(ValidObjects::stringForKey(row, u"name"_s));
         folder->setParentID(parentIDFromValue(row));
         folders.append(folder);
     }
@@ -221,9 +222,8 @@ QList<FolderPtr> foldersFromRoot(const QJsonObject &root)
 
 bool isManagedTagging(const QJsonObject &root)
 {
-    return ValidObjects::stringForKey(root, QStringLiteral("status")) == QLatin1String("success")
-           && ValidObjects::stringForKey(root, QStringLiteral("managed_tags"))
-                  == QLatin1String("true");
+    return ValidObjects::stringForKey(root, u"status"_s) == "success"_L1
+           && ValidObjects::stringForKey(root, u"managed_tags"_s) == "true"_L1;
 }
 
 QString refusalMessage(const QJsonObject &root, const QByteArray &answer)
@@ -235,7 +235,7 @@ QString refusalMessage(const QJsonObject &root, const QByteArray &answer)
     }
     const QString text = QString::fromUtf8(answer).simplified();
     if (!text.isEmpty())
-        return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
+        return text.size() > 200 ? text.left(200) + u"..."_s : text;
     return QCoreApplication::translate("ServerAnswers", "The server refused the file.");
 }
 

@@ -36,6 +36,8 @@
 #include <QSslError>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcServer, "pavlex.server")
 
 using RequestEncoding::FormFields;
@@ -264,16 +266,16 @@ ServerDelegate *ServerManagerHTTP::delegate() const
 
 void ServerManagerHTTP::setKBaseUrl(const QString &host)
 {
-    m_kBaseUrl = QStringLiteral("https://%1/api").arg(host);
-    m_kBaseUrlPavlex = QStringLiteral("%1/pavlex").arg(m_kBaseUrl);
-    m_kBaseUrlMain = QStringLiteral("%1/main").arg(m_kBaseUrl);
-    m_kBaseUrlLogin = QStringLiteral("%1/get_token/").arg(m_kBaseUrlPavlex);
-    m_kBaseUrlPermissions = QStringLiteral("%1/get_permissions").arg(m_kBaseUrlPavlex);
-    m_kBaseUrlCategories = QStringLiteral("%1/select_all/").arg(m_kBaseUrlMain);
-    m_kBaseUrlUploadProjectFile = QStringLiteral("%1/put_project_file/").arg(m_kBaseUrlPavlex);
-    m_kBaseUrlUploadMediaLibFile = QStringLiteral("%1/put_media_library/").arg(m_kBaseUrlPavlex);
-    m_kBaseUrlGetTaggingOption = QStringLiteral("%1/get_tagging_option/").arg(m_kBaseUrlPavlex);
-    m_kBaseUrlGetQuota = QStringLiteral("%1/get_quota/").arg(m_kBaseUrlPavlex);
+    m_kBaseUrl = u"https://%1/api"_s.arg(host);
+    m_kBaseUrlPavlex = u"%1/pavlex"_s.arg(m_kBaseUrl);
+    m_kBaseUrlMain = u"%1/main"_s.arg(m_kBaseUrl);
+    m_kBaseUrlLogin = u"%1/get_token/"_s.arg(m_kBaseUrlPavlex);
+    m_kBaseUrlPermissions = u"%1/get_permissions"_s.arg(m_kBaseUrlPavlex);
+    m_kBaseUrlCategories = u"%1/select_all/"_s.arg(m_kBaseUrlMain);
+    m_kBaseUrlUploadProjectFile = u"%1/put_project_file/"_s.arg(m_kBaseUrlPavlex);
+    m_kBaseUrlUploadMediaLibFile = u"%1/put_media_library/"_s.arg(m_kBaseUrlPavlex);
+    m_kBaseUrlGetTaggingOption = u"%1/get_tagging_option/"_s.arg(m_kBaseUrlPavlex);
+    m_kBaseUrlGetQuota = u"%1/get_quota/"_s.arg(m_kBaseUrlPavlex);
 }
 
 // ---- Requests ----------------------------------------------------------------------------
@@ -349,7 +351,7 @@ void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
         QStringList texts;
         for (const QSslError &error : errors)
             texts << error.errorString();
-        reply->setProperty(kSslErrorsProperty, texts.join(QLatin1String("; ")));
+        reply->setProperty(kSslErrorsProperty, texts.join("; "_L1));
         reply->setProperty(kSslIssuerOnlyProperty, CaTrust::onlyAboutTheIssuer(errors));
     });
     // An inactivity time-out rather than a limit on the whole transfer: a large upload over
@@ -432,8 +434,7 @@ void ServerManagerHTTP::startJsonRequest(const Request &request,
 
 FormFields ServerManagerHTTP::authorisedForm() const
 {
-    return {{QStringLiteral("auth_token"), m_authToken},
-            {QStringLiteral("output_format"), QStringLiteral("json")}};
+    return {{u"auth_token"_s, m_authToken}, {u"output_format"_s, u"json"_s}};
 }
 
 void ServerManagerHTTP::postForm(const QString &url,
@@ -457,11 +458,11 @@ void ServerManagerHTTP::postListing(const QString &section,
                                     qint32 askedFor)
 {
     FormFields fields = authorisedForm();
-    fields.append({QStringLiteral("section"), section});
+    fields.append({u"section"_s, section});
     if (!where.isEmpty())
-        fields.append({QStringLiteral("where"), where});
+        fields.append({u"where"_s, where});
     if (!orderBy.isEmpty())
-        fields.append({QStringLiteral("order_by"), orderBy});
+        fields.append({u"order_by"_s, orderBy});
     postForm(m_kBaseUrlCategories, fields, success, failure, askedFor);
 }
 
@@ -469,9 +470,9 @@ void ServerManagerHTTP::postListing(const QString &section,
 
 void ServerManagerHTTP::loginWithUsername(const QString &username, const QString &password)
 {
-    const FormFields fields{{QStringLiteral("connect_un"), username},
-                            {QStringLiteral("connect_pw"), password},
-                            {QStringLiteral("output_format"), QStringLiteral("json")}};
+    const FormFields fields{{u"connect_un"_s, username},
+                            {u"connect_pw"_s, password},
+                            {u"output_format"_s, u"json"_s}};
     postForm(m_kBaseUrlLogin,
              fields,
              &ServerManagerHTTP::didFinishLoggingInWithResult,
@@ -481,7 +482,7 @@ void ServerManagerHTTP::loginWithUsername(const QString &username, const QString
 void ServerManagerHTTP::didFinishLoggingInWithResult(const QJsonValue &answer)
 {
     const QJsonObject root = ServerAnswers::rootOf(answer);
-    m_authToken = ValidObjects::stringForKey(root, QStringLiteral("api_token"));
+    m_authToken = ValidObjects::stringForKey(root, u"api_token"_s);
     if (!m_delegate)
         return;
     if (!m_authToken.isEmpty()) {
@@ -491,8 +492,8 @@ void ServerManagerHTTP::didFinishLoggingInWithResult(const QJsonValue &answer)
     // A refusal says why. A token that is there but not text is no token, whatever words
     // come with it; an answer without one and without words still gets a reason, rather
     // than "Sign-in failed: " and nothing.
-    const QJsonValue token = root.value(QStringLiteral("api_token"));
-    QString message = ValidObjects::stringForKey(root, QStringLiteral("message"));
+    const QJsonValue token = root.value(u"api_token"_s);
+    QString message = ValidObjects::stringForKey(root, u"message"_s);
     if (!token.isUndefined() && !token.isNull() && !token.isString())
         message = QCoreApplication::translate("ServerManagerHTTP",
                                               "The server's sign-in answer holds a token that is "
@@ -518,7 +519,7 @@ void ServerManagerHTTP::didFailLoggingInWithError(const QString &error)
 void ServerManagerHTTP::loadPermissionsWithUserId(qint32 userId)
 {
     FormFields fields = authorisedForm();
-    fields.append({QStringLiteral("user_id"), QString::number(userId)});
+    fields.append({u"user_id"_s, QString::number(userId)});
     postForm(m_kBaseUrlPermissions,
              fields,
              &ServerManagerHTTP::didFinishLoadingPermissions,
@@ -542,7 +543,7 @@ void ServerManagerHTTP::didFailLoadingPermissions(const QString &error)
 
 void ServerManagerHTTP::loadMediaLibraryCategories()
 {
-    postListing(QStringLiteral("media_type"),
+    postListing(u"media_type"_s,
                 QString(),
                 QString(),
                 &ServerManagerHTTP::didFinishLoadingMediaLibraryCategories,
@@ -566,9 +567,9 @@ void ServerManagerHTTP::didFailLoadingMediaLibraryCategories(const QString &erro
 
 void ServerManagerHTTP::loadCreditsForCategory(const MediaLibraryCategoryPtr &category)
 {
-    postListing(QStringLiteral("media_attribute_type"),
-                QStringLiteral("media_type_idEQ%1").arg(category ? category->ID() : 0),
-                QStringLiteral("sort_order"),
+    postListing(u"media_attribute_type"_s,
+                u"media_type_idEQ%1"_s.arg(category ? category->ID() : 0),
+                u"sort_order"_s,
                 &ServerManagerHTTP::didFinishLoadingCreditsForCategory,
                 &ServerManagerHTTP::didFailLoadingCreditsForCategory,
                 category ? category->ID() : 0);
@@ -592,9 +593,9 @@ void ServerManagerHTTP::didFailLoadingCreditsForCategory(const QString &error)
 
 void ServerManagerHTTP::loadTagsForCategory(const MediaLibraryCategoryPtr &category)
 {
-    postListing(QStringLiteral("media_tags"),
-                QStringLiteral("category_idEQ%1").arg(category ? category->ID() : 0),
-                QStringLiteral("tag"),
+    postListing(u"media_tags"_s,
+                u"category_idEQ%1"_s.arg(category ? category->ID() : 0),
+                u"tag"_s,
                 &ServerManagerHTTP::didFinishLoadingTagsForCategory,
                 &ServerManagerHTTP::didFailLoadingTagsForCategory,
                 category ? category->ID() : 0);
@@ -618,7 +619,7 @@ void ServerManagerHTTP::didFailLoadingTagsForCategory(const QString &error)
 
 void ServerManagerHTTP::loadProjectList()
 {
-    postListing(QStringLiteral("project"),
+    postListing(u"project"_s,
                 QString(),
                 QString(),
                 &ServerManagerHTTP::didFinishLoadingProjectList,
@@ -642,9 +643,9 @@ void ServerManagerHTTP::didFailLoadingProjectList(const QString &error)
 
 void ServerManagerHTTP::loadFoldersForProject(const ProjectPtr &project)
 {
-    postListing(QStringLiteral("project_category"),
-                QStringLiteral("project_idEQ%1").arg(project ? project->ID() : 0),
-                QStringLiteral("sort_order"),
+    postListing(u"project_category"_s,
+                u"project_idEQ%1"_s.arg(project ? project->ID() : 0),
+                u"sort_order"_s,
                 &ServerManagerHTTP::didFinishLoadingFoldersForProject,
                 &ServerManagerHTTP::didFailLoadingFoldersForProject,
                 project ? project->ID() : 0);
@@ -712,7 +713,7 @@ void ServerManagerHTTP::didFinishLoadingQuotaInfo(const QJsonValue &answer)
     PAVLEX_LOG("didFinishLoadingQuotaInfo");
     // Without an object for root there are no figures: read as zeros they would say
     // "0 bytes of 0 bytes".
-    if (!answer.toObject().value(QStringLiteral("root")).isObject()) {
+    if (!answer.toObject().value(u"root"_s).isObject()) {
         didFailLoadingQuotaInfo(QCoreApplication::translate(
             "ServerManagerHTTP", "The server's answer to the quota request could not be read."));
         return;
@@ -976,7 +977,7 @@ bool ServerManagerHTTP::retryLater(const std::shared_ptr<UploadBatch> &batch,
         batch->retriesMade = 0;
     }
     const QString what = result.outcome == UploadTransport::Result::Outcome::Answered
-                             ? QStringLiteral("HTTP %1").arg(result.status)
+                             ? u"HTTP %1"_s.arg(result.status)
                              : result.errorString;
     if (!verdict.transient || batch->retriesMade >= batch->retryAttempts) {
         if (verdict.transient && batch->retryAttempts > 0)
@@ -1020,7 +1021,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                file->url().fileName(),
                QString::fromUtf8(answer));
     const QJsonObject root = ServerAnswers::rootOfText(answer);
-    if (ValidObjects::stringForKey(root, QStringLiteral("status")) == QLatin1String("success")) {
+    if (ValidObjects::stringForKey(root, u"status"_s) == "success"_L1) {
         const VideoDetailPtr detail = file->videoDetail();
         if (file->isVideo() && detail && !detail->doNotEncode()) {
             // Only the encoded copy goes, never the user's own file, even if the two paths
@@ -1031,7 +1032,7 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
                 && QFileInfo(encoded).canonicalFilePath() != QFileInfo(original).canonicalFilePath())
                 QFile::remove(encoded);
         }
-        const QJsonValue session = root.value(QStringLiteral("session"));
+        const QJsonValue session = root.value(u"session"_s);
         if (!session.isNull() && !session.isUndefined()) {
             // A number would be lost by a plain string read; its decimal text is the id.
             const QString id = session.isDouble() ? QString::number(session.toInteger())
@@ -1044,8 +1045,8 @@ void ServerManagerHTTP::uploadAnswered(const std::shared_ptr<UploadBatch> &batch
             m_delegate->didFinishUploadingFileInBatch(batch->id, file, true);
         return;
     }
-    const QJsonValue message = root.value(QStringLiteral("message"));
-    if (message.isString() && message.toString() == QLatin1String("Storage Quota Exceeded")) {
+    const QJsonValue message = root.value(u"message"_s);
+    if (message.isString() && message.toString() == "Storage Quota Exceeded"_L1) {
         // Marked first, so that the cancellation of the rest of the batch is only logged.
         const bool alreadyReported = batch->error;
         batch->error = true;

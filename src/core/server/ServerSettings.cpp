@@ -8,13 +8,15 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace ServerSettings {
 
 namespace {
 
 QSettings settings()
 {
-    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+    return QSettings(u"Orrindale"_s, u"Pavlex"_s);
 }
 
 // Set once by a command-line option before any upload starts; read on the main thread.
@@ -22,79 +24,79 @@ std::atomic<qint64> processUploadSpeedLimit{-1};
 
 QString defaultWebsiteAddress()
 {
-    return QStringLiteral("https://www.orrindale.com");
+    return u"https://www.orrindale.com"_s;
 }
 
 } // namespace
 
 QString trustedCAFile()
 {
-    return settings().value(QLatin1String(kTrustedCAFileKey)).toString();
+    return settings().value(QLatin1StringView(kTrustedCAFileKey)).toString();
 }
 
 void setTrustedCAFile(const QString &path)
 {
     QSettings s = settings();
     if (path.isEmpty())
-        s.remove(QLatin1String(kTrustedCAFileKey));
+        s.remove(QLatin1StringView(kTrustedCAFileKey));
     else
-        s.setValue(QLatin1String(kTrustedCAFileKey), path);
+        s.setValue(QLatin1StringView(kTrustedCAFileKey), path);
     s.sync();
 }
 
 int requestTimeoutSeconds()
 {
     bool ok = false;
-    const int seconds = settings().value(QLatin1String(kRequestTimeoutKey)).toInt(&ok);
+    const int seconds = settings().value(QLatin1StringView(kRequestTimeoutKey)).toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultRequestTimeoutSeconds;
 }
 
 void setRequestTimeoutSeconds(int seconds)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kRequestTimeoutKey), seconds);
+    s.setValue(QLatin1StringView(kRequestTimeoutKey), seconds);
     s.sync();
 }
 
 int retryAttempts()
 {
     bool ok = false;
-    const int attempts = settings().value(QLatin1String(kRetryAttemptsKey)).toInt(&ok);
+    const int attempts = settings().value(QLatin1StringView(kRetryAttemptsKey)).toInt(&ok);
     return ok ? std::clamp(attempts, 0, kMaximumRetryAttempts) : kDefaultRetryAttempts;
 }
 
 void setRetryAttempts(int attempts)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kRetryAttemptsKey), std::clamp(attempts, 0, kMaximumRetryAttempts));
+    s.setValue(QLatin1StringView(kRetryAttemptsKey), std::clamp(attempts, 0, kMaximumRetryAttempts));
     s.sync();
 }
 
 void setNetworkWaitLimitSeconds(int seconds)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kNetworkWaitLimitKey), std::max(seconds, 0));
+    s.setValue(QLatin1StringView(kNetworkWaitLimitKey), std::max(seconds, 0));
     s.sync();
 }
 
 int networkWaitLimitSeconds()
 {
     bool ok = false;
-    const int seconds = settings().value(QLatin1String(kNetworkWaitLimitKey)).toInt(&ok);
+    const int seconds = settings().value(QLatin1StringView(kNetworkWaitLimitKey)).toInt(&ok);
     return ok ? std::max(seconds, 0) : kDefaultNetworkWaitLimitSeconds;
 }
 
 int requestDeadlineSeconds()
 {
     bool ok = false;
-    const int seconds = settings().value(QLatin1String(kRequestDeadlineKey)).toInt(&ok);
+    const int seconds = settings().value(QLatin1StringView(kRequestDeadlineKey)).toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultRequestDeadlineSeconds;
 }
 
 void setRequestDeadlineSeconds(int seconds)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kRequestDeadlineKey), seconds);
+    s.setValue(QLatin1StringView(kRequestDeadlineKey), seconds);
     s.sync();
 }
 
@@ -110,27 +112,27 @@ int uploadDeadlineSeconds(qint64 bodyBytes, int inactivitySeconds, qint64 sendCa
 
 bool limitUploadSpeed()
 {
-    return settings().value(QLatin1String(kLimitUploadSpeedKey), false).toBool();
+    return settings().value(QLatin1StringView(kLimitUploadSpeedKey), false).toBool();
 }
 
 void setLimitUploadSpeed(bool limit)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kLimitUploadSpeedKey), limit);
+    s.setValue(QLatin1StringView(kLimitUploadSpeedKey), limit);
     s.sync();
 }
 
 double uploadSpeedLimit()
 {
     bool ok = false;
-    const double limit = settings().value(QLatin1String(kUploadSpeedLimitKey)).toDouble(&ok);
+    const double limit = settings().value(QLatin1StringView(kUploadSpeedLimitKey)).toDouble(&ok);
     return ok && std::isfinite(limit) && limit > 0.0 ? limit : kDefaultUploadSpeedLimit;
 }
 
 void setUploadSpeedLimit(double megabytesPerSecond)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kUploadSpeedLimitKey), megabytesPerSecond);
+    s.setValue(QLatin1StringView(kUploadSpeedLimitKey), megabytesPerSecond);
     s.sync();
 }
 
@@ -151,14 +153,14 @@ void setUploadSpeedLimitForThisProcess(qint64 bytesPerSecond)
 
 QString websiteAddress()
 {
-    const QString address = settings().value(QLatin1String(kWebsiteAddressKey)).toString();
+    const QString address = settings().value(QLatin1StringView(kWebsiteAddressKey)).toString();
     return address.isEmpty() ? defaultWebsiteAddress() : address;
 }
 
 void setWebsiteAddress(const QString &address)
 {
     QSettings s = settings();
-    s.setValue(QLatin1String(kWebsiteAddressKey), address);
+    s.setValue(QLatin1StringView(kWebsiteAddressKey), address);
     s.sync();
 }
 
@@ -167,21 +169,21 @@ QString versionDocumentUrl()
     QString address = websiteAddress();
     while (address.endsWith(u'/'))
         address.chop(1);
-    return address + QLatin1String("/downloads/norv/version.json");
+    return address + "/downloads/norv/version.json"_L1;
 }
 
 QString hostFromTypedServer(const QString &text, QString *host)
 {
     // "http://" asks for something the client will never do; taken as a host name it would
     // only end in "Host http not found".
-    if (text.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    if (text.trimmed().startsWith("http://"_L1, Qt::CaseInsensitive))
         return QCoreApplication::translate("ServerSettings",
                                            "the Pavlex client speaks HTTPS only; give the host "
                                            "name (or https://HOST)");
     QString rest = text;
-    if (rest.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (rest.trimmed().startsWith("https://"_L1, Qt::CaseInsensitive))
         rest = rest.trimmed().mid(8);
-    while (rest.endsWith(QLatin1Char('/')))
+    while (rest.endsWith(u'/'))
         rest.chop(1);
     if (host)
         *host = rest;

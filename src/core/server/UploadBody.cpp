@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 struct UploadBody::Segment
 {
     QByteArray bytes; // framing and text parts
@@ -145,7 +147,7 @@ void UploadBody::failAsReplaced(const QString &path)
     // Nothing of the body is sent: its first read fails.
     m_failed = true;
     m_fileChanged = true;
-    m_errorString = QFileInfo(path).fileName() + QLatin1Char(' ')
+    m_errorString = QFileInfo(path).fileName() + u' '
                     + QCoreApplication::translate("UploadBody", "was replaced since it was added");
 }
 
@@ -154,8 +156,7 @@ void UploadBody::fail(const Segment &segment, bool changed, const QString &reaso
     m_failed = true;
     m_fileChanged = changed;
     const QString name = QFileInfo(segment.path).fileName();
-    m_errorString = changed ? QString(name + QLatin1Char(' ') + reason)
-                            : QString(name + QLatin1String(": ") + reason);
+    m_errorString = changed ? QString(name + u' ' + reason) : QString(name + ": "_L1 + reason);
 }
 
 qint64 UploadBody::read(char *data, qint64 maxSize)

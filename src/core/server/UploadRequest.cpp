@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace UploadRequest {
 
 namespace {
@@ -30,13 +32,13 @@ QList<CreditPtr> creditsOf(const QVariant &value)
 
 void appendTags(FormFields &fields, const QVariantMap &parameters)
 {
-    const QVariant tags = parameters.value(QStringLiteral("tags"));
+    const QVariant tags = parameters.value(u"tags"_s);
     if (tags.metaType().id() != QMetaType::QStringList
         && tags.metaType().id() != QMetaType::QVariantList)
         return;
     const QStringList list = tags.toStringList();
     for (const QString &tag : list)
-        fields.append({QStringLiteral("tags[]"), tag});
+        fields.append({u"tags[]"_s, tag});
 }
 
 void appendNonEmptyString(FormFields &fields,
@@ -69,37 +71,32 @@ Part filePart(const QString &name, const QUrl &url)
 FormFields mediaLibraryFields(const QVariantMap &parameters, const QString &authToken)
 {
     FormFields fields;
-    fields.append({QStringLiteral("auth_token"), authToken});
-    const QVariant category = parameters.value(QStringLiteral("category"));
+    fields.append({u"auth_token"_s, authToken});
+    const QVariant category = parameters.value(u"category"_s);
     if (isPresent(category))
-        fields.append({QStringLiteral("media_type_id"), QString::number(category.toInt())});
-    fields.append({QStringLiteral("output_format"), QStringLiteral("json")});
-    const QList<CreditPtr> credits = creditsOf(parameters.value(QStringLiteral("credits")));
+        fields.append({u"media_type_id"_s, QString::number(category.toInt())});
+    fields.append({u"output_format"_s, u"json"_s});
+    const QList<CreditPtr> credits = creditsOf(parameters.value(u"credits"_s));
     for (const CreditPtr &credit : credits) {
         if (credit && !credit->stringValue().isEmpty()) {
-            fields.append({QStringLiteral("credits_%1").arg(credit->ID()), credit->stringValue()});
+            fields.append({u"credits_%1"_s.arg(credit->ID()), credit->stringValue()});
         }
     }
     appendTags(fields, parameters);
-    appendNonEmptyString(fields, QStringLiteral("username"), parameters, QStringLiteral("username"));
+    appendNonEmptyString(fields, u"username"_s, parameters, u"username"_s);
     return fields;
 }
 
 FormFields projectFields(const QVariantMap &parameters, const QString &authToken)
 {
     FormFields fields;
-    fields.append({QStringLiteral("auth_token"), authToken});
-    fields.append({QStringLiteral("project_id"),
-                   QString::number(parameters.value(QStringLiteral("project")).toInt())});
-    fields.append({QStringLiteral("folder_id"),
-                   QString::number(parameters.value(QStringLiteral("folder")).toInt())});
-    fields.append({QStringLiteral("output_format"), QStringLiteral("json")});
-    appendNonEmptyString(fields,
-                         QStringLiteral("description"),
-                         parameters,
-                         QStringLiteral("description"));
+    fields.append({u"auth_token"_s, authToken});
+    fields.append({u"project_id"_s, QString::number(parameters.value(u"project"_s).toInt())});
+    fields.append({u"folder_id"_s, QString::number(parameters.value(u"folder"_s).toInt())});
+    fields.append({u"output_format"_s, u"json"_s});
+    appendNonEmptyString(fields, u"description"_s, parameters, u"description"_s);
     appendTags(fields, parameters);
-    appendNonEmptyString(fields, QStringLiteral("username"), parameters, QStringLiteral("username"));
+    appendNonEmptyString(fields, u"username"_s, parameters, u"username"_s);
     return fields;
 }
 
@@ -124,13 +121,13 @@ QList<Part> partsForFile(const FilePtr &file,
         PAVLEX_LOG("Preserve original - media_file_alt: {} | media_file: {}",
                    detail->encodedVideoUrl().toString(),
                    file->url().toString());
-        fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+        fileParts.append(filePart(u"media_file"_s, file->url()));
         fileParts.last().identity = file->identity();
-        fileParts.append(filePart(QStringLiteral("media_file_alt"), detail->encodedVideoUrl()));
+        fileParts.append(filePart(u"media_file_alt"_s, detail->encodedVideoUrl()));
     } else if (hasEncodedCopy) {
-        fileParts.append(filePart(QStringLiteral("media_file"), detail->encodedVideoUrl()));
+        fileParts.append(filePart(u"media_file"_s, detail->encodedVideoUrl()));
     } else {
-        fileParts.append(filePart(QStringLiteral("media_file"), file->url()));
+        fileParts.append(filePart(u"media_file"_s, file->url()));
         fileParts.last().identity = file->identity();
     }
     for (const Part &part : std::as_const(fileParts)) {
@@ -140,11 +137,11 @@ QList<Part> partsForFile(const FilePtr &file,
 
     if (!file->relativePath().isEmpty()) {
         PAVLEX_LOG("File relative path: {}", file->relativePath());
-        parts.append(Part{QStringLiteral("rel_path"), file->relativePath(), {}, {}, {}});
+        parts.append(Part{u"rel_path"_s, file->relativePath(), {}, {}, {}});
     }
     if (!restoreSession.isEmpty()) {
         PAVLEX_LOG("Using session ID {}", restoreSession);
-        parts.append(Part{QStringLiteral("restore_session"), restoreSession, {}, {}, {}});
+        parts.append(Part{u"restore_session"_s, restoreSession, {}, {}, {}});
     }
     return parts;
 }

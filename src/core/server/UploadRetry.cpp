@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace UploadRetry {
 
 Verdict classify(const UploadTransport::Result &result, const QDateTime &now)
@@ -57,10 +59,9 @@ std::optional<milliseconds> parseRetryAfter(const QByteArray &value, const QDate
                                       kMaximumDelay);
     }
     // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT".
-    const QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text).replace(QLatin1String(
-                                                                                         " GMT"),
+    const QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text).replace(" GMT"_L1,
                                                                                      QString()),
-                                                   QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+                                                   u"ddd, dd MMM yyyy HH:mm:ss"_s);
     if (!when.isValid())
         return std::nullopt;
     QDateTime utc = when;

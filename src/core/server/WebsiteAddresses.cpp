@@ -4,19 +4,21 @@
 
 #include <QSettings>
 
+using namespace Qt::StringLiterals;
+
 namespace WebsiteAddresses {
 
 namespace {
 
 QSettings settings()
 {
-    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+    return QSettings(u"Orrindale"_s, u"Pavlex"_s);
 }
 
 // The stored address, or the path on the website when none is stored.
 QUrl addressOrDefault(const char *key, QLatin1StringView defaultPath)
 {
-    const QString stored = settings().value(QLatin1String(key)).toString().trimmed();
+    const QString stored = settings().value(QLatin1StringView(key)).toString().trimmed();
     if (!stored.isEmpty())
         return QUrl::fromUserInput(stored);
     QString website = ServerSettings::websiteAddress();
@@ -29,9 +31,9 @@ void store(const char *key, const QString &address)
 {
     QSettings s = settings();
     if (address.isEmpty())
-        s.remove(QLatin1String(key));
+        s.remove(QLatin1StringView(key));
     else
-        s.setValue(QLatin1String(key), address);
+        s.setValue(QLatin1StringView(key), address);
     s.sync();
 }
 
@@ -39,7 +41,7 @@ void store(const char *key, const QString &address)
 
 QUrl helpArticleUrl()
 {
-    return addressOrDefault(kHelpArticleAddressKey, QLatin1StringView("/support/norv/help"));
+    return addressOrDefault(kHelpArticleAddressKey, "/support/norv/help"_L1);
 }
 
 void setHelpArticleAddress(const QString &address)
@@ -50,18 +52,18 @@ void setHelpArticleAddress(const QString &address)
 QUrl downloadPageUrl()
 {
 #if defined(Q_OS_MACOS)
-    return addressOrDefault(kDownloadPageAddressKey, QLatin1StringView("/download/norv/mac"));
+    return addressOrDefault(kDownloadPageAddressKey, "/download/norv/mac"_L1);
 #else
-    return addressOrDefault(kDownloadPageAddressKey, QLatin1StringView("/download/norv/linux"));
+    return addressOrDefault(kDownloadPageAddressKey, "/download/norv/linux"_L1);
 #endif
 }
 
 QString platformVersionKey()
 {
 #if defined(Q_OS_MACOS)
-    return QStringLiteral("version_mac");
+    return u"version_mac"_s;
 #else
-    return QStringLiteral("version_linux");
+    return u"version_linux"_s;
 #endif
 }
 

@@ -38,5 +38,5 @@ QString ByteCountFormatter::stringFromByteCount(quint64 bytes) const
         if (number.endsWith(point))
             number.chop(point.size());
     }
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    return number + u' ' + QLatin1StringView(units[unit]);
 }

@@ -384,7 +384,7 @@ void DataManager::didFinishLoggingInWithResult(const ServerResult<QJsonObject> &
 
 QString DataManager::accountKey(const UserPtr &user)
 {
-    return user ? user->pavlexUrl() + QLatin1Char('\n') + user->username() : QString();
+    return user ? user->pavlexUrl() + u'\n' + user->username() : QString();
 }
 
 void DataManager::forgetAnotherAccountsCatalogue(const QString &before)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+using namespace Qt::StringLiterals;
+
 // Keeps the computer from idle sleep for as long as it lives: the assertion is taken when
 // the guard is made and released when it goes, on every path (end, failure, cancel,
 // destruction of the run that holds it). Logs "disable sleep" and "enable sleep".
@@ -14,7 +16,7 @@ class IdleSleepGuard final
 
 public:
     // why: the activity that logind lists for the lock ("Upload", "Encode").
-    explicit IdleSleepGuard(const QString &why = QStringLiteral("Upload"));
+    explicit IdleSleepGuard(const QString &why = u"Upload"_s);
     ~IdleSleepGuard();
 
     PowerAssertion::AssertionID assertionID() const { return m_id; }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class ErrorResponse;
 using ErrorResponsePtr = std::shared_ptr<ErrorResponse>;
 
@@ -18,7 +20,7 @@ public:
     static JobResult success() { return {}; }
     static JobResult failure(const ErrorResponsePtr &error);
     static JobResult failure(const QString &message);
-    static JobResult stopped(const QString &message = QStringLiteral("Stopped"));
+    static JobResult stopped(const QString &message = u"Stopped"_s);
     static JobResult stopped(const ErrorResponsePtr &error);
 
     bool isSuccess() const { return !m_error; }

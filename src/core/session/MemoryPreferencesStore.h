@@ -2,6 +2,8 @@
 
 #include "session/PreferencesStore.h"
 
+using namespace Qt::StringLiterals;
+
 // Preferences held in memory only: they start as the application's defaults, or as a copy of
 // another store's values, and every change stays within the process.
 class MemoryPreferencesStore final : public PreferencesStore
@@ -32,10 +34,10 @@ public:
     void setShowsRunDetails(bool value) override { m_showsRunDetails = value; }
 
 private:
-    QString m_lastPrefsPane = QStringLiteral("prefsVideoTab");
+    QString m_lastPrefsPane = u"prefsVideoTab"_s;
     bool m_shouldUseV2 = false;
     bool m_audioMP3 = false;
-    QString m_selectedProfile = QStringLiteral("Pavlex Recommended");
+    QString m_selectedProfile = u"Pavlex Recommended"_s;
     bool m_alwaysPreserveOriginal = false;
     bool m_showsRunDetails = false;
 };

@@ -264,7 +264,7 @@ bool RunJournal::isRunning() const
     // A run folder's lock is held for exactly as long as its owner lives; a folder made
     // some other way has only the process id to go by.
     if (!workFolder.isEmpty()
-        && QFileInfo::exists(workFolder + u'/' + QLatin1String(RunFolder::kMarkerName)))
+        && QFileInfo::exists(workFolder + u'/' + QLatin1StringView(RunFolder::kMarkerName)))
         return RunFolder::isInUse(workFolder);
     return processRuns(pid);
 }

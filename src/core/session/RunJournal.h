@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 // The record of one run, kept in the state folder while the run has files left to do, so
 // that a run cut off by a crash, a kill, a power cut, a quit or sleep can be resumed at the
 // next start: where the files go, each file with the choices made for it and what became of
@@ -42,7 +44,7 @@ public:
         int widthToEncode = 0;
         bool doNotEncode = false;
         bool preserveOriginal = false;
-        QString state = QStringLiteral("waiting"); // RunModel::stateKey()
+        QString state = u"waiting"_s; // RunModel::stateKey()
         std::optional<EncodedCopy> encoded;
 
         // Confirmed by the server, moved into the output folder, or nothing to do: a resume

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int wholePercent(double part, double whole)
@@ -169,25 +171,25 @@ QString RunModel::stateKey(State state)
 {
     switch (state) {
     case State::Waiting:
-        return QStringLiteral("waiting");
+        return u"waiting"_s;
     case State::Encoding:
-        return QStringLiteral("encoding");
+        return u"encoding"_s;
     case State::Encoded:
-        return QStringLiteral("encoded");
+        return u"encoded"_s;
     case State::Uploading:
-        return QStringLiteral("uploading");
+        return u"uploading"_s;
     case State::Uploaded:
-        return QStringLiteral("uploaded");
+        return u"uploaded"_s;
     case State::Saved:
-        return QStringLiteral("saved");
+        return u"saved"_s;
     case State::Skipped:
-        return QStringLiteral("skipped");
+        return u"skipped"_s;
     case State::Failed:
-        return QStringLiteral("failed");
+        return u"failed"_s;
     case State::NotAttempted:
-        return QStringLiteral("notAttempted");
+        return u"notAttempted"_s;
     case State::Cancelled:
-        return QStringLiteral("cancelled");
+        return u"cancelled"_s;
     }
     return {};
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 class File;
 class ServerInterface;
 using FilePtr = std::shared_ptr<File>;
@@ -39,7 +41,7 @@ public:
     void batchEnded(const ErrorResponsePtr &result, bool success);
     // The batch is given up without waiting for the client (its run was replaced): it ends
     // now as stopped, and whatever the client still reports for it is dropped by identity.
-    void abandon() { emitResult(JobResult::stopped(QStringLiteral("Abandoned"))); }
+    void abandon() { emitResult(JobResult::stopped(u"Abandoned"_s)); }
 
 protected:
     void doStart() override;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcKeychain, "pavlex.keychain")
 
 namespace {
@@ -67,14 +69,11 @@ constexpr int kAliveAnswerMilliseconds = 5000;
 // prompting the user answers at once, and calls `done` with whether it answered.
 void askWhetherServiceAnswers(QObject *context, std::function<void(bool answers)> done)
 {
-    QDBusMessage question = QDBusMessage::createMethodCall(QStringLiteral(
-                                                               "org.freedesktop.secrets"),
-                                                           QStringLiteral(
-                                                               "/org/freedesktop/secrets"),
-                                                           QStringLiteral(
-                                                               "org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
-    question << QStringLiteral("org.freedesktop.Secret.Service") << QStringLiteral("Collections");
+    QDBusMessage question = QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s,
+                                                           u"/org/freedesktop/secrets"_s,
+                                                           u"org.freedesktop.DBus.Properties"_s,
+                                                           u"Get"_s);
+    question << u"org.freedesktop.Secret.Service"_s << u"Collections"_s;
     const QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(question,
                                                                           kAliveAnswerMilliseconds);
     auto *watcher = new QDBusPendingCallWatcher(call, context);
@@ -97,7 +96,7 @@ void runJob(QKeychain::Job *job,
         delete job;
         finished(false,
                  makeError(QKeychain::OtherError,
-                           QStringLiteral("the secret service is only used from the main thread")));
+                           u"the secret service is only used from the main thread"_s));
         return;
     }
     if (serviceUnresponsive) {
@@ -105,8 +104,7 @@ void runJob(QKeychain::Job *job,
         later(context, [finished] {
             finished(false,
                      makeError(QKeychain::OtherError,
-                               QStringLiteral(
-                                   "the secret service did not answer earlier in this run")));
+                               u"the secret service did not answer earlier in this run"_s));
         });
         return;
     }
@@ -136,8 +134,8 @@ void runJob(QKeychain::Job *job,
             return;
         finished(false,
                  makeError(QKeychain::OtherError,
-                           QStringLiteral("the secret service did not answer within %1 ms")
-                               .arg(timeoutMilliseconds.load())));
+                           u"the secret service did not answer within %1 ms"_s.arg(
+                               timeoutMilliseconds.load())));
     };
     // A slow answer is not yet a hung service: creating a first keyring or unlocking one
     // prompts the user, and a prompt takes as long as the user takes. The service still
@@ -173,7 +171,7 @@ void BCCKeychain::getPasswordDataForUsername(const QString &username,
         later(context, [done] {
             done(std::nullopt,
                  makeError(BCCKeychainError::kMissingArgumentCode,
-                           QStringLiteral("missing account or service name")));
+                           u"missing account or service name"_s));
         });
         return;
     }
@@ -254,7 +252,7 @@ void BCCKeychain::storeUsername(const QString &username,
         later(context, [done] {
             done(false,
                  makeError(BCCKeychainError::kMissingArgumentCode,
-                           QStringLiteral("missing account, service name or secret")));
+                           u"missing account, service name or secret"_s));
         });
         return;
     }
@@ -293,9 +291,7 @@ void BCCKeychain::storeUsername(const QString &username,
 {
     if (passwordString.isNull()) {
         later(context, [done] {
-            done(false,
-                 makeError(BCCKeychainError::kMissingArgumentCode,
-                           QStringLiteral("missing secret")));
+            done(false, makeError(BCCKeychainError::kMissingArgumentCode, u"missing secret"_s));
         });
         return;
     }

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 KeychainManager &KeychainManager::sharedInstance()
 {
     static KeychainManager instance;
@@ -48,10 +50,10 @@ UserPtr KeychainManager::userFromText(const QString &text)
     // Text that is not a JSON object reads as an empty object: every field stays empty.
     const QJsonObject info = QJsonDocument::fromJson(text.toUtf8()).object();
     auto user = std::make_shared<User>();
-    user->setUsername(ValidObjects::stringForKey(info, QStringLiteral("username")));
-    user->setID(ValidObjects::intForKey(info, QStringLiteral("userID")));
-    user->setPavlexUrl(ValidObjects::stringForKey(info, QStringLiteral("pavlexUrl")));
-    user->setApiToken(ValidObjects::stringForKey(info, QStringLiteral("apiToken")));
+    user->setUsername(ValidObjects::stringForKey(info, u"username"_s));
+    user->setID(ValidObjects::intForKey(info, u"userID"_s));
+    user->setPavlexUrl(ValidObjects::stringForKey(info, u"pavlexUrl"_s));
+    user->setApiToken(ValidObjects::stringForKey(info, u"apiToken"_s));
     return user;
 }
 
@@ -62,10 +64,10 @@ void KeychainManager::rememberedUser(QObject *context, UserHandler done)
 
 QByteArray KeychainManager::userInfoText(const User &user)
 {
-    const QJsonObject info{{QStringLiteral("userID"), user.ID()},
-                           {QStringLiteral("pavlexUrl"), user.pavlexUrl()},
-                           {QStringLiteral("username"), user.username()},
-                           {QStringLiteral("apiToken"), user.apiToken()}};
+    const QJsonObject info{{u"userID"_s, user.ID()},
+                           {u"pavlexUrl"_s, user.pavlexUrl()},
+                           {u"username"_s, user.username()},
+                           {u"apiToken"_s, user.apiToken()}};
     return QJsonDocument(info).toJson(QJsonDocument::Compact);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 Q_LOGGING_CATEGORY(lcPreferences, "pavlex.preferences")
 
 UserDefaultsManager &UserDefaultsManager::sharedInstance()
@@ -28,10 +30,10 @@ UserDefaultsManager::~UserDefaultsManager() = default;
 
 QVariantMap UserDefaultsManager::registeredDefaults()
 {
-    return {{kLastPrefsPaneKey, QStringLiteral("prefsVideoTab")},
+    return {{kLastPrefsPaneKey, u"prefsVideoTab"_s},
             {kShouldUseV2Key, false},
             {kAudioMP3Key, false},
-            {kSelectedProfileKey, QStringLiteral("Pavlex Recommended")},
+            {kSelectedProfileKey, u"Pavlex Recommended"_s},
             {kAlwaysPreserveOriginalKey, false},
             {kShowsRunDetailsKey, false},
             {kRetryAttemptsKey, kDefaultRetryAttempts},

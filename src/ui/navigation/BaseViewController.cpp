@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QRect kTitleBarButtonFrame(91, 4, 100, 26);
@@ -200,8 +202,8 @@ void BaseViewController::addUserButton()
         if (const UserPtr user = session->loggedinUser())
             name = user->username();
     }
-    ButtonWithIcon *button = makeTitleBarButton(QStringLiteral("icon_user.png"),
-                                                QStringLiteral("icon_user_selected.png"),
+    ButtonWithIcon *button = makeTitleBarButton(u"icon_user.png"_s,
+                                                u"icon_user_selected.png"_s,
                                                 name);
     connect(button, &ButtonWithIcon::clicked, this, [this, button] { showSettings(button); });
     m_userButton = button;
@@ -221,8 +223,8 @@ void BaseViewController::removeUserButton()
 void BaseViewController::addBackButton()
 {
     removeBackButton();
-    ButtonWithIcon *button = makeTitleBarButton(QStringLiteral("icon_home.png"),
-                                                QStringLiteral("icon_home_selected.png"),
+    ButtonWithIcon *button = makeTitleBarButton(u"icon_home.png"_s,
+                                                u"icon_home_selected.png"_s,
                                                 QCoreApplication::translate("BaseViewController",
                                                                             "Back"));
     connect(button, &ButtonWithIcon::clicked, this, [this, button] { backButtonDidTouch(button); });
@@ -265,7 +267,7 @@ QMessageBox *BaseViewController::makeAlert(const QString &message)
     if (!window && appDelegate())
         window = appDelegate()->window();
     auto *alert = new QMessageBox(QMessageBox::Warning,
-                                  QStringLiteral("Pavlex"),
+                                  u"Pavlex"_s,
                                   message,
                                   QMessageBox::Ok,
                                   window);

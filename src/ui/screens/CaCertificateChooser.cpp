@@ -16,6 +16,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace CaCertificateChooser {
 
 namespace {
@@ -28,10 +30,10 @@ FilePicker &currentPicker()
 
 QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    auto *box = new QMessageBox(icon, QStringLiteral("Pavlex"), text, QMessageBox::NoButton, parent);
+    auto *box = new QMessageBox(icon, u"Pavlex"_s, text, QMessageBox::NoButton, parent);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("caCertificateBox"));
+    box->setObjectName(u"caCertificateBox"_s);
     return box;
 }
 
@@ -60,7 +62,7 @@ void confirm(QWidget *parent, const QString &path, std::function<void(bool)> don
                                     "sign in to?")
             .arg(QFileInfo(path).fileName()));
     box->setInformativeText(
-        describe(certificates) + QStringLiteral("\n\n")
+        describe(certificates) + u"\n\n"_s
         + QCoreApplication::translate(
             "CaCertificateChooser",
             "Compare the fingerprint with the one your administrator gave you before you "
@@ -68,9 +70,9 @@ void confirm(QWidget *parent, const QString &path, std::function<void(bool)> don
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton *trust = box->addButton(QCoreApplication::translate("CaCertificateChooser", "Trust"),
                                         QMessageBox::AcceptRole);
-    trust->setObjectName(QStringLiteral("trustButton"));
+    trust->setObjectName(u"trustButton"_s);
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setObjectName(u"cancelButton"_s);
     box->setDefaultButton(trust);
     box->setEscapeButton(cancel);
     AlertStyle::apply(box);
@@ -122,7 +124,7 @@ QString fingerprint(const QSslCertificate &certificate)
     QStringList pairs;
     for (qsizetype at = 0; at + 1 < hex.size(); at += 2)
         pairs << QString::fromLatin1(hex.mid(at, 2));
-    return pairs.join(QLatin1Char(':'));
+    return pairs.join(u':');
 }
 
 QString subject(const QSslCertificate &certificate)
@@ -136,9 +138,9 @@ QString subject(const QSslCertificate &certificate)
     };
     for (const auto &[info, label] : names) {
         for (const QString &value : certificate.subjectInfo(info))
-            parts << QString::fromLatin1(label) + QLatin1Char('=') + value;
+            parts << QString::fromLatin1(label) + u'=' + value;
     }
-    return parts.isEmpty() ? certificate.subjectDisplayName() : parts.join(QLatin1String(", "));
+    return parts.isEmpty() ? certificate.subjectDisplayName() : parts.join(", "_L1);
 }
 
 QString describe(const QList<QSslCertificate> &certificates)
@@ -147,7 +149,7 @@ QString describe(const QList<QSslCertificate> &certificates)
     for (const QSslCertificate &certificate : certificates)
         paragraphs << QCoreApplication::translate("CaCertificateChooser", "Subject: %1\nSHA-256: %2")
                           .arg(subject(certificate), fingerprint(certificate));
-    return paragraphs.join(QLatin1String("\n\n"));
+    return paragraphs.join("\n\n"_L1);
 }
 
 void choose(QWidget *parent, std::function<void(bool trusted)> done)

@@ -7,6 +7,8 @@
 #include "platform/Logging.h"
 #include "session/DataManager.h"
 
+using namespace Qt::StringLiterals;
+
 FilesUploadedViewController::FilesUploadedViewController(ScreenContext context, QObject *parent)
     : ResultsViewController(std::move(context), parent)
     , m_ui(std::make_unique<Ui::FilesUploadedViewController>())
@@ -54,7 +56,7 @@ void FilesUploadedViewController::accountButtonDidTouch()
     const UserPtr user = session ? session->loggedinUser() : UserPtr();
     if (!user)
         return;
-    RunDestinations::openUrl(QUrl(QStringLiteral("https://%1").arg(user->pavlexUrl())));
+    RunDestinations::openUrl(QUrl(u"https://%1"_s.arg(user->pavlexUrl())));
 }
 
 QString FilesUploadedViewController::uploadCountText(int count) const

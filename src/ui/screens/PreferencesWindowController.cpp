@@ -35,11 +35,13 @@
 #include <cmath>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kVideoPane = QStringLiteral("prefsVideoTab");
-const QString kAudioPane = QStringLiteral("prefsAudioTab");
-const QString kNetworkPane = QStringLiteral("prefsNetworkTab");
+const QString kVideoPane = u"prefsVideoTab"_s;
+const QString kAudioPane = u"prefsAudioTab"_s;
+const QString kNetworkPane = u"prefsNetworkTab"_s;
 // The Network page's width; its height follows its contents.
 constexpr int kNetworkTabWidth = 600;
 // The longest wait for the network the page offers: a day.
@@ -79,18 +81,18 @@ QString themedStyleSheet()
     QString sheet = QString::fromLatin1(kStyleSheet);
     // Longer names first, so that "@accentEdge" is not taken for "@accent".
     const std::pair<QLatin1StringView, QColor> roles[] = {
-        {QLatin1StringView("@accentEdge"), Theme::accentEdge()},
-        {QLatin1StringView("@accent"), Theme::accent()},
-        {QLatin1StringView("@background"), Theme::background()},
-        {QLatin1StringView("@border"), Theme::border()},
-        {QLatin1StringView("@chromeBottom"), Theme::chromeBottom()},
-        {QLatin1StringView("@chromeTop"), Theme::chromeTop()},
-        {QLatin1StringView("@focusRing"), Theme::focusRing()},
-        {QLatin1StringView("@heading"), Theme::heading()},
-        {QLatin1StringView("@hover"), Theme::hover()},
-        {QLatin1StringView("@muted"), Theme::muted()},
-        {QLatin1StringView("@popupBorder"), Theme::popupBorder()},
-        {QLatin1StringView("@text"), Theme::text()},
+        {"@accentEdge"_L1, Theme::accentEdge()},
+        {"@accent"_L1, Theme::accent()},
+        {"@background"_L1, Theme::background()},
+        {"@border"_L1, Theme::border()},
+        {"@chromeBottom"_L1, Theme::chromeBottom()},
+        {"@chromeTop"_L1, Theme::chromeTop()},
+        {"@focusRing"_L1, Theme::focusRing()},
+        {"@heading"_L1, Theme::heading()},
+        {"@hover"_L1, Theme::hover()},
+        {"@muted"_L1, Theme::muted()},
+        {"@popupBorder"_L1, Theme::popupBorder()},
+        {"@text"_L1, Theme::text()},
     };
     for (const auto &[name, color] : roles)
         sheet.replace(name, Theme::css(color));
@@ -127,9 +129,7 @@ QRect PreferencesWindowController::availableArea() const
 
 QStringList PreferencesWindowController::toolbarSelectableItemIdentifiers()
 {
-    return {QStringLiteral("VideoTabIdentifier"),
-            QStringLiteral("AudioTabIdentifier"),
-            QStringLiteral("NetworkTabIdentifier")};
+    return {u"VideoTabIdentifier"_s, u"AudioTabIdentifier"_s, u"NetworkTabIdentifier"_s};
 }
 
 void PreferencesWindowController::windowDidLoad()
@@ -154,7 +154,7 @@ void PreferencesWindowController::windowDidLoad()
     for (QAction *action :
          {m_ui->VideoTabIdentifier, m_ui->AudioTabIdentifier, m_ui->NetworkTabIdentifier}) {
         if (auto *button = qobject_cast<QToolButton *>(m_ui->toolbar->widgetForAction(action))) {
-            button->setObjectName(action->objectName() + QStringLiteral("Button"));
+            button->setObjectName(action->objectName() + u"Button"_s);
             button->setCursor(Qt::PointingHandCursor);
             button->setAccessibleName(action->text());
             // A tab is a keyboard stop (Space chooses it), as every other control is.
@@ -175,9 +175,8 @@ void PreferencesWindowController::windowDidLoad()
     // The summary sits on the window's own background.
     m_ui->profileSummaryView->setAutoFillBackground(false);
     m_ui->profileSummaryView->viewport()->setAutoFillBackground(false);
-    m_ui->profileSummaryView->setStyleSheet(
-        QStringLiteral("QTextBrowser { background: transparent; }"));
-    m_ui->profileSummaryView->setSearchPaths({QStringLiteral(":/profiles")});
+    m_ui->profileSummaryView->setStyleSheet(u"QTextBrowser { background: transparent; }"_s);
+    m_ui->profileSummaryView->setSearchPaths({u":/profiles"_s});
     m_ui->profileSummaryView->setFocusPolicy(Qt::NoFocus);
     // The Video page is a keyboard stop only while it has something to scroll (a short
     // screen); otherwise the focus would rest on it without showing anywhere.
@@ -202,7 +201,7 @@ void PreferencesWindowController::windowDidLoad()
     for (QComboBox *menu : {m_ui->encodingProfileMenu, m_ui->audioFormatMenu}) {
         QLayout *layout = menu->parentWidget()->layout();
         auto *background = new RoundedView(14, menu->parentWidget());
-        background->setObjectName(menu->objectName() + QStringLiteral("Background"));
+        background->setObjectName(menu->objectName() + u"Background"_s);
         background->setMinimumSize(menu->minimumWidth(), 28);
         background->setMaximumHeight(28);
         delete layout->replaceWidget(menu, background);
@@ -231,9 +230,8 @@ void PreferencesWindowController::windowDidLoad()
 
     if (m_dataManager) {
         m_ui->preserveOriginalCheckbox->setSelected(m_dataManager->alwaysPreserveOriginal());
-        m_ui->audioFormatMenu->setCurrentText(m_dataManager->shouldEncodeAudioFilesAsMP3()
-                                                  ? QStringLiteral("MP3")
-                                                  : QStringLiteral("M4A"));
+        m_ui->audioFormatMenu->setCurrentText(
+            m_dataManager->shouldEncodeAudioFilesAsMP3() ? u"MP3"_s : u"M4A"_s);
     }
     connect(m_ui->audioFormatMenu, &QComboBox::activated, this, [this] { audioFormatChanged(); });
 
@@ -373,7 +371,7 @@ void PreferencesWindowController::updateTrustedCertificate()
                                            "certificate authorities only.");
     } else {
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
-        text = QDir::toNativeSeparators(path) + QStringLiteral("\n")
+        text = QDir::toNativeSeparators(path) + u"\n"_s
                + (certificates.isEmpty()
                       ? QCoreApplication::translate("PreferencesWindowController",
                                                     "The file holds no certificate now.")
@@ -477,11 +475,11 @@ void PreferencesWindowController::updateProfileSummary()
 {
     QString html = m_dataManager ? m_dataManager->getSummaryForSelectedProfile() : QString();
     // Rich text takes a table's width from its attribute, not from the style sheet.
-    html.replace(QStringLiteral("<table"), QStringLiteral("<table width=\"100%\""));
+    html.replace(u"<table"_s, u"<table width=\"100%\""_s);
     QTextBrowser *view = m_ui->profileSummaryView;
     view->document()->setDefaultFont(Fonts::helveticaNeue(12));
     // The search path is set before the text, so the style sheet it links resolves.
-    view->setSearchPaths({QStringLiteral(":/profiles")});
+    view->setSearchPaths({u":/profiles"_s});
     view->setHtml(html);
     // The summary's edges line up with the menu and the labels above it, not a few pixels in.
     view->document()->setDocumentMargin(0);
@@ -507,10 +505,10 @@ void PreferencesWindowController::audioFormatChanged()
     if (!m_dataManager)
         return;
     const QString title = m_ui->audioFormatMenu->currentText();
-    if (title == QLatin1String("MP3"))
-        m_dataManager->setAudioFormat(QStringLiteral("mp3"));
-    else if (title == QLatin1String("M4A"))
-        m_dataManager->setAudioFormat(QStringLiteral("m4a"));
+    if (title == "MP3"_L1)
+        m_dataManager->setAudioFormat(u"mp3"_s);
+    else if (title == "M4A"_L1)
+        m_dataManager->setAudioFormat(u"m4a"_s);
 }
 
 QRect PreferencesWindowController::fittedGeometry(QSize wanted,

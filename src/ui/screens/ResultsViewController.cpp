@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kImageHeight = 120;
@@ -59,8 +61,8 @@ void ResultsViewController::awakeFromNib()
     f.accountButton->setTitleColor(Theme::onAccent());
     f.accountButton->setAccessibleName(accountButtonTitle());
 
-    f.tryAgainButton->setIcon(Images::icon(QStringLiteral("button_retry.png")));
-    f.tryAgainButton->setHighlightedIcon(Images::icon(QStringLiteral("button_retry.png")));
+    f.tryAgainButton->setIcon(Images::icon(u"button_retry.png"_s));
+    f.tryAgainButton->setHighlightedIcon(Images::icon(u"button_retry.png"_s));
     f.tryAgainButton->setTitleColor(Theme::accent());
     f.tryAgainButton->setTitleFont(Fonts::helveticaNeueBold(14));
     f.tryAgainButton->setTitleString(
@@ -166,9 +168,8 @@ QString ResultsViewController::listText() const
     for (const FailedRow &row : m_failed) {
         // A tab or line break inside a reason would split its line in a spreadsheet.
         QString reason = row.reason;
-        reason.replace(QLatin1Char('\t'), QLatin1Char(' '))
-            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        text += row.name + QLatin1Char('\t') + reason + QLatin1Char('\n');
+        reason.replace(u'\t', u' ').replace(u'\n', u' ');
+        text += row.name + u'\t' + reason + u'\n';
     }
     return text;
 }
@@ -185,8 +186,8 @@ void ResultsViewController::showLogViewIfNeeded()
     qDeleteAll(m_reasonRows);
     m_reasonRows.clear();
 
-    f.imageView->setImageName(n > 0 ? QStringLiteral("illustration_upload_failed_big.png")
-                                    : QStringLiteral("illustration_upload_done_big.png"));
+    f.imageView->setImageName(n > 0 ? u"illustration_upload_failed_big.png"_s
+                                    : u"illustration_upload_done_big.png"_s);
 
     // Stacked from the bottom edge up; y runs down, so work out the height first.
     int height = kButtonHeight;
@@ -223,7 +224,7 @@ void ResultsViewController::showLogViewIfNeeded()
             const FailedRow &failed = m_failed.at(i);
             const int top = kRowHeight * i;
             auto *row = new QLabel(f.logView);
-            row->setObjectName(QStringLiteral("failedName%1").arg(i));
+            row->setObjectName(u"failedName%1"_s.arg(i));
             row->setFont(nameFont);
             TextFieldGeometry::setTextColor(row, Theme::accent());
             row->setAlignment(Qt::AlignCenter);
@@ -240,7 +241,7 @@ void ResultsViewController::showLogViewIfNeeded()
             m_rows << row;
 
             auto *reason = new QLabel(f.logView);
-            reason->setObjectName(QStringLiteral("failedReason%1").arg(i));
+            reason->setObjectName(u"failedReason%1"_s.arg(i));
             reason->setFont(reasonFont);
             TextFieldGeometry::setTextColor(reason, Theme::muted());
             reason->setAlignment(Qt::AlignCenter);

@@ -15,6 +15,8 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 
+using namespace Qt::StringLiterals;
+
 namespace RunDestinations {
 
 namespace {
@@ -82,12 +84,9 @@ void callFileManager(const QString &method, const QList<QUrl> &urls, const QUrl 
         QDesktopServices::openUrl(folder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral(
-                                                           "org.freedesktop.FileManager1"),
-                                                       QStringLiteral(
-                                                           "/org/freedesktop/FileManager1"),
-                                                       QStringLiteral(
-                                                           "org.freedesktop.FileManager1"),
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
+                                                       u"/org/freedesktop/FileManager1"_s,
+                                                       u"org.freedesktop.FileManager1"_s,
                                                        method);
     QStringList uris;
     for (const QUrl &url : urls)
@@ -108,7 +107,7 @@ void callFileManager(const QString &method, const QList<QUrl> &urls, const QUrl 
 
 void showFolder(const QUrl &folder)
 {
-    callFileManager(QStringLiteral("ShowFolders"), {folder}, folder);
+    callFileManager(u"ShowFolders"_s, {folder}, folder);
 }
 
 void showItems(const QList<QUrl> &files, const QUrl &folder)
@@ -117,7 +116,7 @@ void showItems(const QList<QUrl> &files, const QUrl &folder)
         showFolder(folder);
         return;
     }
-    callFileManager(QStringLiteral("ShowItems"), files, folder);
+    callFileManager(u"ShowItems"_s, files, folder);
 }
 
 } // namespace RunDestinations

@@ -36,6 +36,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kSpeedSampleMs = 500;
@@ -69,7 +71,7 @@ bool isNumber(const QVariant &object)
 QString percentText(double percent)
 {
     const double shown = std::clamp(percent, 0.0, 100.0);
-    return QStringLiteral("%1%").arg(int(std::floor(shown)));
+    return u"%1%"_s.arg(int(std::floor(shown)));
 }
 
 void styleLabel(QLabel *label, const QFont &font, const QColor &color)
@@ -200,9 +202,10 @@ void UploadProgressViewController::awakeFromNib()
     table->horizontalHeader()->setHighlightSections(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setFrameShape(QFrame::NoFrame);
-    table->setStyleSheet(QStringLiteral("QTableView { border-top: 1px solid %1; "
-                                        "border-bottom: 1px solid %1; color: %2; }")
-                             .arg(Theme::css(Theme::border()), Theme::css(Theme::heading())));
+    table->setStyleSheet(
+        u"QTableView { border-top: 1px solid %1; "
+        "border-bottom: 1px solid %1; color: %2; }"_s.arg(Theme::css(Theme::border()),
+                                                          Theme::css(Theme::heading())));
     ScrollBarStyle::apply(table);
     table->setAccessibleName(
         QCoreApplication::translate("UploadProgressViewController", "Files of the run"));
@@ -381,12 +384,12 @@ void UploadProgressViewController::pauseButtonClicked()
 
 void UploadProgressViewController::setUiForMediaLibrary()
 {
-    m_ui->uploadingImage->setImageName(QStringLiteral("illustration_media_library2_big.png"));
+    m_ui->uploadingImage->setImageName(u"illustration_media_library2_big.png"_s);
 }
 
 void UploadProgressViewController::setUiForLocal()
 {
-    m_ui->uploadingImage->setImageName(QStringLiteral("illustration_desktop_big.png"));
+    m_ui->uploadingImage->setImageName(u"illustration_desktop_big.png"_s);
     m_ui->uploadingText->setText(
         QCoreApplication::translate("UploadProgressViewController", "Encoding your files"));
     m_ui->uploadingText->setAlignment(Qt::AlignCenter);
@@ -575,9 +578,8 @@ bool UploadProgressViewController::showUploadFromSession()
         return false;
     const quint64 written = std::min(session->bytesWritten(), total);
     const ByteCountFormatter formatter;
-    m_ui->uploadedBytesTextField->setText(
-        QStringLiteral("%1 / %2").arg(formatter.stringFromByteCount(written),
-                                      formatter.stringFromByteCount(total)));
+    m_ui->uploadedBytesTextField->setText(u"%1 / %2"_s.arg(formatter.stringFromByteCount(written),
+                                                           formatter.stringFromByteCount(total)));
     setCurrentUploadPercent(double(written) * 100.0 / double(total));
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 void UploadSpeedEstimator::addSample(qint64 timeMs, quint64 written, quint64 total)
 {
     if (!m_samples.isEmpty()
@@ -51,7 +53,7 @@ QString UploadSpeedEstimator::textForEstimate(const Estimate &estimate)
     const ByteCountFormatter formatter;
     const QString speed = formatter.stringFromByteCount(
         quint64(std::llround(estimate.bytesPerSecond)));
-    return speed + QStringLiteral("/s, ") + timeLeftText(estimate.secondsLeft);
+    return speed + u"/s, "_s + timeLeftText(estimate.secondsLeft);
 }
 
 QString UploadSpeedEstimator::timeLeftText(double seconds)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace DroppedFolder {
 
 Given examine(const QString &path)
@@ -36,8 +38,7 @@ Contents walk(const QString &folderPath)
         contents.identities.append(file.identity);
     }
     for (const FolderWalk::Problem &problem : result.problems)
-        contents.unreadable.append(problem.path + QStringLiteral(" (") + problem.reason
-                                   + QLatin1Char(')'));
+        contents.unreadable.append(problem.path + u" ("_s + problem.reason + u')');
     return contents;
 }
 
@@ -87,7 +88,7 @@ Drop examineDrop(const QStringList &paths)
             drop.items.append({false, path, {}, sizeOf(path)});
             break;
         case Given::Kind::Problem:
-            drop.unreadable.append(path + QStringLiteral(" (") + given.reason + QLatin1Char(')'));
+            drop.unreadable.append(path + u" ("_s + given.reason + u')');
             break;
         }
     }
@@ -101,7 +102,7 @@ QString unreadableMessage(const QStringList &unreadable)
     const QStringList shown = unreadable.mid(0, 3);
     QString message = QCoreApplication::translate(
                           "DroppedFolder", "Some items could not be read and were left out: %1")
-                          .arg(shown.join(QStringLiteral(", ")));
+                          .arg(shown.join(u", "_s));
     if (unreadable.size() > 3)
         message += QCoreApplication::translate("DroppedFolder", ", and more");
     return message;

@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The application's one output folder (see the class comment).
@@ -79,7 +81,7 @@ LocalEncodeViewController::~LocalEncodeViewController() = default;
 
 QUrl LocalEncodeViewController::defaultOutputDirectory()
 {
-    return QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("Pavlex NORV Output")));
+    return QUrl::fromLocalFile(QDir::home().filePath(u"Pavlex NORV Output"_s));
 }
 
 QUrl LocalEncodeViewController::outputDirectory()

@@ -48,6 +48,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct DestinationButton
@@ -117,11 +119,11 @@ QStringList UploadBaseViewController::fileDialogNameFilters()
     };
     QStringList patterns;
     for (const char *extension : kMediaExtensions)
-        patterns << QStringLiteral("*.") + QLatin1String(extension);
+        patterns << u"*."_s + QLatin1StringView(extension);
     for (const char *extension : kMediaExtensions)
-        patterns << QStringLiteral("*.") + QString::fromLatin1(extension).toUpper();
+        patterns << u"*."_s + QString::fromLatin1(extension).toUpper();
     return {QCoreApplication::translate("UploadBaseViewController", "Media files (%1)")
-                .arg(patterns.join(QLatin1Char(' '))),
+                .arg(patterns.join(u' ')),
             QCoreApplication::translate("UploadBaseViewController", "All files (*)")};
 }
 
@@ -131,14 +133,16 @@ constexpr char kFileDialogFolderKey[] = "lastFileDialogFolder";
 
 QSettings applicationSettings()
 {
-    return QSettings(QStringLiteral("Orrindale"), QStringLiteral("Pavlex"));
+    return QSettings(u"Orrindale"_s, u"Pavlex"_s);
 }
 
 } // namespace
 
 QString UploadBaseViewController::fileDialogStartFolder()
 {
-    const QString last = applicationSettings().value(QLatin1String(kFileDialogFolderKey)).toString();
+    const QString last = applicationSettings()
+                             .value(QLatin1StringView(kFileDialogFolderKey))
+                             .toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
@@ -151,7 +155,7 @@ void UploadBaseViewController::rememberFileDialogFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    applicationSettings().setValue(QLatin1String(kFileDialogFolderKey), folder);
+    applicationSettings().setValue(QLatin1StringView(kFileDialogFolderKey), folder);
 }
 
 UploadBaseViewController::UploadBaseViewController(QObject *parent)
@@ -324,7 +328,7 @@ QString UploadBaseViewController::summaryText(const QList<FilePtr> &files,
                                                int(count))
                        .arg(formatter.stringFromByteCount(quint64(qMax(0.0, total))));
     if (freeBytes)
-        text += QStringLiteral(" · ")
+        text += u" · "_s
                 + QCoreApplication::translate("UploadBaseViewController", "%1 free")
                       .arg(formatter.stringFromByteCount(quint64(qMax(0.0, *freeBytes))));
     return text;
@@ -474,15 +478,15 @@ void UploadBaseViewController::addTitleBarButtons()
     for (const DestinationButton &spec : kDestinationButtons) {
         auto *button = new ButtonWithImage;
         button->setGeometry(spec.x, 5, spec.width, 28);
-        const QString stem = QLatin1String(spec.image);
-        button->setNormalImage(Images::icon(stem + QStringLiteral(".png")));
-        button->setHighlightedImage(Images::icon(stem + QStringLiteral("_selected.png")));
-        button->setSelectedImage(Images::icon(stem + QStringLiteral("_selected.png")));
+        const QString stem = QLatin1StringView(spec.image);
+        button->setNormalImage(Images::icon(stem + u".png"_s));
+        button->setHighlightedImage(Images::icon(stem + u"_selected.png"_s));
+        button->setSelectedImage(Images::icon(stem + u"_selected.png"_s));
         button->setDisableAfterSelected(true);
-        const QString glyph = QLatin1String(spec.glyph);
+        const QString glyph = QLatin1StringView(spec.glyph);
         button->setCaption(QCoreApplication::translate("UploadBaseViewController", spec.title),
-                           Images::icon(glyph + QStringLiteral(".png")),
-                           Images::icon(glyph + QStringLiteral("_selected.png")));
+                           Images::icon(glyph + u".png"_s),
+                           Images::icon(glyph + u"_selected.png"_s));
         made.append(button);
         addSubviewToTitleBar(button);
     }
@@ -1058,7 +1062,7 @@ void UploadBaseViewController::showBatchMessages(QStringList messages)
 void UploadBaseViewController::didRemoveFile(const FilePtr &file)
 {
     if (file && file->isFolderEntry()) {
-        const QString prefix = file->url().toString() + QLatin1Char('/');
+        const QString prefix = file->url().toString() + u'/';
         QList<FilePtr> inside;
         for (const FilePtr &candidate : selectedFiles()) {
             if (candidate->url().toString().startsWith(prefix))

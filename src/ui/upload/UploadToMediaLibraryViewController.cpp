@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Between the bottom of the credits and the top of the tag editor.
@@ -406,17 +408,17 @@ QVariantMap UploadToMediaLibraryViewController::fieldsOfRun() const
         if (shown->at(i) && !inputs.at(i)->stringValue().isEmpty())
             credits.insert(shown->at(i)->name(), inputs.at(i)->stringValue());
     }
-    return {{QStringLiteral("category"), ui->selectCategoryPopupButton->currentText()},
-            {QStringLiteral("credits"), credits},
-            {QStringLiteral("tags"), tagsView()->tags()}};
+    return {{u"category"_s, ui->selectCategoryPopupButton->currentText()},
+            {u"credits"_s, credits},
+            {u"tags"_s, tagsView()->tags()}};
 }
 
 void UploadToMediaLibraryViewController::restoreFieldsOfRun(const QVariantMap &fields)
 {
     // The category comes back as the remembered one does, by title, when the list is back
     // (the run remembered it); its credits are filled in when they arrive.
-    m_restoredCredits = fields.value(QStringLiteral("credits")).toMap();
-    m_restoredTags = fields.value(QStringLiteral("tags")).toStringList();
+    m_restoredCredits = fields.value(u"credits"_s).toMap();
+    m_restoredTags = fields.value(u"tags"_s).toStringList();
     tagsView()->setTags(m_restoredTags);
     if (!m_isManagedTagging)
         m_restoredTags.clear();

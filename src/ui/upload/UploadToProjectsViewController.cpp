@@ -30,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The fields above the tag editor (its top edge is at 320) and the room below it.
@@ -372,16 +374,16 @@ void UploadToProjectsViewController::startRun(DataManager *session,
 
 QVariantMap UploadToProjectsViewController::fieldsOfRun() const
 {
-    return {{QStringLiteral("description"), ui->descriptionTextField->toPlainText()},
-            {QStringLiteral("tags"), tagsView()->tags()}};
+    return {{u"description"_s, ui->descriptionTextField->toPlainText()},
+            {u"tags"_s, tagsView()->tags()}};
 }
 
 void UploadToProjectsViewController::restoreFieldsOfRun(const QVariantMap &fields)
 {
     // The project and folder come back by title when their lists are back, as the
     // remembered ones do (the run remembered them).
-    ui->descriptionTextField->setPlainText(fields.value(QStringLiteral("description")).toString());
-    tagsView()->setTags(fields.value(QStringLiteral("tags")).toStringList());
+    ui->descriptionTextField->setPlainText(fields.value(u"description"_s).toString());
+    tagsView()->setTags(fields.value(u"tags"_s).toStringList());
     updateScrollViewFrame();
 }
 

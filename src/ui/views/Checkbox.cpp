@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kBoxWidth = 15;
 constexpr int kBoxHeight = 13;
@@ -25,7 +27,7 @@ Checkbox::Checkbox(QWidget *parent)
 {
     m_titleLabel->setFont(m_titleFont);
     TextFieldGeometry::setTextColor(m_titleLabel, m_titleColor);
-    m_checkboxImageView->setImageName(QStringLiteral("checkbox_unchecked.png"));
+    m_checkboxImageView->setImageName(u"checkbox_unchecked.png"_s);
     setCheckable(true);
     connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
         showSelection(selected);
@@ -65,8 +67,8 @@ void Checkbox::setSelected(bool selected)
 
 void Checkbox::showSelection(bool selected)
 {
-    m_checkboxImageView->setImageName(selected ? QStringLiteral("checkbox_checked.png")
-                                               : QStringLiteral("checkbox_unchecked.png"));
+    m_checkboxImageView->setImageName(selected ? u"checkbox_checked.png"_s
+                                               : u"checkbox_unchecked.png"_s);
 }
 
 void Checkbox::nextCheckState()

@@ -1,5 +1,7 @@
 #include "Color.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Color {
 
 qreal colorComponentFrom(const QString &string, int start, int length)
@@ -13,7 +15,7 @@ qreal colorComponentFrom(const QString &string, int start, int length)
 
 QColor colorWithHexString(const QString &hexString, HexColorError *error)
 {
-    const QString hex = QString(hexString).remove(QLatin1Char('#')).toUpper();
+    const QString hex = QString(hexString).remove(u'#').toUpper();
     qreal alpha = 1.0;
     qreal red = 0;
     qreal green = 0;
@@ -43,10 +45,9 @@ QColor colorWithHexString(const QString &hexString, HexColorError *error)
         break;
     default:
         if (error) {
-            error->name = QStringLiteral("Invalid color value");
-            error->reason = QStringLiteral("Color value %1 is invalid.  It should be a hex value "
-                                           "of the form #RBG, #ARGB, #RRGGBB, or #AARRGGBB")
-                                .arg(hexString);
+            error->name = u"Invalid color value"_s;
+            error->reason = u"Color value %1 is invalid.  It should be a hex value "
+                            "of the form #RBG, #ARGB, #RRGGBB, or #AARRGGBB"_s.arg(hexString);
         }
         return QColor();
     }

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMargin = 10;
@@ -96,8 +98,8 @@ FileCell::FileCell(QWidget *parent)
             &FileCell::preserveOriginalCheckboxChanged);
 
     m_removeButton = new ButtonWithImage(this);
-    m_removeButton->setNormalImage(Images::icon(u"button_delete_file.png"_qs));
-    m_removeButton->setHighlightedImage(Images::icon(u"button_delete_file_highlighted.png"_qs));
+    m_removeButton->setNormalImage(Images::icon(u"button_delete_file.png"_s));
+    m_removeButton->setHighlightedImage(Images::icon(u"button_delete_file_highlighted.png"_s));
     m_removeButton->setAccessibleName(QCoreApplication::translate("FileCell", "Remove"));
     m_removeButton->setToolTip(QCoreApplication::translate("FileCell", "Remove from the list"));
     connect(m_removeButton, &ButtonWithImage::clicked, this, &FileCell::removeButtonDidTouch);

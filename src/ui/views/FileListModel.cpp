@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 FileListModel::FileListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {}
@@ -191,7 +193,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         if (role == Qt::ToolTipRole)
             return FileRowRules::fullPath(*file);
         if (role == Qt::AccessibleTextRole)
-            return QString(FileRowRules::kindName(kind) + QStringLiteral(": ")
+            return QString(FileRowRules::kindName(kind) + u": "_s
                            + FileRowRules::displayName(*file));
         break;
     case RelativePathColumn:

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace FileRowRules {
 
 namespace {
@@ -18,7 +20,7 @@ QString lastPathComponent(const File &file)
     const QString path = file.url().isLocalFile() ? file.url().toLocalFile() : file.url().path();
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty()) // a folder URL that ends with "/"
-        name = QFileInfo(path.chopped(path.endsWith(QLatin1Char('/')) ? 1 : 0)).fileName();
+        name = QFileInfo(path.chopped(path.endsWith(u'/') ? 1 : 0)).fileName();
     return name;
 }
 
@@ -32,20 +34,16 @@ Kind kindOf(const File &file)
         return Kind::Video;
     if (file.isAudio())
         return Kind::Audio;
-    static const QStringList pictures{QStringLiteral("jpg"),
-                                      QStringLiteral("jpeg"),
-                                      QStringLiteral("png"),
-                                      QStringLiteral("gif"),
-                                      QStringLiteral("tif"),
-                                      QStringLiteral("tiff"),
-                                      QStringLiteral("bmp"),
-                                      QStringLiteral("webp"),
-                                      QStringLiteral("heic")};
-    static const QStringList sounds{QStringLiteral("mp3"),
-                                    QStringLiteral("m4a"),
-                                    QStringLiteral("wav"),
-                                    QStringLiteral("aac"),
-                                    QStringLiteral("flac")};
+    static const QStringList pictures{u"jpg"_s,
+                                      u"jpeg"_s,
+                                      u"png"_s,
+                                      u"gif"_s,
+                                      u"tif"_s,
+                                      u"tiff"_s,
+                                      u"bmp"_s,
+                                      u"webp"_s,
+                                      u"heic"_s};
+    static const QStringList sounds{u"mp3"_s, u"m4a"_s, u"wav"_s, u"aac"_s, u"flac"_s};
     const QString extension = QFileInfo(lastPathComponent(file)).suffix().toLower();
     if (pictures.contains(extension))
         return Kind::Image;
@@ -59,15 +57,15 @@ QString kindIconName(Kind kind)
 {
     switch (kind) {
     case Kind::Video:
-        return QStringLiteral("icon_kind_video.png");
+        return u"icon_kind_video.png"_s;
     case Kind::Audio:
-        return QStringLiteral("icon_kind_audio.png");
+        return u"icon_kind_audio.png"_s;
     case Kind::Image:
-        return QStringLiteral("icon_kind_image.png");
+        return u"icon_kind_image.png"_s;
     case Kind::Document:
-        return QStringLiteral("icon_kind_document.png");
+        return u"icon_kind_document.png"_s;
     case Kind::Folder:
-        return QStringLiteral("icon_kind_folder.png");
+        return u"icon_kind_folder.png"_s;
     }
     return {};
 }
@@ -110,11 +108,8 @@ QString durationText(double milliseconds)
     const qint64 seconds = total % 60;
     const QLatin1Char zero('0');
     if (hours > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(hours)
-            .arg(minutes, 2, 10, zero)
-            .arg(seconds, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, zero);
+        return u"%1:%2:%3"_s.arg(hours).arg(minutes, 2, 10, zero).arg(seconds, 2, 10, zero);
+    return u"%1:%2"_s.arg(minutes).arg(seconds, 2, 10, zero);
 }
 
 QString detailsText(const File &file, const SizeFormatter &formatSize)
@@ -127,7 +122,7 @@ QString detailsText(const File &file, const SizeFormatter &formatSize)
                        : QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
     const VideoDetailPtr detail = file.videoDetail();
     if ((file.isVideo() || file.isAudio()) && detail && detail->duration() > 0)
-        text += QStringLiteral(" · ") + durationText(detail->duration());
+        text += u" · "_s + durationText(detail->duration());
     return text;
 }
 

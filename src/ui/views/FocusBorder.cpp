@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 FocusBorder *FocusBorder::attach(QWidget *field, QWidget *frame)
 {
     if (!field || !frame)
@@ -16,7 +18,7 @@ FocusBorder::FocusBorder(QWidget *field, QWidget *frame)
     : QWidget(frame)
     , m_field(field)
 {
-    setObjectName(QStringLiteral("focusBorder"));
+    setObjectName(u"focusBorder"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

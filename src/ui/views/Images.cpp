@@ -10,15 +10,17 @@
 #include <functional>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace Images {
 
 namespace {
 
 QString atTwoX(const QString &path)
 {
-    if (!path.endsWith(QLatin1String(".png")))
-        return path + QStringLiteral("@2x");
-    return path.left(path.size() - 4) + QStringLiteral("@2x.png");
+    if (!path.endsWith(".png"_L1))
+        return path + u"@2x"_s;
+    return path.left(path.size() - 4) + u"@2x.png"_s;
 }
 
 // Every picture of the set is a PNG: naming the format spares the reader asking each image
@@ -67,7 +69,7 @@ public:
         return loaded().availableSizes(mode, state);
     }
     bool isNull() override { return !m_knownToExist && loaded().isNull(); }
-    QString key() const override { return QStringLiteral("PavlexLazyIconEngine"); }
+    QString key() const override { return u"PavlexLazyIconEngine"_s; }
     QIconEngine *clone() const override
     {
         auto *copy = new LazyIconEngine(m_load, m_knownToExist);
@@ -92,7 +94,7 @@ private:
 
 QString resourcePath(const QString &name)
 {
-    return QStringLiteral(":/images/") + name;
+    return u":/images/"_s + name;
 }
 
 bool exists(const QString &name)
@@ -103,7 +105,7 @@ bool exists(const QString &name)
 QPixmap pixmap(const QString &name, qreal devicePixelRatio)
 {
     const bool hiDpi = devicePixelRatio > 1.0;
-    const QString key = QStringLiteral("pavlex-image:") + name + (hiDpi ? u"@2x" : u"");
+    const QString key = u"pavlex-image:"_s + name + (hiDpi ? u"@2x" : u"");
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kIconSize = 16;
@@ -50,7 +52,7 @@ void PathDisplay::paintEvent(QPaintEvent *event)
     RoundedView::paintEvent(event);
     QPainter p(this);
     const QRect icon(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
-    Images::icon(u"icon_kind_folder.png"_qs).paint(&p, icon);
+    Images::icon(u"icon_kind_folder.png"_s).paint(&p, icon);
     p.setFont(font());
     p.setPen(Theme::heading());
     p.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kMenuRowHeight = 24;
@@ -70,9 +72,8 @@ PopUpButton::PopUpButton(QWidget *parent)
     setItemDelegate(new MenuItemDelegate(this));
     view()->setFont(Fonts::helveticaNeue(12));
     // The open menu: a white list in a thin border of the controls' grey.
-    view()->setStyleSheet(QStringLiteral("QAbstractItemView { background: white; border: 1px "
-                                         "solid %1; outline: 0; padding: 3px 0; }")
-                              .arg(Theme::border().name()));
+    view()->setStyleSheet(u"QAbstractItemView { background: white; border: 1px "
+                          "solid %1; outline: 0; padding: 3px 0; }"_s.arg(Theme::border().name()));
 }
 
 void PopUpButton::addItemWithIndentation(const QString &title, int indentationLevel)

@@ -4,33 +4,33 @@
 
 #include <QPainter>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList threeParts(const QString &stem, const QString &suffix = QString())
 {
-    return {stem + QStringLiteral("_left") + suffix + QStringLiteral(".png"),
-            stem + QStringLiteral("_center") + suffix + QStringLiteral(".png"),
-            stem + QStringLiteral("_right") + suffix + QStringLiteral(".png")};
+    return {stem + u"_left"_s + suffix + u".png"_s,
+            stem + u"_center"_s + suffix + u".png"_s,
+            stem + u"_right"_s + suffix + u".png"_s};
 }
 
 QStringList fieldParts(const QString &stem)
 {
-    return {stem + QStringLiteral("_left.png"),
-            stem + QStringLiteral("_center.png"),
-            stem + QStringLiteral("_right.png")};
+    return {stem + u"_left.png"_s, stem + u"_center.png"_s, stem + u"_right.png"_s};
 }
 
 QStringList buildParts(int type)
 {
-    const QString blue = QStringLiteral("background_button_blue");
-    const QString yellow = QStringLiteral("background_button_yellow");
-    const QString gray = QStringLiteral("background_button_gray");
-    const QString bar = QStringLiteral("background_progressbar_");
+    const QString blue = u"background_button_blue"_s;
+    const QString yellow = u"background_button_yellow"_s;
+    const QString gray = u"background_button_gray"_s;
+    const QString bar = u"background_progressbar_"_s;
     switch (type) {
     case 0:
-        return fieldParts(QStringLiteral("background_textfield_white_small"));
+        return fieldParts(u"background_textfield_white_small"_s);
     case 1:
-        return fieldParts(QStringLiteral("background_textfield_white"));
+        return fieldParts(u"background_textfield_white"_s);
     case 2: {
         QStringList parts;
         for (const char *part : {"topleft",
@@ -42,45 +42,44 @@ QStringList buildParts(int type)
                                  "bottomleft",
                                  "bottomedge",
                                  "bottomright"}) {
-            parts << QStringLiteral("background_textfield_white_big_") + QLatin1String(part)
-                         + QStringLiteral(".png");
+            parts << u"background_textfield_white_big_"_s + QLatin1StringView(part) + u".png"_s;
         }
         return parts;
     }
     case 3: // a grey left cap on the white field
-        return {QStringLiteral("background_textfield_grey_left.png"),
-                QStringLiteral("background_textfield_white_center.png"),
-                QStringLiteral("background_textfield_white_right.png")};
+        return {u"background_textfield_grey_left.png"_s,
+                u"background_textfield_white_center.png"_s,
+                u"background_textfield_white_right.png"_s};
     case 4:
-        return threeParts(blue, QStringLiteral("_big"));
+        return threeParts(blue, u"_big"_s);
     case 5:
-        return threeParts(blue, QStringLiteral("_big_highlighted"));
+        return threeParts(blue, u"_big_highlighted"_s);
     case 6:
-        return threeParts(blue, QStringLiteral("_small"));
+        return threeParts(blue, u"_small"_s);
     case 7:
-        return threeParts(blue, QStringLiteral("_small_highlighted"));
+        return threeParts(blue, u"_small_highlighted"_s);
     case 8:
         return threeParts(yellow);
     case 9:
-        return threeParts(yellow, QStringLiteral("_highlighted"));
+        return threeParts(yellow, u"_highlighted"_s);
     case 10:
-        return threeParts(gray, QStringLiteral("_small"));
+        return threeParts(gray, u"_small"_s);
     case 11:
-        return threeParts(gray, QStringLiteral("_small_highlighted"));
+        return threeParts(gray, u"_small_highlighted"_s);
     case 12:
-        return threeParts(gray, QStringLiteral("_big"));
+        return threeParts(gray, u"_big"_s);
     case 13:
-        return threeParts(gray, QStringLiteral("_big_highlighted"));
+        return threeParts(gray, u"_big_highlighted"_s);
     case 14:
-        return fieldParts(QStringLiteral("background_combobox_gray"));
+        return fieldParts(u"background_combobox_gray"_s);
     case 15:
-        return fieldParts(QStringLiteral("background_combobox_gray_small"));
+        return fieldParts(u"background_combobox_gray_small"_s);
     case 16:
-        return fieldParts(bar + QStringLiteral("total"));
+        return fieldParts(bar + u"total"_s);
     case 17:
-        return fieldParts(bar + QStringLiteral("uploaded"));
+        return fieldParts(bar + u"uploaded"_s);
     case 18:
-        return fieldParts(bar + QStringLiteral("converted"));
+        return fieldParts(bar + u"converted"_s);
     default:
         return {};
     }

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace Qt::StringLiterals;
+
 // Drawn over the button's own pictures and labels, which are child widgets: a frame the
 // parent painted itself would disappear under them.
 class FocusRing final : public QWidget
@@ -59,7 +61,7 @@ bool StyledButton::isFocusRingVisible() const
 void StyledButton::setAccessibleTitle(const QString &title)
 {
     QString text = title;
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    text.replace(u'&', "&&"_L1);
     setText(text);
 }
 

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDeleteSize = 12;
@@ -27,7 +29,7 @@ TagButton::TagButton(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     m_titleLabel->setFont(Fonts::helveticaNeue(12));
     TextFieldGeometry::setTextColor(m_titleLabel, Theme::onAccent());
-    m_deleteImageView->setImageName(u"illustration_delete_tag.png"_qs);
+    m_deleteImageView->setImageName(u"illustration_delete_tag.png"_s);
     m_deleteImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_backgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(40, kHeight);
