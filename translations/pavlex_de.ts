@@ -1497,6 +1497,10 @@ Strg+C oder SIGTERM beendet.
         <source>Not attempted: the run stopped</source>
         <translation>Nicht versucht: Der Vorgang wurde beendet</translation>
     </message>
+    <message>
+        <source>Stopped after the whole file was sent: the server may have stored it</source>
+        <translation>Angehalten, nachdem die ganze Datei gesendet war: der Server hat sie vielleicht gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>SelectionViewController</name>

@@ -1489,6 +1489,13 @@ QString CliApp::failureReason(const FilePtr &file) const
         return refused;
     if (const QString problem = m_encodeProblems.value(file.get()); !problem.isEmpty())
         return problem;
+    if (m_cancelled) {
+        for (const RunModel::Row &row : m_session->runModel()->rows()) {
+            if (row.file == file && row.state == RunModel::State::Uploading
+                && RunModel::wasSentWhole(row))
+                return RunModel::sentBeforeTheStopReason();
+        }
+    }
     if (!m_runError.isEmpty())
         return m_runError;
     return QCoreApplication::translate("CliApp", "not uploaded");

@@ -194,13 +194,17 @@ private slots:
     void cancelEndsOpenRowsAsCancelled_data()
     {
         QTest::addColumn<bool>("batchOut");
-        QTest::newRow("while sending") << true;
-        QTest::newRow("while only encoding") << false;
+        QTest::addColumn<bool>("sentWhole");
+        QTest::newRow("while sending") << true << false;
+        QTest::newRow("while only encoding") << false << false;
+        // The server may still read the rest and store the file: the row says so.
+        QTest::newRow("after the whole file was sent") << true << true;
     }
 
     void cancelEndsOpenRowsAsCancelled()
     {
         QFETCH(bool, batchOut);
+        QFETCH(bool, sentWhole);
         SessionFixture s;
         auto *dm = s.manager.get();
         const RunModel *model = dm->runModel();
@@ -214,6 +218,8 @@ private slots:
             markEncoded(v1, MB);
             s.encoderDelegate()->didFinishEncodingVideo(v1, false);
         }
+        if (sentWhole)
+            s.serverDelegate()->didWriteBytesInBatch(0, quint64(2 * MB));
 
         // As the progress screen cancels: the client reports the stopped batch at once.
         dm->markRunCancelled();
@@ -225,7 +231,8 @@ private slots:
         dm->clearQueues();
         QVERIFY(!dm->isRunInProgress());
         QCOMPARE(states(model), (QList<State>{State::Uploaded, State::Cancelled, State::Cancelled}));
-        QCOMPARE(reasons(model), (QStringList{{}, {}, {}}));
+        QCOMPARE(reasons(model),
+                 (QStringList{{}, sentWhole ? RunModel::sentBeforeTheStopReason() : QString(), {}}));
     }
 
     void diskFull()

@@ -199,6 +199,12 @@ QString RunModel::notAttemptedReason()
     return QCoreApplication::translate("RunModel", "Not attempted: the run stopped");
 }
 
+QString RunModel::sentBeforeTheStopReason()
+{
+    return QCoreApplication::translate(
+        "RunModel", "Stopped after the whole file was sent: the server may have stored it");
+}
+
 void RunModel::reset(const QList<FilePtr> &files, bool isLocalEncode)
 {
     beginResetModel();
@@ -374,7 +380,7 @@ void RunModel::endOpenRows(State state, State underWay, const QString &reason)
         if (ending == State::NotAttempted)
             why = notAttemptedReason();
         else if (ending == State::Cancelled)
-            why.clear();
+            why = i == m_uploadingRow && wasSentWhole(r) ? sentBeforeTheStopReason() : QString();
         setState(r.file, ending, why);
     }
 }

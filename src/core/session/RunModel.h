@@ -102,6 +102,13 @@ public:
     static QString stateKey(State state);
     // The reason given to files the run never tried.
     static QString notAttemptedReason();
+    // A file stopped after its whole body had been handed to the connection: a slow server
+    // may still read it to the end and store it, so it is not reported as simply cancelled.
+    static QString sentBeforeTheStopReason();
+    static bool wasSentWhole(const Row &row)
+    {
+        return row.uploadSize > 0 && row.bytesSent >= row.uploadSize;
+    }
 
     // --- writing (the run) -----------------------------------------------------------------
     void reset(const QList<FilePtr> &files, bool isLocalEncode);
