@@ -1807,16 +1807,24 @@ Strg+C oder SIGTERM beendet.
     <message numerus="yes">
         <source>%1 of %n file(s) were saved before you cancelled.</source>
         <translation>
-            <numerusform>%1 von %n Datei wurde gespeichert, bevor Sie abgebrochen haben.</numerusform>
-            <numerusform>%1 von %n Dateien wurden gespeichert, bevor Sie abgebrochen haben.</numerusform>
+            <numerusform>Vor dem Abbrechen gespeichert: %1 von %n Datei.</numerusform>
+            <numerusform>Vor dem Abbrechen gespeichert: %1 von %n Dateien.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%1 of %n file(s) were uploaded before you cancelled.</source>
         <translation>
-            <numerusform>%1 von %n Datei wurde hochgeladen, bevor Sie abgebrochen haben.</numerusform>
-            <numerusform>%1 von %n Dateien wurden hochgeladen, bevor Sie abgebrochen haben.</numerusform>
+            <numerusform>Vor dem Abbrechen hochgeladen: %1 von %n Datei.</numerusform>
+            <numerusform>Vor dem Abbrechen hochgeladen: %1 von %n Dateien.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Drop files or folders here</source>
+        <translation>Dateien oder Ordner ablegen</translation>
+    </message>
+    <message>
+        <source>or use “Select files”</source>
+        <translation>oder „Dateien auswählen“ verwenden</translation>
     </message>
 </context>
 <context>

@@ -1026,6 +1026,13 @@ void TestFileForm::titleBarCaptionsFollowTheLanguage()
         QVERIFY2(metrics.horizontalAdvance(e.caption) <= e.button->width() - 2 * 8 - 14 - 6,
                  qPrintable(e.caption));
     }
+    // The empty list's drop hint is drawn by its view too.
+    QCOMPARE(form->filesPlaceholder()->captionTitle(), u"Dateien oder Ordner ablegen"_s);
+    QCOMPARE(form->filesPlaceholder()->captionDetail(),
+             u"oder \u201eDateien ausw\u00e4hlen\u201c verwenden"_s);
+    QVERIFY(
+        QFontMetrics(Theme::boldFont(15)).horizontalAdvance(form->filesPlaceholder()->captionTitle())
+        <= 260 - 8);
 }
 
 void TestFileForm::addFilesActionFollowsTheFormShowing()

@@ -414,14 +414,6 @@ void backdrop(QPainter &p, const QRectF &r)
     p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
 }
 
-void drawTextCentered(
-    QPainter &p, const QRectF &r, const QString &text, const QFont &font, const QColor &color)
-{
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(r, Qt::AlignCenter, text);
-}
-
 // ---------------------------------------------------------------------------------------
 // The title-bar destination switch: three tabs that sit side by side and read as one
 // segmented control. The first rounds its left corners, the last its right ones.
@@ -905,16 +897,7 @@ void generate(Generator &g)
         p.setPen(strokePen(white, 2.6));
         p.drawLine(c + QPointF(16, 8), c + QPointF(16, 20));
         p.drawLine(c + QPointF(10, 14), c + QPointF(22, 14));
-        drawTextCentered(p,
-                         QRectF(r.left(), r.top() + 96, r.width(), 24),
-                         u"Drop files or folders here"_s,
-                         uiFont(15, true),
-                         text);
-        drawTextCentered(p,
-                         QRectF(r.left(), r.top() + 120, r.width(), 20),
-                         u"or use \u201cSelect files\u201d"_s,
-                         uiFont(13, false),
-                         muted);
+        // Its two lines of text are drawn by the view, in the user's language.
     });
 }
 

@@ -169,6 +169,7 @@ UploadBaseViewController::UploadBaseViewController(ScreenContext context, QObjec
     , m_supportedFileTypes(FileAcceptance::supportedFileTypes())
 {
     ui->setupUi(view());
+    ui->filesPlaceholder->setCaption(tr("Drop files or folders here"), tr("or use “Select files”"));
 }
 
 UploadBaseViewController::~UploadBaseViewController() = default;

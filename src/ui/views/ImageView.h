@@ -21,10 +21,18 @@ public:
     QString imageName() const { return m_imageName; }
     void setImageName(const QString &name);
 
+    // Two centred lines drawn over the picture at fixed places of its natural size (the
+    // empty file list's drop hint), so that its words need not be drawn into it.
+    void setCaption(const QString &title, const QString &detail);
+    QString captionTitle() const { return m_captionTitle; }
+    QString captionDetail() const { return m_captionDetail; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QIcon m_image;
     QString m_imageName;
+    QString m_captionTitle;
+    QString m_captionDetail;
 };
