@@ -89,6 +89,9 @@ private slots:
         QCOMPARE(paused.size(), 2);
         QCOMPARE(s.server->batches.size(), 2);
         QCOMPARE(s.server->batches[1].files, (QList<FilePtr>{d1, d2, v}));
+        // Sent again, it is still the run's first upload: the step line keeps counting right.
+        QCOMPARE(dm->runModel()->row(0).state, RunModel::State::Uploading);
+        QCOMPARE(dm->runModel()->row(0).uploadOrdinal, 1);
         for (const FilePtr &file : {d1, d2, v})
             s.serverDelegate()->didFinishUploadingFileInBatch(0, file, true);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);

@@ -277,7 +277,9 @@ void RunModel::uploadStarted(const FilePtr &file, quint64 uploadSize)
     r.percent = 0;
     r.bytesSent = 0;
     r.uploadSize = uploadSize;
-    r.uploadOrdinal = ++m_uploadsStarted;
+    // A file sent again after a pause or a retry keeps its place in the count.
+    if (r.uploadOrdinal == 0)
+        r.uploadOrdinal = ++m_uploadsStarted;
     m_uploadingRow = i;
     rowChanged(i);
     emit stepChanged();
