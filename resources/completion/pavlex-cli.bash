@@ -9,7 +9,7 @@ _pavlex_cli()
     local global_options="--server --user --password-stdin --ca-file --json --verbose --help
         --version"
     local commands="login logout permissions categories credits tags projects folders quota
-        probe options upload encode profile audio-format trust watch status resume discard"
+        probe options upload encode profile audio-format trust watch status resume discard help"
 
     # The command is the first word that is neither an option nor an option's value.
     local command="" i word
@@ -17,7 +17,7 @@ _pavlex_cli()
         word=${words[i]}
         case $word in
         --server | --user | --ca-file | --category | --project | --folder | --tag | \
-            --credit | --description | --size | --retry | --output | --select | --limit-rate | --jobs | --settle | --options-file | --run)
+            --credit | --description | --size | --retry | --attempts | --output | --select | --limit-rate | --jobs | --settle | --options-file | --run)
             ((i++))
             ;;
         --)
@@ -65,7 +65,7 @@ _pavlex_cli()
         return
         ;;
     --server | --user | --category | --project | --folder | --tag | --credit | \
-        --description | --size | --retry | --limit-rate | --jobs | --settle)
+        --description | --size | --retry | --attempts | --limit-rate | --jobs | --settle)
         # A value of the user's own: nothing to offer.
         return
         ;;
@@ -90,7 +90,8 @@ _pavlex_cli()
     options) command_options="--with-do-not-encode" ;;
     upload)
         command_options="--media-library --category --credit --tag --project --folder
-            --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate"
+            --description --size --do-not-encode --preserve-original --retry --attempts --jobs
+            --limit-rate"
         ;;
     encode) command_options="--output --size --preserve-original --retry --jobs" ;;
     profile) command_options="--select" ;;
@@ -98,8 +99,8 @@ _pavlex_cli()
     discard) command_options="--run" ;;
     watch)
         command_options="--media-library --category --credit --tag --project --folder
-            --description --size --do-not-encode --preserve-original --retry --jobs --limit-rate
-            --output --settle --once --options-file"
+            --description --size --do-not-encode --preserve-original --retry --attempts --jobs
+            --limit-rate --output --settle --once --options-file"
         ;;
     esac
 
@@ -110,7 +111,7 @@ _pavlex_cli()
     fi
 
     case $command in
-    "")
+    "" | help)
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         ;;
     probe | options | upload | encode)
