@@ -800,7 +800,7 @@ Strg+C oder SIGTERM beendet.
     </message>
     <message>
         <source>Choose a category to fill in its credits.</source>
-        <translation>Wählen Sie eine Kategorie, um ihre Mitwirkenden einzutragen.</translation>
+        <translation>Kategorie wählen, um Mitwirkende einzutragen.</translation>
     </message>
 </context>
 <context>
@@ -1431,11 +1431,11 @@ Strg+C oder SIGTERM beendet.
     <name>RunModel</name>
     <message>
         <source>Encoding %1 %</source>
-        <translation>Wird encodiert: %1 %</translation>
+        <translation>Encodieren: %1 %</translation>
     </message>
     <message>
         <source>Uploading %1 %</source>
-        <translation>Wird hochgeladen: %1 %</translation>
+        <translation>Hochladen: %1 %</translation>
     </message>
     <message>
         <source>Name</source>
