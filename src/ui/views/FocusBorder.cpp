@@ -52,11 +52,5 @@ bool FocusBorder::eventFilter(QObject *watched, QEvent *event)
 void FocusBorder::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal width = Theme::kFocusRingWidth;
-    const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    const qreal radius = qMin<qreal>(Theme::kFocusRingRadius, r.height() / 2);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Theme::focusRing(), width));
-    p.drawRoundedRect(r, radius, radius);
+    Theme::paintFocusRing(p, QRectF(rect()));
 }

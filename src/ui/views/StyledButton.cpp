@@ -27,13 +27,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QRectF r;
+        qreal radius = 0;
+        Theme::paintFocusRing(p, QRectF(rect()), &r, &radius);
         const qreal width = Theme::kFocusRingWidth;
-        const QRectF r = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
-        const qreal radius = qMin<qreal>(Theme::kFocusRingRadius, r.height() / 2);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Theme::focusRing(), width));
-        p.drawRoundedRect(r, radius, radius);
         // A light line inside keeps the ring visible on the accent-coloured buttons too.
         const QRectF inner = r.adjusted(width / 2 + 0.5,
                                         width / 2 + 0.5,

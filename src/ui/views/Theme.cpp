@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 
+#include <QPainter>
+
 namespace Theme {
 
 QColor accent()
@@ -128,6 +130,21 @@ QFont font(int points)
 QFont boldFont(int points)
 {
     return Fonts::helveticaNeueBold(points);
+}
+
+void paintFocusRing(QPainter &p, const QRectF &bounds, QRectF *ring, qreal *radius)
+{
+    const qreal width = kFocusRingWidth;
+    const QRectF r = bounds.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal corner = qMin<qreal>(kFocusRingRadius, r.height() / 2);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(focusRing(), width));
+    p.drawRoundedRect(r, corner, corner);
+    if (ring)
+        *ring = r;
+    if (radius)
+        *radius = corner;
 }
 
 } // namespace Theme

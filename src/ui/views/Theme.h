@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 
+class QPainter;
+class QRectF;
+
 // The visual language in one place: the colours the screens use, their two typefaces, and
 // the names of the control styles. The style names carry the numbers the layouts and screens
 // have always used, so a type given as a number still means the same picture.
@@ -43,6 +46,13 @@ QFont boldFont(int points);
 
 constexpr qreal kFocusRingWidth = 2;
 constexpr qreal kFocusRingRadius = 6;
+
+// Draws the keyboard focus ring just inside bounds; gives the ring's path rectangle and
+// radius, for a control that draws more beside it.
+void paintFocusRing(QPainter &p,
+                    const QRectF &bounds,
+                    QRectF *ring = nullptr,
+                    qreal *radius = nullptr);
 
 // RoundedView's backgrounds.
 enum class ViewType : int {
