@@ -1164,26 +1164,13 @@ void CliApp::runResume()
         journal = RunJournal::find(m_inv.run, &setAside);
     }
     reportSetAside(setAside);
-    if (!journal) {
-        if (m_inv.run.isEmpty()) {
-            m_terminal.message(
-                QCoreApplication::translate("CliApp", "No unfinished run to resume."));
-            finish(ExitStatus::Done);
-            return;
-        }
-        fail(ExitStatus::Usage,
-             QCoreApplication::translate("CliApp",
-                                         "No unfinished run %1 (pavlex-cli status lists them).")
-                 .arg(printable(m_inv.run)));
+    if (!journal && m_inv.run.isEmpty()) {
+        m_terminal.message(QCoreApplication::translate("CliApp", "No unfinished run to resume."));
+        finish(ExitStatus::Done);
         return;
     }
-    if (journal->isRunning()) {
-        fail(ExitStatus::RunFailed,
-             QCoreApplication::translate("CliApp", "The run %1 is still going on (process %2).")
-                 .arg(journal->id)
-                 .arg(journal->pid));
+    if (!canTakeUp(journal))
         return;
-    }
     // From here on it is the run it was.
     m_inv.command = journal->isLocalEncode ? u"encode"_s : u"upload"_s;
     m_inv.mediaLibrary = journal->toMediaLibrary;
@@ -1222,25 +1209,32 @@ void CliApp::runResume()
         signIn(go);
 }
 
-void CliApp::runDiscard()
+bool CliApp::canTakeUp(const std::optional<RunJournal> &journal)
 {
-    QStringList setAside;
-    const std::optional<RunJournal> journal = RunJournal::find(m_inv.run, &setAside);
-    reportSetAside(setAside);
     if (!journal) {
         fail(ExitStatus::Usage,
              QCoreApplication::translate("CliApp",
                                          "No unfinished run %1 (pavlex-cli status lists them).")
                  .arg(printable(m_inv.run)));
-        return;
+        return false;
     }
     if (journal->isRunning()) {
         fail(ExitStatus::RunFailed,
              QCoreApplication::translate("CliApp", "The run %1 is still going on (process %2).")
                  .arg(journal->id)
                  .arg(journal->pid));
-        return;
+        return false;
     }
+    return true;
+}
+
+void CliApp::runDiscard()
+{
+    QStringList setAside;
+    const std::optional<RunJournal> journal = RunJournal::find(m_inv.run, &setAside);
+    reportSetAside(setAside);
+    if (!canTakeUp(journal))
+        return;
     DataManager::discardUnfinishedRun(*journal);
     printResult(QJsonObject{{u"run"_s, journal->id}, {u"discarded"_s, true}},
                 QCoreApplication::translate("CliApp", "Discarded %1").arg(journal->id));

@@ -26,6 +26,7 @@ class File;
 class Folder;
 class MediaLibraryCategory;
 class Project;
+class RunJournal;
 class Terminal;
 class WatchedServer;
 class WatchFolder;
@@ -109,6 +110,9 @@ private:
     void runStatus();
     void runResume();
     void runDiscard();
+    // What resume and discard ask of the run named: that it exists and is not going on.
+    // Fails the command and answers false otherwise.
+    bool canTakeUp(const std::optional<RunJournal> &journal);
     // Says where journals that could not be read were put.
     void reportSetAside(const QStringList &paths);
 
