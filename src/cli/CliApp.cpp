@@ -291,7 +291,7 @@ Ptr CliApp::findByName(const QList<Ptr> &items, const QString &name, const QStri
             return item;
         names << item->name();
     }
-    fail(ExitStatus::Usage, missing.arg(name, names.join(u", "_s)));
+    fail(ExitStatus::Usage, missing.arg(name, quotedList(names)));
     return nullptr;
 }
 
@@ -378,7 +378,9 @@ void CliApp::createSession()
             &DataManager::uploadRetryScheduled,
             this,
             [this](const FilePtr &file, const UploadRetryNotice &notice) {
-                m_terminal.message(u"%1: %2"_s.arg(printable(pathOf(file)), notice.stepLine()));
+                // By the file's name, as the run's other lines about one file.
+                m_terminal.message(u"%1: %2"_s.arg(printable(QFileInfo(pathOf(file)).fileName()),
+                                                   notice.stepLine()));
             });
     connect(m_session, &DataManager::networkWaitChanged, this, [this](bool waiting) {
         m_terminal.message(waiting
@@ -828,7 +830,7 @@ void CliApp::runProfile()
         if (!names.contains(m_inv.select)) {
             fail(ExitStatus::Usage,
                  QCoreApplication::translate("CliApp", "No profile named \"%1\". Profiles: %2")
-                     .arg(m_inv.select, names.join(u", "_s)));
+                     .arg(m_inv.select, quotedList(names)));
             return;
         }
         m_session->setProfileWithName(m_inv.select);
@@ -942,7 +944,7 @@ void CliApp::checkManagedTags(const MediaLibraryCategoryPtr &category, Next next
                                "CliApp",
                                "The server manages tags and the category has no tag \"%1\". "
                                "Tags: %2")
-                               .arg(*missing, offered.join(u", "_s)));
+                               .arg(*missing, quotedList(offered)));
                       return;
                   }
                   next();

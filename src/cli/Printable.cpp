@@ -40,3 +40,12 @@ QString printable(const QString &text)
     }
     return out;
 }
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString &name : names)
+        quoted << u'"' + QString(name).replace(u'"', "\"\""_L1) + u'"';
+    return quoted.join(", "_L1);
+}

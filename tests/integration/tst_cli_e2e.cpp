@@ -450,7 +450,10 @@ private slots:
         qunsetenv("PAVLEX_RETRY_BASE_MS");
         verifyJsonOnly(r);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.err.contains("two.jpg: Connection lost. Trying again in 1 s (attempt 1 of 3)"),
+        // By the file's name, not its path, as the run's other lines about one file.
+        QVERIFY2(r.err.startsWith("two.jpg: Connection lost. Trying again in 1 s (attempt 1 of 3)")
+                     || r.err.contains(
+                         "\ntwo.jpg: Connection lost. Trying again in 1 s (attempt 1 of 3)"),
                  r.err.constData());
         QVERIFY2(r.err.contains("(attempt 2 of 3)"), r.err.constData());
         QVERIFY2(!r.err.contains("(attempt 3 of 3)"), r.err.constData());
@@ -669,12 +672,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("category")
             << QStringList{u"credits"_s, u"--category"_s, u"Nope"_s}
-            << u"No Media Library category named \"Nope\". Categories: News, Commercials, "
-               "Documentaries, Sports, Archive"_s;
+            << u"No Media Library category named \"Nope\". Categories: \"News\", \"Commercials\", "
+               "\"Documentaries\", \"Sports\", \"Archive\""_s;
         QTest::newRow("project") << QStringList{u"folders"_s, u"--project"_s, u"Nope"_s}
-                                 << u"No project named \"Nope\". Projects: All-hands meeting, "
-                                    "Harbour Lights (feature), Northern Rivers, series 2, "
-                                    "Spring Campaign"_s;
+                                 << u"No project named \"Nope\". Projects: \"All-hands meeting\", "
+                                    "\"Harbour Lights (feature)\", \"Northern Rivers, series "
+                                    "2\", \"Spring Campaign\""_s;
         QTest::newRow("credit") << QStringList{u"upload"_s,
                                                u"--media-library"_s,
                                                u"--category"_s,
@@ -684,16 +687,18 @@ private slots:
                                                u"--credit"_s,
                                                u"Nobody=Bo"_s,
                                                media(u"one.jpg"_s)}
-                                << u"The category has no credit \"Nobody\". Credits: Reporter, "
-                                   "Camera, Editor"_s;
-        QTest::newRow("folder") << QStringList{u"upload"_s,
-                                               u"--project"_s,
-                                               u"Spring Campaign"_s,
-                                               u"--folder"_s,
-                                               u"Nope"_s,
-                                               media(u"one.jpg"_s)}
-                                << u"The project has no folder \"Nope\". Folders: Project Root, "
-                                   "Storyboards, Shoot, Deliverables, Social, Broadcast"_s;
+                                << u"The category has no credit \"Nobody\". Credits: \"Reporter\", "
+                                   "\"Camera\", \"Editor\""_s;
+        QTest::newRow("folder")
+            << QStringList{u"upload"_s,
+                           u"--project"_s,
+                           u"Spring Campaign"_s,
+                           u"--folder"_s,
+                           u"Nope"_s,
+                           media(u"one.jpg"_s)}
+            << u"The project has no folder \"Nope\". Folders: \"Project Root\", "
+               "\"Storyboards\", \"Shoot\", \"Deliverables\", \"Social\", "
+               "\"Broadcast\""_s;
         // The demo server manages tags: only the category's own tags can be chosen.
         QTest::newRow("managed tag") << QStringList{u"upload"_s,
                                                     u"--media-library"_s,
@@ -705,8 +710,8 @@ private slots:
                                                     u"gossip"_s,
                                                     media(u"one.jpg"_s)}
                                      << u"The server manages tags and the category has no tag "
-                                        "\"gossip\". Tags: breaking, interview, local, "
-                                        "politics, weather"_s;
+                                        "\"gossip\". Tags: \"breaking\", \"interview\", \"local\", "
+                                        "\"politics\", \"weather\""_s;
         QTest::newRow("managed tag without a category")
             << QStringList{u"upload"_s,
                            u"--media-library"_s,

@@ -34,6 +34,27 @@ private slots:
         QCOMPARE(::printable(text), shown);
     }
 
+    // The names a "not found" message offers: a name with a comma in it stays one name.
+    void quotedList_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList{u"Shoot"_s} << u"\"Shoot\""_s;
+        QTest::newRow("comma in a name") << QStringList{u"Northern Rivers, series 2"_s, u"Spring"_s}
+                                         << u"\"Northern Rivers, series 2\", \"Spring\""_s;
+        // Otherwise the same text as the two names "a" and "b".
+        QTest::newRow("quotes and comma in a name")
+            << QStringList{u"a\", \"b"_s} << u"\"a\"\", \"\"b\""_s;
+    }
+
+    void quotedList()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, shown);
+        QCOMPARE(::quotedList(names), shown);
+    }
+
     void serverHost_data()
     {
         QTest::addColumn<QString>("text");
