@@ -11,7 +11,87 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+
+// One thread that writes the newest journal handed to it. Only the writer touches the file
+// while a write is pending or under way, so that a journal removed at the run's end is never
+// written again behind the remover's back.
+class RunJournalKeeper::Writer
+{
+public:
+    Writer()
+        : m_thread([this] { run(); })
+    {}
+
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join(); // writes what was still pending first
+    }
+
+    Q_DISABLE_COPY_MOVE(Writer)
+
+    void post(RunJournal journal)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_pending = std::move(journal);
+        }
+        m_changed.notify_all();
+    }
+
+    // Returns once nothing is pending or being written.
+    void flush()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+
+    // Forgets what is pending and returns once no write is under way.
+    void drop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending.reset();
+        m_changed.wait(lock, [this] { return !m_writing; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_pending || m_quit; });
+            if (!m_pending)
+                return;
+            const RunJournal journal = std::move(*m_pending);
+            m_pending.reset();
+            m_writing = true;
+            lock.unlock();
+            QString error;
+            if (!journal.save(&error))
+                PAVLEX_LOG("The run's journal {} could not be written: {}", journal.path(), error);
+            lock.lock();
+            m_writing = false;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<RunJournal> m_pending;
+    bool m_writing = false;
+    bool m_quit = false;
+    std::thread m_thread; // last: it starts once the rest is set up
+};
 
 RunJournalKeeper::RunJournalKeeper(RunJournal journal,
                                    PipelineRun *run,
@@ -22,6 +102,7 @@ RunJournalKeeper::RunJournalKeeper(RunJournal journal,
     , m_run(run)
     , m_model(model)
     , m_files(run->files())
+    , m_writer(std::make_unique<Writer>())
 {
     m_journal.files.clear();
     for (const FilePtr &file : std::as_const(m_files))
@@ -70,6 +151,7 @@ void RunJournalKeeper::start()
 void RunJournalKeeper::discard()
 {
     m_kept = false;
+    m_writer->drop();
     m_journal.remove();
 }
 
@@ -78,7 +160,8 @@ void RunJournalKeeper::leaveForResume()
     if (!m_started || m_run->isFinished())
         return;
     m_kept = true;
-    save();
+    // The program is about to end: the journal must be on disk before it does.
+    save(true);
 }
 
 void RunJournalKeeper::detach()
@@ -88,11 +171,11 @@ void RunJournalKeeper::detach()
     m_started = false;
 }
 
-void RunJournalKeeper::save()
+void RunJournalKeeper::save(bool wait)
 {
-    QString error;
-    if (!m_journal.save(&error))
-        PAVLEX_LOG("The run's journal {} could not be written: {}", m_journal.path(), error);
+    m_writer->post(m_journal);
+    if (wait)
+        m_writer->flush();
 }
 
 void RunJournalKeeper::rowsChanged(int first, int last)
@@ -150,5 +233,6 @@ void RunJournalKeeper::runEnded()
     // encodes again what it needs. Only a run cut off keeps its folder.
     if (!m_run->result().wasStopped())
         RunFolder::releaseKeep(m_journal.workFolder);
-    save();
+    // Whoever hears of the run's end next (a resume offer, `status`) reads this journal.
+    save(true);
 }

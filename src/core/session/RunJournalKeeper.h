@@ -16,6 +16,12 @@ using FilePtr = std::shared_ptr<File>;
 // file's state changes (an encode finished, an upload started or was confirmed), and when
 // the run ends. A run that ends with every file done, or that the user cancelled, takes its
 // journal with it; any other end leaves it for a resume.
+//
+// The writes go to a thread of the keeper's own: each one waits for the disk (fsync of the
+// file and of its folder, several milliseconds on many disks), which on the main thread held
+// back the next upload and the window for every change of every file. The writer always
+// writes the newest state and skips the ones it did not get to, so a burst of changes costs
+// one write. The run's end and a quit wait for the last write.
 class RunJournalKeeper final : public QObject
 {
     Q_OBJECT
@@ -49,9 +55,12 @@ public:
     static RunJournal::Entry entryFor(const FilePtr &file);
 
 private:
+    class Writer;
+
     void rowsChanged(int first, int last);
     void runEnded();
-    void save();
+    // Hands the journal as it stands to the writer; with wait, returns once it is written.
+    void save(bool wait = false);
 
     RunJournal m_journal;
     PipelineRun *m_run;
@@ -59,4 +68,5 @@ private:
     QList<FilePtr> m_files;
     bool m_started = false;
     bool m_kept = false;
+    std::unique_ptr<Writer> m_writer;
 };
