@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -294,6 +295,33 @@ private slots:
 
     // A category is not required; and when the server cannot say whether it manages tags,
     // the tags go out as given.
+    // A command's requests (sign-in, permissions, listings, quota, the upload) go over one
+    // connection: one TLS handshake for the command, not one per request or kind of request.
+    void requestsShareOneConnection()
+    {
+        const CliRun r = run({u"upload"_s,
+                              u"--project"_s,
+                              u"Harbour Lights (feature)"_s,
+                              u"--folder"_s,
+                              u"Footage"_s,
+                              media(u"one.jpg"_s)});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QStringList paths;
+        QSet<int> connections;
+        for (const QJsonValue &value : m_server.requests()) {
+            const QJsonObject request = value.toObject();
+            const QString path = request.value(u"path"_s).toString();
+            if (!path.startsWith(u"/api/"_s))
+                continue;
+            paths << path;
+            connections.insert(request.value(u"clientPort"_s).toInt());
+        }
+        QVERIFY2(paths.size() >= 5, qPrintable(paths.join(u", "_s)));
+        QVERIFY2(paths.contains(u"/api/pavlex/put_project_file/"_s),
+                 qPrintable(paths.join(u", "_s)));
+        QCOMPARE(connections.size(), 1);
+    }
+
     void mediaLibraryUploadWithoutCategory()
     {
         QVERIFY(m_server.setSwitches(

@@ -96,6 +96,7 @@ private slots:
     void uploadCarriesClientHeaders();
     void uploadInactivityEndsBatch();
     void drippingUploadAnswerEndsAtTheDeadline();
+    void listingRunsBesideAnUpload();
 
 private:
     bool signInDemo();
@@ -1012,6 +1013,24 @@ void TestServerClient::drippingUploadAnswerEndsAtTheDeadline()
     const QString message = m_recorder->batches.first().first->message();
     QVERIFY2(message.contains(u"The server did not finish its answer within 2 seconds."_s),
              qPrintable(message));
+}
+
+// A listing does not wait behind an upload that streams for minutes: it runs beside it, on a
+// connection of its own.
+void TestServerClient::listingRunsBesideAnUpload()
+{
+    QVERIFY(signInDemo());
+    // 8 MiB at 64 KiB a second: two minutes of upload.
+    QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 64 * 1024}}));
+    m_client->uploadFilesToMediaLibrary({makeFile(u"long.mov"_s, 8 << 20)}, {{u"category"_s, 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->bytesWritten > 0, kWait);
+    m_client->loadProjectList();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->projects.size(), 1, kWait);
+    QVERIFY(m_recorder->projects.first().success);
+    QVERIFY(m_recorder->batches.isEmpty());
+    QVERIFY(storedUploads().isEmpty());
+    m_client->stopUploading();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
 }
 
 QTEST_GUILESS_MAIN(TestServerClient)

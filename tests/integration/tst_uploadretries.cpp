@@ -121,11 +121,15 @@ FilePtr TestUploadRetries::makeFile(const QString &name, qint64 bytes)
     return file;
 }
 
+// The client's attempts. libcurl sends a request again, once, when the kept-alive connection
+// it went out on closes before any answer: that resend is the same attempt.
 int TestUploadRetries::uploadRequestCount()
 {
     int count = 0;
     for (const QJsonValue &value : m_server.requests()) {
-        if (value.toObject().value(u"path"_s).toString().contains(u"put_"_s))
+        const QJsonObject request = value.toObject();
+        if (request.value(u"path"_s).toString().contains(u"put_"_s)
+            && !request.value(u"resent"_s).toBool())
             ++count;
     }
     return count;

@@ -240,6 +240,9 @@ public:
         entry.insert(u"method"_s, fromStd(request.method));
         entry.insert(u"path"_s, fromStd(request.path));
         entry.insert(u"started"_s, server.elapsedMs());
+        // The client's end of the connection: requests with the same one came over the same
+        // TCP connection (and TLS session), for tests of connection reuse.
+        entry.insert(u"clientPort"_s, request.remote_port);
         // The headers a client sets itself, for tests of what it sends.
         QJsonObject headers;
         for (const char *name :

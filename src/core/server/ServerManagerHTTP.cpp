@@ -27,13 +27,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSslCertificate>
-#include <QSslError>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -44,14 +41,6 @@ using RequestEncoding::FormFields;
 
 namespace {
 
-// Properties a reply carries for the failure description.
-constexpr char kTimedOutProperty[] = "pavlexTimedOut";
-// The deadline, in seconds, that ended the reply.
-constexpr char kDeadlineProperty[] = "pavlexDeadline";
-constexpr char kSslErrorsProperty[] = "pavlexSslErrors";
-constexpr char kSslIssuerOnlyProperty[] = "pavlexSslIssuerOnly";
-constexpr char kTooLargeProperty[] = "pavlexAnswerTooLarge";
-
 ErrorResponsePtr makeError(const QString &message, bool isServerError = false)
 {
     auto error = std::make_shared<ErrorResponse>(message);
@@ -59,13 +48,8 @@ ErrorResponsePtr makeError(const QString &message, bool isServerError = false)
     return error;
 }
 
-int statusCodeOf(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-// The text the user sees for a failed reply: our own words for a time-out and for a
-// certificate that could not be verified, Qt's description otherwise.
+// The texts the user sees for a failed request: our own words for a time-out, a refused
+// certificate and an answer too large, libcurl's description otherwise.
 QString timedOutDescription()
 {
     const int seconds = ServerSettings::requestTimeoutSeconds();
@@ -103,20 +87,6 @@ QString tooLargeDescription()
     return QCoreApplication::translate("ServerManagerHTTP",
                                        "The server's answer is larger than %1 MiB.")
         .arg(UploadTransport::kMaximumAnswerBytes >> 20);
-}
-
-QString failureDescription(const QNetworkReply *reply)
-{
-    if (reply->property(kTimedOutProperty).toBool())
-        return timedOutDescription();
-    if (const int deadline = reply->property(kDeadlineProperty).toInt(); deadline > 0)
-        return deadlineDescription(deadline);
-    if (reply->property(kTooLargeProperty).toBool())
-        return tooLargeDescription();
-    const QString sslErrors = reply->property(kSslErrorsProperty).toString();
-    if (!sslErrors.isEmpty())
-        return certificateDescription(sslErrors, reply->property(kSslIssuerOnlyProperty).toBool());
-    return reply->errorString();
 }
 
 // libcurl's proxy address for the one Qt's proxy settings choose for the URL; empty for a
@@ -188,7 +158,6 @@ struct ServerManagerHTTP::UploadBatch
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_uploadTransport(new UploadTransport(this))
     , m_runningVersion(BuildInfo::shortVersion())
     , m_retryTimer(new QTimer(this))
@@ -223,21 +192,23 @@ ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     if (ok && baseMs >= 0)
         m_retryBaseDelay = std::chrono::milliseconds(baseMs);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    // A redirect to another host must not receive the form again, with its password or
-    // token: only same-origin redirects are followed.
-    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_uploadTransport->onBytesSent = [this](quint64 transfer, quint64 bytes) {
         uploadBytesSent(transfer, bytes);
     };
     m_uploadTransport->onFinished = [this](quint64 transfer, const UploadTransport::Result &result) {
+        if (m_jsonRequests.contains(transfer)) {
+            jsonRequestFinished(m_jsonRequests.take(transfer), result);
+            return;
+        }
         uploadTransferFinished(transfer, result);
     };
 }
 
 ServerManagerHTTP::~ServerManagerHTTP()
 {
-    // Replies still in flight end with the access manager; nobody is left to hear of them.
+    // Requests still in flight end with the transport; nobody is left to hear of them.
     m_delegate = nullptr;
+    m_jsonRequests.clear();
     if (m_httpClient) {
         m_httpClient->error = true;
         m_httpClient->stopped = true;
@@ -246,12 +217,6 @@ ServerManagerHTTP::~ServerManagerHTTP()
     m_uploadTransport->onFinished = nullptr;
     delete m_uploadTransport;
     m_uploadTransport = nullptr;
-    m_network->disconnect(this);
-    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        reply->disconnect(this);
-        reply->abort();
-    }
 }
 
 void ServerManagerHTTP::setDelegate(ServerDelegate *delegate)
@@ -315,18 +280,6 @@ void ServerManagerHTTP::prepareRequest(QNetworkRequest &request) const
 {
     request.setRawHeader("User-Agent", userAgentHeader());
     request.setRawHeader("Accept-Language", acceptLanguageHeader());
-    request.setSslConfiguration(sslConfiguration());
-}
-
-QSslConfiguration ServerManagerHTTP::sslConfiguration() const
-{
-    // No CA certificates listed: listing any would turn off the lookup in the system's
-    // certificate folder. A private CA is checked when Qt reports the issuer unknown.
-    if (!m_sslConfiguration) {
-        m_sslConfiguration = QSslConfiguration::defaultConfiguration();
-        m_sslConfiguration->setPeerVerifyMode(QSslSocket::VerifyPeer);
-    }
-    return *m_sslConfiguration;
 }
 
 const QByteArray &ServerManagerHTTP::userAgentHeader() const
@@ -343,93 +296,80 @@ const QByteArray &ServerManagerHTTP::acceptLanguageHeader() const
     return m_acceptLanguageHeader;
 }
 
-void ServerManagerHTTP::watchReply(QNetworkReply *reply) const
-{
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
-        if (CaTrust::acceptWithExtraCertificates(reply, errors, CaTrust::extraCertificates()))
-            return;
-        QStringList texts;
-        for (const QSslError &error : errors)
-            texts << error.errorString();
-        reply->setProperty(kSslErrorsProperty, texts.join("; "_L1));
-        reply->setProperty(kSslIssuerOnlyProperty, CaTrust::onlyAboutTheIssuer(errors));
-    });
-    // An inactivity time-out rather than a limit on the whole transfer: a large upload over
-    // a slow link may take hours, but a transfer where nothing moves is dead.
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(ServerSettings::requestTimeoutSeconds() * 1000);
-    connect(timer, &QTimer::timeout, reply, [reply]() {
-        reply->setProperty(kTimedOutProperty, true);
-        reply->abort();
-    });
-    auto restart = [timer]() { timer->start(); };
-    connect(reply, &QNetworkReply::uploadProgress, timer, restart);
-    connect(reply, &QNetworkReply::downloadProgress, timer, restart);
-    // An answer is held whole in memory until it is decoded: a huge one is refused instead.
-    // Both the bytes on the wire and what they decompress to are counted.
-    const auto refuseWhenTooLarge = [reply](qint64 received) {
-        if (received > UploadTransport::kMaximumAnswerBytes
-            || reply->bytesAvailable() > UploadTransport::kMaximumAnswerBytes) {
-            reply->setProperty(kTooLargeProperty, true);
-            reply->abort();
-        }
-    };
-    connect(reply,
-            &QNetworkReply::downloadProgress,
-            reply,
-            [refuseWhenTooLarge](qint64 received, qint64 total) {
-                refuseWhenTooLarge(std::max(received, total));
-            });
-    connect(reply, &QNetworkReply::readyRead, reply, [refuseWhenTooLarge]() {
-        refuseWhenTooLarge(0);
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
-    connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start();
-    // And an overall deadline: a server that sends a byte now and then is never inactive.
-    const int deadlineSeconds = ServerSettings::requestDeadlineSeconds();
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply, deadlineSeconds]() {
-        reply->setProperty(kDeadlineProperty, deadlineSeconds);
-        reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
-    deadline->start(std::chrono::seconds(deadlineSeconds));
-}
-
 void ServerManagerHTTP::startJsonRequest(const Request &request,
                                          SuccessHandler success,
                                          FailureHandler failure,
                                          qint32 askedFor)
 {
-    QNetworkReply *reply = m_network->sendCustomRequest(request.request,
-                                                        request.method,
-                                                        request.body);
-    watchReply(reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, success, failure, askedFor]() {
-        reply->deleteLater();
-        const QString transportError = reply->error() == QNetworkReply::NoError
-                                           ? QString()
-                                           : failureDescription(reply);
-        const ServerAnswers::JsonOutcome outcome = ServerAnswers::evaluateJsonAnswer(
-            statusCodeOf(reply),
-            transportError,
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-            reply->isOpen() ? reply->readAll() : QByteArray());
-        m_answerAskedFor = askedFor;
-        // Only a certificate whose issuer is unknown may be mended by trusting a CA.
-        m_answerFailedOnCertificate = reply->error() != QNetworkReply::NoError
-                                      && !reply->property(kSslErrorsProperty).toString().isEmpty()
-                                      && reply->property(kSslIssuerOnlyProperty).toBool();
-        if (const QJsonValue *value = std::get_if<QJsonValue>(&outcome))
-            (this->*success)(*value);
+    // Through the upload transport as well: one connection serves the sign-in, the listings
+    // and the uploads, instead of a TLS handshake for each way of sending.
+    UploadTransport::Request sent;
+    const QUrl url = request.request.url();
+    sent.url = url.toEncoded();
+    sent.method = request.method;
+    sent.data = request.body;
+    const QList<QByteArray> names = request.request.rawHeaderList();
+    for (const QByteArray &name : names) {
+        // libcurl counts the body itself.
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            continue;
+        sent.headers.append(name + ": " + request.request.rawHeader(name));
+    }
+    sent.caCertificates = CaTrust::extraCertificates();
+    sent.proxy = proxyFor(url);
+    // An inactivity time-out rather than a limit on the whole transfer, and an overall
+    // deadline: a server that sends a byte now and then is never inactive.
+    sent.inactivitySeconds = ServerSettings::requestTimeoutSeconds();
+    sent.deadlineSeconds = ServerSettings::requestDeadlineSeconds();
+    PendingJsonRequest pending;
+    pending.success = success;
+    pending.failure = failure;
+    pending.askedFor = askedFor;
+    pending.url = url.toString();
+    pending.deadlineSeconds = sent.deadlineSeconds;
+    const quint64 transfer = m_uploadTransport->start(std::move(sent));
+    m_jsonRequests.insert(transfer, pending);
+}
+
+void ServerManagerHTTP::jsonRequestFinished(const PendingJsonRequest &request,
+                                            const UploadTransport::Result &result)
+{
+    const bool answered = result.outcome == UploadTransport::Result::Outcome::Answered;
+    QString transportError;
+    if (answered && (result.status < 200 || result.status > 299)) {
+        transportError = QCoreApplication::translate("ServerManagerHTTP",
+                                                     "Error transferring %1 - server replied: %2")
+                             .arg(request.url,
+                                  result.reasonPhrase.isEmpty()
+                                      ? QString::number(result.status)
+                                      : QString::fromUtf8(result.reasonPhrase));
+    } else if (!answered) {
+        if (result.deadlineExceeded)
+            transportError = deadlineDescription(request.deadlineSeconds);
+        else if (result.timedOut)
+            transportError = timedOutDescription();
+        else if (result.answerTooLarge)
+            transportError = tooLargeDescription();
+        else if (result.certificateRefused)
+            transportError = certificateDescription(result.errorString, result.issuerUnknown);
         else
-            (this->*failure)(std::get<QString>(outcome));
-        m_answerAskedFor = 0;
-        m_answerFailedOnCertificate = false;
-    });
+            transportError = result.errorString;
+    }
+    const ServerAnswers::JsonOutcome outcome = ServerAnswers::evaluateJsonAnswer(answered
+                                                                                     ? result.status
+                                                                                     : 0,
+                                                                                 transportError,
+                                                                                 result.contentType,
+                                                                                 result.body);
+    m_answerAskedFor = request.askedFor;
+    // Only a certificate whose issuer is unknown may be mended by trusting a CA.
+    m_answerFailedOnCertificate = result.certificateRefused && result.issuerUnknown;
+    if (const QJsonValue *value = std::get_if<QJsonValue>(&outcome))
+        (this->*request.success)(*value);
+    else
+        (this->*request.failure)(std::get<QString>(outcome));
+    m_answerAskedFor = 0;
+    m_answerFailedOnCertificate = false;
 }
 
 FormFields ServerManagerHTTP::authorisedForm() const

@@ -6,12 +6,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 
 #include <chrono>
@@ -20,14 +20,12 @@
 #include <optional>
 
 class NetworkReachability;
-class QNetworkAccessManager;
 class QTimer;
-class QNetworkReply;
 class UploadTransport;
 
-// The client of the Pavlex server's HTTP API: form-encoded POSTs with JSON answers and the
-// update check over QNetworkAccessManager, one multipart POST per uploaded file over
-// UploadTransport (libcurl on a worker thread, for throughput).
+// The client of the Pavlex server's HTTP API: form-encoded POSTs with JSON answers, the
+// update check and one multipart POST per uploaded file, all over UploadTransport (libcurl
+// on a worker thread), which keeps one connection for them where they do not overlap.
 //
 // Certificates are always verified: the system's CA store, plus the extra CA file named by
 // ServerSettings::trustedCAFile() for servers with a private CA. The system proxy settings
@@ -109,7 +107,7 @@ public:
     QString runningVersion() const { return m_runningVersion; }
     void setRunningVersion(const QString &version) { m_runningVersion = version; }
 
-    // A request to send: Qt keeps the method and body apart from QNetworkRequest.
+    // A request to send: the address and headers, with the method and body beside them.
     struct Request
     {
         QNetworkRequest request;
@@ -126,6 +124,15 @@ private:
     using SuccessHandler = void (ServerManagerHTTP::*)(const QJsonValue &);
     using FailureHandler = void (ServerManagerHTTP::*)(const QString &);
     struct UploadBatch;
+    // A JSON request under way: what handles its answer.
+    struct PendingJsonRequest
+    {
+        SuccessHandler success = nullptr;
+        FailureHandler failure = nullptr;
+        qint32 askedFor = 0;
+        QString url;
+        int deadlineSeconds = 0;
+    };
 
     // askedFor: the category or project the request is about (0: none); the handler finds
     // it in m_answerAskedFor while it runs.
@@ -146,10 +153,10 @@ private:
                      FailureHandler failure,
                      qint32 askedFor = 0);
 
-    // Headers, TLS and time-out shared by every request.
+    void jsonRequestFinished(const PendingJsonRequest &request,
+                             const UploadTransport::Result &result);
+    // Headers shared by every request.
     void prepareRequest(QNetworkRequest &request) const;
-    void watchReply(QNetworkReply *reply) const;
-    QSslConfiguration sslConfiguration() const;
     // The User-Agent and Accept-Language values, worked out once: the system's name comes
     // from a file, which is too slow to read for every small upload.
     const QByteArray &userAgentHeader() const;
@@ -214,8 +221,9 @@ private:
     // The current upload batch (its failure state, queue position and request under way).
     std::shared_ptr<UploadBatch> m_httpClient;
 
-    QNetworkAccessManager *m_network = nullptr;
     UploadTransport *m_uploadTransport = nullptr;
+    // The JSON requests under way, by their transfer.
+    QHash<quint64, PendingJsonRequest> m_jsonRequests;
     QString m_runningVersion;
     std::optional<int> m_retryAttempts;
     RetryDelay m_retryDelay;
@@ -227,9 +235,6 @@ private:
     std::optional<std::chrono::milliseconds> m_networkWaitLimit;
     QTimer *m_networkWaitTimer = nullptr;
 
-    // Made on the first request: even an empty configuration loads the TLS library, which
-    // the window's start has no need of.
-    mutable std::optional<QSslConfiguration> m_sslConfiguration;
     mutable QByteArray m_userAgentHeader;
     mutable QByteArray m_acceptLanguageHeader;
 };

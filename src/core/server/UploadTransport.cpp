@@ -9,9 +9,6 @@
 #include <QUrl>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,8 +67,10 @@ public:
         }
         curl_multi_wakeup(m_multi);
         m_thread.join();
-        if (m_easy)
-            curl_easy_cleanup(m_easy);
+        if (m_uploadEasy)
+            curl_easy_cleanup(m_uploadEasy);
+        for (CURL *easy : m_spareEasies)
+            curl_easy_cleanup(easy);
         curl_multi_cleanup(m_multi);
     }
 
@@ -81,6 +80,8 @@ public:
         transfer->id = ++m_lastId;
         transfer->request = std::move(request);
         transfer->url = transfer->request.url;
+        transfer->method = transfer->request.method;
+        transfer->inMemory = !transfer->request.body;
         const quint64 id = transfer->id;
         {
             std::lock_guard lock(m_mutex);
@@ -105,8 +106,10 @@ private:
     {
         quint64 id = 0;
         Request request;
-        QByteArray url;       // where the body goes now (changes with a redirect)
-        CURL *easy = nullptr; // the worker's, lent while the transfer runs
+        QByteArray url;        // where the request goes now (changes with a redirect)
+        QByteArray method;     // the same (a 303 turns a POST into a GET)
+        bool inMemory = false; // no streamed body: runs beside the upload queue
+        CURL *easy = nullptr;  // the worker's, lent while the transfer runs
         curl_slist *headers = nullptr;
         QByteArray answer;
         QByteArray reasonPhrase;
@@ -123,6 +126,7 @@ private:
         bool timedOut = false;
         bool deadlineExceeded = false;
         char error[CURL_ERROR_SIZE] = {};
+        Worker *worker = nullptr;
         // Bytes sent but not yet reported, and whether a report is on its way.
         std::shared_ptr<std::atomic<quint64>> unreported = std::make_shared<std::atomic<quint64>>(0);
         std::shared_ptr<std::atomic<bool>> reportPosted = std::make_shared<std::atomic<bool>>(false);
@@ -154,20 +158,28 @@ private:
                 starts.swap(m_starts);
                 cancels.swap(m_cancels);
             }
-            for (auto &transfer : starts)
-                m_queue.push_back(std::move(transfer));
+            for (auto &transfer : starts) {
+                if (transfer->inMemory) {
+                    activate(*transfer);
+                    m_requests.push_back(std::move(transfer));
+                } else {
+                    m_queue.push_back(std::move(transfer));
+                }
+            }
             for (const quint64 id : cancels)
                 drop(id);
-            if (!m_active && !m_queue.empty())
-                activate();
+            startNextUpload();
 
             int running = 0;
             curl_multi_perform(m_multi, &running);
             int left = 0;
             while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
-                if (message->msg == CURLMSG_DONE && m_active
-                    && message->easy_handle == m_active->easy)
-                    completed(message->data.result);
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                Transfer *t = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+                if (t)
+                    completed(*t, message->data.result);
             }
             discardPendingSigpipe();
             if (!m_active && !m_queue.empty())
@@ -178,6 +190,9 @@ private:
             curl_multi_remove_handle(m_multi, m_active->easy);
         m_active.reset();
         m_queue.clear();
+        for (auto &t : m_requests)
+            release(*t);
+        m_requests.clear();
     }
 
     static void discardPendingSigpipe()
@@ -190,12 +205,56 @@ private:
         }
     }
 
+    void startNextUpload()
+    {
+        if (m_active || m_queue.empty())
+            return;
+        m_active = std::move(m_queue.front());
+        m_queue.pop_front();
+        activate(*m_active);
+    }
+
+    // Takes a finished or dropped transfer off the multi handle; a request's handle goes back
+    // to the spares.
+    void release(Transfer &t)
+    {
+        if (!t.easy)
+            return;
+        curl_multi_remove_handle(m_multi, t.easy);
+        if (t.inMemory) {
+            // Back to the defaults, so that nothing of this request (its body's address, a
+            // custom method) stays with the next; libcurl's caches stay.
+            curl_easy_reset(t.easy);
+            m_spareEasies.push_back(t.easy);
+        }
+        t.easy = nullptr;
+    }
+
+    void finish(Transfer &t)
+    {
+        release(t);
+        if (m_active.get() == &t) {
+            m_active.reset();
+            return;
+        }
+        const auto it = std::find_if(m_requests.begin(), m_requests.end(), [&t](const auto &r) {
+            return r.get() == &t;
+        });
+        if (it != m_requests.end())
+            m_requests.erase(it);
+    }
+
     void drop(quint64 id)
     {
         if (m_active && m_active->id == id) {
-            curl_multi_remove_handle(m_multi, m_active->easy);
-            m_active.reset();
+            finish(*m_active);
             return;
+        }
+        for (auto &request : m_requests) {
+            if (request->id == id) {
+                finish(*request);
+                return;
+            }
         }
         for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
             if ((*it)->id == id) {
@@ -205,21 +264,31 @@ private:
         }
     }
 
-    void activate()
+    CURL *easyFor(const Transfer &t)
     {
-        m_active = std::move(m_queue.front());
-        m_queue.pop_front();
-        Transfer &t = *m_active;
-        // One handle for every transfer keeps its buffers, instead of allocating and
-        // faulting in half a megabyte per small file; the connection cache is the multi
-        // handle's either way.
+        // One handle for every upload keeps its buffers, instead of allocating and faulting
+        // in half a megabyte per small file; requests beside it take spare handles of their
+        // own. The connection cache is the multi handle's either way.
         // Every option is set again below; the buffer size only once, as setting it drops
         // the buffer.
-        if (!m_easy) {
-            m_easy = curl_easy_init();
-            curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+        if (!t.inMemory) {
+            if (!m_uploadEasy) {
+                m_uploadEasy = curl_easy_init();
+                curl_easy_setopt(m_uploadEasy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
+            }
+            return m_uploadEasy;
         }
-        t.easy = m_easy;
+        if (m_spareEasies.empty())
+            return curl_easy_init();
+        CURL *easy = m_spareEasies.back();
+        m_spareEasies.pop_back();
+        return easy;
+    }
+
+    void activate(Transfer &t)
+    {
+        t.worker = this;
+        t.easy = easyFor(t);
         CURL *e = t.easy;
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
@@ -227,17 +296,22 @@ private:
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
         // HTTP/1.1: a single large body gains nothing from HTTP/2's streams, and its flow
-        // control windows would only slow it down.
+        // control windows would only slow it down. The requests beside it use the same, so
+        // that an idle connection serves both.
         curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         // No bundle file (parsing every system certificate would cost each connection tens
-        // of milliseconds): the system folder, plus the caller's certificates, handed to
-        // OpenSSL as they are.
+        // of milliseconds): the system folder, plus the caller's certificates. Those go in as
+        // a blob, which libcurl compares when it looks for a connection to reuse: one opened
+        // while another CA was trusted is not taken for a request that no longer trusts it.
         curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(e, CURLOPT_CAPATH, m_certificateFolder.constData());
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Worker::addCertificates);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        QByteArray pem;
+        for (const QSslCertificate &certificate : std::as_const(t.request.caCertificates))
+            pem += certificate.toPem();
+        curl_blob blob{pem.data(), size_t(pem.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, pem.isEmpty() ? nullptr : &blob);
         // Empty turns off libcurl's own reading of the proxy variables: the caller decides.
         curl_easy_setopt(e, CURLOPT_PROXY, t.request.proxy.constData());
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -262,54 +336,94 @@ private:
         t.headers = curl_slist_append(t.headers, "Expect:");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body->size()));
-        curl_easy_setopt(e, CURLOPT_READFUNCTION, &Worker::readBody);
-        curl_easy_setopt(e, CURLOPT_READDATA, &t);
-        curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Worker::seekBody);
-        curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+        if (t.inMemory) {
+            // Answers come compressed where the server likes; the size limit counts what
+            // they decompress to (the write callback sees the decoded bytes).
+            curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+            curl_easy_setopt(e, CURLOPT_READFUNCTION, nullptr);
+            curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, nullptr);
+            setMethod(t);
+        } else {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.body->size()));
+            curl_easy_setopt(e, CURLOPT_READFUNCTION, &Worker::readBody);
+            curl_easy_setopt(e, CURLOPT_READDATA, &t);
+            curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Worker::seekBody);
+            curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+        }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::writeAnswer);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::readHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::progress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
         curl_multi_add_handle(m_multi, e);
     }
 
-    void completed(CURLcode code)
+    static void setMethod(Transfer &t)
     {
-        Transfer &t = *m_active;
+        if (t.method == "GET") {
+            curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+            return;
+        }
+        curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.request.data.size()));
+        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.request.data.constData());
+        if (t.method != "POST")
+            curl_easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, t.method.constData());
+        else
+            curl_easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    }
+
+    // Whether the answer is a redirect to follow; if so, the transfer is sent again there.
+    bool followRedirect(Transfer &t, long status)
+    {
+        const bool keepsMethod = status == 307 || status == 308;
+        const bool becomesGet = t.inMemory && (status == 301 || status == 302 || status == 303);
+        if ((!keepsMethod && !becomesGet) || t.redirects >= kMaximumRedirects)
+            return false;
+        // Only within the same origin: another host must never see the body, which
+        // carries the password or the account's token.
+        char *location = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location || !isSameOrigin(t.url, location))
+            return false;
+        if (!t.inMemory && !t.request.body->rewind())
+            return false;
+        ++t.redirects;
+        t.url = location;
+        t.answer.clear();
+        t.reasonPhrase.clear();
+        t.retryAfter.clear();
+        t.reported = 0;
+        t.uploadedSoFar = 0;
+        t.downloadedSoFar = 0;
+        t.lastActivity = std::chrono::steady_clock::now();
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.constData());
+        if (becomesGet && t.method != "GET") {
+            t.method = "GET";
+            t.request.data.clear();
+            curl_easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+            setMethod(t);
+        }
+        curl_multi_add_handle(m_multi, t.easy);
+        return true;
+    }
+
+    void completed(Transfer &t, CURLcode code)
+    {
         curl_off_t uploaded = 0;
         curl_easy_getinfo(t.easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-        noteSent(t, uploaded);
+        if (!t.inMemory)
+            noteSent(t, uploaded);
         curl_multi_remove_handle(m_multi, t.easy);
 
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (code == CURLE_OK && followRedirect(t, status))
+            return;
         Result result;
-        if (code == CURLE_OK && (status == 307 || status == 308)
-            && t.redirects < kMaximumRedirects) {
-            // Only within the same origin: another host must never see the body, which
-            // carries the account's token.
-            char *location = nullptr;
-            curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
-            if (location && isSameOrigin(t.url, location) && t.request.body->rewind()) {
-                ++t.redirects;
-                t.url = location;
-                t.answer.clear();
-                t.reasonPhrase.clear();
-                t.retryAfter.clear();
-                t.reported = 0;
-                t.uploadedSoFar = 0;
-                t.downloadedSoFar = 0;
-                t.lastActivity = std::chrono::steady_clock::now();
-                curl_easy_setopt(t.easy, CURLOPT_URL, t.url.constData());
-                curl_multi_add_handle(m_multi, t.easy);
-                return;
-            }
-        }
         if (t.timedOut) {
             result.timedOut = true;
             result.deadlineExceeded = t.deadlineExceeded;
@@ -320,7 +434,7 @@ private:
             result.errorString = QCoreApplication::translate(
                                      "UploadTransport", "The server's answer is larger than %1 MiB.")
                                      .arg(kMaximumAnswerBytes >> 20);
-        } else if (t.request.body->errorString().size() > 0) {
+        } else if (!t.inMemory && t.request.body->errorString().size() > 0) {
             result.outcome = Result::Outcome::FileFailed;
             result.errorString = t.request.body->errorString();
         } else if (code == CURLE_OK) {
@@ -346,7 +460,7 @@ private:
             result.errorString = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(code));
         }
         post(t, std::move(result));
-        m_active.reset();
+        finish(t);
     }
 
     // Reports on the owner's thread, after any bytes still unreported.
@@ -406,19 +520,6 @@ private:
             Qt::QueuedConnection);
     }
 
-    static CURLcode addCertificates(CURL *, void *context, void *data)
-    {
-        auto *t = static_cast<Transfer *>(data);
-        X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(context));
-        for (const QSslCertificate &certificate : std::as_const(t->request.caCertificates)) {
-            // Qt's certificates are OpenSSL's own; a duplicate is refused and harmless.
-            if (auto *x509 = static_cast<X509 *>(certificate.handle()))
-                X509_STORE_add_cert(store, x509);
-        }
-        ERR_clear_error();
-        return CURLE_OK;
-    }
-
     static size_t readBody(char *buffer, size_t size, size_t count, void *data)
     {
         auto *t = static_cast<Transfer *>(data);
@@ -461,6 +562,9 @@ private:
         } else if (line.size() > 12 && line.first(12).toLower() == "retry-after:") {
             t->retryAfter = line.mid(12).trimmed();
         }
+        // A header is a sign of life as well: the answer's head may come long before its
+        // body.
+        t->lastActivity = std::chrono::steady_clock::now();
         return bytes;
     }
 
@@ -479,25 +583,23 @@ private:
     static int progress(
         void *data, curl_off_t, curl_off_t downloadNow, curl_off_t, curl_off_t uploadNow)
     {
-        auto *worker = static_cast<Worker *>(data);
-        if (!worker->m_active)
-            return 0;
-        Transfer &t = *worker->m_active;
-        worker->noteSent(t, uploadNow);
+        auto *t = static_cast<Transfer *>(data);
+        if (!t->inMemory)
+            t->worker->noteSent(*t, uploadNow);
         const auto now = std::chrono::steady_clock::now();
-        if (uploadNow != t.uploadedSoFar || downloadNow != t.downloadedSoFar) {
-            t.uploadedSoFar = uploadNow;
-            t.downloadedSoFar = downloadNow;
-            t.lastActivity = now;
-        } else if (now - t.lastActivity > inactivityLimit(t)) {
-            t.timedOut = true;
+        if (uploadNow != t->uploadedSoFar || downloadNow != t->downloadedSoFar) {
+            t->uploadedSoFar = uploadNow;
+            t->downloadedSoFar = downloadNow;
+            t->lastActivity = now;
+        } else if (now - t->lastActivity > inactivityLimit(*t)) {
+            t->timedOut = true;
             return 1; // ends the transfer
         }
         // Bytes that keep moving, however few, do not keep a transfer alive for ever.
-        if (t.request.deadlineSeconds > 0
-            && now - t.startedAt > std::chrono::seconds(t.request.deadlineSeconds)) {
-            t.timedOut = true;
-            t.deadlineExceeded = true;
+        if (t->request.deadlineSeconds > 0
+            && now - t->startedAt > std::chrono::seconds(t->request.deadlineSeconds)) {
+            t->timedOut = true;
+            t->deadlineExceeded = true;
             return 1; // ends the transfer
         }
         return 0;
@@ -506,7 +608,8 @@ private:
     UploadTransport *m_owner;
     const QByteArray m_certificateFolder = CaTrust::systemCertificateFolder();
     CURLM *m_multi = nullptr;
-    CURL *m_easy = nullptr; // worker thread
+    CURL *m_uploadEasy = nullptr;      // worker thread
+    std::vector<CURL *> m_spareEasies; // worker thread: idle handles for requests
     std::thread m_thread;
     quint64 m_lastId = 0;      // owner's thread
     QSet<quint64> m_cancelled; // owner's thread: results never to report
@@ -516,11 +619,12 @@ private:
     std::vector<std::unique_ptr<Transfer>> m_starts;
     std::vector<quint64> m_cancels;
 
-    std::deque<std::unique_ptr<Transfer>> m_queue; // worker thread
-    std::unique_ptr<Transfer> m_active;            // worker thread
+    std::deque<std::unique_ptr<Transfer>> m_queue;     // worker thread: uploads waiting
+    std::unique_ptr<Transfer> m_active;                // worker thread: the upload under way
+    std::vector<std::unique_ptr<Transfer>> m_requests; // worker thread: requests in memory
 };
 
-// The worker (its thread and libcurl, with the TLS library) starts with the first upload, not
+// The worker (its thread and libcurl, with the TLS library) starts with the first request, not
 // with the session: the window's start has no need of them.
 UploadTransport::UploadTransport(QObject *parent)
     : QObject(parent)

@@ -11,19 +11,24 @@
 
 class UploadBody;
 
-// Sends upload requests with libcurl on a worker thread of its own and reports on the
-// thread that created it (the main thread).
+// Sends the server's requests with libcurl on a worker thread of its own and reports on the
+// thread that created it (the main thread). Every request goes through one multi handle, so
+// that they share its connections: a command that signs in, lists and uploads makes one TLS
+// handshake, not one per transport.
 //
-// Why not QNetworkAccessManager for uploads: it hands the body from the thread of the
-// device to its network thread 16 KiB at a time, and its sockets never set TCP_NODELAY, so
-// every small request waits for a delayed ACK. libcurl writes the body from large buffers
-// on the thread that reads it, keeps the connection alive between requests and sets
-// TCP_NODELAY.
+// Why not QNetworkAccessManager: it hands an upload's body from the thread of the device to
+// its network thread 16 KiB at a time, and its sockets never set TCP_NODELAY, so every small
+// request waits for a delayed ACK. libcurl writes the body from large buffers on the thread
+// that reads it, keeps the connection alive between requests and sets TCP_NODELAY.
 //
-// Transfers run one after another in the order started. Certificates are always verified
+// Uploads (requests with a streamed body) run one after another in the order started.
+// Requests with a body in memory (forms, listings) run at once, beside an upload under way:
+// a listing must not wait behind a file of gigabytes. An idle connection is reused; one
+// running beside another opens a connection of its own. Certificates are always verified
 // (peer and host name) against the system store and the CA certificates the caller adds.
-// Redirects are followed only to the same origin (scheme, host and port) and only for 307
-// and 308, which keep the method and body.
+// Redirects are followed only to the same origin (scheme, host and port): for an upload only
+// 307 and 308, which keep the method and body; for a request in memory also 301, 302 and
+// 303, which turn a POST into a GET without its body.
 class UploadTransport final : public QObject
 {
     Q_OBJECT
@@ -37,8 +42,13 @@ public:
     struct Request
     {
         QByteArray url;
+        // "GET" or "POST"; an upload is always a POST.
+        QByteArray method = "POST";
         QList<QByteArray> headers; // "Name: value"
+        // The body of an upload, streamed; runs in the upload queue.
         std::unique_ptr<UploadBody> body;
+        // Without `body`: the body of a request held in memory, which runs at once.
+        QByteArray data;
         // Trusted beside the system store (which is looked up by subject, file by file, so
         // that a connection does not parse every system certificate first).
         QList<QSslCertificate> caCertificates;
@@ -80,7 +90,8 @@ public:
     explicit UploadTransport(QObject *parent = nullptr);
     ~UploadTransport() override;
 
-    // Called on this object's thread, in order, for the transfer of the given id.
+    // Called on this object's thread, in order, for the transfer of the given id (bytes sent
+    // only for uploads).
     std::function<void(quint64 id, quint64 bytes)> onBytesSent;
     std::function<void(quint64 id, const Result &result)> onFinished;
 
