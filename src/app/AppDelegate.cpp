@@ -42,6 +42,8 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char kWindowGeometryKey[] = "mainWindowGeometry";
+
+// Posted to the delegate to set the icons once the first frame is drawn.
+QEvent::Type dressIconEvent()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
 
 QSettings applicationSettings()
 {
@@ -201,9 +210,6 @@ void AppDelegate::dressWindow()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    // The installed theme icon of the desktop entry, or the one built in.
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(BuildInfo::applicationId(), Images::icon(u"pavlex-app-icon.png"_s)));
 
     m_window = std::make_unique<MainWindow>();
     m_window->installEventFilter(this);
@@ -305,6 +311,48 @@ void AppDelegate::startApp()
         nav->setViewController(m_loginViewController);
         m_loginViewController->activateView();
     }
+    dressIconAfterFirstFrame();
+}
+
+// The icons cost a fifth of the start's instructions (the icon theme's index is read to find the
+// installed one, and the window system is handed every size of it), and nothing needs them
+// before the window is on screen: they follow the first frame with the first screen in it.
+void AppDelegate::dressIconAfterFirstFrame()
+{
+    if (m_iconState != IconState::Waiting || !m_window)
+        return;
+    QWindow *handle = m_window->windowHandle();
+    if (handle && !handle->isExposed()) {
+        // The frame is drawn while the window's first expose is handled.
+        handle->installEventFilter(this);
+        return;
+    }
+    m_iconState = IconState::Posted;
+    // Below the window's own repaint requests, which are posted at low priority too and
+    // earlier: the first screen is drawn before.
+    QCoreApplication::postEvent(this, new QEvent(dressIconEvent()), Qt::LowEventPriority);
+}
+
+void AppDelegate::dressIcon()
+{
+    m_iconState = IconState::Dressed;
+    // The installed theme icon of the desktop entry, or the one built in; the main window
+    // shows the one built in.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(BuildInfo::applicationId(), Images::icon(u"pavlex-app-icon.png"_s)));
+    if (m_window)
+        m_window->setWindowIcon(Images::icon(u"pavlex-app-icon.png"_s));
+}
+
+void AppDelegate::customEvent(QEvent *event)
+{
+    if (event->type() == dressIconEvent()) {
+        // One more turn of the event loop: what the frame posted for itself, and any input
+        // waiting, go first.
+        QTimer::singleShot(0, this, &AppDelegate::dressIcon);
+        return;
+    }
+    QObject::customEvent(event);
 }
 
 // --- application events ------------------------------------------------------------------
@@ -438,6 +486,14 @@ void AppDelegate::saveWindowGeometry()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle()
+        && m_iconState == IconState::Waiting && m_window->windowHandle()->isExposed()) {
+        // Posted now, handled once this expose has drawn the frame.
+        watched->removeEventFilter(this);
+        m_iconState = IconState::Posted;
+        QCoreApplication::postEvent(this, new QEvent(dressIconEvent()), Qt::LowEventPriority);
+        return false;
+    }
     if (m_window && watched == m_window.get()) {
         switch (event->type()) {
         case QEvent::Close:

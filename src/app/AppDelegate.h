@@ -126,10 +126,18 @@ public:
     static constexpr int kMinimumContentWidth = 900;
     static constexpr int kMinimumContentHeight = 562;
 
+    // Whether the window and application icons are set yet: they follow the first frame.
+    bool iconsDressed() const { return m_iconState == IconState::Dressed; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
+    enum class IconState { Waiting, Posted, Dressed };
+
+    void dressIconAfterFirstFrame();
+    void dressIcon();
     void registerObservers();
     void dressWindow();
     void buildMenus();
@@ -149,6 +157,7 @@ private:
     bool m_applicationCanTerminate = false;
     bool m_processingInProgress = false;
     bool m_launched = false;
+    IconState m_iconState = IconState::Waiting;
     bool m_terminated = false;
     bool m_minimised = false;
     // Whether the user was told this run that "Remember me" could not keep the account.

@@ -110,7 +110,6 @@ MainWindow::MainWindow(QWidget *parent)
     , m_navigationViewController(new NavigationViewController(m_navigationView, this))
 {
     setWindowTitle(u"Pavlex"_s);
-    setWindowIcon(Images::icon(u"pavlex-app-icon.png"_s));
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

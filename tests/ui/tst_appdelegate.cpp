@@ -85,6 +85,7 @@ private slots:
     void cleanup();
 
     void windowIsDressedAndFitsTheFormsTitleBar();
+    void iconsFollowTheFirstFrame();
     void quitWithoutARunQuitsAtOnce();
     void quitDuringARunAsksFirst();
     void closingTheWindowIsAQuit();
@@ -104,7 +105,9 @@ private slots:
     void fileMenuAddsFilesAndSignsOut();
 
 private:
-    void launch(UserPtr remembered = {}, SleepNotice *sleepNotice = nullptr);
+    void launch(UserPtr remembered = {},
+                SleepNotice *sleepNotice = nullptr,
+                bool waitForWindow = true);
     void waitForSlides();
 
     std::unique_ptr<SessionFixture> m_session;
@@ -131,7 +134,7 @@ void TestAppDelegate::cleanup()
     m_session.reset();
 }
 
-void TestAppDelegate::launch(UserPtr remembered, SleepNotice *sleepNotice)
+void TestAppDelegate::launch(UserPtr remembered, SleepNotice *sleepNotice, bool waitForWindow)
 {
     m_session = std::make_unique<SessionFixture>(std::move(remembered));
     AppDelegate::Options options;
@@ -143,7 +146,8 @@ void TestAppDelegate::launch(UserPtr remembered, SleepNotice *sleepNotice)
     m_app = std::make_unique<AppDelegate>(options);
     m_app->setQuitFunction([this] { ++m_quits; });
     m_app->applicationDidFinishLaunching();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    if (waitForWindow)
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
 void TestAppDelegate::waitForSlides()
@@ -161,6 +165,7 @@ void TestAppDelegate::windowIsDressedAndFitsTheFormsTitleBar()
     QCOMPARE(window->titleBar()->height(), 38);
     QVERIFY(window->titleBarView()->width() >= 880);
     QVERIFY(window->navigationView()->height() >= AppDelegate::kMinimumContentHeight);
+    QTRY_VERIFY(m_app->iconsDressed());
     QVERIFY(!QGuiApplication::windowIcon().isNull());
     QVERIFY(!window->windowIcon().isNull());
     QVERIFY(!m_app->quitAction()->shortcut().isEmpty());
@@ -172,6 +177,20 @@ void TestAppDelegate::windowIsDressedAndFitsTheFormsTitleBar()
     QCOMPARE(m_app->navigationViewController()->currentViewController(),
              m_app->loginViewController());
     QVERIFY(m_app->loginViewController()->isVisible());
+}
+
+void TestAppDelegate::iconsFollowTheFirstFrame()
+{
+    QGuiApplication::setWindowIcon(QIcon());
+    launch({}, nullptr, false);
+    // Built and shown, not drawn yet: no icon is looked up or handed to the window system.
+    QVERIFY(!m_app->iconsDressed());
+    QVERIFY(QGuiApplication::windowIcon().isNull());
+    QVERIFY(m_app->window()->windowIcon().isNull());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    QTRY_VERIFY(m_app->iconsDressed());
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    QVERIFY(!m_app->window()->windowIcon().isNull());
 }
 
 void TestAppDelegate::quitWithoutARunQuitsAtOnce()
