@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -69,6 +70,53 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+};
+
+// With PAVLEX_BENCH_STALL_LOG=MS: every event the main thread handled for longer than MS
+// milliseconds (the outermost delivery: receiver's class, event type, time), printed when
+// it ends, to find what a stall was.
+class StallLoggingApplication final : public QApplication
+{
+public:
+    StallLoggingApplication(int &argc, char **argv)
+        : QApplication(argc, argv)
+        , m_thresholdNs(qEnvironmentVariableIntValue("PAVLEX_BENCH_STALL_LOG") * 1000000LL)
+    {}
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_thresholdNs <= 0 || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 cpuBefore = threadCpuNs();
+        const int type = event->type();
+        const char *className = receiver ? receiver->metaObject()->className() : "?";
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        --m_depth;
+        if (ns > m_thresholdNs) {
+            std::fprintf(stderr,
+                         "stall %6.1f ms (%6.1f ms of the thread's CPU): event %d to %s\n",
+                         double(ns) / 1e6,
+                         double(threadCpuNs() - cpuBefore) / 1e6,
+                         type,
+                         className);
+        }
+        return result;
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+
+    qint64 m_thresholdNs = 0;
+    int m_depth = 0;
 };
 
 // The base form's own rule: it takes every file.
@@ -115,7 +163,7 @@ int countFiles(const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    StallLoggingApplication app(argc, argv);
     if (argc < 4) {
         std::fputs("usage: bench_mainthread FILES_FOLDER BIG_FOLDER WORK_FOLDER [ROUNDS]\n", stderr);
         return 2;
