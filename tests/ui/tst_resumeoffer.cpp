@@ -3,6 +3,7 @@
 // copies a killed pavlex-cli encoded), Discard forgets it.
 
 #include "DevServer.h"
+#include "DevServerSession.h"
 #include "GalleryChecks.h"
 #include "NotificationRecorder.h"
 #include "TestSupport.h"
@@ -179,22 +180,10 @@ bool TestResumeOffer::killedUpload(int confirmed)
 
 std::unique_ptr<DataManager> TestResumeOffer::signedInSession(NotificationRecorder &notifications)
 {
-    auto encoder = std::make_unique<Encoder>();
-    encoder->setWorkFolder(m_dir.filePath(u"work"_s));
-    DataManager::Dependencies parts;
-    parts.serverManager = std::make_unique<ServerManagerHTTP>();
-    parts.keychainManager = std::make_shared<MemoryAccountStore>();
-    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
-    parts.encoder = std::move(encoder);
-    parts.profileStore = &m_profiles;
-    parts.workFolder = m_dir.filePath(u"work"_s);
-    auto session = std::make_unique<DataManager>(std::move(parts));
-    session->loadProfilesFromBundle();
-    session->loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
-    if (!QTest::qWaitFor([&] { return notifications.count(kNotificationDidFinishLoggingIn) > 0; },
-                         30000))
-        return {};
-    return session;
+    return DevServerSession::signIn(m_server.host(),
+                                    m_dir.filePath(u"work"_s),
+                                    &m_profiles,
+                                    notifications);
 }
 
 std::unique_ptr<TestResumeOffer::Window> TestResumeOffer::showDestinationScreen(DataManager *session)

@@ -3,6 +3,7 @@
 // it; or the connection drops under each file once and the files are sent again. The forms are not needed: the run is started on the session, as a form starts it.
 
 #include "DevServer.h"
+#include "DevServerSession.h"
 #include "NotificationRecorder.h"
 #include "RunStack.h"
 #include "TestSupport.h"
@@ -110,51 +111,17 @@ FilePtr TestRunEndToEnd::addProbed(DataManager *session,
                                    NotificationRecorder &notifications,
                                    const QString &path)
 {
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(path));
-    file->setSize(double(QFileInfo(path).size()));
-    const int before = notifications.count(kNotificationDidFinishLoadingDetailsForFile);
-    session->addVideoDetailsToFileIfNeeded(file);
-    if (!QTest::qWaitFor(
-            [&] {
-                return notifications.count(kNotificationDidFinishLoadingDetailsForFile) > before;
-            },
-            kLongWait))
-        return {};
-    if (!file->videoDetail())
-        return {};
-    file->videoDetail()->setWidthToEncode(160);
-    file->videoDetail()->setMinBitrate(u"200k"_s);
-    file->videoDetail()->setMaxBitrate(u"300k"_s);
-    return file;
+    return DevServerSession::probedClip(session, notifications, path, kLongWait);
 }
 
 std::unique_ptr<DataManager> TestRunEndToEnd::signedInSession(
     std::unique_ptr<ServerManagerHTTP> client, NotificationRecorder &notifications)
 {
-    auto encoder = std::make_unique<Encoder>();
-    encoder->setWorkFolder(m_dir.filePath(u"work"_s));
-    DataManager::Dependencies parts;
-    parts.serverManager = std::move(client);
-    parts.keychainManager = std::make_shared<MemoryAccountStore>();
-    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
-    parts.encoder = std::move(encoder);
-    parts.profileStore = &m_profiles;
-    parts.workFolder = m_dir.filePath(u"work"_s);
-    auto session = std::make_unique<DataManager>(std::move(parts));
-    session->loadProfilesFromBundle();
-
-    session->loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
-    if (!QTest::qWaitFor(
-            [&] {
-                return notifications.count(kNotificationDidFinishLoggingIn)
-                           + notifications.count(kNotificationDidFailLoggingIn)
-                       > 0;
-            },
-            30000)
-        || notifications.count(kNotificationDidFinishLoggingIn) != 1)
-        return {};
-    return session;
+    return DevServerSession::signIn(m_server.host(),
+                                    m_dir.filePath(u"work"_s),
+                                    &m_profiles,
+                                    notifications,
+                                    std::move(client));
 }
 
 QList<FilePtr> TestRunEndToEnd::threeClips(DataManager *session, NotificationRecorder &notifications)

@@ -5,6 +5,7 @@
 // desktop's notification server (here a stand-in on a private session bus) once.
 
 #include "DevServer.h"
+#include "DevServerSession.h"
 #include "NotificationRecorder.h"
 #include "RunStack.h"
 #include "TestSupport.h"
@@ -227,48 +228,15 @@ FilePtr TestRunProgress::probedClip(DataManager *session,
     const QString path = m_dir.filePath(name);
     if (!QFileInfo::exists(path) && !TestSupport::makeClip(path))
         return {};
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(path));
-    file->setSize(double(QFileInfo(path).size()));
-    const int before = notifications.count(kNotificationDidFinishLoadingDetailsForFile);
-    session->addVideoDetailsToFileIfNeeded(file);
-    if (!QTest::qWaitFor(
-            [&] {
-                return notifications.count(kNotificationDidFinishLoadingDetailsForFile) > before;
-            },
-            kLongWait)
-        || !file->videoDetail())
-        return {};
-    file->videoDetail()->setWidthToEncode(160);
-    file->videoDetail()->setMinBitrate(u"200k"_s);
-    file->videoDetail()->setMaxBitrate(u"300k"_s);
-    return file;
+    return DevServerSession::probedClip(session, notifications, path, kLongWait);
 }
 
 std::unique_ptr<DataManager> TestRunProgress::signedInSession(NotificationRecorder &notifications)
 {
-    auto encoder = std::make_unique<Encoder>();
-    encoder->setWorkFolder(m_dir.filePath(u"work"_s));
-    DataManager::Dependencies parts;
-    parts.serverManager = std::make_unique<ServerManagerHTTP>();
-    parts.keychainManager = std::make_shared<MemoryAccountStore>();
-    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
-    parts.encoder = std::move(encoder);
-    parts.profileStore = &m_profiles;
-    parts.workFolder = m_dir.filePath(u"work"_s);
-    auto session = std::make_unique<DataManager>(std::move(parts));
-    session->loadProfilesFromBundle();
-    session->loginWithPavlexUrl(m_server.host(), u"demo"_s, u"demo"_s, false);
-    if (!QTest::qWaitFor(
-            [&] {
-                return notifications.count(kNotificationDidFinishLoggingIn)
-                           + notifications.count(kNotificationDidFailLoggingIn)
-                       > 0;
-            },
-            30000)
-        || notifications.count(kNotificationDidFinishLoggingIn) != 1)
-        return {};
-    return session;
+    return DevServerSession::signIn(m_server.host(),
+                                    m_dir.filePath(u"work"_s),
+                                    &m_profiles,
+                                    notifications);
 }
 
 void TestRunProgress::runsAgreeWithThemselves_data()

@@ -1,0 +1,85 @@
+#pragma once
+
+// A session as the application builds it, against pavlex-devserver: the real encoder and
+// HTTPS client, the stores in memory. For the tests that follow whole runs.
+
+#include "NotificationRecorder.h"
+
+#include "encoding/Encoder.h"
+#include "encoding/ProfileStore.h"
+#include "model/File.h"
+#include "model/VideoDetail.h"
+#include "notifications/Notifications.h"
+#include "server/ServerManagerHTTP.h"
+#include "session/DataManager.h"
+#include "session/MemoryAccountStore.h"
+#include "session/MemoryPreferencesStore.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace DevServerSession {
+
+// Signs in as demo at host, encoding into workFolder; the client is the real one unless the
+// test brings its own. Null when the sign-in failed or did not finish within 30 seconds.
+inline std::unique_ptr<DataManager> signIn(const QString &host,
+                                           const QString &workFolder,
+                                           ProfileStore *profiles,
+                                           NotificationRecorder &notifications,
+                                           std::unique_ptr<ServerManagerHTTP> client = {})
+{
+    auto encoder = std::make_unique<Encoder>();
+    encoder->setWorkFolder(workFolder);
+    DataManager::Dependencies parts;
+    parts.serverManager = client ? std::move(client) : std::make_unique<ServerManagerHTTP>();
+    parts.keychainManager = std::make_shared<MemoryAccountStore>();
+    parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
+    parts.encoder = std::move(encoder);
+    parts.profileStore = profiles;
+    parts.workFolder = workFolder;
+    auto session = std::make_unique<DataManager>(std::move(parts));
+    session->loadProfilesFromBundle();
+    session->loginWithPavlexUrl(host, u"demo"_s, u"demo"_s, false);
+    if (!QTest::qWaitFor(
+            [&] {
+                return notifications.count(kNotificationDidFinishLoggingIn)
+                           + notifications.count(kNotificationDidFailLoggingIn)
+                       > 0;
+            },
+            30000)
+        || notifications.count(kNotificationDidFinishLoggingIn) != 1)
+        return {};
+    return session;
+}
+
+// The clip at path as the session's probe fills it in, then set to encode small and quickly.
+// Null when the probe did not answer within timeout or found no video.
+inline FilePtr probedClip(DataManager *session,
+                          NotificationRecorder &notifications,
+                          const QString &path,
+                          int timeout)
+{
+    auto file = std::make_shared<File>();
+    file->setUrl(QUrl::fromLocalFile(path));
+    file->setSize(double(QFileInfo(path).size()));
+    const int before = notifications.count(kNotificationDidFinishLoadingDetailsForFile);
+    session->addVideoDetailsToFileIfNeeded(file);
+    if (!QTest::qWaitFor(
+            [&] {
+                return notifications.count(kNotificationDidFinishLoadingDetailsForFile) > before;
+            },
+            timeout)
+        || !file->videoDetail())
+        return {};
+    file->videoDetail()->setWidthToEncode(160);
+    file->videoDetail()->setMinBitrate(u"200k"_s);
+    file->videoDetail()->setMaxBitrate(u"300k"_s);
+    return file;
+}
+
+} // namespace DevServerSession
