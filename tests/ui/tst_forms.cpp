@@ -6,6 +6,7 @@
 // return from the account screen.
 
 #include "DevServer.h"
+#include "DevServerSession.h"
 #include "MainWindow.h"
 #include "NotificationRecorder.h"
 #include "SessionFixture.h"
@@ -166,26 +167,19 @@ struct ServerSession
 {
     explicit ServerSession(const DevServer &server)
     {
-        auto encoder = std::make_unique<Encoder>();
-        encoder->setWorkFolder(dir.filePath(u"work"_s));
-        DataManager::Dependencies parts;
-        parts.serverManager = std::make_unique<ServerManagerHTTP>();
-        parts.keychainManager = std::make_shared<MemoryAccountStore>();
-        parts.userDefaultsManager = std::make_shared<MemoryPreferencesStore>();
-        parts.encoder = std::move(encoder);
-        parts.profileStore = &profiles;
-        parts.workFolder = dir.filePath(u"work"_s);
-        manager = std::make_unique<DataManager>(std::move(parts));
-        manager->loadProfilesFromBundle();
         // Each devserver has its own CA; requests read the trusted one when they are made.
         ServerSettings::setTrustedCAFile(server.caPath());
-        manager->loginWithPavlexUrl(server.host(), u"demo"_s, u"demo"_s, false);
+        manager = DevServerSession::signIn(server.host(),
+                                           dir.filePath(u"work"_s),
+                                           &profiles,
+                                           notifications);
     }
-    ~ServerSession() { manager->stopEncoding(); }
-    bool signedIn()
+    ~ServerSession()
     {
-        return QTest::qWaitFor([this] { return bool(manager->loggedinUser()); }, 30000);
+        if (manager)
+            manager->stopEncoding();
     }
+    bool signedIn() const { return manager && manager->loggedinUser(); }
 
     QTemporaryDir dir;
     ProfileStore profiles;
@@ -223,6 +217,36 @@ QJsonObject freeTaggingData()
                                      QJsonArray{credit(10, 1, u"Reporter"_s, 1),
                                                 credit(30, 3, u"Director"_s, 1),
                                                 credit(31, 3, u"Producer"_s, 2)}}}}};
+}
+
+// Catalogue entries (projects, folders) as the server lists them, by name alone.
+template<typename Entry>
+QList<std::shared_ptr<Entry>> named(const QStringList &names)
+{
+    QList<std::shared_ptr<Entry>> entries;
+    for (const QString &name : names) {
+        auto entry = std::make_shared<Entry>();
+        entry->setName(name);
+        entries << entry;
+    }
+    return entries;
+}
+
+// Posts a session notification with its object, as the session does when an answer comes.
+template<typename Value>
+void post(const QString &notification, const Value &value)
+{
+    NotificationCenter::defaultCenter().post(notification, QVariant::fromValue(value));
+}
+
+// The free-tagging server's documentary: its category, the director's credit and two tags.
+void fillInADocumentary(UploadToMediaLibraryViewController *form)
+{
+    chooseByKeyboard(form->selectCategoryPopupButton(), u"Documentaries"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
+    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Jo Marlow"_s);
+    addTag(form, u"wildlife"_s);
+    addTag(form, u"night shoot"_s);
 }
 
 // A screen of the stack below the forms (sign-in, destination, account).
@@ -275,6 +299,9 @@ private slots:
 
 private:
     void makeStack(DataManager *session);
+    void openForms(DataManager *session, int index);
+    void uploadPoster(UploadBaseViewController *form, const DevServer &server, QJsonObject *fields);
+    bool openSignedIn(ServerSession &session, int index);
     NavigationViewController *navigation() const { return m_window->navigationViewController(); }
     void showForm(int index);
 
@@ -358,17 +385,45 @@ void TestForms::showForm(int index)
     navigation()->showViewControllerAtIndex(index);
 }
 
+// The stack of a session that may use both destinations, with the form at the index shown.
+void TestForms::openForms(DataManager *session, int index)
+{
+    session->setHasMediaLibAccess(true);
+    session->setHasProjectsAccess(true);
+    makeStack(session);
+    showForm(index);
+}
+
+// Signs the devserver's session in and opens its forms, with room on the server for uploads.
+bool TestForms::openSignedIn(ServerSession &session, int index)
+{
+    if (!session.signedIn())
+        return false;
+    session.manager->setStorageQuota(25 * kGiB);
+    openForms(session.manager.get(), index);
+    return true;
+}
+
+// Picks the picture, uploads it and gives back the fields the server stored with it.
+void TestForms::uploadPoster(UploadBaseViewController *form,
+                             const DevServer &server,
+                             QJsonObject *fields)
+{
+    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
+    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
+    const int before = int(server.storedUploads().size());
+    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(server.storedUploads().size()), before + 1, kLongWait);
+    *fields = fieldsOf(server.storedUploads().constLast());
+}
+
 // --- against the devserver ------------------------------------------------------------------
 
 void TestForms::mediaLibraryUploadWithCategoryCreditsAndTags()
 {
     ServerSession session(m_freeServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kMediaLibraryFormIndex));
     UploadToMediaLibraryViewController *form = m_media.get();
     PopUpButton *category = form->selectCategoryPopupButton();
     QTRY_COMPARE_WITH_TIMEOUT(itemTexts(category),
@@ -378,11 +433,9 @@ void TestForms::mediaLibraryUploadWithCategoryCreditsAndTags()
     QVERIFY(!form->isManagedTagging());
     QVERIFY(!form->tagPopupArrows()->isVisible());
 
-    chooseByKeyboard(category, u"Documentaries"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
-    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Jo Marlow"_s);
-    addTag(form, u"wildlife"_s);
-    addTag(form, u"night shoot"_s);
+    fillInADocumentary(form);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(form->tagsView()->tags(), (QStringList{u"wildlife"_s, u"night shoot"_s}));
 
     form->setFilePicker(choosing({m_dir.filePath(u"clip.mov"_s), m_dir.filePath(u"poster.jpg"_s)}));
@@ -423,22 +476,14 @@ void TestForms::mediaLibraryUploadWithCategoryCreditsAndTags()
 void TestForms::mediaLibraryUploadWithoutCategory()
 {
     ServerSession session(m_freeServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kMediaLibraryFormIndex));
     UploadToMediaLibraryViewController *form = m_media.get();
     QTRY_COMPARE_WITH_TIMEOUT(form->selectCategoryPopupButton()->count(), 3, 30000);
-    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
-    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
 
-    const int before = int(m_freeServer.storedUploads().size());
-    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_freeServer.storedUploads().size()), before + 1, kLongWait);
-    const QJsonObject fields = fieldsOf(m_freeServer.storedUploads().constLast());
+    QJsonObject fields;
+    uploadPoster(form, m_freeServer, &fields);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!fields.contains(u"media_type_id"_s));
     QVERIFY(!fields.contains(u"tags[]"_s));
     for (const QString &name : fields.keys())
@@ -449,12 +494,7 @@ void TestForms::mediaLibraryUploadWithoutCategory()
 void TestForms::managedTaggingOffersOnlyTheCategoryTags()
 {
     ServerSession session(m_managedServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kMediaLibraryFormIndex));
     UploadToMediaLibraryViewController *form = m_media.get();
     QTRY_VERIFY_WITH_TIMEOUT(form->isManagedTagging(), 30000);
     QVERIFY(form->tagPopupArrows()->isVisible());
@@ -489,13 +529,10 @@ void TestForms::managedTaggingOffersOnlyTheCategoryTags()
     chooseByKeyboard(tags, u"sailing"_s);
     QTest::mouseClick(form->addButton(), Qt::LeftButton);
 
-    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
-    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
-    const int before = int(m_managedServer.storedUploads().size());
-    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
-    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QJsonObject fields;
+    uploadPoster(form, m_managedServer, &fields);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"4"_s);
     QCOMPARE(listField(fields, u"tags[]"_s), QStringList{u"sailing"_s});
 }
@@ -503,12 +540,7 @@ void TestForms::managedTaggingOffersOnlyTheCategoryTags()
 void TestForms::projectUploadOfADroppedFolderIntoANestedFolder()
 {
     ServerSession session(m_managedServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kProjectFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kProjectFormIndex));
     UploadToProjectsViewController *form = m_projects.get();
     PopUpButton *project = form->selectProjectPopupButton();
     QTRY_COMPARE_WITH_TIMEOUT(project->count(), 4, 30000);
@@ -564,10 +596,7 @@ void TestForms::localEncodeIntoAChosenFolder()
 {
     ServerSession session(m_freeServer);
     QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kLocalFormIndex);
+    openForms(session.manager.get(), UploadBaseViewController::kLocalFormIndex);
     LocalEncodeViewController *form = m_local.get();
     QCOMPARE(LocalEncodeViewController::outputDirectory(),
              QUrl::fromLocalFile(QDir::home().filePath(u"Pavlex NORV Output"_s)));
@@ -604,20 +633,13 @@ void TestForms::localEncodeIntoAChosenFolder()
 void TestForms::cancelGivesBackWhatWasNotUploaded()
 {
     ServerSession session(m_freeServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kMediaLibraryFormIndex));
     UploadToMediaLibraryViewController *form = m_media.get();
     PopUpButton *category = form->selectCategoryPopupButton();
     QTRY_COMPARE_WITH_TIMEOUT(category->count(), 3, 30000);
-    chooseByKeyboard(category, u"Documentaries"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(form->creditsView()->creditInputViews().size(), 2, 30000);
-    typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Jo Marlow"_s);
-    addTag(form, u"wildlife"_s);
-    addTag(form, u"night shoot"_s);
+    fillInADocumentary(form);
+    if (QTest::currentTestFailed())
+        return;
 
     // Two pictures that go at once, then two clips that are encoded first.
     const QStringList paths{m_dir.filePath(u"cancel/a.jpg"_s),
@@ -697,12 +719,7 @@ void TestForms::lateAnswersForAnEarlierCategoryAreIgnored()
     QVERIFY(m_managedServer.setSwitches({{u"delayListings"_s, u"media_type_idEQ1,category_idEQ1"_s},
                                          {u"delayListingsMs"_s, 1500}}));
     ServerSession session(m_managedServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kMediaLibraryFormIndex));
     UploadToMediaLibraryViewController *form = m_media.get();
     PopUpButton *category = form->selectCategoryPopupButton();
     QTRY_COMPARE_WITH_TIMEOUT(category->count(), 6, 30000);
@@ -735,13 +752,10 @@ void TestForms::lateAnswersForAnEarlierCategoryAreIgnored()
     typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Harbour Bank"_s);
     chooseByKeyboard(form->selectTagPopupButton(), u"retail"_s);
     QTest::mouseClick(form->addButton(), Qt::LeftButton);
-    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
-    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
-    const int before = int(m_managedServer.storedUploads().size());
-    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
-    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QJsonObject fields;
+    uploadPoster(form, m_managedServer, &fields);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"2"_s);
     QCOMPARE(fields.value(u"credits_20"_s).toString(), u"Harbour Bank"_s);
     QStringList credits;
@@ -760,12 +774,7 @@ void TestForms::lateFoldersForAnEarlierProjectAreIgnored()
     QVERIFY(m_managedServer.setSwitches(
         {{u"delayListings"_s, u"project_idEQ12"_s}, {u"delayListingsMs"_s, 1500}}));
     ServerSession session(m_managedServer);
-    QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    session.manager->setStorageQuota(25 * kGiB);
-    makeStack(session.manager.get());
-    showForm(UploadBaseViewController::kProjectFormIndex);
+    QVERIFY(openSignedIn(session, UploadBaseViewController::kProjectFormIndex));
     UploadToProjectsViewController *form = m_projects.get();
     PopUpButton *project = form->selectProjectPopupButton();
     QTRY_COMPARE_WITH_TIMEOUT(project->count(), 4, 30000);
@@ -783,13 +792,10 @@ void TestForms::lateFoldersForAnEarlierProjectAreIgnored()
     QCOMPARE(folder->findText(u"Footage"_s), -1);
     chooseByKeyboard(folder, u"Shoot"_s);
 
-    form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
-    QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
-    const int before = int(m_managedServer.storedUploads().size());
-    QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_managedServer.storedUploads().size()), before + 1, kLongWait);
-    const QJsonObject fields = fieldsOf(m_managedServer.storedUploads().constLast());
+    QJsonObject fields;
+    uploadPoster(form, m_managedServer, &fields);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fields.value(u"project_id"_s).toString(), u"14"_s);
     QCOMPARE(fields.value(u"folder_id"_s).toString(), u"221"_s);
     QVERIFY(m_managedServer.reset());
@@ -815,10 +821,7 @@ void TestForms::aListIsAskedForOnceWhileItLoads()
         m_managedServer.setSwitches({{u"delayListings"_s, section}, {u"delayListingsMs"_s, 1500}}));
     ServerSession session(m_managedServer);
     QVERIFY(session.signedIn());
-    session.manager->setHasMediaLibAccess(true);
-    session.manager->setHasProjectsAccess(true);
-    makeStack(session.manager.get());
-    showForm(form);
+    openForms(session.manager.get(), form);
     showForm(UploadBaseViewController::kLocalFormIndex);
     showForm(form);
     const auto listings = [this, &section] {
@@ -873,12 +876,9 @@ void TestForms::mediaLibraryRefusals()
     QFETCH(QString, message);
 
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
     fixture.manager->setStorageQuota(quota);
     fixture.manager->setStorageUsed(used);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kMediaLibraryFormIndex);
     UploadToMediaLibraryViewController *form = m_media.get();
     QList<FilePtr> files;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
@@ -933,20 +933,16 @@ void TestForms::projectRefusals()
     QFETCH(QString, message);
 
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
     fixture.manager->setStorageQuota(quota);
     fixture.manager->setPreviousProject(previousProject);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kProjectFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kProjectFormIndex);
     UploadToProjectsViewController *form = m_projects.get();
     QCOMPARE(fixture.server->projectRequests, 1);
 
     auto spring = std::make_shared<Project>();
     spring->setID(14);
     spring->setName(u"Spring"_s);
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
-                                             QVariant::fromValue(QList<ProjectPtr>{spring}));
+    post(kNotificationDidFinishLoadingProjectList, QList<ProjectPtr>{spring});
     QCOMPARE(form->selectProjectPopupButton()->currentText(),
              previousProject == u"Spring"_s ? u"Spring"_s : QString());
     if (form->selectedProject()) {
@@ -954,8 +950,7 @@ void TestForms::projectRefusals()
         auto shoot = std::make_shared<Folder>();
         shoot->setID(221);
         shoot->setName(u"Shoot"_s);
-        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
-                                                 QVariant::fromValue(QList<FolderPtr>{shoot}));
+        post(kNotificationDidFinishLoadingFoldersForProject, QList<FolderPtr>{shoot});
         QCOMPARE(form->selectFolderPopupButton()->currentIndex(), -1);
         if (chooseFolder)
             chooseByKeyboard(form->selectFolderPopupButton(), u"Shoot"_s);
@@ -982,10 +977,7 @@ void TestForms::projectRefusals()
 void TestForms::localRefusalsAndOutputFolder()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kLocalFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kLocalFormIndex);
     LocalEncodeViewController *form = m_local.get();
     QCOMPARE(form->uploadButton()->titleString(), u"Encode files"_s);
     QVERIFY(!form->tagsView()->isVisible());
@@ -1058,15 +1050,10 @@ void TestForms::loadFailuresShowTheServersMessage()
     QFETCH(QString, notification);
 
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
-    makeStack(fixture.manager.get());
-    showForm(form);
+    openForms(fixture.manager.get(), form);
     BaseViewController *screen = form == 2 ? static_cast<BaseViewController *>(m_media.get())
                                            : static_cast<BaseViewController *>(m_projects.get());
-    NotificationCenter::defaultCenter().post(notification,
-                                             QVariant::fromValue(std::make_shared<ErrorResponse>(
-                                                 u"Table is locked"_s)));
+    post(notification, std::make_shared<ErrorResponse>(u"Table is locked"_s));
     QCOMPARE(alertText(screen),
              u"Cannot connect to the Pavlex server. (Message: Table is locked)"_s);
 }
@@ -1074,11 +1061,8 @@ void TestForms::loadFailuresShowTheServersMessage()
 void TestForms::categoryChangeLoadsCreditsAndEmptyCategoryKeepsTags()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
     fixture.manager->setPreviousCategory(u"Sports"_s);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kMediaLibraryFormIndex);
     UploadToMediaLibraryViewController *form = m_media.get();
     QCOMPARE(fixture.server->taggingRequests, 1);
     QCOMPARE(fixture.server->categoryRequests, 1);
@@ -1139,66 +1123,34 @@ void TestForms::categoryChangeLoadsCreditsAndEmptyCategoryKeepsTags()
 void TestForms::rememberedProjectAndFolderByTitle()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
     fixture.manager->setPreviousProject(u"B"_s);
     fixture.manager->setPreviousFolder(u"Two"_s);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kProjectFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kProjectFormIndex);
     UploadToProjectsViewController *form = m_projects.get();
-    QList<ProjectPtr> projects;
-    for (const QString &name : {u"A"_s, u"B"_s}) {
-        auto project = std::make_shared<Project>();
-        project->setName(name);
-        projects << project;
-    }
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
-                                             QVariant::fromValue(projects));
+    const QList<ProjectPtr> projects = named<Project>({u"A"_s, u"B"_s});
+    post(kNotificationDidFinishLoadingProjectList, projects);
     QCOMPARE(form->selectProjectPopupButton()->currentText(), u"B"_s);
     QCOMPARE(fixture.server->folderRequests, 1);
-    QList<FolderPtr> folders;
-    for (const QString &name : {u"One"_s, u"Two"_s}) {
-        auto folder = std::make_shared<Folder>();
-        folder->setName(name);
-        folders << folder;
-    }
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
-                                             QVariant::fromValue(folders));
+    const QList<FolderPtr> folders = named<Folder>({u"One"_s, u"Two"_s});
+    post(kNotificationDidFinishLoadingFoldersForProject, folders);
     QCOMPARE(form->selectFolderPopupButton()->currentText(), u"Two"_s);
 }
 
 void TestForms::cancelGivesBackTheProjectFormsFields()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
     fixture.manager->setStorageQuota(25 * kGiB);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kProjectFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kProjectFormIndex);
     UploadToProjectsViewController *form = m_projects.get();
-    QList<ProjectPtr> projects;
-    for (const QString &name : {u"Archive"_s, u"Spring Campaign"_s}) {
-        auto project = std::make_shared<Project>();
-        project->setName(name);
-        projects << project;
-    }
-    QList<FolderPtr> folders;
-    for (const QString &name : {u"Stills"_s, u"Shoot"_s}) {
-        auto folder = std::make_shared<Folder>();
-        folder->setName(name);
-        folders << folder;
-    }
+    const QList<ProjectPtr> projects = named<Project>({u"Archive"_s, u"Spring Campaign"_s});
+    const QList<FolderPtr> folders = named<Folder>({u"Stills"_s, u"Shoot"_s});
     const auto answerLists = [&] {
-        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
-                                                 QVariant::fromValue(projects));
-        NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
-                                                 QVariant::fromValue(folders));
+        post(kNotificationDidFinishLoadingProjectList, projects);
+        post(kNotificationDidFinishLoadingFoldersForProject, folders);
     };
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingProjectList,
-                                             QVariant::fromValue(projects));
+    post(kNotificationDidFinishLoadingProjectList, projects);
     chooseByKeyboard(form->selectProjectPopupButton(), u"Spring Campaign"_s);
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
-                                             QVariant::fromValue(folders));
+    post(kNotificationDidFinishLoadingFoldersForProject, folders);
     chooseByKeyboard(form->selectFolderPopupButton(), u"Shoot"_s);
     typeInto(form->descriptionTextField(), u"Day one, main stage"_s);
     addTag(form, u"raw"_s);
@@ -1255,10 +1207,7 @@ void TestForms::cancelGivesBackTheProjectFormsFields()
 void TestForms::cancelOfALocalRunGivesBackWhatWasNotEncoded()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kLocalFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kLocalFormIndex);
     LocalEncodeViewController *form = m_local.get();
     QList<FilePtr> files;
     for (const QString &name : {u"l1.mov"_s, u"l2.mov"_s, u"l3.mov"_s}) {
@@ -1302,16 +1251,11 @@ void TestForms::folderTreeByIndentation()
     fixture.manager->setHasProjectsAccess(true);
     makeStack(fixture.manager.get());
     showForm(UploadBaseViewController::kProjectFormIndex);
-    QList<FolderPtr> folders;
-    int depth = 0;
-    for (const QString &name : {u"Footage"_s, u"Day 1"_s, u"Morning"_s, u"Cam A"_s}) {
-        auto folder = std::make_shared<Folder>();
-        folder->setName(name);
-        folder->setDepthIndex(depth++);
-        folders << folder;
-    }
-    NotificationCenter::defaultCenter().post(kNotificationDidFinishLoadingFoldersForProject,
-                                             QVariant::fromValue(folders));
+    const QList<FolderPtr> folders = named<Folder>(
+        {u"Footage"_s, u"Day 1"_s, u"Morning"_s, u"Cam A"_s});
+    for (qsizetype depth = 0; depth < folders.size(); ++depth)
+        folders.at(depth)->setDepthIndex(int(depth));
+    post(kNotificationDidFinishLoadingFoldersForProject, folders);
     PopUpButton *popup = m_projects->selectFolderPopupButton();
     QCOMPARE(popup->count(), 4);
     for (int i = 0; i < 4; ++i)
@@ -1342,10 +1286,7 @@ void TestForms::inaccessibleDestinationIsSelectedAndInert()
 void TestForms::switchingFormsAndReturnFromTheAccountScreen()
 {
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
-    makeStack(fixture.manager.get());
-    showForm(UploadBaseViewController::kMediaLibraryFormIndex);
+    openForms(fixture.manager.get(), UploadBaseViewController::kMediaLibraryFormIndex);
     QTest::mouseClick(m_media->projectButton(), Qt::LeftButton);
     QCOMPARE(navigation()->currentViewController(), m_projects.get());
     QVERIFY(!m_media->isVisible());
@@ -1399,10 +1340,7 @@ void TestForms::tabRunsThroughEachFormInOrder()
 {
     QFETCH(int, index);
     SessionFixture fixture;
-    fixture.manager->setHasMediaLibAccess(true);
-    fixture.manager->setHasProjectsAccess(true);
-    makeStack(fixture.manager.get());
-    showForm(index);
+    openForms(fixture.manager.get(), index);
     auto *form = static_cast<UploadBaseViewController *>(navigation()->currentViewController());
     NotificationCenter &center = NotificationCenter::defaultCenter();
 
