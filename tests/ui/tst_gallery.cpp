@@ -3,7 +3,7 @@
 // 2x, so that the look can be reviewed without running the application. The checks here are
 // only that each picture was drawn; the pictures themselves are for people.
 
-#include "GalleryChecks.h"
+#include "GalleryPictures.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
 #include "navigation/BaseViewController.h"
@@ -174,23 +174,12 @@ void TestGallery::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(u"."_s));
-    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+    GalleryPictures::openFolder(&m_out);
 }
 
 void TestGallery::save(QWidget *widget, const QString &name)
 {
-    for (int scale : {1, 2}) {
-        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::white);
-        widget->render(&image);
-        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
-        QVERIFY2(image.save(file), qPrintable(file));
-    }
-    const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
+    GalleryPictures::save(widget, m_out, name);
 }
 
 void TestGallery::controls()

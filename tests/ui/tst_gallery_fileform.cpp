@@ -5,8 +5,8 @@
 // editors with several rows, also at the window's minimum size. The checks are only that
 // each picture was drawn; the pictures are for people.
 
-#include "GalleryChecks.h"
 #include "GalleryFiles.h"
+#include "GalleryPictures.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -131,9 +131,7 @@ void TestGalleryFileForm::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(u"."_s));
-    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+    GalleryPictures::openFolder(&m_out);
 }
 
 void TestGalleryFileForm::init()
@@ -171,16 +169,7 @@ void TestGalleryFileForm::cleanup()
 void TestGalleryFileForm::save(QWidget *widget, const QString &name)
 {
     QCoreApplication::processEvents();
-    for (int scale : {1, 2}) {
-        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::white);
-        widget->render(&image);
-        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
-        QVERIFY2(image.save(file), qPrintable(file));
-    }
-    const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
+    GalleryPictures::save(widget, m_out, name);
 }
 
 void TestGalleryFileForm::fillFolder()

@@ -4,8 +4,8 @@
 // form with managed tags, and each at the window's minimum size. The checks are only that each
 // picture was drawn; the pictures are for people.
 
-#include "GalleryChecks.h"
 #include "GalleryFiles.h"
+#include "GalleryPictures.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -114,9 +114,7 @@ void TestGalleryForms::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(u"."_s));
-    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+    GalleryPictures::openFolder(&m_out);
 }
 
 void TestGalleryForms::init()
@@ -166,18 +164,7 @@ void TestGalleryForms::save(const QString &name)
     for (const bool minimum : {false, true}) {
         m_window->resize(minimum ? m_window->minimumSize() : QSize(900, 638));
         QCoreApplication::processEvents();
-        for (int scale : {1, 2}) {
-            QImage image(m_window->size() * scale, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(scale);
-            image.fill(Qt::white);
-            m_window->render(&image);
-            const QString file = m_out.filePath(name + (minimum ? u"_minimum"_s : QString())
-                                                + (scale == 2 ? u"@2x.png"_s : u".png"_s));
-            QVERIFY2(image.save(file), qPrintable(file));
-        }
-        const QStringList clipped = GalleryChecks::clippedLabels(m_window.get());
-        QVERIFY2(clipped.isEmpty(),
-                 qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
+        GalleryPictures::save(m_window.get(), m_out, name + (minimum ? u"_minimum"_s : QString()));
     }
     m_window->resize(900, 638);
 }

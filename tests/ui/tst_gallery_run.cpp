@@ -3,7 +3,7 @@
 // failed files, and both tabs of the preferences window. The pictures are for people; the
 // checks are only that each was drawn.
 
-#include "GalleryChecks.h"
+#include "GalleryPictures.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -75,9 +75,7 @@ void TestGalleryRun::initTestCase()
 {
     Fonts::installSubstitutions();
     MainWindow::useLightAppearance();
-    m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(u"."_s));
-    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+    GalleryPictures::openFolder(&m_out);
 }
 
 void TestGalleryRun::init()
@@ -103,16 +101,7 @@ void TestGalleryRun::cleanup()
 
 void TestGalleryRun::save(QWidget *widget, const QString &name)
 {
-    for (int scale : {1, 2}) {
-        QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::white);
-        widget->render(&image);
-        const QString file = m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s));
-        QVERIFY2(image.save(file), qPrintable(file));
-    }
-    const QStringList clipped = GalleryChecks::clippedLabels(widget);
-    QVERIFY2(clipped.isEmpty(), qPrintable(name + u": text cut off: "_s + clipped.join(u"; "_s)));
+    GalleryPictures::save(widget, m_out, name);
 }
 
 void TestGalleryRun::settleBars(UploadProgressViewController *progress)

@@ -7,6 +7,7 @@
 
 #include "AppDelegate.h"
 #include "GalleryChecks.h"
+#include "GalleryPictures.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -53,9 +54,7 @@ private:
 
 void TestGallerySignIn::initTestCase()
 {
-    m_out.setPath(TestSupport::galleryFolder());
-    QVERIFY(m_out.mkpath(u"."_s));
-    qInfo("Gallery pictures go to %s", qPrintable(m_out.absolutePath()));
+    GalleryPictures::openFolder(&m_out);
 }
 
 std::unique_ptr<AppDelegate> TestGallerySignIn::launch(SessionFixture &session)
