@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunFiles.h"
 #include "SessionFixture.h"
 
 #include "model/ErrorResponse.h"
@@ -33,31 +34,14 @@ namespace {
 enum class Path { Success, Failure, StopBeforeStart, StopWhileRunning, Destruction };
 enum class Ending { Success, Failure, Stopped };
 
+// The jobs encode at a small width; the rest is as the run files are.
 FilePtr makeVideo(const QString &name, double size = 1000)
 {
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(10'000);
-    detail->setWidthToEncode(640);
-    file->setVideoDetail(detail);
-    return file;
+    return RunFiles::makeVideo(name, size, 10'000, 640);
 }
 
-FilePtr makeDocument(const QString &name, double size = 1000)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    return file;
-}
-
-ErrorResponsePtr makeError(const QString &message)
-{
-    return std::make_shared<ErrorResponse>(message);
-}
+using RunFiles::makeDocument;
+using RunFiles::makeError;
 
 void writeFile(const QString &path, const QByteArray &content)
 {

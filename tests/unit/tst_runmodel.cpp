@@ -2,6 +2,7 @@
 // server client's reports, with the reason of every file that was not done.
 #include <QTest>
 
+#include "RunFiles.h"
 #include "SessionFixture.h"
 
 #include "model/ErrorResponse.h"
@@ -14,44 +15,12 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace RunFiles;
+
 namespace {
 
 constexpr double MB = 1'000'000.0;
 using State = RunModel::State;
-
-FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(durationMs);
-    detail->setWidthToEncode(1280);
-    file->setVideoDetail(detail);
-    return file;
-}
-
-FilePtr makeDocument(const QString &name, double size)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    return file;
-}
-
-void markEncoded(const FilePtr &file, double encodedSize)
-{
-    file->videoDetail()->setEncodedSize(encodedSize);
-    file->videoDetail()->setEncodeSuccess(true);
-}
-
-ErrorResponsePtr makeError(const QString &message)
-{
-    auto error = std::make_shared<ErrorResponse>();
-    error->setMessage(message);
-    return error;
-}
 
 QList<State> states(const RunModel *model)
 {

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "RunFiles.h"
 #include "SessionFixture.h"
 
 #include "model/ErrorResponse.h"
@@ -14,26 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace RunFiles;
+
 namespace {
-
-FilePtr makeDocument(const QString &name, double size)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    return file;
-}
-
-FilePtr makeVideo(const QString &name, double size)
-{
-    FilePtr file = makeDocument(name, size);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(10'000);
-    detail->setWidthToEncode(1280);
-    file->setVideoDetail(detail);
-    return file;
-}
 
 ErrorResponsePtr cancelled()
 {

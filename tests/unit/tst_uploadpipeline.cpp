@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RunFiles.h"
 #include "SessionFixture.h"
 
 #include "model/ErrorResponse.h"
@@ -16,57 +17,11 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace RunFiles;
+
 namespace {
 
 constexpr double MB = 1'000'000.0;
-
-// A probed video of the given source size and duration, to be encoded.
-FilePtr makeVideo(const QString &name, double size, double durationMs = 10'000)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(durationMs);
-    detail->setWidthToEncode(1280);
-    file->setVideoDetail(detail);
-    return file;
-}
-
-FilePtr makeAudio(const QString &name, double size, double durationMs = 5'000)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    file->setIsAudio(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(durationMs);
-    file->setVideoDetail(detail);
-    return file;
-}
-
-FilePtr makeDocument(const QString &name, double size)
-{
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(size);
-    return file;
-}
-
-// What the encoder does when a job succeeds: the output's size and the flag.
-void markEncoded(const FilePtr &file, double encodedSize)
-{
-    file->videoDetail()->setEncodedSize(encodedSize);
-    file->videoDetail()->setEncodeSuccess(true);
-}
-
-ErrorResponsePtr makeError(const QString &message)
-{
-    auto error = std::make_shared<ErrorResponse>();
-    error->setMessage(message);
-    return error;
-}
 
 QVariantMap mediaLibraryParameters()
 {
