@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,4 +57,20 @@ QString TestSupport::galleryFolder()
     const QString language = qEnvironmentVariable("PAVLEX_TEST_LANGUAGE");
     const QString folder = QCoreApplication::applicationDirPath() + u"/gallery"_s;
     return language.isEmpty() ? folder : folder + u'/' + language;
+}
+
+QList<qint64> TestSupport::childProcesses()
+{
+    QList<qint64> pids;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + u"/children"_s));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (!pid.trimmed().isEmpty())
+                pids.append(pid.trimmed().toLongLong());
+        }
+    }
+    return pids;
 }

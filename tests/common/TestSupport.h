@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -26,5 +27,9 @@ void failOnFaultWarnings();
 // Where the galleries put their pictures: tests/gallery, or tests/gallery/<language> when the
 // test runs in another language (PAVLEX_TEST_LANGUAGE, see common/startup/EnglishTexts.cpp).
 QString galleryFolder();
+
+// The live children of this process, read from /proc (zombies included until reaped); empty
+// where there is no /proc.
+QList<qint64> childProcesses();
 
 } // namespace TestSupport

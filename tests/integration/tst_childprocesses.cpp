@@ -25,22 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<qint64> childProcesses()
-{
-    QList<qint64> pids;
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + u"/children"_s));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' ')) {
-            if (!pid.trimmed().isEmpty())
-                pids.append(pid.trimmed().toLongLong());
-        }
-    }
-    return pids;
-}
-
 // Gone, or a zombie waiting for whoever adopted it.
 bool hasEnded(qint64 pid)
 {
@@ -88,7 +72,7 @@ int runChild(const QString &source)
 
     auto *poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, qApp, [poll, encoder] {
-        const QList<qint64> pids = childProcesses();
+        const QList<qint64> pids = TestSupport::childProcesses();
         if (pids.size() < 2)
             return;
         poll->stop();

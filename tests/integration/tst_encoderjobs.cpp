@@ -28,23 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The live children of this process, read from /proc (zombies included until reaped).
-QList<qint64> childProcesses()
-{
-    QList<qint64> pids;
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + u"/children"_s));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' ')) {
-            if (!pid.trimmed().isEmpty())
-                pids.append(pid.trimmed().toLongLong());
-        }
-    }
-    return pids;
-}
-
 const QByteArrayList kVariables{"FAKEFFMPEG_MODE",
                                 "FAKEFFMPEG_STEPS",
                                 "FAKEFFMPEG_ARGS_FILE",
@@ -99,6 +82,27 @@ private:
         encoder.setFFprobePath(QStringLiteral(PAVLEX_FAKEFFMPEG));
         encoder.setWorkFolder(m_dir.filePath(u"work"_s));
         encoder.setDelegate(&delegate);
+    }
+
+    // A probe that runs into the fake tool's mode, or finds no tool at all.
+    void configureFailingProbe(Encoder &encoder,
+                               RecordingDelegate &delegate,
+                               const QByteArray &probeMode,
+                               bool missingTool)
+    {
+        configure(encoder, delegate);
+        encoder.setProbeTimeout(500);
+        if (missingTool)
+            encoder.setFFprobePath(m_dir.filePath(u"no/such/ffprobe"_s));
+        qputenv("FAKEFFPROBE_MODE", probeMode);
+    }
+
+    // A file of the input folder as it is before its probe: only where it is.
+    FilePtr unprobed(const QString &name) const
+    {
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/"_s + name)));
+        return file;
     }
 
     QString workPath(const QString &name) const { return m_dir.filePath(u"work/"_s + name); }
@@ -306,14 +310,9 @@ private slots:
         QFETCH(QString, reason);
         Encoder encoder;
         RecordingDelegate delegate;
-        configure(encoder, delegate);
-        encoder.setProbeTimeout(500);
-        if (missingTool)
-            encoder.setFFprobePath(m_dir.filePath(u"no/such/ffprobe"_s));
-        qputenv("FAKEFFPROBE_MODE", probeMode);
+        configureFailingProbe(encoder, delegate, probeMode, missingTool);
 
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/any.mov"_s)));
+        const FilePtr file = unprobed(u"any.mov"_s);
         encoder.loadVideoDetailsForFileInBackground(file);
         QCOMPARE(encoder.pendingProbeCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
@@ -336,7 +335,7 @@ private slots:
     // ignores SIGTERM and its duration check are all left to end on their own, and do.
     void destructionNeverWaitsForAChild()
     {
-        const QList<qint64> before = childProcesses();
+        const QList<qint64> before = TestSupport::childProcesses();
         qputenv("FAKEFFMPEG_MODE", "hang-hard");
         qputenv("FAKEFFPROBE_MODE", "hang-hard");
         QElapsedTimer clock;
@@ -344,14 +343,12 @@ private slots:
             auto encoder = std::make_unique<Encoder>();
             RecordingDelegate delegate;
             configure(*encoder, delegate);
-            for (int i = 0; i < 3; ++i) {
-                auto file = std::make_shared<File>();
-                file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/%1.mov"_s.arg(i))));
-                encoder->loadVideoDetailsForFileInBackground(file);
-            }
+            for (int i = 0; i < 3; ++i)
+                encoder->loadVideoDetailsForFileInBackground(unprobed(u"%1.mov"_s.arg(i)));
             encoder->encodeFiles({makeSource(u"a.mov"_s)});
             QTRY_VERIFY_WITH_TIMEOUT(!delegate.ofKind(u"state"_s).isEmpty(), kWait);
-            QTRY_VERIFY_WITH_TIMEOUT(childProcesses().size() >= before.size() + 2, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::childProcesses().size() >= before.size() + 2,
+                                     kWait);
             clock.start();
             encoder.reset();
             // The probes' watchdog is a minute: waiting for one would show here.
@@ -359,7 +356,7 @@ private slots:
             QVERIFY(delegate.ends().isEmpty());
             QVERIFY(delegate.ofKind(u"details"_s).isEmpty());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), before, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::childProcesses(), before, kWait);
     }
 
     // At the end of the program the tools that outlived their encoder are waited for and
@@ -367,7 +364,7 @@ private slots:
     // after that probes as before.
     void shutdownFreesWhatOutlivedTheEncoders()
     {
-        const QList<qint64> before = childProcesses();
+        const QList<qint64> before = TestSupport::childProcesses();
         qputenv("FAKEFFMPEG_MODE", "hang-hard");
         QPointer<QProcess> tool;
         {
@@ -385,14 +382,13 @@ private slots:
         QVERIFY(tool);
         Encoder::shutdown();
         QVERIFY(!tool);
-        QCOMPARE(childProcesses(), before);
+        QCOMPARE(TestSupport::childProcesses(), before);
 
         qunsetenv("FAKEFFMPEG_MODE");
         Encoder encoder;
         RecordingDelegate delegate;
         configure(encoder, delegate);
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/probe.mov"_s)));
+        const FilePtr file = unprobed(u"probe.mov"_s);
         encoder.loadVideoDetailsForFileInBackground(file);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.ofKind(u"details"_s).size(), 1, kWait);
     }
@@ -883,14 +879,9 @@ private slots:
         QFETCH(bool, missingTool);
         Encoder encoder;
         RecordingDelegate delegate;
-        configure(encoder, delegate);
-        encoder.setProbeTimeout(500);
-        if (missingTool)
-            encoder.setFFprobePath(m_dir.filePath(u"no/such/ffprobe"_s));
-        qputenv("FAKEFFPROBE_MODE", probeMode);
+        configureFailingProbe(encoder, delegate, probeMode, missingTool);
 
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/any.mov"_s)));
+        const FilePtr file = unprobed(u"any.mov"_s);
         file->setIsVideo(true);
         encoder.loadVideoDetailsForFileInBackground(file);
         QTRY_COMPARE_WITH_TIMEOUT(delegate.events.size(), 1, kWait);
@@ -909,8 +900,7 @@ private slots:
         qputenv("FAKEFFPROBE_DURATION", "3.00");
         QList<FilePtr> files;
         for (int i = 0; i < 24; ++i) {
-            auto file = std::make_shared<File>();
-            file->setUrl(QUrl::fromLocalFile(m_dir.filePath(u"in/%1.mov"_s.arg(i))));
+            const FilePtr file = unprobed(u"%1.mov"_s.arg(i));
             files.append(file);
             encoder.loadVideoDetailsForFileInBackground(file);
         }
