@@ -1,6 +1,7 @@
 // Quitting the real application after a sign-in, as a user does at the end of the day: the
 // session ends, and its connections close, while the application object still exists. It
 // runs in a private keyring session (the remembered account signs in at start).
+#include "AppProcess.h"
 #include "DevServer.h"
 #include "TestSupport.h"
 
@@ -34,16 +35,7 @@ private:
 // A home of its own (settings, logs, crash logs) on the private session bus of the keyring.
 QProcessEnvironment TestAppQuitKeychain::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = m_home.path();
-    environment.insert(u"HOME"_s, home);
-    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
-    environment.insert(u"XDG_STATE_HOME"_s, home + u"/.local/state"_s);
-    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-    environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/run"_s);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    return environment;
+    return AppProcess::homeEnvironment(m_home.path());
 }
 
 int TestAppQuitKeychain::requestsTo(const QString &pathPart)
@@ -60,9 +52,7 @@ void TestAppQuitKeychain::quitAfterSignInIsClean()
     QSKIP("the application, the command line or the development server is not built");
 #else
     QVERIFY(m_home.isValid());
-    QVERIFY(QDir().mkpath(m_home.filePath(u"run"_s)));
-    QVERIFY(QFile::setPermissions(m_home.filePath(u"run"_s),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(AppProcess::makeRuntimeFolder(m_home.path()));
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
 
     // The server's CA trusted through the settings, and the account remembered, as a user
@@ -105,19 +95,14 @@ void TestAppQuitKeychain::quitAfterSignInIsClean()
 
     // A termination request (as at logout) quits through the normal exit.
     app.terminate();
-    QSignalSpy finished(&app, &QProcess::finished);
-    if (app.state() != QProcess::NotRunning && !finished.wait(30000)) {
-        app.kill();
-        app.waitForFinished();
+    if (!AppProcess::waitForEnd(app))
         QFAIL("the application did not quit on SIGTERM");
-    }
     const QString errors = QString::fromUtf8(app.readAllStandardError());
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QVERIFY2(app.exitCode() == 0, qPrintable(errors));
     QVERIFY2(!errors.contains(u"invalid nullptr parameter"_s), qPrintable(errors));
-    const QDir reports(m_home.filePath(u".local/state/Orrindale/Pavlex/DiagnosticReports"_s));
-    QVERIFY2(reports.isEmpty(QDir::Files | QDir::NoDotAndDotDot),
-             qPrintable(reports.entryList(QDir::Files).join(u", "_s)));
+    const QStringList reports = AppProcess::diagnosticReports(m_home.path());
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(u", "_s)));
 #endif
 }
 

@@ -1,6 +1,7 @@
 // The real application and command-line executables, started as a user would.
 #include "platform/BuildInfo.h"
 
+#include "AppProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -40,16 +41,9 @@ void TestAppStartup::init()
 // own account is read or changed.
 QProcessEnvironment TestAppStartup::isolatedEnvironment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString home = m_home.path();
-    environment.insert(u"HOME"_s, home);
-    environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-    environment.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
-    environment.insert(u"XDG_STATE_HOME"_s, home + u"/.local/state"_s);
-    environment.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-    environment.insert(u"XDG_RUNTIME_DIR"_s, home + u"/run"_s);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home + u"/no-bus"_s);
+    QProcessEnvironment environment = AppProcess::homeEnvironment(m_home.path());
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                       u"unix:path="_s + m_home.path() + u"/no-bus"_s);
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     return environment;
@@ -72,9 +66,7 @@ void TestAppStartup::windowOpensAndClosesCleanly()
 #ifndef PAVLEX_APP
     QSKIP("the application is not built");
 #else
-    QVERIFY(QDir().mkpath(m_home.filePath(u"run"_s)));
-    QVERIFY(QFile::setPermissions(m_home.filePath(u"run"_s),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(AppProcess::makeRuntimeFolder(m_home.path()));
     QProcess app;
     app.setProcessEnvironment(isolatedEnvironment());
     app.start(QStringLiteral(PAVLEX_APP), {});
@@ -86,12 +78,8 @@ void TestAppStartup::windowOpensAndClosesCleanly()
 
     // A termination request (as at logout) ends the program through its normal exit.
     app.terminate();
-    QSignalSpy finished(&app, &QProcess::finished);
-    if (app.state() != QProcess::NotRunning && !finished.wait(30000)) {
-        app.kill();
-        app.waitForFinished();
+    if (!AppProcess::waitForEnd(app))
         QFAIL("the application did not quit on SIGTERM");
-    }
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     // Without a session bus there is no Secret Service to read a remembered account from:
@@ -109,9 +97,7 @@ void TestAppStartup::secondStartActivatesTheFirst()
 #ifndef PAVLEX_APP
     QSKIP("the application is not built");
 #else
-    QVERIFY(QDir().mkpath(m_home.filePath(u"run"_s)));
-    QVERIFY(QFile::setPermissions(m_home.filePath(u"run"_s),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(AppProcess::makeRuntimeFolder(m_home.path()));
     const auto starts = [this] { return logText().count(u"  Pavlex started"_s); };
     const qsizetype startsBefore = starts();
     QProcess first;
@@ -140,12 +126,8 @@ void TestAppStartup::secondStartActivatesTheFirst()
     QCOMPARE(first.state(), QProcess::Running);
 
     first.terminate();
-    QSignalSpy finished(&first, &QProcess::finished);
-    if (first.state() != QProcess::NotRunning && !finished.wait(30000)) {
-        first.kill();
-        first.waitForFinished();
+    if (!AppProcess::waitForEnd(first))
         QFAIL("the application did not quit on SIGTERM");
-    }
     QCOMPARE(first.exitCode(), 0);
     // Every way out runs the clean-up, a termination request included.
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains(u"  applicationWillTerminate"_s), 30000);
@@ -197,20 +179,15 @@ void TestAppStartup::refusedStartIsNoCrash()
     app.setProcessEnvironment(environment);
     app.start(QStringLiteral(PAVLEX_APP), arguments);
     QVERIFY2(app.waitForStarted(30000), qPrintable(app.errorString()));
-    QSignalSpy finished(&app, &QProcess::finished);
-    if (app.state() != QProcess::NotRunning && !finished.wait(30000)) {
-        app.kill();
-        app.waitForFinished();
+    if (!AppProcess::waitForEnd(app))
         QFAIL("the application did not end");
-    }
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QVERIFY(app.exitCode() != 0);
     QVERIFY(app.exitCode() != 134);
     const QString errors = QString::fromUtf8(app.readAllStandardError());
     QVERIFY2(errors.contains(message), qPrintable(errors));
-    const QDir reports(m_home.filePath(u".local/state/Orrindale/Pavlex/DiagnosticReports"_s));
-    QVERIFY2(reports.isEmpty(QDir::Files | QDir::NoDotAndDotDot),
-             qPrintable(reports.entryList(QDir::Files).join(u", "_s)));
+    const QStringList reports = AppProcess::diagnosticReports(m_home.path());
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(u", "_s)));
 #endif
 }
 
