@@ -154,22 +154,32 @@ private slots:
         QVERIFY(last.maxBitrate.isNull());
     }
 
+    void oddWidthsAreLogged_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QStringList>("messages");
+
+        QTest::newRow("odd source width")
+            << 1001.0
+            << QStringList{u"Dynamic bitrates for 1001x700 input file: original - 1500k, 75% "
+                           "(750x525) - 800k, 50% (500x350) - 400k"_s,
+                           u"original width is not divisible by 2"_s};
+        QTest::newRow("odd scaled widths")
+            << 1002.0
+            << QStringList{u"Dynamic bitrates for 1002x700 input file: original - 1500k, 75% "
+                           "(751x525) - 800k, 50% (501x350) - 400k"_s,
+                           u"75 width is not divisible by 2"_s,
+                           u"50 width is not divisible by 2"_s};
+    }
+
     void oddWidthsAreLogged()
     {
-        QTest::ignoreMessage(QtDebugMsg,
-                             "Dynamic bitrates for 1001x700 input file: original - 1500k, 75% "
-                             "(750x525) - 800k, 50% (500x350) - 400k");
-        QTest::ignoreMessage(QtDebugMsg, "original width is not divisible by 2");
+        QFETCH(double, width);
+        QFETCH(QStringList, messages);
+        for (const QString &message : messages)
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
         FFmpegUtilities::getDynamicResolutionsForNonstandardSize(fixtureProfile(),
-                                                                 QSizeF(1001, 700));
-
-        QTest::ignoreMessage(QtDebugMsg,
-                             "Dynamic bitrates for 1002x700 input file: original - 1500k, 75% "
-                             "(751x525) - 800k, 50% (501x350) - 400k");
-        QTest::ignoreMessage(QtDebugMsg, "75 width is not divisible by 2");
-        QTest::ignoreMessage(QtDebugMsg, "50 width is not divisible by 2");
-        FFmpegUtilities::getDynamicResolutionsForNonstandardSize(fixtureProfile(),
-                                                                 QSizeF(1002, 700));
+                                                                 QSizeF(width, 700));
     }
 
     void bitrates_data()
