@@ -16,6 +16,8 @@
 #include "session/MemoryPreferencesStore.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 #include <QUrl>
 
@@ -24,6 +26,27 @@
 using namespace Qt::StringLiterals;
 
 namespace DevServerSession {
+
+// The devserver's data for the runs: the account demo (password demo) with access to the
+// tables named, free tagging, and one media library category, News.
+inline QJsonObject demoData(const QStringList &tables)
+{
+    QJsonArray permissions;
+    for (const QString &table : tables)
+        permissions << QJsonObject{{u"table"_s, table}, {u"access"_s, true}};
+    return QJsonObject{{u"accounts"_s,
+                        QJsonArray{QJsonObject{{u"id"_s, 7},
+                                               {u"username"_s, u"demo"_s},
+                                               {u"password"_s, u"demo"_s},
+                                               {u"permissions"_s, permissions}}}},
+                       {u"tagging_option"_s,
+                        QJsonObject{{u"status"_s, u"success"_s}, {u"managed_tags"_s, u"false"_s}}},
+                       {u"tables"_s,
+                        QJsonObject{{u"media_type"_s,
+                                     QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                            {u"name"_s, u"News"_s},
+                                                            {u"status"_s, u"active"_s}}}}}}};
+}
 
 // Signs in as demo at host, encoding into workFolder; the client is the real one unless the
 // test brings its own. Null when the sign-in failed or did not finish within 30 seconds.

@@ -42,20 +42,7 @@ constexpr int kLongWait = 120000;
 
 QJsonObject serverData()
 {
-    const QJsonArray permissions{QJsonObject{{u"table"_s, u"media"_s}, {u"access"_s, true}},
-                                 QJsonObject{{u"table"_s, u"projects"_s}, {u"access"_s, true}}};
-    return QJsonObject{{u"accounts"_s,
-                        QJsonArray{QJsonObject{{u"id"_s, 7},
-                                               {u"username"_s, u"demo"_s},
-                                               {u"password"_s, u"demo"_s},
-                                               {u"permissions"_s, permissions}}}},
-                       {u"tagging_option"_s,
-                        QJsonObject{{u"status"_s, u"success"_s}, {u"managed_tags"_s, u"false"_s}}},
-                       {u"tables"_s,
-                        QJsonObject{{u"media_type"_s,
-                                     QJsonArray{QJsonObject{{u"id"_s, 1},
-                                                            {u"name"_s, u"News"_s},
-                                                            {u"status"_s, u"active"_s}}}}}}};
+    return DevServerSession::demoData({u"media"_s, u"projects"_s});
 }
 
 QStringList storedNames(const DevServer &server)
