@@ -300,7 +300,7 @@ private slots:
 private:
     void makeStack(DataManager *session);
     void openForms(DataManager *session, int index);
-    void uploadPoster(UploadBaseViewController *form, const DevServer &server, QJsonObject *fields);
+    QJsonObject uploadPoster(UploadBaseViewController *form, const DevServer &server);
     bool openSignedIn(ServerSession &session, int index);
     NavigationViewController *navigation() const { return m_window->navigationViewController(); }
     void showForm(int index);
@@ -404,18 +404,23 @@ bool TestForms::openSignedIn(ServerSession &session, int index)
     return true;
 }
 
-// Picks the picture, uploads it and gives back the fields the server stored with it.
-void TestForms::uploadPoster(UploadBaseViewController *form,
-                             const DevServer &server,
-                             QJsonObject *fields)
+// Picks the picture, uploads it and gives back the fields the server stored with it; none
+// when the form did not take the picture or the server did not store it in time.
+QJsonObject TestForms::uploadPoster(UploadBaseViewController *form, const DevServer &server)
 {
     form->setFilePicker(choosing({m_dir.filePath(u"poster.jpg"_s)}));
     QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 1, kLongWait);
-    const int before = int(server.storedUploads().size());
+    if (!QTest::qWaitFor([form] { return form->selectedFiles().size() == 1; }, kLongWait)) {
+        qWarning("the form took %d files", int(form->selectedFiles().size()));
+        return {};
+    }
+    const qsizetype before = server.storedUploads().size();
     QTest::mouseClick(form->uploadButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(int(server.storedUploads().size()), before + 1, kLongWait);
-    *fields = fieldsOf(server.storedUploads().constLast());
+    if (!QTest::qWaitFor([&] { return server.storedUploads().size() == before + 1; }, kLongWait)) {
+        qWarning("the server stored %d uploads", int(server.storedUploads().size() - before));
+        return {};
+    }
+    return fieldsOf(server.storedUploads().constLast());
 }
 
 // --- against the devserver ------------------------------------------------------------------
@@ -480,10 +485,8 @@ void TestForms::mediaLibraryUploadWithoutCategory()
     UploadToMediaLibraryViewController *form = m_media.get();
     QTRY_COMPARE_WITH_TIMEOUT(form->selectCategoryPopupButton()->count(), 3, 30000);
 
-    QJsonObject fields;
-    uploadPoster(form, m_freeServer, &fields);
-    if (QTest::currentTestFailed())
-        return;
+    const QJsonObject fields = uploadPoster(form, m_freeServer);
+    QVERIFY(!fields.isEmpty());
     QVERIFY(!fields.contains(u"media_type_id"_s));
     QVERIFY(!fields.contains(u"tags[]"_s));
     for (const QString &name : fields.keys())
@@ -529,10 +532,8 @@ void TestForms::managedTaggingOffersOnlyTheCategoryTags()
     chooseByKeyboard(tags, u"sailing"_s);
     QTest::mouseClick(form->addButton(), Qt::LeftButton);
 
-    QJsonObject fields;
-    uploadPoster(form, m_managedServer, &fields);
-    if (QTest::currentTestFailed())
-        return;
+    const QJsonObject fields = uploadPoster(form, m_managedServer);
+    QVERIFY(!fields.isEmpty());
     QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"4"_s);
     QCOMPARE(listField(fields, u"tags[]"_s), QStringList{u"sailing"_s});
 }
@@ -752,10 +753,8 @@ void TestForms::lateAnswersForAnEarlierCategoryAreIgnored()
     typeInto(form->creditsView()->creditInputViews().at(0)->textField(), u"Harbour Bank"_s);
     chooseByKeyboard(form->selectTagPopupButton(), u"retail"_s);
     QTest::mouseClick(form->addButton(), Qt::LeftButton);
-    QJsonObject fields;
-    uploadPoster(form, m_managedServer, &fields);
-    if (QTest::currentTestFailed())
-        return;
+    const QJsonObject fields = uploadPoster(form, m_managedServer);
+    QVERIFY(!fields.isEmpty());
     QCOMPARE(fields.value(u"media_type_id"_s).toString(), u"2"_s);
     QCOMPARE(fields.value(u"credits_20"_s).toString(), u"Harbour Bank"_s);
     QStringList credits;
@@ -792,10 +791,8 @@ void TestForms::lateFoldersForAnEarlierProjectAreIgnored()
     QCOMPARE(folder->findText(u"Footage"_s), -1);
     chooseByKeyboard(folder, u"Shoot"_s);
 
-    QJsonObject fields;
-    uploadPoster(form, m_managedServer, &fields);
-    if (QTest::currentTestFailed())
-        return;
+    const QJsonObject fields = uploadPoster(form, m_managedServer);
+    QVERIFY(!fields.isEmpty());
     QCOMPARE(fields.value(u"project_id"_s).toString(), u"14"_s);
     QCOMPARE(fields.value(u"folder_id"_s).toString(), u"221"_s);
     QVERIFY(m_managedServer.reset());
