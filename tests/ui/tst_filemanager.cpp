@@ -2,6 +2,7 @@
 // are selected with ShowItems, a folder alone goes with ShowFolders, and without a file
 // manager on the bus the folder goes to the desktop's default handler.
 
+#include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -168,17 +169,8 @@ void TestFileManager::showInFileManagerSelectsTheEncodedFiles()
 
     // A local run of two clips, the second of which fails to encode.
     QList<FilePtr> files;
-    for (const QString &name : {u"day one.mov"_s, u"b.mov"_s}) {
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_files->filePath(name)));
-        file->setSize(1000);
-        file->setIsVideo(true);
-        auto detail = std::make_shared<VideoDetail>();
-        detail->setDuration(10'000);
-        detail->setWidthToEncode(640);
-        file->setVideoDetail(detail);
-        files << file;
-    }
+    for (const QString &name : {u"day one.mov"_s, u"b.mov"_s})
+        files << RunFiles::videoAt(m_files->filePath(name), 1000, 10'000, 640);
     const QString output = m_files->filePath(u"out"_s);
     session.manager->startLocalEncodeForFiles(files, QUrl::fromLocalFile(output));
     const QString encoded = session.manager->workFolder() + u"/job/day one.mp4"_s;

@@ -4,6 +4,7 @@
 // checks are only that each was drawn.
 
 #include "GalleryPictures.h"
+#include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -167,15 +168,10 @@ void TestGalleryRun::progressDetails()
     // the first of them under way.
     QList<FilePtr> files;
     for (int i = 0; i < 6; ++i) {
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(m_files->filePath(QLatin1StringView(kNames[i]))));
-        file->setSize(40'000'000);
-        file->setIsVideo(true);
-        auto detail = std::make_shared<VideoDetail>();
-        detail->setDuration(60'000);
-        detail->setWidthToEncode(1280);
-        detail->setDoNotEncode(i < 2);
-        file->setVideoDetail(detail);
+        FilePtr file = RunFiles::videoAt(m_files->filePath(QLatin1StringView(kNames[i])),
+                                         40'000'000,
+                                         60'000);
+        file->videoDetail()->setDoNotEncode(i < 2);
         files << file;
     }
     m_session->manager->startUploadProcessForFiles(files, {}, true);
@@ -216,16 +212,8 @@ void TestGalleryRun::results()
     const int done = 4;
     QList<FilePtr> files;
     for (int i = 0; i < done + failed; ++i) {
-        auto file = std::make_shared<File>();
         const QString name = i < failed ? QLatin1StringView(kNames[i]) : u"done%1.mov"_s.arg(i);
-        file->setUrl(QUrl::fromLocalFile(m_files->filePath(name)));
-        file->setSize(1000);
-        file->setIsVideo(true);
-        auto detail = std::make_shared<VideoDetail>();
-        detail->setDuration(10'000);
-        detail->setWidthToEncode(640);
-        file->setVideoDetail(detail);
-        files << file;
+        files << RunFiles::videoAt(m_files->filePath(name), 1000, 10'000, 640);
     }
     if (local) {
         m_session->manager->startLocalEncodeForFiles(files,

@@ -1,6 +1,7 @@
 // The progress screen and the two results screens on a real stack, driven by the session's
 // notifications and by clicks, around a session with a fake server and encoder.
 
+#include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -50,21 +51,12 @@ void post(QLatin1StringView name, const QVariant &object = {})
 
 FilePtr plainFile(const QString &path)
 {
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(path));
-    file->setSize(1000);
-    return file;
+    return RunFiles::documentAt(path);
 }
 
 FilePtr video(const QString &path)
 {
-    FilePtr file = plainFile(path);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(10'000);
-    detail->setWidthToEncode(640);
-    file->setVideoDetail(detail);
-    return file;
+    return RunFiles::videoAt(path, 1000, 10'000, 640);
 }
 
 int widthFor(double percent)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "RunFiles.h"
 #include "SessionFixture.h"
 
 #include "model/File.h"
@@ -18,15 +19,7 @@ namespace {
 
 FilePtr makeVideo(const QString &name)
 {
-    auto file = std::make_shared<File>();
-    file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-    file->setSize(1000);
-    file->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(10'000);
-    detail->setWidthToEncode(640);
-    file->setVideoDetail(detail);
-    return file;
+    return RunFiles::makeVideo(name, 1000, 10'000, 640);
 }
 
 } // namespace
