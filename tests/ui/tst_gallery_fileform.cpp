@@ -7,6 +7,7 @@
 
 #include "GalleryFiles.h"
 #include "GalleryPictures.h"
+#include "GalleryScreens.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -136,21 +137,13 @@ void TestGalleryFileForm::initTestCase()
 
 void TestGalleryFileForm::init()
 {
-    m_session = std::make_unique<SessionFixture>();
-    m_session->manager->loadProfilesFromBundle();
-    m_session->manager->setHasMediaLibAccess(true);
-    m_session->manager->setHasProjectsAccess(true);
+    m_session = GalleryScreens::session();
     // 31.6 GB of the account's 50 GB are free.
     m_session->manager->setStorageQuota(50e9);
     m_session->manager->setStorageUsed(18.4e9);
-    m_window = std::make_unique<MainWindow>();
-    m_window->resize(900, 638);
-    m_window->show();
+    m_window = GalleryScreens::window();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    ScreenContext context;
-    context.dataManager = m_session->manager.get();
-    context.shell = m_window.get();
-    context.userNameProvider = [] { return u"alice@example.org"_s; };
+    ScreenContext context = GalleryScreens::context(*m_session, m_window.get());
     m_form = BaseViewController::create<GalleryForm>(context);
     m_window->navigationView()->setViewController(m_form);
     m_form->activateView();

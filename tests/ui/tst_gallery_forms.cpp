@@ -6,6 +6,7 @@
 
 #include "GalleryFiles.h"
 #include "GalleryPictures.h"
+#include "GalleryScreens.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -119,18 +120,10 @@ void TestGalleryForms::initTestCase()
 
 void TestGalleryForms::init()
 {
-    m_session = std::make_unique<SessionFixture>();
-    m_session->manager->loadProfilesFromBundle();
-    m_session->manager->setHasMediaLibAccess(true);
-    m_session->manager->setHasProjectsAccess(true);
-    m_window = std::make_unique<MainWindow>();
-    m_window->resize(900, 638);
-    m_window->show();
+    m_session = GalleryScreens::session();
+    m_window = GalleryScreens::window();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    ScreenContext context;
-    context.dataManager = m_session->manager.get();
-    context.shell = m_window.get();
-    context.userNameProvider = [] { return u"alice@example.org"_s; };
+    ScreenContext context = GalleryScreens::context(*m_session, m_window.get());
     context.progressScreenFactory = &UploadProgressViewController::make;
     NavigationViewController *navigation = m_window->navigationViewController();
     navigation->setViewController(BaseViewController::create<Filler>(context));
