@@ -326,14 +326,12 @@ void CliApp::createSession()
     if (!m_inv.caFile.isEmpty()) {
         // Trusted for this command only, beside the system store and the trusted-CA
         // setting, and never stored.
-        const auto certificates = QSslCertificate::fromPath(m_inv.caFile, QSsl::Pem);
-        if (certificates.isEmpty()) {
+        if (CaTrust::trustFileForThisProcess(m_inv.caFile) == 0) {
             fail(ExitStatus::Usage,
                  QCoreApplication::translate("CliApp", "No certificate found in %1")
                      .arg(m_inv.caFile));
             return;
         }
-        CaTrust::trustForThisProcess(certificates);
     }
 
     // --limit-rate holds for this command's whole run and is never stored.

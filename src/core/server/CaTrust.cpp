@@ -4,6 +4,7 @@
 #include "server/ServerSettings.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -11,7 +12,9 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -28,11 +31,11 @@ namespace {
 struct State
 {
     std::mutex mutex;
-    QList<QSslCertificate> process;
-    // The setting's file as last read, and what it held.
+    QByteArray process; // PEM
+    // The setting's file as last read, and what it held (PEM).
     QString file;
     QDateTime fileTime;
-    QList<QSslCertificate> fromFile;
+    QByteArray fromFile;
 };
 
 State &state()
@@ -41,16 +44,63 @@ State &state()
     return s;
 }
 
+// The certificates of PEM text, written again as PEM (anything else in the text left out),
+// and how many there were.
+QByteArray certificatesOfPem(const QByteArray &text, int *count)
+{
+    *count = 0;
+    const std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(text.constData(),
+                                                                       int(text.size())),
+                                                       &BIO_free);
+    const std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!in || !out)
+        return {};
+    while (X509 *certificate = PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)) {
+        if (PEM_write_bio_X509(out.get(), certificate) == 1)
+            ++*count;
+        X509_free(certificate);
+    }
+    // The end of the text reads as an error.
+    ERR_clear_error();
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(out.get(), &data);
+    return size > 0 ? QByteArray(data, qsizetype(size)) : QByteArray();
+}
+
+QByteArray certificatesOfFile(const QString &path, int *count)
+{
+    *count = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return certificatesOfPem(file.readAll(), count);
+}
+
 } // namespace
 
 void trustForThisProcess(const QList<QSslCertificate> &certificates)
 {
+    QByteArray pem;
+    for (const QSslCertificate &certificate : certificates)
+        pem += certificate.toPem();
     State &s = state();
     std::lock_guard lock(s.mutex);
-    s.process += certificates;
+    s.process += pem;
 }
 
-QList<QSslCertificate> extraCertificates()
+int trustFileForThisProcess(const QString &path)
+{
+    int count = 0;
+    const QByteArray pem = certificatesOfFile(path, &count);
+    if (count == 0)
+        return 0;
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    s.process += pem;
+    return count;
+}
+
+QByteArray extraCertificatesPem()
 {
     const QString file = ServerSettings::trustedCAFile();
     const QDateTime fileTime = file.isEmpty() ? QDateTime() : QFileInfo(file).lastModified();
@@ -61,13 +111,20 @@ QList<QSslCertificate> extraCertificates()
         s.fileTime = fileTime;
         s.fromFile.clear();
         if (!file.isEmpty()) {
-            s.fromFile = QSslCertificate::fromPath(file, QSsl::Pem);
-            if (s.fromFile.isEmpty())
+            int count = 0;
+            s.fromFile = certificatesOfFile(file, &count);
+            if (count == 0)
                 qCWarning(lcServer).noquote()
                     << u"No CA certificate could be read from %1"_s.arg(file);
         }
     }
     return s.process + s.fromFile;
+}
+
+QList<QSslCertificate> extraCertificates()
+{
+    const QByteArray pem = extraCertificatesPem();
+    return pem.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromData(pem, QSsl::Pem);
 }
 
 QByteArray systemCertificateFolder()

@@ -10,21 +10,29 @@ class QNetworkReply;
 
 // Trust in a server whose certificate comes from a private CA, beside the system store.
 //
-// The system store is never decoded as a whole: both transports keep OpenSSL's lookup in
-// the system's hashed certificate folder, which reads only the issuers a chain names. Qt
-// cannot be given extra CA certificates without turning that lookup off (and then every
-// system certificate has to be listed, decoded and added to each connection), so for the
-// access manager's requests the private CA is checked here, with OpenSSL, when Qt reports
-// that it could not find the chain's issuer; libcurl gets the private CA added to its store.
+// The system store is never decoded as a whole: libcurl and Qt both keep OpenSSL's lookup
+// in the system's hashed certificate folder, which reads only the issuers a chain names.
+// libcurl gets the private CA beside that folder. Qt cannot be given extra CA certificates
+// without turning that lookup off (and then every system certificate has to be listed,
+// decoded and added to each connection), so for what still goes through an access manager
+// (the crash reports) the private CA is checked here, with OpenSSL, when Qt reports that it
+// could not find the chain's issuer.
 namespace CaTrust {
 
 // Certificates trusted beside the system store by this process only (a CA named for one
 // command); never stored.
 void trustForThisProcess(const QList<QSslCertificate> &certificates);
+// The same for the certificates of a PEM file, read with OpenSSL alone; returns how many
+// were read (0: none, and nothing is trusted).
+int trustFileForThisProcess(const QString &path);
 
 // The certificates trusted beside the system store: those of the trusted-CA setting's file
 // (read again when the setting or the file changes) and this process's own.
 QList<QSslCertificate> extraCertificates();
+// The same as PEM text, read and written with OpenSSL alone: what only goes to libcurl
+// need not load Qt's TLS backend (the plug-in, and its set-up of the TLS library, cost a
+// short command a fifth of its instructions).
+QByteArray extraCertificatesPem();
 
 // The system's folder of CA certificates, hashed by subject.
 QByteArray systemCertificateFolder();

@@ -149,7 +149,7 @@ struct ServerManagerHTTP::UploadBatch
     bool waitingForNetwork = false;
     // Connection settings, read once for the batch: reading the settings file for each of
     // hundreds of small files would cost more than sending them.
-    QList<QSslCertificate> caCertificates;
+    QByteArray caCertificates; // PEM
     QByteArray proxy;
     int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
     qint64 sendLimit = 0;    // bytes per second, 0: none
@@ -315,7 +315,7 @@ void ServerManagerHTTP::startJsonRequest(const Request &request,
             continue;
         sent.headers.append(name + ": " + request.request.rawHeader(name));
     }
-    sent.caCertificates = CaTrust::extraCertificates();
+    sent.caCertificates = CaTrust::extraCertificatesPem();
     sent.proxy = proxyFor(url);
     // An inactivity time-out rather than a limit on the whole transfer, and an overall
     // deadline: a server that sends a byte now and then is never inactive.
@@ -742,7 +742,7 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
     batch->fields = parameters;
     batch->endpoint = baseURL;
     batch->id = m_delegate ? m_delegate->currentUploadBatchId() : 0;
-    batch->caCertificates = CaTrust::extraCertificates();
+    batch->caCertificates = CaTrust::extraCertificatesPem();
     batch->proxy = proxyFor(QUrl(baseURL));
     batch->timeoutSeconds = ServerSettings::requestTimeoutSeconds();
     batch->sendLimit = ServerSettings::uploadSpeedLimitBytesPerSecond();

@@ -307,9 +307,7 @@ private:
         // while another CA was trusted is not taken for a request that no longer trusts it.
         curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(e, CURLOPT_CAPATH, m_certificateFolder.constData());
-        QByteArray pem;
-        for (const QSslCertificate &certificate : std::as_const(t.request.caCertificates))
-            pem += certificate.toPem();
+        QByteArray &pem = t.request.caCertificates;
         curl_blob blob{pem.data(), size_t(pem.size()), CURL_BLOB_COPY};
         curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, pem.isEmpty() ? nullptr : &blob);
         // Empty turns off libcurl's own reading of the proxy variables: the caller decides.

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
@@ -49,9 +48,10 @@ public:
         std::unique_ptr<UploadBody> body;
         // Without `body`: the body of a request held in memory, which runs at once.
         QByteArray data;
-        // Trusted beside the system store (which is looked up by subject, file by file, so
-        // that a connection does not parse every system certificate first).
-        QList<QSslCertificate> caCertificates;
+        // CA certificates (PEM) trusted beside the system store (which is looked up by
+        // subject, file by file, so that a connection does not parse every system
+        // certificate first).
+        QByteArray caCertificates;
         QByteArray proxy; // a libcurl proxy address; empty: no proxy
         int inactivitySeconds = 60;
         // The whole transfer ends as failed after this many seconds (0: no limit).
