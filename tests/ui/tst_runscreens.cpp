@@ -95,6 +95,8 @@ private slots:
     void endOfRunShowsTheStoredUploadPercent_data();
     void endOfRunShowsTheStoredUploadPercent();
     void notANumberIsIgnored();
+    void canvasIsCentredInTheWindow_data();
+    void canvasIsCentredInTheWindow();
     void localLayoutHidesTheUploadLegendAndUploadAlerts();
     void alertsAndWhereTheyLead_data();
     void alertsAndWhereTheyLead();
@@ -325,6 +327,65 @@ void TestRunScreens::notANumberIsIgnored()
     QVERIFY(progress->ui()->uploadedBytesTextField->text().isEmpty());
     post(kNotificationDidChangeUploadedBytes, u"12.5 MB / 80 MB"_s);
     QCOMPARE(progress->ui()->uploadedBytesTextField->text(), u"12.5 MB / 80 MB"_s);
+}
+
+void TestRunScreens::canvasIsCentredInTheWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    // When the window takes its size: before the screen shows, while it shows, or while
+    // another screen stands over it (the results, before "Try Again" brings it back).
+    QTest::addColumn<QString>("resized");
+    // The window's smallest size leaves a little less room than the canvas is high: the
+    // canvas stands out evenly above and below.
+    QTest::newRow("smallest") << QSize(900, 600) << u"before"_s;
+    QTest::newRow("940 wide") << QSize(940, 638) << u"before"_s;
+    QTest::newRow("940 wide, resized while shown") << QSize(940, 638) << u"shown"_s;
+    QTest::newRow("940 wide, resized while covered") << QSize(940, 638) << u"covered"_s;
+    QTest::newRow("1024 x 700, resized while shown") << QSize(1024, 700) << u"shown"_s;
+    QTest::newRow("1024 x 700, resized while covered") << QSize(1024, 700) << u"covered"_s;
+    QTest::newRow("odd width") << QSize(1001, 739) << u"before"_s;
+    QTest::newRow("large, resized while shown") << QSize(1600, 1000) << u"shown"_s;
+}
+
+void TestRunScreens::canvasIsCentredInTheWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(QString, resized);
+
+    if (resized == u"before")
+        m_stack->window->resize(window);
+    auto progress = m_stack->pushProgress();
+    if (resized == u"shown")
+        m_stack->window->resize(window);
+    if (resized == u"covered") {
+        m_stack->nav->pushViewController(BaseViewController::create<PlainScreen>(m_stack->context),
+                                         true);
+        QTRY_VERIFY(m_stack->settled());
+        m_stack->window->resize(window);
+        QTRY_COMPARE(m_stack->nav->width(), window.width());
+        m_stack->nav->popViewControllerAnimated(true);
+        QTRY_VERIFY(m_stack->settled());
+        QCOMPARE(m_stack->current(), progress.get());
+    }
+    Ui::UploadProgressViewController *ui = progress->ui();
+    QTRY_COMPARE(ui->coloredView->width(), m_stack->nav->width());
+    const QWidget *canvas = ui->canvasView;
+    const auto offsets = [&] {
+        const QSize room = ui->coloredView->size();
+        return u"left %1, right %2, top %3, bottom %4"_s.arg(canvas->x())
+            .arg(room.width() - canvas->geometry().right() - 1)
+            .arg(canvas->y())
+            .arg(room.height() - canvas->geometry().bottom() - 1);
+    };
+    const auto centred = [&] {
+        const QSize room = ui->coloredView->size();
+        const QRect box = canvas->geometry();
+        // Equal offsets, to the point that an odd difference leaves over.
+        return qAbs(box.x() - (room.width() - box.right() - 1)) <= 1
+               && qAbs(box.y() - (room.height() - box.bottom() - 1)) <= 1;
+    };
+    QTRY_VERIFY2(centred(), qPrintable(offsets()));
+    QCOMPARE(canvas->size(), QSize(900, 600));
 }
 
 void TestRunScreens::localLayoutHidesTheUploadLegendAndUploadAlerts()

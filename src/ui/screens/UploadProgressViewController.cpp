@@ -15,6 +15,7 @@
 #include "session/DataManager.h"
 #include "session/RunModel.h"
 #include "views/ButtonWithIcon.h"
+#include "views/CentredLayout.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
 #include "views/RoundedView.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
@@ -251,8 +251,11 @@ void UploadProgressViewController::awakeFromNib()
     connect(escape, &QShortcut::activated, this, [this] { cancelButtonClicked(); });
 
     // The controls keep their places on a 900 x 600 canvas, centred in whatever room the
-    // window gives (a little less than 600 high at the window's smallest).
-    m_ui->coloredView->installEventFilter(this);
+    // window gives (a little less than 600 high at the window's smallest). The layout places
+    // it whenever the room is laid out, from the first showing on, so no size the window
+    // went through on its way can leave it off-centre.
+    auto *centred = new CentredLayout(m_ui->coloredView);
+    centred->addWidget(m_ui->canvasView);
 
     m_speedTimer = new QTimer(this);
     m_speedTimer->setInterval(kSpeedSampleMs);
@@ -314,17 +317,6 @@ void UploadProgressViewController::signUpForNotifications()
                                             willRetryUploading(notice);
                                     });
     }
-}
-
-bool UploadProgressViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->coloredView && event->type() == QEvent::Resize) {
-        const QSize room = m_ui->coloredView->size();
-        const QSize canvas = m_ui->canvasView->size();
-        m_ui->canvasView->move((room.width() - canvas.width()) / 2,
-                               (room.height() - canvas.height()) / 2);
-    }
-    return BaseViewController::eventFilter(watched, event);
 }
 
 bool UploadProgressViewController::followsRun() const

@@ -78,7 +78,6 @@ protected:
     friend class BaseViewController;
     void awakeFromNib() override;
     void signUpForNotifications() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void changeConvertedPercent(const QVariant &object);
