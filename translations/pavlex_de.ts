@@ -1954,6 +1954,10 @@ Strg+C oder SIGTERM beendet.
         <source>Paused. The file under way is sent again on Resume.</source>
         <translation>Angehalten. Die begonnene Datei wird beim Fortsetzen erneut gesendet.</translation>
     </message>
+    <message>
+        <source>Upload paused</source>
+        <translation>Hochladen angehalten</translation>
+    </message>
 </context>
 <context>
     <name>UploadRetry</name>

@@ -43,11 +43,13 @@ private slots:
         const Ui::UploadProgressViewController &ui = *progress->ui();
         QVERIFY(ui.pauseButton->isVisible());
         QCOMPARE(ui.pauseButton->accessibleName(), u"Pause"_s);
+        QCOMPARE(ui.uploadingText->text(), u"Uploading your files"_s);
 
         QTest::mouseClick(ui.pauseButton, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(s.server->stopRequests, 1);
         QCOMPARE(ui.pauseButton->accessibleName(), u"Resume"_s);
         QVERIFY(ui.uploadSpeedTextField->text().startsWith(u"Paused."_s));
+        QCOMPARE(ui.uploadingText->text(), u"Upload paused"_s);
         auto error = std::make_shared<ErrorResponse>();
         error->setMessage(u"Operation canceled"_s);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, document, false);
@@ -61,6 +63,7 @@ private slots:
         ui.pauseButton->setFocus();
         QTest::keyClick(ui.pauseButton, Qt::Key_Return);
         QCOMPARE(ui.pauseButton->accessibleName(), u"Pause"_s);
+        QCOMPARE(ui.uploadingText->text(), u"Uploading your files"_s);
         QCOMPARE(s.server->batches.size(), 2);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, document, true);
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);

@@ -350,6 +350,16 @@ void UploadProgressViewController::showPaused(bool paused)
                                                                "Pause");
     m_ui->pauseButton->setTitleString(title);
     m_ui->pauseButton->setAccessibleName(title);
+    // A paused run sends nothing, so the headline must not say it does; Resume gives back
+    // whatever the destination had made of it.
+    QLabel *headline = m_ui->uploadingText;
+    if (paused && !m_headlineBeforePause) {
+        m_headlineBeforePause = headline->text();
+        headline->setText(
+            QCoreApplication::translate("UploadProgressViewController", "Upload paused"));
+    } else if (!paused && m_headlineBeforePause) {
+        headline->setText(*std::exchange(m_headlineBeforePause, std::nullopt));
+    }
     if (paused) {
         m_retry.reset();
         m_ui->uploadSpeedTextField->setText(

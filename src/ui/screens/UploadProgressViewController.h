@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 class RoundedView;
@@ -151,4 +152,6 @@ private:
     QMetaObject::Connection m_pauseConnection;
     bool m_waitingForNetwork = false;
     bool m_paused = false;
+    // The headline as it read before the run was paused, while it is.
+    std::optional<QString> m_headlineBeforePause;
 };
