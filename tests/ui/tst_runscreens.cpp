@@ -14,6 +14,7 @@
 #include "notifications/Notifications.h"
 #include "screens/FilesLocalEncodedViewController.h"
 #include "screens/FilesUploadedViewController.h"
+#include "screens/RunDetailsDelegate.h"
 #include "screens/UploadSpeedEstimator.h"
 #include "server/UploadRetry.h"
 #include "session/RunModel.h"
@@ -98,6 +99,9 @@ private slots:
     void canvasIsCentredInTheWindow_data();
     void canvasIsCentredInTheWindow();
     void localLayoutHidesTheUploadLegendAndUploadAlerts();
+    void localRunThatEncodesNothingShowsNoLegend();
+    void detailsBarsShowWhatTheRunDoesToAFile_data();
+    void detailsBarsShowWhatTheRunDoesToAFile();
     void alertsAndWhereTheyLead_data();
     void alertsAndWhereTheyLead();
     void encodeAlertsAreEndedWithTheRun();
@@ -415,6 +419,87 @@ void TestRunScreens::localLayoutHidesTheUploadLegendAndUploadAlerts()
     QCOMPARE(m_stack->size(), 6);
     m_session->manager->stopEncoding();
     m_session->manager->clearQueues();
+}
+
+void TestRunScreens::localRunThatEncodesNothingShowsNoLegend()
+{
+    auto progress = m_stack->pushProgress();
+    Ui::UploadProgressViewController *ui = progress->ui();
+    // Nothing of it is encoded: the file is only put into the output folder.
+    const QString path = m_files->filePath(u"brief.pdf"_s);
+    QFile brief(path);
+    QVERIFY(brief.open(QIODevice::WriteOnly));
+    brief.write("brief");
+    brief.close();
+    m_session->manager->startLocalEncodeForFiles({plainFile(path)},
+                                                 QUrl::fromLocalFile(m_files->filePath(u"out"_s)));
+    QCOMPARE(ui->uploadingText->text(), u"Encoding your files"_s);
+    for (QWidget *hidden : {static_cast<QWidget *>(ui->convertedSquare),
+                            static_cast<QWidget *>(ui->convertedTextField),
+                            static_cast<QWidget *>(ui->convertedLabel),
+                            static_cast<QWidget *>(ui->convertedProgressView),
+                            static_cast<QWidget *>(ui->uploadedSquare),
+                            static_cast<QWidget *>(ui->uploadedLabel)})
+        QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+}
+
+void TestRunScreens::detailsBarsShowWhatTheRunDoesToAFile_data()
+{
+    QTest::addColumn<bool>("local");
+    // Each step: what happens to the file, then the bar's filling after it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("bars");
+    // An upload run's bar is the upload: encoding and being encoded leave it empty.
+    QTest::newRow("upload run, encoded file")
+        << false
+        << QStringList{u"encode 40"_s, u"encoded"_s, u"send 25"_s, u"send 100"_s, u"uploaded"_s}
+        << QList<int>{0, 0, 25, 99, 100};
+    QTest::newRow("upload run, sent as it is")
+        << false << QStringList{u"send 50"_s, u"uploaded"_s} << QList<int>{50, 100};
+    QTest::newRow("upload run, failed on the way")
+        << false << QStringList{u"encoded"_s, u"send 30"_s, u"failed"_s} << QList<int>{0, 30, 30};
+    QTest::newRow("upload run, stopped and waiting again")
+        << false << QStringList{u"encoded"_s, u"send 60"_s, u"stopped"_s} << QList<int>{0, 60, 0};
+    // A local run only encodes: its bar is the encode.
+    QTest::newRow("local run") << true << QStringList{u"encode 40"_s, u"encoded"_s, u"saved"_s}
+                               << QList<int>{40, 100, 100};
+}
+
+void TestRunScreens::detailsBarsShowWhatTheRunDoesToAFile()
+{
+    QFETCH(bool, local);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, bars);
+
+    RunModel model;
+    const FilePtr file = video(m_files->filePath(u"clip.mov"_s));
+    model.reset({file}, local);
+    model.setToEncode(file, 10'000);
+    constexpr quint64 kUploadSize = 1000;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps.at(i).split(u' ');
+        const QString what = step.first();
+        const int amount = step.value(1).toInt();
+        if (what == u"encode") {
+            model.encodingProgress(file, 10'000.0 * amount / 100);
+        } else if (what == u"encoded") {
+            model.setState(file, RunModel::State::Encoded);
+        } else if (what == u"send") {
+            if (model.row(0).state != RunModel::State::Uploading)
+                model.uploadStarted(file, kUploadSize);
+            model.addBytesSent(file, kUploadSize * amount / 100 - model.row(0).bytesSent);
+        } else if (what == u"uploaded") {
+            model.setState(file, RunModel::State::Uploaded);
+        } else if (what == u"failed") {
+            model.setState(file, RunModel::State::Failed, u"refused"_s);
+        } else if (what == u"stopped") {
+            model.uploadStopped(file);
+        } else if (what == u"saved") {
+            model.setState(file, RunModel::State::Saved);
+        }
+        QCOMPARE(RunDetailsDelegate::barPercent(model.index(0, RunModel::ProgressColumn)),
+                 bars.at(i));
+    }
 }
 
 void TestRunScreens::alertsAndWhereTheyLead_data()

@@ -16,6 +16,22 @@ void RunDetailsDelegate::initStyleOption(QStyleOptionViewItem *option,
                                                                      : Qt::ElideMiddle;
 }
 
+int RunDetailsDelegate::barPercent(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const RunModel *>(index.model());
+    if (!model || model->isLocalEncode())
+        return std::clamp(index.data(RunModel::PercentRole).toInt(), 0, 100);
+    const auto state = RunModel::State(index.data(RunModel::StateRole).toInt());
+    if (state == RunModel::State::Uploaded)
+        return 100;
+    const auto size = index.data(RunModel::UploadSizeRole).toULongLong();
+    const auto sent = std::min(index.data(RunModel::BytesSentRole).toULongLong(), size);
+    if (size == 0)
+        return 0;
+    // Only an uploaded file fills its bar: the server has yet to take the rest.
+    return std::min(99, int(sent * 100 / size));
+}
+
 void RunDetailsDelegate::paint(QPainter *painter,
                                const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
@@ -24,7 +40,7 @@ void RunDetailsDelegate::paint(QPainter *painter,
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const int percent = std::clamp(index.data(RunModel::PercentRole).toInt(), 0, 100);
+    const int percent = barPercent(index);
     const auto state = RunModel::State(index.data(RunModel::StateRole).toInt());
     const QRect cell = option.rect.adjusted(6, 0, -6, 0);
     const QRectF track(cell.x(), cell.center().y() - kBarHeight / 2.0, cell.width(), kBarHeight);

@@ -2,8 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Draws the run table's progress column as a small bar (the row's step, 0…100) and leaves
-// the other columns to the standard drawing.
+// Draws the run table's progress column as a small bar and leaves the other columns to the
+// standard drawing.
 class RunDetailsDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -13,6 +13,11 @@ public:
     static constexpr int kBarHeight = 6;
 
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // How much of a row's bar is filled, 0…100. In an upload run the bar is the file's
+    // upload, so a file that is encoded but not yet sent has an empty bar (its state says it
+    // is encoded); in a local run, which only encodes, it is the file's encode.
+    static int barPercent(const QModelIndex &index);
 
     void paint(QPainter *painter,
                const QStyleOptionViewItem &option,

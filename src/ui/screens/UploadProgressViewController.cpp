@@ -521,10 +521,9 @@ void UploadProgressViewController::updateEncodeLegend()
 {
     const DataManager *session = dataManager();
     const RunModel *model = session ? session->runModel() : nullptr;
-    const bool local = session && session->isLocalEncode();
-    // An upload run of files that are all sent as they are encodes nothing: no encoded bar
-    // or legend that would sit at 0 % beside a growing upload.
-    const bool nothing = !local && model && model->rowCount() > 0 && model->encodeCount() == 0;
+    // A run of files that are all taken as they are encodes nothing: no encoded bar or legend
+    // that would sit at 0 % beside a growing upload, or alone in a local run.
+    const bool nothing = model && model->rowCount() > 0 && model->encodeCount() == 0;
     m_ui->convertedSquare->setVisible(!nothing);
     m_ui->convertedTextField->setVisible(!nothing);
     m_ui->convertedLabel->setVisible(!nothing);
