@@ -2022,6 +2022,10 @@ Strg+C oder SIGTERM beendet.
         <source>Category</source>
         <translation>Kategorie</translation>
     </message>
+    <message>
+        <source>No category</source>
+        <translation>Keine Kategorie</translation>
+    </message>
 </context>
 <context>
     <name>UploadToProjectsViewController</name>

@@ -1101,8 +1101,14 @@ void TestForms::categoryChangeLoadsCreditsAndEmptyCategoryKeepsTags()
     QTest::mouseClick(form->addButton(), Qt::LeftButton);
     QCOMPARE(form->tagsView()->tags(), QStringList{u"sailing"_s});
 
-    // The empty item: no credits, the tags stay.
+    // The empty item: no credits, the tags stay. It is the choice of no category and says
+    // so, in the hint colour, while its title stays empty (nothing is sent or remembered).
     chooseByKeyboard(form->selectCategoryPopupButton(), QString());
+    QCOMPARE(form->selectCategoryPopupButton()->shownText(), u"No category"_s);
+    QCOMPARE(form->selectCategoryPopupButton()->itemData(0, PopUpButton::kPlaceholderRole),
+             QVariant(u"No category"_s));
+    QCOMPARE(form->selectCategoryPopupButton()->itemData(1, PopUpButton::kPlaceholderRole),
+             QVariant());
     QVERIFY(!form->creditsView()->credits());
     QVERIFY(form->creditsView()->creditInputViews().isEmpty());
     QCOMPARE(form->tagsView()->tags(), QStringList{u"sailing"_s});

@@ -99,6 +99,8 @@ private slots:
 
 private:
     void save(const QString &name);
+    // The pop-up's menu, open, at 1x and 2x.
+    void saveMenu(PopUpButton *popup, const QString &name);
     void show(int index);
     void fillMediaLibrary();
     void fillProjects();
@@ -204,6 +206,11 @@ void TestGalleryForms::mediaLibrary()
     m_media->filesTableView()->addFiles(folderTree(true));
     m_media->reloadTableView();
     save(u"forms_media_library_filled"_s);
+    // The category menu open: its first entry is the choice of no category.
+    saveMenu(m_media->selectCategoryPopupButton(), u"forms_media_library_category_menu"_s);
+    m_media->selectCategoryPopupButton()->setCurrentIndex(0);
+    m_media->popupButtonSelectionChanged(m_media->selectCategoryPopupButton());
+    save(u"forms_media_library_no_category"_s);
 }
 
 void TestGalleryForms::mediaLibraryManagedTags()
@@ -273,18 +280,22 @@ void TestGalleryForms::projects()
     save(u"forms_projects_after_cancel"_s);
     m_projects->cancelledRunLabel()->hide();
     // The folder menu open, showing the tree.
-    m_projects->selectFolderPopupButton()->showPopup();
+    saveMenu(m_projects->selectFolderPopupButton(), u"forms_projects_folder_menu"_s);
+}
+
+void TestGalleryForms::saveMenu(PopUpButton *popup, const QString &name)
+{
+    popup->showPopup();
     QCoreApplication::processEvents();
-    QWidget *popup = m_projects->selectFolderPopupButton()->view()->window();
+    QWidget *menu = popup->view()->window();
     for (int scale : {1, 2}) {
-        QImage image(popup->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        QImage image(menu->size() * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
         image.fill(Qt::white);
-        popup->render(&image);
-        QVERIFY(image.save(m_out.filePath(u"forms_projects_folder_menu"_s
-                                          + (scale == 2 ? u"@2x.png"_s : u".png"_s))));
+        menu->render(&image);
+        QVERIFY(image.save(m_out.filePath(name + (scale == 2 ? u"@2x.png"_s : u".png"_s))));
     }
-    m_projects->selectFolderPopupButton()->hidePopup();
+    popup->hidePopup();
 }
 
 void TestGalleryForms::local()

@@ -267,7 +267,12 @@ void UploadToMediaLibraryViewController::reloadPopupButtonData()
 {
     PopUpButton *popup = ui->selectCategoryPopupButton;
     popup->clear();
+    // The first item is the choice of no category (a category is not required); its title
+    // stays empty, so no category is sent or remembered, but it says what it means.
     popup->addItem(QString());
+    popup->setPlaceholderOfItem(0,
+                                QCoreApplication::translate("UploadToMediaLibraryViewController",
+                                                            "No category"));
     if (m_mediaLibraryCategories) {
         for (const MediaLibraryCategoryPtr &category : std::as_const(*m_mediaLibraryCategories))
             popup->addItem(category ? category->name() : QString());

@@ -27,7 +27,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int level = index.data(PopUpButton::kIndentationRole).toInt();
-        const QString title = index.data(Qt::DisplayRole).toString();
+        const QString title = shownTitle(index);
         const int width = option.fontMetrics.horizontalAdvance(title) + 2 * kMenuPadding
                           + level * PopUpButton::kIndentationStep;
         return {width, qMax(kMenuRowHeight, option.fontMetrics.height() + 8)};
@@ -48,15 +48,24 @@ public:
                                                 0,
                                                 -kMenuPadding,
                                                 0);
+        const bool placeholder = index.data(Qt::DisplayRole).toString().isEmpty();
         painter->setFont(option.font);
-        painter->setPen(highlighted ? Theme::background()
-                                    : (enabled ? Theme::heading() : Theme::muted()));
+        painter->setPen(highlighted
+                            ? Theme::background()
+                            : (enabled && !placeholder ? Theme::heading() : Theme::muted()));
         painter->drawText(text,
                           Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                          option.fontMetrics.elidedText(shownTitle(index),
                                                         Qt::ElideRight,
                                                         text.width()));
         painter->restore();
+    }
+
+private:
+    static QString shownTitle(const QModelIndex &index)
+    {
+        const QString title = index.data(Qt::DisplayRole).toString();
+        return title.isEmpty() ? index.data(PopUpButton::kPlaceholderRole).toString() : title;
     }
 };
 
@@ -87,16 +96,28 @@ int PopUpButton::indentationLevelOfItem(int index) const
     return itemData(index, kIndentationRole).toInt();
 }
 
+void PopUpButton::setPlaceholderOfItem(int index, const QString &placeholder)
+{
+    setItemData(index, placeholder, kPlaceholderRole);
+}
+
+QString PopUpButton::shownText() const
+{
+    const QString title = currentText();
+    return title.isEmpty() ? currentData(kPlaceholderRole).toString() : title;
+}
+
 void PopUpButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect textRect = rect().adjusted(8, 0, -kArrowWidth - 2, 0);
+    const bool placeholder = currentText().isEmpty();
     p.setFont(font());
-    p.setPen(isEnabled() ? Theme::heading() : Theme::muted());
+    p.setPen(isEnabled() && !placeholder ? Theme::heading() : Theme::muted());
     p.drawText(textRect,
                Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(currentText(), Qt::ElideRight, textRect.width()));
+               fontMetrics().elidedText(shownText(), Qt::ElideRight, textRect.width()));
     if (hasFocus()) {
         p.setPen(QPen(Theme::focusRing(), Theme::kFocusRingWidth));
         p.setBrush(Qt::NoBrush);

@@ -13,6 +13,10 @@ class PopUpButton : public QComboBox
 public:
     static constexpr int kIndentationRole = Qt::UserRole + 100;
     static constexpr int kIndentationStep = 12;
+    // An item without a title may carry a text of this role: the menu and the button show it
+    // in the hint colour, where the title would stand. The title stays empty, so the item
+    // still reads as no choice to whoever asks for the current text.
+    static constexpr int kPlaceholderRole = Qt::UserRole + 101;
     // Room kept free on the right for the background's arrows.
     static constexpr int kArrowWidth = 22;
 
@@ -20,6 +24,9 @@ public:
 
     void addItemWithIndentation(const QString &title, int indentationLevel);
     int indentationLevelOfItem(int index) const;
+    void setPlaceholderOfItem(int index, const QString &placeholder);
+    // What the button shows: the current title, or the current item's placeholder.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
