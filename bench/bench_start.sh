@@ -37,12 +37,18 @@ curl_six() {
 export -f curl_six
 export CA TOKEN WORK api
 
-# measure NAME COMMAND...: wall, user and system seconds of one run into the results.
+# measure NAME COMMAND...: wall, user and system seconds of one run into the results. The
+# wall time is taken in nanoseconds around the run (/usr/bin/time gives hundredths, too
+# coarse for curl's few tens of milliseconds); user and system time from /usr/bin/time.
 measure() {
-    local name=$1
+    local name=$1 start end
     shift
-    /usr/bin/time -f "$name %e %U %S" -a -o "$RESULTS" "$@" >/dev/null 2>"$WORK/err" ||
+    start=$(date +%s%N)
+    /usr/bin/time -f "%U %S" -o "$WORK/cpu" "$@" >/dev/null 2>"$WORK/err" ||
         { cat "$WORK/err" >&2; exit 1; }
+    end=$(date +%s%N)
+    echo "$name $(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $(cat "$WORK/cpu")" \
+        >>"$RESULTS"
 }
 pavlex_one() {
     measure pavlex bash -c 'echo demo | "$0" --server "$1" --user demo --password-stdin \
