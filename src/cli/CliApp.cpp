@@ -464,6 +464,8 @@ void CliApp::start()
         else
             (this->*commands.value(m_inv.command))();
     };
+    if (m_inv.command == "upload"_L1)
+        takeInFilesAhead();
     if (m_inv.needsSignIn())
         signIn(run);
     else
@@ -705,6 +707,24 @@ void CliApp::runQuota()
 
 void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
 {
+    if (!m_intake)
+        startIntake(destination);
+    if (m_intakeDone) {
+        reportIntake(next);
+        return;
+    }
+    m_afterIntake = [this, next] { reportIntake(next); };
+}
+
+void CliApp::takeInFilesAhead()
+{
+    m_takeInAhead = true;
+    startIntake(m_inv.mediaLibrary ? FileAcceptance::Destination::MediaLibrary
+                                   : FileAcceptance::Destination::Projects);
+}
+
+void CliApp::startIntake(FileAcceptance::Destination destination)
+{
     // The same intake as the forms'. Probing is what the forms do for every file not taken
     // as it is; `probe` and `options` probe everything they are given.
     const bool probeAll = m_inv.command == "probe"_L1 || m_inv.command == "options"_L1;
@@ -713,47 +733,60 @@ void CliApp::addFiles(FileAcceptance::Destination destination, Next next)
     // its folder) is taken once.
     m_intake->setSkipDuplicatesInBatch(true);
     m_intake->setProbeEverything(probeAll);
-    connect(m_intake, &FileIntake::batchReady, this, [this, next](const IntakeBatch &batch) {
-        m_batch = batch;
-        m_files = FileIntake::withoutFolderEntries(batch.files);
-        // Files of a watched folder keep their path from its name, as a dropped folder's do.
-        if (!m_inv.relativeTo.isEmpty()) {
-            for (const FilePtr &file : std::as_const(m_files)) {
-                if (file->relativePath().isEmpty())
-                    file->setRelativePath(
-                        FileAcceptance::relativePathForFile(pathOf(file), m_inv.relativeTo));
-            }
-        }
-        for (const IntakeRefusal &refusal : batch.refused) {
-            m_refused << refusal.path;
-            m_reasons.insert(refusal.path, refusal.reason);
-            switch (refusal.kind) {
-            case IntakeRefusal::Kind::Missing:
-                // The screens skip such a path quietly; a script should hear of its typo.
-                m_terminal.message(
-                    QCoreApplication::translate("CliApp", "No such file or folder: %1")
-                        .arg(printable(refusal.path)));
-                break;
-            case IntakeRefusal::Kind::Unreadable:
-                m_terminal.message(
-                    u"%1: %2"_s.arg(printable(refusal.path), printable(refusal.reason)));
-                break;
-            case IntakeRefusal::Kind::NotSupported:
-            case IntakeRefusal::Kind::ToolFailed:
-                break;
-            }
-        }
-        // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
-        if (!m_session->toolFailure().isEmpty()) {
-            fail(ExitStatus::RunFailed, m_session->toolFailure());
-            return;
-        }
-        const QString message = batch.notSupportedMessage();
-        if (!message.isEmpty() && m_inv.isRun())
-            m_terminal.message(printable(message));
-        next();
-    });
+    connect(m_intake, &FileIntake::batchReady, this, &CliApp::acceptBatch);
     m_intake->addNativePaths(nativeArguments());
+}
+
+void CliApp::acceptBatch(const IntakeBatch &batch)
+{
+    m_batch = batch;
+    m_files = FileIntake::withoutFolderEntries(batch.files);
+    // Files of a watched folder keep their path from its name, as a dropped folder's do.
+    if (!m_inv.relativeTo.isEmpty()) {
+        for (const FilePtr &file : std::as_const(m_files)) {
+            if (file->relativePath().isEmpty())
+                file->setRelativePath(
+                    FileAcceptance::relativePathForFile(pathOf(file), m_inv.relativeTo));
+        }
+    }
+    m_intakeDone = true;
+    if (m_takeInAhead && m_session->toolFailure().isEmpty() && !m_files.isEmpty()) {
+        // Sizes as the project form or the media library form would choose them.
+        m_configuredAhead = configureFiles(!m_inv.mediaLibrary, true);
+        m_session->encodeFilesAhead(m_files);
+    }
+    if (const Next after = std::exchange(m_afterIntake, {}))
+        after();
+}
+
+void CliApp::reportIntake(const Next &next)
+{
+    for (const IntakeRefusal &refusal : std::as_const(m_batch.refused)) {
+        m_refused << refusal.path;
+        m_reasons.insert(refusal.path, refusal.reason);
+        switch (refusal.kind) {
+        case IntakeRefusal::Kind::Missing:
+            // The screens skip such a path quietly; a script should hear of its typo.
+            m_terminal.message(QCoreApplication::translate("CliApp", "No such file or folder: %1")
+                                   .arg(printable(refusal.path)));
+            break;
+        case IntakeRefusal::Kind::Unreadable:
+            m_terminal.message(u"%1: %2"_s.arg(printable(refusal.path), printable(refusal.reason)));
+            break;
+        case IntakeRefusal::Kind::NotSupported:
+        case IntakeRefusal::Kind::ToolFailed:
+            break;
+        }
+    }
+    // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
+    if (!m_session->toolFailure().isEmpty()) {
+        fail(ExitStatus::RunFailed, m_session->toolFailure());
+        return;
+    }
+    const QString message = m_batch.notSupportedMessage();
+    if (!message.isEmpty() && m_inv.isRun())
+        m_terminal.message(printable(message));
+    next();
 }
 
 QList<QByteArray> CliApp::nativeArguments() const
@@ -878,8 +911,9 @@ void CliApp::runTrust()
 // -------------------------------------------------------------------------------------------
 // Runs
 
-void CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
+QStringList CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
 {
+    QStringList notes;
     const bool preserve = m_inv.preserveOriginal
                           || (applyPreservePreference && m_session->alwaysPreserveOriginal());
     for (const FilePtr &file : std::as_const(m_files)) {
@@ -891,13 +925,13 @@ void CliApp::configureFiles(bool hasDoNotEncode, bool applyPreservePreference)
         if (!choice)
             continue;
         if (!choice->exact && m_inv.size > 0)
-            m_terminal.message(
-                QCoreApplication::translate("CliApp", "%1: no %2 wide option, encoding at %3")
-                    .arg(printable(QFileInfo(pathOf(file)).fileName()),
-                         QString::number(m_inv.size),
-                         choice->option.sizeDescription));
+            notes << QCoreApplication::translate("CliApp", "%1: no %2 wide option, encoding at %3")
+                         .arg(printable(QFileInfo(pathOf(file)).fileName()),
+                              QString::number(m_inv.size),
+                              choice->option.sizeDescription);
         UploadPreparation::applySize(file, choice->option);
     }
+    return notes;
 }
 
 bool CliApp::checkQuota()
@@ -985,7 +1019,11 @@ void CliApp::runUpload()
                               QCoreApplication::translate("CliApp", "Please Select a File"));
                          return;
                      }
-                     configureFiles(!toMediaLibrary, true);
+                     const QStringList notes = m_configuredAhead
+                                                   ? *m_configuredAhead
+                                                   : configureFiles(!toMediaLibrary, true);
+                     for (const QString &note : notes)
+                         m_terminal.message(note);
                      refreshQuota([this] {
                          if (checkQuota())
                              startRun();
@@ -1087,7 +1125,8 @@ void CliApp::runEncode()
                  QCoreApplication::translate("CliApp", "Please Select a File"));
             return;
         }
-        configureFiles(false, false);
+        for (const QString &note : configureFiles(false, false))
+            m_terminal.message(note);
         startRun();
     });
 }

@@ -123,10 +123,20 @@ private:
     void refreshQuota(Next next);
     void checkManagedTags(const MediaLibraryCategoryPtr &category, Next next);
 
-    // Adding files as a drop on the form would, then probing what needs it.
+    // Adding files as a drop on the form would, then probing what needs it; `next` once the
+    // intake has been reported. The intake may have been started ahead (takeInFilesAhead()).
     void addFiles(FileAcceptance::Destination destination, Next next);
+    // An upload takes its files in, chooses their sizes and starts encoding them while the
+    // sign-in and the destination's lookup go on: none of it depends on the server. What it
+    // has to say waits for the point where addFiles() says it, so that a failure on the way
+    // ends the command as before.
+    void takeInFilesAhead();
+    void startIntake(FileAcceptance::Destination destination);
+    void acceptBatch(const IntakeBatch &batch);
+    void reportIntake(const Next &next);
     QList<QByteArray> nativeArguments() const;
-    void configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
+    // Chooses each file's size; returns what the user is told of the choice.
+    QStringList configureFiles(bool hasDoNotEncode, bool applyPreservePreference);
     bool checkQuota();
     // Starts the run; `starter` in place of a new upload or encode of m_files (a resume).
     void startRun(const std::function<void()> &starter = {});
@@ -153,6 +163,11 @@ private:
     QList<QByteArray> m_rawArguments;
     FileIntake *m_intake = nullptr;
     IntakeBatch m_batch;
+    bool m_intakeDone = false;
+    Next m_afterIntake;
+    // Taken in ahead: the files were configured (with these notes) and their encodes started.
+    bool m_takeInAhead = false;
+    std::optional<QStringList> m_configuredAhead;
     QList<FilePtr> m_files;            // accepted, in the order they were added
     QStringList m_refused;             // paths
     QStringList m_uploaded;            // paths, over every run

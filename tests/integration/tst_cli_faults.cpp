@@ -2,6 +2,7 @@
 // file, and what a run says about every file it did not do.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,6 +177,52 @@ private slots:
         QVERIFY2(r.out.isEmpty(), r.out.constData());
         QVERIFY2(r.err.contains("The server's answer to the quota request could not be read."),
                  r.err.constData());
+    }
+
+    // The first encode starts while the sign-in is on its way: a refused sign-in stops it,
+    // and the command ends as it always did, with nothing uploaded and nothing left of the
+    // encode in the work folder.
+    void signInFailingWhileTheFirstEncodeRuns()
+    {
+        QVERIFY(TestSupport::makeClip(path(u"long.mov"_s), 10, u"1280x720"_s));
+        // The refusal comes late, once the clip has been probed and its encode has begun.
+        QVERIFY(m_server.setSwitches({{u"slowMs"_s, 1500}, {u"faultOnly"_s, u"get_token"_s}}));
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        const qsizetype before = m_server.storedUploads().size();
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CACHE_HOME"_s, cache.path());
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(PAVLEX_CLI),
+                  QStringList{u"--server"_s,
+                              m_server.host(),
+                              u"--user"_s,
+                              u"demo"_s,
+                              u"--password-stdin"_s,
+                              u"--ca-file"_s,
+                              m_server.caPath(),
+                              u"--json"_s}
+                      << projectUpload() << path(u"long.mov"_s));
+        QVERIFY(cli.waitForStarted(30000));
+        cli.write("wrong\n");
+        cli.closeWriteChannel();
+        const CliRun r = CliRun::collect(cli);
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.json().value(u"error"_s).toString().startsWith(u"Sign-in failed: "_s),
+                 r.err.constData());
+        QCOMPARE(r.json().value(u"uploaded"_s).toArray(), QJsonArray());
+        QCOMPARE(r.json().value(u"failed"_s).toArray(), QJsonArray());
+        QCOMPARE(r.json().value(u"refused"_s).toArray(), QJsonArray());
+        QCOMPARE(m_server.storedUploads().size(), before);
+        QStringList left;
+        QDirIterator it(cache.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (file.contains(u"/work/"_s))
+                left << file;
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
     }
 
     // A token that is not text is no token, and the failure says so.

@@ -574,6 +574,127 @@ private slots:
         QVERIFY(!dm->isRunInProgress());
     }
 
+    // The command line starts encoding as soon as the files are taken in, before the sign-in
+    // has answered: the run started once the destination is known goes on from those
+    // encodes, in list order, instead of encoding again.
+    void firstEncodeStartsBeforeSignInAnswers()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, 100 * MB);
+        const FilePtr doc = makeDocument(u"notes.pdf"_s, MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, 100 * MB);
+        const FilePtr v3 = makeVideo(u"v3.mov"_s, 100 * MB);
+        const QList<FilePtr> files{v1, doc, v2, v3};
+        dm->encodeFilesAhead(files);
+        dm->loginWithPavlexUrl(u"h"_s, u"demo"_s, u"pw"_s, false);
+        QCOMPARE(s.server->logins.size(), 1);
+        QCOMPARE(s.encoder->encodeRuns, (QList<QList<FilePtr>>{{v1, v2, v3}}));
+        QVERIFY(dm->isEncodingAhead());
+        QVERIFY(!dm->isRunInProgress());
+
+        // The first encode ends and the third fails while the destination is looked up:
+        // nothing is sent or announced before the run.
+        markEncoded(v1, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        s.encoderDelegate()->didChangeEncodedState(4'000);
+        QVERIFY(s.server->batches.isEmpty());
+        QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 0);
+        QCOMPARE(s.notifications.count(kNotificationDidChangeEncodedPercent), 0);
+
+        dm->startUploadProcessForFiles(files, {{u"project_id"_s, 12}}, false);
+        QVERIFY(!dm->isEncodingAhead());
+        QCOMPARE(s.encoder->encodeRuns.size(), 1);
+        QVERIFY(dm->isEncoding());
+        // The document goes first, as it would have; the encoded video waits behind it.
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(s.server->batches[0].files, QList<FilePtr>{doc});
+        QCOMPARE(dm->uploadQueue(), QList<FilePtr>{v1});
+        QCOMPARE(dm->totalDuration(), 30'000.0);
+
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        QCOMPARE(s.server->batches.size(), 2);
+        QCOMPARE(s.server->batches[1].files, QList<FilePtr>{v1});
+
+        // The encoder goes on with its queue and reports to the run now.
+        s.encoderDelegate()->didOccureProblemWhileEncodingFile(v3, false);
+        QCOMPARE(s.notifications.count(kNotificationDidOccureProblemWhileEncoding), 1);
+        QCOMPARE(dm->encodeFailedFiles(), QList<FilePtr>{v3});
+        markEncoded(v2, 25 * MB);
+        s.encoderDelegate()->didFinishEncodingVideo(v2, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v1, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        QCOMPARE(s.server->batches.size(), 3);
+        QCOMPARE(s.server->batches[2].files, QList<FilePtr>{v2});
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, v2, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{doc, v1, v2}));
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QVERIFY(!dm->isRunInProgress());
+    }
+
+    // The sign-in (or the destination's lookup) fails while the first encode runs: the
+    // command stops the encoder as for any failure before its run, and nothing is left of
+    // the encodes: no copy, no partial output, no upload, no run.
+    void signInFailingWhileEncodingAheadLeavesNothing()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, MB);
+        dm->encodeFilesAhead({v1, v2});
+        dm->loginWithPavlexUrl(u"h"_s, u"demo"_s, u"wrong"_s, false);
+        // What the encoder writes: the first copy whole, the second partly.
+        const auto write = [&](const FilePtr &file, const QString &name) {
+            const QString path = s.work.filePath(name);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("encoded");
+            file->videoDetail()->setEncodedVideoUrl(QUrl::fromLocalFile(path));
+        };
+        write(v1, u"v1.mp4"_s);
+        markEncoded(v1, MB / 2);
+        s.encoderDelegate()->didFinishEncodingVideo(v1, false);
+        write(v2, u"v2.mp4"_s);
+
+        auto error = std::make_shared<ErrorResponse>();
+        error->setMessage(u"Bad password"_s);
+        s.serverDelegate()->didFinishLoggingInWithResult(error, false);
+        QCOMPARE(s.notifications.count(kNotificationDidFailLoggingIn), 1);
+        // As the command does on every early failure.
+        dm->stopEncoding();
+        dm->deleteEncodedFilesIfNecessary();
+
+        QVERIFY(s.encoder->stopRequests >= 1);
+        QVERIFY(!dm->isEncodingAhead());
+        QVERIFY(!QFile::exists(s.work.filePath(u"v1.mp4"_s)));
+        QVERIFY(!QFile::exists(s.work.filePath(u"v2.mp4"_s)));
+        QVERIFY(!v1->videoDetail()->encodeSuccess());
+        QVERIFY(s.server->batches.isEmpty());
+        QCOMPARE(s.notifications.count(kNotificationDidStartProcessing), 0);
+        // Reports of the stopped encoder that still arrive belong to nothing.
+        s.encoderDelegate()->didFinishEncodingVideo(v2, true);
+        QVERIFY(s.server->batches.isEmpty());
+        QVERIFY(!dm->isRunInProgress());
+    }
+
+    // A run of other files than those encoded ahead stops those encodes and starts its own.
+    void runOfOtherFilesDropsTheEncodesAhead()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr v1 = makeVideo(u"v1.mov"_s, MB);
+        const FilePtr v2 = makeVideo(u"v2.mov"_s, MB);
+        dm->encodeFilesAhead({v1, v2});
+        dm->startUploadProcessForFiles({v2}, {}, true);
+        QCOMPARE(s.encoder->stopRequests, 1);
+        QCOMPARE(s.encoder->encodeRuns, (QList<QList<FilePtr>>{{v1, v2}, {v2}}));
+        QVERIFY(!dm->isEncodingAhead());
+        dm->stopEncoding();
+        dm->clearQueues();
+    }
+
     void deleteEncodedFilesIfNecessary()
     {
         SessionFixture s;

@@ -782,6 +782,8 @@ RunContext DataManager::runContext()
 
 void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
 {
+    // Encodes ahead of another list of files are of no use to this run.
+    dropEncodesAhead();
     // A run still under way gives way at once; whatever its batch still reports carries an
     // identity the new run does not know, and is dropped.
     if (m_run) {
@@ -835,8 +837,10 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
         QDir(resuming->workFolder).removeRecursively();
     ++m_runNumber;
     m_restoreSession.clear();
-    // Each run says once what a tool did wrong in it.
-    m_toolFailure.clear();
+    // Each run says once what a tool did wrong in it (encodes it takes over may have said
+    // so already).
+    if (!run->takesOverEncodes())
+        m_toolFailure.clear();
     m_run = std::move(run);
     m_pausedForSleep = false;
     connect(m_run.get(), &PipelineRun::pausedChanged, this, &DataManager::runPausedChanged);
@@ -867,13 +871,51 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
     m_run->start();
 }
 
+void DataManager::encodeFilesAhead(const QList<FilePtr> &files)
+{
+    if (isRunInProgress())
+        return;
+    if (m_ahead)
+        dropEncodesAhead();
+    QList<FilePtr> encodeList;
+    for (const FilePtr &file : files)
+        if (RunFiles::needsUploadEncode(file))
+            encodeList.append(file);
+    if (encodeList.isEmpty())
+        return;
+    PAVLEX_LOG("Encoding {} file(s) ahead of their run", encodeList.size());
+    m_ahead = Ahead{files, EncodesAhead{encodeList, {}, false}};
+    // The run these encodes belong to says once what a tool did wrong in it.
+    m_toolFailure.clear();
+    QDir().mkpath(m_workFolder);
+    m_encoder->encodeFiles(encodeList);
+}
+
+void DataManager::dropEncodesAhead()
+{
+    if (!m_ahead)
+        return;
+    const Ahead ahead = *std::exchange(m_ahead, std::nullopt);
+    m_encoder->stopEncoding();
+    // The copies of the encodes that ended, and the partial output of the one stopped.
+    dropEncodedCopiesOf(ahead.encodes.encodeList);
+    for (const FilePtr &file : ahead.encodes.encodeList) {
+        const QString path = RunFiles::encodedPath(file);
+        if (!path.isEmpty() && QFileInfo::exists(path) && !samePath(path, file->url().toLocalFile()))
+            QFile::remove(path);
+    }
+}
+
 void DataManager::startUploadProcessForFiles(const QList<FilePtr> &files,
                                              const QVariantMap &parameters,
                                              bool uploadToMediaLibrary)
 {
     m_isUploadingToMediaLibrary = uploadToMediaLibrary;
     m_uploadParameters = parameters;
-    startNewRun(std::make_unique<UploadRun>(runContext(), files, parameters, uploadToMediaLibrary));
+    auto run = std::make_unique<UploadRun>(runContext(), files, parameters, uploadToMediaLibrary);
+    if (m_ahead && m_ahead->files == files)
+        run->takeOverEncodes(std::exchange(m_ahead, std::nullopt)->encodes);
+    startNewRun(std::move(run));
 }
 
 void DataManager::startLocalEncodeForFiles(const QList<FilePtr> &files, const QUrl &outputDirectory)
@@ -1062,24 +1104,44 @@ QString DataManager::datedFileName(const QString &fileName, const QDateTime &whe
 
 void DataManager::didChangeEncodedState(double milliseconds)
 {
+    // Ahead of the run there are no rows to show the position on.
+    if (m_ahead)
+        return;
     if (m_run)
         m_run->encodedState(milliseconds);
 }
 
 void DataManager::didFinishEncodingVideo(const FilePtr &file, bool isLastVideo)
 {
+    if (m_ahead) {
+        // Kept for the run, which counts it as its own once it starts.
+        if (RunFiles::contains(m_ahead->encodes.encodeList, file)) {
+            m_ahead->encodes.ended.append({file, true, isLastVideo});
+            encodedCopyMade(file);
+        }
+        return;
+    }
     if (m_run)
         m_run->encodeFinished(file, isLastVideo);
 }
 
 void DataManager::didOccureProblemWhileEncodingFile(const FilePtr &file, bool isLastVideo)
 {
+    if (m_ahead) {
+        if (RunFiles::contains(m_ahead->encodes.encodeList, file))
+            m_ahead->encodes.ended.append({file, false, isLastVideo});
+        return;
+    }
     if (m_run)
         m_run->encodeFailed(file, isLastVideo);
 }
 
 void DataManager::didRanOutOfSpaceOnDisk()
 {
+    if (m_ahead) {
+        m_ahead->encodes.diskFull = true;
+        return;
+    }
     if (m_run)
         m_run->ranOutOfSpaceOnDisk();
 }
@@ -1177,6 +1239,7 @@ void DataManager::stopEncoding()
 {
     qCDebug(lcSession) << "stopEncoding";
     m_encoder->stopEncoding();
+    dropEncodesAhead();
 }
 
 void DataManager::stopUploading()

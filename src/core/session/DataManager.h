@@ -220,6 +220,13 @@ public:
     void startUploadProcessForFiles(const QList<FilePtr> &files,
                                     const QVariantMap &parameters,
                                     bool uploadToMediaLibrary);
+    // Starts encoding what an upload run of these files would encode, while the
+    // destination is still being chosen or looked up (the encodes do not depend on it):
+    // the next startUploadProcessForFiles() of exactly these files, in this order, goes on
+    // from them instead of encoding anew. stopEncoding() drops them with their outputs, as
+    // does a run of other files. Does nothing while a run is in progress.
+    void encodeFilesAhead(const QList<FilePtr> &files);
+    bool isEncodingAhead() const { return m_ahead.has_value(); }
     // Starts a local run: encoded files are moved into the output folder. Returns at once;
     // the run ends with kNotificationDidFinishUploading.
     void startLocalEncodeForFiles(const QList<FilePtr> &files, const QUrl &outputDirectory);
@@ -447,6 +454,8 @@ private:
     static QString accountKey(const UserPtr &user);
     RunContext runContext();
     void startNewRun(std::unique_ptr<PipelineRun> run);
+    // Stops the encodes started ahead of a run and removes what they wrote.
+    void dropEncodesAhead();
     // The program ends under the run: its journal keeps the states of the moment.
     void leaveRunForResume();
     void postUploadProgress(quint64 written, quint64 total, float percent);
@@ -483,6 +492,13 @@ private:
 
     // The current (or last) run, kept after its end for the results and a retry.
     std::unique_ptr<PipelineRun> m_run;
+    // Encodes started ahead of the upload run of `files` (encodeFilesAhead()).
+    struct Ahead
+    {
+        QList<FilePtr> files;
+        EncodesAhead encodes;
+    };
+    std::optional<Ahead> m_ahead;
     // The current run's signals, passed on as the session's.
     QList<QMetaObject::Connection> m_runConnections;
     std::unique_ptr<RunJournalKeeper> m_journalKeeper;

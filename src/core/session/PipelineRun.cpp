@@ -46,6 +46,17 @@ bool contains(const QList<FilePtr> &list, const FilePtr &file)
     return std::find(list.cbegin(), list.cend(), file) != list.cend();
 }
 
+bool needsUploadEncode(const FilePtr &file)
+{
+    const auto detail = file->videoDetail();
+    if (!detail)
+        return false;
+    if (file->isVideo() && !detail->doNotEncode() && !detail->encodeSuccess())
+        return true;
+    // Audio is always converted, also when an earlier run converted it.
+    return file->isAudio();
+}
+
 void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove)
 {
     list.removeIf([&](const FilePtr &f) { return contains(toRemove, f); });
@@ -289,7 +300,34 @@ void PipelineRun::startEncoding()
     // The flag goes up before the call: an encoder that fails a file at once reports before
     // encodeFiles() returns.
     m_isEncoding = true;
+    if (m_ahead)
+        return;
     m_context.encoder->encodeFiles(m_encodeList);
+}
+
+bool PipelineRun::encodesFile(const FilePtr &file) const
+{
+    // An encode taken over may have ended already, its copy made: it is still this run's.
+    if (m_ahead)
+        return contains(m_ahead->encodeList, file);
+    return needsUploadEncode(file);
+}
+
+void PipelineRun::catchUpWithEncodesAhead()
+{
+    if (!m_ahead)
+        return;
+    const EncodesAhead ahead = *std::exchange(m_ahead, std::nullopt);
+    for (const EncodesAhead::Ended &ended : ahead.ended) {
+        if (!isRunning())
+            return;
+        if (ended.success)
+            encodeFinished(ended.file, ended.isLastVideo);
+        else
+            encodeFailed(ended.file, ended.isLastVideo);
+    }
+    if (ahead.diskFull)
+        ranOutOfSpaceOnDisk();
 }
 
 // -------------------------------------------------------------------------------------------

@@ -53,6 +53,22 @@ struct RunContext
     RunModel *model = nullptr;
 };
 
+// Encodes that the session started before their run was made (an upload whose destination
+// was still being looked up), already in the encoder's queue, and how those that ended
+// before the run did.
+struct EncodesAhead
+{
+    struct Ended
+    {
+        FilePtr file;
+        bool success = false;
+        bool isLastVideo = false;
+    };
+    QList<FilePtr> encodeList;
+    QList<Ended> ended;
+    bool diskFull = false;
+};
+
 // What an upload run and a local-encode run share: the files and queues of the run, its
 // counts, and the hand-off from the encoder. A run is a Job: it starts with start(), ends
 // exactly once (success; the ErrorResponse of a failed batch; a full disk; a stop), and
@@ -69,6 +85,12 @@ public:
     ~PipelineRun() override;
 
     virtual bool isLocalEncode() const = 0;
+
+    // The run goes on from encodes the session started ahead of it, in the encoder's queue
+    // already: they are not started again, and those that ended count as they ended. Call
+    // before start().
+    void takeOverEncodes(EncodesAhead ahead) { m_ahead = std::move(ahead); }
+    bool takesOverEncodes() const { return m_ahead.has_value(); }
 
     // --- the encoder's reports -----------------------------------------------------------
     void encodedState(double milliseconds);
@@ -143,8 +165,13 @@ protected:
     bool doStop() override;
     void aboutToFinish(const JobResult &result) override;
 
-    // Hands the encode list to the encoder.
+    // Hands the encode list to the encoder (unless it has them already, taken over).
     void startEncoding();
+    // Whether the run encodes the file: its encodes taken over decide when there are some.
+    bool encodesFile(const FilePtr &file) const;
+    // The reports of encodes taken over that ended before the run started, in the order
+    // they came.
+    void catchUpWithEncodesAhead();
     // Counts the files of the stopped encoder as failed (the one under way and those still
     // waiting), frees the partial output, and posts the full disk.
     void failRemainingEncodes();
@@ -188,6 +215,7 @@ protected:
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;
     RunModel *m_model = nullptr;
+    std::optional<EncodesAhead> m_ahead;
 
 private:
     std::unique_ptr<RunModel> m_ownModel;
@@ -206,6 +234,9 @@ namespace RunFiles {
 QString localPath(const QUrl &url);
 QString encodedPath(const FilePtr &file);
 bool contains(const QList<FilePtr> &list, const FilePtr &file);
+// Whether an upload run encodes the file before sending it: a video with a size to encode
+// at and no copy encoded yet, and any audio file (always converted).
+bool needsUploadEncode(const FilePtr &file);
 void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove);
 void post(QLatin1StringView name, const QVariant &object = {});
 QVariant percentObject(float percent);

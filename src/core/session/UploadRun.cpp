@@ -43,18 +43,9 @@ void UploadRun::doStart()
             << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
                                  file->size());
         m_progress.addSource(file->size());
-        const auto detail = file->videoDetail();
-        bool encode = false;
-        if (file->isVideo() && detail && !detail->doNotEncode() && !detail->encodeSuccess()) {
-            encode = true;
-        } else if (file->isAudio() && detail) {
-            // Audio is always converted, also when an earlier run converted it.
-            qCDebug(lcSession) << ":: audio file detected";
-            encode = true;
-        }
-        if (encode) {
+        if (encodesFile(file)) {
             m_encodeList.append(file);
-            m_progress.addDurationToEncode(detail->duration());
+            m_progress.addDurationToEncode(file->videoDetail()->duration());
         } else {
             m_uploadQueue.append(file);
         }
@@ -76,7 +67,10 @@ void UploadRun::doStart()
         post(kNotificationDidFinishUploading);
         emit uploadFinished();
         emitResult(JobResult::success());
+        return;
     }
+    // Encodes that ended before the run go on as they would have, after the first batch.
+    catchUpWithEncodesAhead();
 }
 
 void UploadRun::uploadFilesFromQueue()
