@@ -404,6 +404,9 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::requestQuit()
 {
+    // Already on the way out, waiting for the upload to end.
+    if (m_waitingToQuit)
+        return;
     if (applicationShouldTerminate() == TerminateReply::TerminateNow)
         m_quit();
 }
@@ -444,6 +447,27 @@ void AppDelegate::showQuitAlert()
             return;
         if (paused && m_dataManager)
             m_dataManager->pauseRun();
+        // The upload under way ends before the program does: a file whose whole body is out
+        // may be stored by now, and its answer (awaited for a bounded time) decides whether
+        // the resume sends it again. The window stays responsive meanwhile.
+        if (m_dataManager && m_dataManager->isUploading()) {
+            m_dataManager->stopUploadForQuit(paused);
+            if (m_dataManager->isUploading()) {
+                PAVLEX_LOG("Quitting once the upload under way has ended");
+                m_waitingToQuit = true;
+                auto connection = std::make_shared<QMetaObject::Connection>();
+                *connection = connect(m_dataManager.data(),
+                                      &DataManager::uploadSettled,
+                                      this,
+                                      [this, connection] {
+                                          disconnect(*connection);
+                                          m_waitingToQuit = false;
+                                          m_applicationCanTerminate = true;
+                                          requestQuit();
+                                      });
+                return;
+            }
+        }
         m_applicationCanTerminate = true;
         requestQuit();
     });

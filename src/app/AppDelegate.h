@@ -155,6 +155,8 @@ private:
     std::shared_ptr<LoginViewController> m_loginViewController;
     std::shared_ptr<SelectionViewController> m_selectionViewController;
     bool m_applicationCanTerminate = false;
+    // The quit is confirmed and waits for the upload under way to end.
+    bool m_waitingToQuit = false;
     bool m_processingInProgress = false;
     bool m_launched = false;
     IconState m_iconState = IconState::Waiting;

@@ -1469,8 +1469,12 @@ void CliApp::cancel()
         m_session->stopEncoding();
         m_session->stopUploading();
         m_session->clearQueues();
-        // A batch that was out ends as a failure; a run that was only encoding ends here.
         m_inv.retry = 0;
+        // A file sent whole may still be answered: the stopped batch then ends the run when
+        // the answer (or the wait's end) comes, with the file counted as the server says.
+        if (m_session->isUploading())
+            return;
+        // A batch that was out ends as a failure; a run that was only encoding ends here.
         onRunEnded(QCoreApplication::translate("CliApp", "Cancelled."));
         return;
     }

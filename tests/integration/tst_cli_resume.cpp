@@ -264,6 +264,36 @@ private slots:
         QCOMPARE(run({u"resume"_s}, false).exitCode, 0);
     }
 
+    // Ctrl+C after a file's whole body went out waits for the server's answer: the file the
+    // server stored is reported as uploaded, not as cut off, and there is nothing to resume.
+    void interruptAfterTheWholeFileWaitsForTheAnswer()
+    {
+        const QString still = path(u"stills/one.jpg"_s);
+        QDir().mkpath(QFileInfo(still).path());
+        QFile file(still);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(50000, 'p'));
+        file.close();
+        // The server stores the file, then holds its answer.
+        QVERIFY(m_server.setSwitches({{u"slowMs"_s, 2000}, {u"faultOnly"_s, u"put_"_s}}));
+        const qsizetype before = m_server.storedUploads().size();
+        QProcess *cli = startCli(
+            {u"upload"_s, u"--project"_s, u"Spring Campaign"_s, u"--folder"_s, u"Shoot"_s, still});
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.storedUploads().size(), before + 1, 60000);
+        ::kill(pid_t(cli->processId()), SIGINT);
+        QVERIFY(cli->waitForFinished(60000));
+        const QByteArray out = cli->readAllStandardOutput();
+        const QByteArray err = cli->readAllStandardError();
+        QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(cli->exitCode(), SIGINT);
+        cli->deleteLater();
+        const QJsonObject result = QJsonDocument::fromJson(out).object();
+        QVERIFY2(result.value(u"uploaded"_s).toArray() == QJsonArray{still}, out.constData());
+        QCOMPARE(result.value(u"failed"_s).toArray(), QJsonArray());
+        QVERIFY2(err.contains("1 file uploaded"), err.constData());
+        QCOMPARE(journals(), QStringList());
+    }
+
     // discard forgets the run and the encoded copies kept for it.
     void discardForgetsTheRun()
     {

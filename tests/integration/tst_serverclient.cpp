@@ -85,6 +85,8 @@ private slots:
     void droppedConnectionIsReportedOnce();
     void stopDuringTransfer();
     void stopWithoutBatchDoesNothing();
+    void stopAfterTheWholeBodyWaitsForTheAnswer_data();
+    void stopAfterTheWholeBodyWaitsForTheAnswer();
     void largeUploadStreamsFromDisk();
     void fileChangedWhileUploading_data();
     void fileChangedWhileUploading();
@@ -758,6 +760,54 @@ void TestServerClient::stopDuringTransfer()
     QVERIFY(m_recorder->files.isEmpty());
     QVERIFY(storedUploads().isEmpty());
     QVERIFY(uploadRequests().size() <= 1);
+}
+
+void TestServerClient::stopAfterTheWholeBodyWaitsForTheAnswer_data()
+{
+    QTest::addColumn<int>("answerAfterMs"); // the server stores the file, then waits
+    QTest::addColumn<int>("stopWaitMs");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("answered within the wait") << 700 << 20000 << true;
+    QTest::newRow("no answer within the wait") << 2500 << 300 << false;
+}
+
+// A stop after the whole body went out waits for the answer: a file the server stored is
+// reported as uploaded, not cut off; the files after it are never sent. Without an answer
+// in time it ends unconfirmed, as a stop during the transfer does.
+void TestServerClient::stopAfterTheWholeBodyWaitsForTheAnswer()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(int, stopWaitMs);
+    QFETCH(bool, confirmed);
+    QVERIFY(signInDemo());
+    m_client->setStopAnswerWait(std::chrono::milliseconds(stopWaitMs));
+    QVERIFY(m_server.setSwitches({{u"slowMs"_s, answerAfterMs}, {u"faultOnly"_s, u"put_"_s}}));
+    // The body of a file this small goes out in one piece, and is reported as one.
+    m_recorder->onBytesWritten = [this]() {
+        if (m_recorder->bytesWritten > 1000) {
+            m_recorder->onBytesWritten = nullptr;
+            m_client->stopUploading();
+        }
+    };
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000), makeFile(u"b.mov"_s, 1000)},
+                                        {{u"category"_s, 1}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->batches.size(), 1, kWait);
+    QVERIFY(!m_recorder->batches.first().second);
+    QVERIFY2(m_recorder->batches.first().first->message().contains(u"cancel"_s, Qt::CaseInsensitive),
+             qPrintable(m_recorder->batches.first().first->message()));
+    if (confirmed) {
+        QCOMPARE(m_recorder->files.size(), 1);
+        QCOMPARE(m_recorder->files.first().first->url().fileName(), u"a.mov"_s);
+        QVERIFY(m_recorder->files.first().second);
+    } else {
+        QVERIFY(m_recorder->files.isEmpty());
+    }
+    // Either way the server did store the file, and only that one.
+    QTRY_COMPARE_WITH_TIMEOUT(storedUploads().size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(uploadRequests().size(), 1, kWait);
+    waitForRoundTrip();
+    QCOMPARE(uploadRequests().size(), 1);
+    QCOMPARE(m_recorder->batches.size(), 1);
 }
 
 void TestServerClient::stopWithoutBatchDoesNothing()

@@ -19,6 +19,7 @@
 #include "screens/PreferencesWindowController.h"
 #include "screens/SelectionViewController.h"
 #include "server/ServerSettings.h"
+#include "session/RunJournal.h"
 #include "upload/UploadToMediaLibraryViewController.h"
 #include "views/RoundedButton.h"
 
@@ -91,6 +92,7 @@ private slots:
     void closingTheWindowIsAQuit();
     void terminationStopsTheEncoderAndDeletesQueuedEncodedFiles();
     void pauseAndQuitKeepsTheRunForTheNextStart();
+    void quitWaitsForTheAnswerOfTheFileUnderWay();
     void helpOpensTheHelpArticle();
     void preferencesOpenANewWindowEachTime();
     void aboutNamesVersionAndServer_data();
@@ -318,13 +320,68 @@ void TestAppDelegate::pauseAndQuitKeepsTheRunForTheNextStart()
     m_app->quitAction()->trigger();
     QVERIFY(m_app->quitAlert());
     QTest::mouseClick(button(m_app->quitAlert(), u"Pause and Quit"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_quits, 1);
     QVERIFY(session->isRunPaused());
     QCOMPARE(m_session->server->stopRequests, 1);
+    // The program ends once the client has ended the upload it stopped (it may wait for
+    // the answer to a file sent whole); the window goes on meanwhile.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_quits, 0);
+    // A second quit meanwhile asks nothing again.
+    m_app->quitAction()->trigger();
+    QVERIFY(!m_app->quitAlert() || !m_app->quitAlert()->isVisible());
+    QCOMPARE(m_quits, 0);
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(u"Operation canceled"_s);
+    m_session->serverDelegate()->didFinishUploadingBatch(m_session->server->batches.first().id,
+                                                         error,
+                                                         false);
+    QTRY_COMPARE(m_quits, 1);
     m_app->applicationWillTerminate();
     QVERIFY(QFile::exists(encoded));
     const QStringList journals = QDir(Paths::runJournalsFolder()).entryList({u"*.json"_s});
     QCOMPARE(journals.size(), 1);
+    session->clearQueues();
+}
+
+// Quitting during an upload ends the upload first: a file whose answer comes in the wait
+// counts as uploaded in the journal left for the next start, so that its resume does not
+// send it again.
+void TestAppDelegate::quitWaitsForTheAnswerOfTheFileUnderWay()
+{
+    QDir(Paths::runJournalsFolder()).removeRecursively();
+    launch();
+    DataManager *session = m_session->manager.get();
+    QList<FilePtr> files;
+    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s}) {
+        auto file = std::make_shared<File>();
+        file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
+        file->setSize(1000);
+        files << file;
+    }
+    session->startUploadProcessForFiles(files, {}, true);
+    QCOMPARE(m_session->server->batches.size(), 1);
+    const quint64 batch = m_session->server->batches.first().id;
+
+    m_app->quitAction()->trigger();
+    QVERIFY(m_app->quitAlert());
+    QTest::mouseClick(button(m_app->quitAlert(), u"Yes"_s), Qt::LeftButton);
+    QCOMPARE(m_session->server->stopRequests, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_quits, 0);
+    // The answer the stop waited for, then the stop's end.
+    m_session->serverDelegate()->didFinishUploadingFileInBatch(batch, files.first(), true);
+    auto error = std::make_shared<ErrorResponse>();
+    error->setMessage(u"Operation canceled"_s);
+    m_session->serverDelegate()->didFinishUploadingBatch(batch, error, false);
+    QTRY_COMPARE(m_quits, 1);
+    m_app->applicationWillTerminate();
+
+    const RunJournal::Listing listing = RunJournal::all();
+    QCOMPARE(listing.journals.size(), 1);
+    const RunJournal &journal = listing.journals.first();
+    QCOMPARE(journal.files.size(), 2);
+    QCOMPARE(journal.files.at(0).state, u"uploaded"_s);
+    QCOMPARE(journal.openCount(), 1);
     session->clearQueues();
 }
 

@@ -154,6 +154,12 @@ struct ServerManagerHTTP::UploadBatch
     int timeoutSeconds = ServerSettings::kDefaultRequestTimeoutSeconds;
     qint64 sendLimit = 0;    // bytes per second, 0: none
     int deadlineSeconds = 0; // of the transfer under way
+    // The transfer under way: its body's size and how much of it went out so far.
+    quint64 bodyBytes = 0;
+    quint64 sentBytes = 0;
+    // Stopped after the transfer under way had sent its whole body: the batch waits (at
+    // most stopAnswerWait()) for the server's answer before it reports the stop.
+    bool awaitingAnswer = false;
 };
 
 ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
@@ -179,6 +185,17 @@ ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
                                                  nullptr,
                                                  int(minutes)));
     });
+    m_stopAnswerTimer = new QTimer(this);
+    m_stopAnswerTimer->setSingleShot(true);
+    connect(m_stopAnswerTimer, &QTimer::timeout, this, [this]() {
+        const std::shared_ptr<UploadBatch> batch = m_httpClient;
+        if (!batch || !std::exchange(batch->awaitingAnswer, false))
+            return;
+        PAVLEX_LOG("No answer to the file sent whole before the stop: it ends unconfirmed");
+        if (const quint64 transfer = std::exchange(batch->transfer, 0))
+            m_uploadTransport->cancel(transfer);
+        endStoppedBatch(batch, false);
+    });
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, [this]() {
         const std::shared_ptr<UploadBatch> batch = m_httpClient;
@@ -191,6 +208,10 @@ ServerManagerHTTP::ServerManagerHTTP(QObject *parent)
     const int baseMs = qEnvironmentVariableIntValue("PAVLEX_RETRY_BASE_MS", &ok);
     if (ok && baseMs >= 0)
         m_retryBaseDelay = std::chrono::milliseconds(baseMs);
+    // Likewise the wait for the answer to a file sent whole before a stop.
+    const int stopWaitMs = qEnvironmentVariableIntValue("PAVLEX_STOP_ANSWER_WAIT_MS", &ok);
+    if (ok && stopWaitMs >= 0)
+        m_stopAnswerWait = std::chrono::milliseconds(stopWaitMs);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     m_uploadTransport->onBytesSent = [this](quint64 transfer, quint64 bytes) {
         uploadBytesSent(transfer, bytes);
@@ -737,6 +758,12 @@ void ServerManagerHTTP::uploadFiles(const QList<FilePtr> &files,
         m_httpClient->error = true;
         stopBatch(m_httpClient);
     }
+    // Nor does the answer that a stopped batch waits for hold up the new one.
+    if (m_httpClient && std::exchange(m_httpClient->awaitingAnswer, false)) {
+        m_stopAnswerTimer->stop();
+        m_httpClient->error = true;
+        endStoppedBatch(m_httpClient, false);
+    }
     auto batch = std::make_shared<UploadBatch>();
     batch->files = files;
     batch->fields = parameters;
@@ -785,6 +812,8 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
     request.maxSendBytesPerSecond = batch->sendLimit;
     request.deadlineSeconds = batch->deadlineSeconds = ServerSettings::uploadDeadlineSeconds(
         qint64(request.body->size()), batch->timeoutSeconds, batch->sendLimit);
+    batch->bodyBytes = request.body->size();
+    batch->sentBytes = 0;
     batch->transfer = m_uploadTransport->start(std::move(request));
 }
 
@@ -792,6 +821,7 @@ void ServerManagerHTTP::uploadBytesSent(quint64 transfer, quint64 bytes)
 {
     if (!m_httpClient || m_httpClient->transfer != transfer || bytes == 0)
         return;
+    m_httpClient->sentBytes += bytes;
     if (m_delegate)
         m_delegate->didWriteBytesInBatch(m_httpClient->id, bytes);
 }
@@ -809,6 +839,22 @@ void ServerManagerHTTP::uploadTransferFinished(quint64 transfer,
     using Outcome = UploadTransport::Result::Outcome;
     const bool answeredWell = result.outcome == Outcome::Answered && result.status >= 200
                               && result.status <= 299;
+    if (std::exchange(batch->awaitingAnswer, false)) {
+        // The answer the stop waited for. Whatever it says counts (stored, refused); without
+        // one the file stays unconfirmed. Nothing is sent again: the batch is stopped.
+        m_stopAnswerTimer->stop();
+        PAVLEX_LOG("Answer to the file sent whole before the stop: {}",
+                   answeredWell ? u"HTTP %1"_s.arg(result.status) : result.errorString);
+        const bool answered = answeredWell && file;
+        if (answered)
+            uploadAnswered(batch, file, result.body);
+        endStoppedBatch(batch, answered);
+        // The answered file was the batch's last: the stop is still its end.
+        if (!batch->error)
+            uploadFailed(batch,
+                         QCoreApplication::translate("ServerManagerHTTP", "Operation canceled"));
+        return;
+    }
     if (file && !answeredWell && result.outcome == Outcome::Failed && !result.certificateRefused
         && !reachability()->isOnline()) {
         // The network went away under the transfer: not the file's failure, and not one of
@@ -1053,11 +1099,46 @@ void ServerManagerHTTP::stopBatch(const std::shared_ptr<UploadBatch> &batch)
         if (m_delegate)
             m_delegate->didChangeNetworkWaitInBatch(batch->id, false);
     }
+    // A file whose whole body is out may be stored already: cutting it off now would leave
+    // the client to give it back or send it again, and the server with a duplicate. The
+    // answer usually follows within the moment the server takes to store the file, so the
+    // stop waits for it, bounded (see stopAnswerWait()). A batch that is replaced or torn
+    // down (error already set) does not wait: nobody is left to hear the answer.
+    if (batch->transfer != 0 && !batch->error && batch->bodyBytes > 0
+        && batch->sentBytes >= batch->bodyBytes) {
+        const std::chrono::milliseconds wait = stopAnswerWait(*batch);
+        PAVLEX_LOG("Stopped after the whole file was sent: waiting up to {} ms for the answer",
+                   qint64(wait.count()));
+        batch->awaitingAnswer = true;
+        m_stopAnswerTimer->start(wait);
+        return;
+    }
+    endStoppedBatch(batch, false);
+}
+
+std::chrono::milliseconds ServerManagerHTTP::stopAnswerWait(const UploadBatch &batch) const
+{
+    if (m_stopAnswerWait)
+        return *m_stopAnswerWait;
+    // The request time-out is how long a running upload would wait for this answer, so a
+    // stop never gives up on it sooner than carrying on would; capped, because whoever
+    // stops (Cancel, Pause, quitting) is waiting, and a server that has not answered by
+    // then is one whose answer is better reported as unknown than waited for.
+    return std::min<std::chrono::milliseconds>(std::chrono::seconds(batch.timeoutSeconds),
+                                               kMaximumStopAnswerWait);
+}
+
+void ServerManagerHTTP::endStoppedBatch(const std::shared_ptr<UploadBatch> &batch, bool answered)
+{
     // The transfer under way ends as a cancelled request and goes through the failure
-    // steps; reported only when nothing reported the batch's end before.
-    if (const quint64 transfer = std::exchange(batch->transfer, 0)) {
+    // steps, unless the server answered it; reported only when nothing reported the
+    // batch's end before.
+    if (const quint64 transfer = std::exchange(batch->transfer, 0))
         m_uploadTransport->cancel(transfer);
-        uploadFailed(batch, QCoreApplication::translate("ServerManagerHTTP", "Operation canceled"));
+    if (batch->nextIndex > batch->finishedCount) {
+        if (!answered)
+            uploadFailed(batch,
+                         QCoreApplication::translate("ServerManagerHTTP", "Operation canceled"));
         ++batch->finishedCount;
         PAVLEX_LOG("numberOfFinishedOperations/totalNumberOfOperations: {}/{}",
                    qint64(batch->finishedCount),

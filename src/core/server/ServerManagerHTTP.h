@@ -99,6 +99,14 @@ public:
         m_networkWaitLimit = limit;
     }
 
+    // How long a stop waits for the answer to a file whose whole body was sent; unset: the
+    // request time-out, at most kMaximumStopAnswerWait.
+    static constexpr std::chrono::milliseconds kMaximumStopAnswerWait{10000};
+    void setStopAnswerWait(std::optional<std::chrono::milliseconds> wait)
+    {
+        m_stopAnswerWait = wait;
+    }
+
     void getTaggingOption() override;
     void getUpdateVersionInfo() override;
     void loadQuotaInfo() override;
@@ -200,6 +208,10 @@ private:
                         const QByteArray &answer);
     void uploadFailed(const std::shared_ptr<UploadBatch> &batch, const QString &description);
     void stopBatch(const std::shared_ptr<UploadBatch> &batch);
+    // Ends a stopped batch: the file under way (unless the server answered it) and the
+    // files not yet sent end as cancelled requests; the first of them reports the stop.
+    void endStoppedBatch(const std::shared_ptr<UploadBatch> &batch, bool answered);
+    std::chrono::milliseconds stopAnswerWait(const UploadBatch &batch) const;
     void batchStepFinished(const std::shared_ptr<UploadBatch> &batch);
 
     ServerDelegate *m_delegate = nullptr;
@@ -234,6 +246,9 @@ private:
     bool m_ownsReachability = false;
     std::optional<std::chrono::milliseconds> m_networkWaitLimit;
     QTimer *m_networkWaitTimer = nullptr;
+    // The wait for the answer to a file sent whole before its batch was stopped.
+    QTimer *m_stopAnswerTimer = nullptr;
+    std::optional<std::chrono::milliseconds> m_stopAnswerWait;
 
     mutable QByteArray m_userAgentHeader;
     mutable QByteArray m_acceptLanguageHeader;

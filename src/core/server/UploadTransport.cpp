@@ -495,8 +495,11 @@ private:
         // and waking the owner's thread for each would cost more than the bytes. What is
         // left over goes with the next call (libcurl calls back at least once a second)
         // or with the result.
+        // The body's last bytes go at once: a stop from now on waits for the answer (see
+        // ServerManagerHTTP::stopBatch()), and must know.
         const auto now = std::chrono::steady_clock::now();
-        if (t.unreported->load() == 0 || now - t.lastReport < kReportInterval)
+        const bool wholeBody = t.request.body && total >= curl_off_t(t.request.body->size());
+        if (t.unreported->load() == 0 || (now - t.lastReport < kReportInterval && !wholeBody))
             return;
         if (t.reportPosted->exchange(true))
             return;

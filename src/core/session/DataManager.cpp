@@ -843,7 +843,9 @@ void DataManager::startNewRun(std::unique_ptr<PipelineRun> run)
         m_toolFailure.clear();
     m_run = std::move(run);
     m_pausedForSleep = false;
+    m_pausedToQuit = false;
     connect(m_run.get(), &PipelineRun::pausedChanged, this, &DataManager::runPausedChanged);
+    connect(m_run.get(), &PipelineRun::uploadSettled, this, &DataManager::uploadSettled);
     // The run's typed signals are the session's own, for as long as it is the current run.
     PipelineRun *current = m_run.get();
     const auto forward = [this, current](auto runSignal, auto sessionSignal) {
@@ -1253,13 +1255,26 @@ bool DataManager::pauseRun()
     if (!m_run || !m_run->isRunning() || m_run->isLocalEncode())
         return false;
     m_pausedForSleep = false;
+    m_pausedToQuit = false;
     m_run->pause();
     return m_run->isPaused();
+}
+
+void DataManager::stopUploadForQuit(bool keepCopies)
+{
+    if (!m_run || !m_run->isRunning() || m_run->isLocalEncode())
+        return;
+    const bool wasPaused = m_run->isPaused();
+    m_pausedForSleep = false;
+    m_run->pause();
+    // A run the user had paused keeps its copies whatever the quit.
+    m_pausedToQuit = !keepCopies && !wasPaused;
 }
 
 void DataManager::resumeRun()
 {
     m_pausedForSleep = false;
+    m_pausedToQuit = false;
     if (m_run)
         m_run->resume();
 }
@@ -1351,7 +1366,7 @@ void DataManager::deleteEncodedFilesIfNecessary()
     // The program ends under a run: its journal stays for a resume. A run paused for it
     // keeps its encoded copies too, for the resume to send without encoding them again.
     leaveRunForResume();
-    if (isRunPaused()) {
+    if (isRunPaused() && !m_pausedToQuit) {
         m_encodedCopies.clear();
         return;
     }

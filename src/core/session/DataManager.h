@@ -265,6 +265,11 @@ public:
     bool pauseRun();
     void resumeRun();
     bool isRunPaused() const;
+    // The program is about to end under an upload run: the upload under way is stopped as
+    // a pause stops it (a file sent whole waits for its answer, see uploadSettled()), and
+    // the run is left for a resume. keepCopies: its encoded copies stay for that resume
+    // ("Pause and Quit"); otherwise they go at exit, as for any quit.
+    void stopUploadForQuit(bool keepCopies);
     // The computer is about to sleep: the upload under way is stopped (it would be cut off)
     // and the run waits. Once awake it goes on by itself, unless the user had paused it;
     // should the network not be back yet, the upload waits for it as any upload does.
@@ -405,6 +410,8 @@ signals:
     void networkWaitChanged(bool waiting);
     // The current run was paused (true) or goes on (false).
     void runPausedChanged(bool paused);
+    // The current run's upload has ended: see PipelineRun::uploadSettled().
+    void uploadSettled();
 
 private:
     class ServerCallbacks;
@@ -506,6 +513,8 @@ private:
     std::unique_ptr<RunJournal> m_resuming;
     // The run was paused for sleep (not by the user): waking up resumes it.
     bool m_pausedForSleep = false;
+    // Paused only to end the upload before the program ends: the copies go at exit.
+    bool m_pausedToQuit = false;
     bool m_keepsRunJournals = true;
     RunModel *m_runModel = nullptr;
     QString m_runDestinationName;

@@ -419,6 +419,7 @@ void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bo
     if (m_batch && m_batch->isRunning())
         m_batch->batchEnded(result, success);
     m_isUploading = false;
+    emit uploadSettled();
     // A pause's stop: the files wait for resume(). Cancelled meanwhile, the run ends as
     // any stopped run does.
     if (std::exchange(m_pausing, false) && !success && !m_cancelRequested && !m_stopRequested) {

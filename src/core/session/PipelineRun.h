@@ -148,6 +148,9 @@ public:
 
 signals:
     void pausedChanged(bool paused);
+    // The batch out has ended (answered to its end, failed or stopped): nothing is being
+    // sent. A stop may take a moment to get here, while it waits for an answer.
+    void uploadSettled();
 
     // Each is emitted right after the session notification of the same meaning is posted;
     // DataManager passes them on as its own.
