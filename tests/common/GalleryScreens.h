@@ -1,10 +1,14 @@
 #pragma once
 
-// What the galleries of the forms draw in (UI tests only): a session of fakes that may use
-// both destinations, and the application's window at the size the forms are drawn at.
+// What the galleries draw in (UI tests only): the light appearance and the substitute fonts
+// (the pictures look alike on every machine), a session of fakes that may use both
+// destinations, and the application's window at the size the forms are drawn at.
 
+#include "GalleryPictures.h"
 #include "MainWindow.h"
 #include "SessionFixture.h"
+
+#include "views/Fonts.h"
 
 #include "navigation/BaseViewController.h"
 
@@ -13,6 +17,14 @@
 using namespace Qt::StringLiterals;
 
 namespace GalleryScreens {
+
+// For initTestCase(): the appearance, the fonts and the folder the pictures go to.
+inline void prepare(QDir *out)
+{
+    Fonts::installSubstitutions();
+    MainWindow::useLightAppearance();
+    GalleryPictures::openFolder(out);
+}
 
 inline std::unique_ptr<SessionFixture> session()
 {

@@ -4,6 +4,7 @@
 // only that each picture was drawn; the pictures themselves are for people.
 
 #include "GalleryPictures.h"
+#include "GalleryScreens.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
 #include "navigation/BaseViewController.h"
@@ -172,9 +173,7 @@ private:
 
 void TestGallery::initTestCase()
 {
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
-    GalleryPictures::openFolder(&m_out);
+    GalleryScreens::prepare(&m_out);
 }
 
 void TestGallery::save(QWidget *widget, const QString &name)

@@ -130,9 +130,7 @@ private:
 
 void TestGalleryFileForm::initTestCase()
 {
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
-    GalleryPictures::openFolder(&m_out);
+    GalleryScreens::prepare(&m_out);
 }
 
 void TestGalleryFileForm::init()

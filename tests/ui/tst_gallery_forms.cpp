@@ -115,9 +115,7 @@ private:
 
 void TestGalleryForms::initTestCase()
 {
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
-    GalleryPictures::openFolder(&m_out);
+    GalleryScreens::prepare(&m_out);
 }
 
 void TestGalleryForms::init()

@@ -4,6 +4,7 @@
 // checks are only that each was drawn.
 
 #include "GalleryPictures.h"
+#include "GalleryScreens.h"
 #include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
@@ -74,9 +75,7 @@ private:
 
 void TestGalleryRun::initTestCase()
 {
-    Fonts::installSubstitutions();
-    MainWindow::useLightAppearance();
-    GalleryPictures::openFolder(&m_out);
+    GalleryScreens::prepare(&m_out);
 }
 
 void TestGalleryRun::init()
