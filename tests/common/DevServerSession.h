@@ -3,6 +3,7 @@
 // A session as the application builds it, against pavlex-devserver: the real encoder and
 // HTTPS client, the stores in memory. For the tests that follow whole runs.
 
+#include "DevServer.h"
 #include "NotificationRecorder.h"
 
 #include "encoding/Encoder.h"
@@ -11,6 +12,7 @@
 #include "model/VideoDetail.h"
 #include "notifications/Notifications.h"
 #include "server/ServerManagerHTTP.h"
+#include "server/ServerSettings.h"
 #include "session/DataManager.h"
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
@@ -46,6 +48,18 @@ inline QJsonObject demoData(const QStringList &tables)
                                      QJsonArray{QJsonObject{{u"id"_s, 1},
                                                             {u"name"_s, u"News"_s},
                                                             {u"status"_s, u"active"_s}}}}}}};
+}
+
+// Starts the server on the data and has the session's requests trust its CA; false, with
+// the reason logged, when it did not start.
+inline bool startTrusted(DevServer &server, const QJsonObject &data)
+{
+    if (!server.setDataFile(data) || !server.start()) {
+        qWarning("the devserver did not start: %s", qPrintable(server.errorString()));
+        return false;
+    }
+    ServerSettings::setTrustedCAFile(server.caPath());
+    return true;
 }
 
 // Signs in as demo at host, encoding into workFolder; the client is the real one unless the

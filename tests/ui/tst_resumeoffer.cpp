@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include "MainWindow.h"
-#include "encoding/Encoder.h"
 #include "encoding/ProfileStore.h"
 #include "navigation/M3NavigationView.h"
 #include "notifications/Notifications.h"
@@ -17,11 +16,7 @@
 #include "screens/FilesUploadedViewController.h"
 #include "screens/SelectionViewController.h"
 #include "screens/UploadProgressViewController.h"
-#include "server/ServerManagerHTTP.h"
-#include "server/ServerSettings.h"
 #include "session/DataManager.h"
-#include "session/MemoryAccountStore.h"
-#include "session/MemoryPreferencesStore.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
 
@@ -126,9 +121,7 @@ void TestResumeOffer::initTestCase()
         QSKIP("ffmpeg and ffprobe are needed");
     Fonts::installSubstitutions();
     QVERIFY(m_dir.isValid());
-    QVERIFY(m_server.setDataFile(serverData()));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    ServerSettings::setTrustedCAFile(m_server.caPath());
+    QVERIFY(DevServerSession::startTrusted(m_server, serverData()));
     for (const char *name : {"alpha", "bravo", "charlie"}) {
         m_clips << m_dir.filePath(QLatin1StringView(name) + u".mov"_s);
         QVERIFY(TestSupport::makeClip(m_clips.last(), 1, u"640x360"_s));

@@ -8,7 +8,6 @@
 #include "RunStack.h"
 #include "TestSupport.h"
 
-#include "encoding/Encoder.h"
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
@@ -16,10 +15,7 @@
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadProgressViewController.h"
 #include "server/ServerManagerHTTP.h"
-#include "server/ServerSettings.h"
 #include "session/DataManager.h"
-#include "session/MemoryAccountStore.h"
-#include "session/MemoryPreferencesStore.h"
 #include "views/ButtonWithIcon.h"
 #include "views/Fonts.h"
 
@@ -87,9 +83,7 @@ void TestRunEndToEnd::initTestCase()
         QSKIP("ffmpeg and ffprobe are needed");
     Fonts::installSubstitutions();
     QVERIFY(m_dir.isValid());
-    QVERIFY(m_server.setDataFile(serverData()));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    ServerSettings::setTrustedCAFile(m_server.caPath());
+    QVERIFY(DevServerSession::startTrusted(m_server, serverData()));
     for (const char *name : {"alpha", "bravo", "charlie"})
         QVERIFY(TestSupport::makeClip(m_dir.filePath(QLatin1StringView(name) + u".mov"_s)));
 }

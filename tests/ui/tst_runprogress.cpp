@@ -10,7 +10,6 @@
 #include "RunStack.h"
 #include "TestSupport.h"
 
-#include "encoding/Encoder.h"
 #include "encoding/ProfileStore.h"
 #include "model/File.h"
 #include "model/VideoDetail.h"
@@ -19,11 +18,7 @@
 #include "platform/DesktopNotifier.h"
 #include "screens/FilesUploadedViewController.h"
 #include "screens/UploadProgressViewController.h"
-#include "server/ServerManagerHTTP.h"
-#include "server/ServerSettings.h"
 #include "session/DataManager.h"
-#include "session/MemoryAccountStore.h"
-#include "session/MemoryPreferencesStore.h"
 #include "session/RunModel.h"
 #include "views/Fonts.h"
 #include "views/RoundedView.h"
@@ -34,7 +29,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -185,9 +179,7 @@ void TestRunProgress::initTestCase()
     m_haveTools = !QStandardPaths::findExecutable(u"ffmpeg"_s).isEmpty()
                   && !QStandardPaths::findExecutable(u"ffprobe"_s).isEmpty();
     QVERIFY(m_dir.isValid());
-    QVERIFY(m_server.setDataFile(serverData()));
-    QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
-    ServerSettings::setTrustedCAFile(m_server.caPath());
+    QVERIFY(DevServerSession::startTrusted(m_server, serverData()));
 }
 
 FilePtr TestRunProgress::plainFile(const QString &name, qint64 size)
