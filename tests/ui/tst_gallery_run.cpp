@@ -115,21 +115,32 @@ void TestGalleryRun::progress_data()
 {
     QTest::addColumn<bool>("local");
     QTest::addColumn<bool>("smallest");
-    QTest::newRow("progress_media_library") << false << false;
-    QTest::newRow("progress_local") << true << false;
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("progress_media_library") << false << false << false;
+    QTest::newRow("progress_local") << true << false << false;
     // The window at its minimum size leaves the screen a little less than 600 high.
-    QTest::newRow("progress_media_library_smallest_window") << false << true;
+    QTest::newRow("progress_media_library_smallest_window") << false << true << false;
+    QTest::newRow("progress_paused") << false << false << true;
 }
 
 void TestGalleryRun::progress()
 {
     QFETCH(bool, local);
     QFETCH(bool, smallest);
+    QFETCH(bool, paused);
     if (smallest) {
         m_stack->window->resize(m_stack->window->minimumSize());
         QTRY_COMPARE(m_stack->window->size(), m_stack->window->minimumSize());
     }
     auto progress = m_stack->pushProgress();
+    if (paused) {
+        // A run of its own, sending a file, so that the session has something to pause.
+        FilePtr file = RunFiles::videoAt(m_files->filePath(QLatin1StringView(kNames[0])),
+                                         40'000'000,
+                                         60'000);
+        file->videoDetail()->setDoNotEncode(true);
+        m_session->manager->startUploadProcessForFiles({file}, {}, true);
+    }
     if (local) {
         post(kNotificationIsLocalEncode);
         post(kNotificationDidChangeEncodedPercent, 48.0f);
@@ -142,6 +153,11 @@ void TestGalleryRun::progress()
         post(kNotificationDidChangeUploadedBytes, u"140.2 MB / 400 MB"_s);
         progress->ui()->uploadSpeedTextField->setText(
             UploadSpeedEstimator::textForEstimate({8.4e6, 110}));
+    }
+    if (paused) {
+        QVERIFY(m_session->manager->pauseRun());
+        QCOMPARE(progress->ui()->uploadingText->text(),
+                 QCoreApplication::translate("UploadProgressViewController", "Upload paused"));
     }
     settleBars(progress.get());
     save(m_stack->window.get(), QString::fromLatin1(QTest::currentDataTag()));
