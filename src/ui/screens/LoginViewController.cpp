@@ -181,10 +181,9 @@ void LoginViewController::awakeFromNib()
 
 void LoginViewController::signUpForNotifications()
 {
+    if (DataManager *session = dataManager())
+        connect(session, &DataManager::loggedIn, this, [this] { didFinishLoggingIn(); });
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
-        didFinishLoggingIn();
-    });
     center.addObserver(this, kNotificationDidFailLoggingIn, [this](const QVariant &object) {
         didFailLoggingIn(object);
     });
