@@ -147,9 +147,13 @@ void SelectionViewController::signUpForNotifications()
     center.addObserver(this, kNotificationDidFinishLoadingPermissions, [this](const QVariant &) {
         didFinishLoadingPermissions();
     });
-    center.addObserver(this,
-                       kNotificationDidFailLoadingPermissions,
-                       [this](const QVariant &object) { didFailLoadingPermissions(object); });
+    if (DataManager *session = dataManager())
+        connect(session,
+                &DataManager::permissionsFailed,
+                this,
+                [this](const ErrorResponsePtr &error) {
+                    didFailLoadingPermissions(QVariant::fromValue(error));
+                });
     center.addObserver(this, kNotificationNewVersionAvailable, [this](const QVariant &) {
         showUpdateNotice();
     });
