@@ -2,6 +2,7 @@
 // are selected with ShowItems, a folder alone goes with ShowFolders, and without a file
 // manager on the bus the folder goes to the desktop's default handler.
 
+#include "PrivateBus.h"
 #include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
@@ -24,7 +25,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,8 +88,7 @@ private:
     void registerFileManager();
     void unregisterFileManager();
 
-    QProcess m_bus;
-    QString m_address;
+    PrivateBus m_bus;
     FakeFileManager m_fileManager;
     bool m_registered = false;
     std::unique_ptr<QTemporaryDir> m_files;
@@ -99,26 +98,18 @@ private:
 void TestFileManager::initTestCase()
 {
     Fonts::installSubstitutions();
-    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-    if (!m_bus.waitForStarted(10000))
+    if (!m_bus.start())
         QSKIP("dbus-daemon is not available");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-    m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+    QVERIFY(!m_bus.address().isEmpty());
     // The program's session bus is this private one, before anything has used one.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
     QVERIFY(QDBusConnection::sessionBus().isConnected());
 }
 
 void TestFileManager::cleanupTestCase()
 {
     unregisterFileManager();
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(5000)) {
-            m_bus.kill();
-            m_bus.waitForFinished(5000);
-        }
-    }
+    m_bus.stop();
 }
 
 void TestFileManager::init()
@@ -139,7 +130,7 @@ void TestFileManager::cleanup()
 
 void TestFileManager::registerFileManager()
 {
-    QDBusConnection service = QDBusConnection::connectToBus(m_address, u"filemanager"_s);
+    QDBusConnection service = QDBusConnection::connectToBus(m_bus.address(), u"filemanager"_s);
     QVERIFY(service.isConnected());
     QVERIFY(service.registerVirtualObject(kPath, &m_fileManager));
     QVERIFY(service.registerService(kService));

@@ -7,6 +7,7 @@
 #include "DevServer.h"
 #include "DevServerSession.h"
 #include "NotificationRecorder.h"
+#include "PrivateBus.h"
 #include "RunStack.h"
 #include "TestSupport.h"
 
@@ -31,7 +32,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -156,21 +156,14 @@ private:
     QTemporaryDir m_dir;
     ProfileStore m_profiles;
     bool m_haveTools = false;
-    QProcess m_bus;
-    QString m_busAddress;
+    PrivateBus m_bus;
 };
 
 void TestRunProgress::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(u"notifications"_s);
     QDBusConnection::disconnectFromBus(u"app"_s);
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(5000)) {
-            m_bus.kill();
-            m_bus.waitForFinished(5000);
-        }
-    }
+    m_bus.stop();
 }
 
 void TestRunProgress::initTestCase()
@@ -445,15 +438,13 @@ void TestRunProgress::runEndTellsTheDesktopWhenInactive()
     QFETCH(QVariantMap, switches);
     QFETCH(QString, text);
 
-    if (m_busAddress.isEmpty()) {
-        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        if (!m_bus.waitForStarted(10000))
+    if (!m_bus.isRunning()) {
+        if (!m_bus.start())
             QSKIP("dbus-daemon is not available");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        m_busAddress = QString::fromUtf8(m_bus.readLine().trimmed());
+        QVERIFY(!m_bus.address().isEmpty());
     }
-    QDBusConnection service = QDBusConnection::connectToBus(m_busAddress, u"notifications"_s);
-    QDBusConnection app = QDBusConnection::connectToBus(m_busAddress, u"app"_s);
+    QDBusConnection service = QDBusConnection::connectToBus(m_bus.address(), u"notifications"_s);
+    QDBusConnection app = QDBusConnection::connectToBus(m_bus.address(), u"app"_s);
     QVERIFY(service.isConnected());
     QVERIFY(app.isConnected());
     FakeNotifications server;

@@ -1,12 +1,12 @@
 // The launcher entry's signal as a dock receives it, on a private session bus.
 
+#include "PrivateBus.h"
 #include "platform/LauncherEntry.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,36 +30,27 @@ private slots:
     void updatesCarryTheEntryAndItsProgress();
 
 private:
-    QProcess m_bus;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 void TestLauncherEntry::initTestCase()
 {
-    m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-    if (!m_bus.waitForStarted(10000))
+    if (!m_bus.start())
         QSKIP("dbus-daemon is not available");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-    m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+    QVERIFY(!m_bus.address().isEmpty());
 }
 
 void TestLauncherEntry::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(u"dock"_s);
     QDBusConnection::disconnectFromBus(u"app"_s);
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(5000)) {
-            m_bus.kill();
-            m_bus.waitForFinished(5000);
-        }
-    }
+    m_bus.stop();
 }
 
 void TestLauncherEntry::updatesCarryTheEntryAndItsProgress()
 {
-    QDBusConnection dock = QDBusConnection::connectToBus(m_address, u"dock"_s);
-    QDBusConnection app = QDBusConnection::connectToBus(m_address, u"app"_s);
+    QDBusConnection dock = QDBusConnection::connectToBus(m_bus.address(), u"dock"_s);
+    QDBusConnection app = QDBusConnection::connectToBus(m_bus.address(), u"app"_s);
     QVERIFY(dock.isConnected());
     QVERIFY(app.isConnected());
     UpdateListener listener;

@@ -5,11 +5,11 @@
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QMutex>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include "PrivateBus.h"
 #include "platform/PowerAssertion.h"
 #include "platform/SleepNotice.h"
 
@@ -88,18 +88,16 @@ class TestPowerAssertion final : public QObject
 private slots:
     void initTestCase()
     {
-        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        if (!m_bus.waitForStarted(10000))
+        if (!m_bus.start())
             QSKIP("dbus-daemon is not available");
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-        m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+        QVERIFY(!m_bus.address().isEmpty());
         // The program's system bus is this private one from here on.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus.address().toUtf8());
 
         m_logindThread.start();
         m_logind = new FakeLogind;
         m_logind->moveToThread(&m_logindThread);
-        QDBusConnection service = QDBusConnection::connectToBus(m_address, u"logind"_s);
+        QDBusConnection service = QDBusConnection::connectToBus(m_bus.address(), u"logind"_s);
         QVERIFY(service.isConnected());
         QVERIFY(service.registerObject(u"/org/freedesktop/login1"_s,
                                        m_logind,
@@ -115,13 +113,7 @@ private slots:
             m_logindThread.quit();
             m_logindThread.wait();
         }
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.terminate();
-            if (!m_bus.waitForFinished(5000)) {
-                m_bus.kill();
-                m_bus.waitForFinished(5000);
-            }
-        }
+        m_bus.stop();
     }
 
     void assertionHoldsAnIdleSleepLockUntilReleased()
@@ -212,8 +204,7 @@ private:
         QVERIFY(QDBusConnection(u"logind"_s).send(signal));
     }
 
-    QProcess m_bus;
-    QString m_address;
+    PrivateBus m_bus;
     QThread m_logindThread;
     FakeLogind *m_logind = nullptr;
 };
