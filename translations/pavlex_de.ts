@@ -425,6 +425,10 @@ Projekte: %2</translation>
         <source>Discarded %1</source>
         <translation>%1 verworfen</translation>
     </message>
+    <message>
+        <source>Stopped. The run is kept: &apos;pavlex-cli resume --run %1&apos; continues it.</source>
+        <translation>Beendet. Der Durchlauf bleibt erhalten: &apos;pavlex-cli resume --run %1&apos; setzt ihn fort.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -700,7 +704,8 @@ Unfinished runs:
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
 3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);
-130 or 143 stopped by Ctrl+C or SIGTERM.
+130 Ctrl+C cancelled the run; 143 or 129 SIGTERM or SIGHUP stopped it and kept
+it for resume.
 </source>
         <translation>Aufruf: pavlex-cli [GLOBALE OPTIONEN] BEFEHL [OPTIONEN] [ARGUMENTE]
 
@@ -787,8 +792,9 @@ Nicht fertige Durchläufe:
 
 Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist
-fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll); 130 oder 143 durch
-Strg+C oder SIGTERM beendet.
+fehlgeschlagen (Netzwerk, Kontingent, Datenträger voll); 130 Strg+C hat den
+Durchlauf abgebrochen; 143 oder 129 SIGTERM oder SIGHUP hat ihn beendet und für
+resume behalten.
 </translation>
     </message>
 </context>

@@ -36,6 +36,7 @@
 #include "session/MemoryAccountStore.h"
 #include "session/MemoryPreferencesStore.h"
 #include "session/RunJournal.h"
+#include "session/RunJournalKeeper.h"
 #include "session/RunModel.h"
 #include "session/RunResume.h"
 
@@ -312,7 +313,12 @@ void CliApp::fail(int status, const QString &message)
 
 void CliApp::finish(int status)
 {
-    if (m_session) {
+    if (m_session && m_leftForResume) {
+        // The run is left for a resume before the encoder stops: the encode it cuts off
+        // must not end the run first. Its finished copies stay (the run is paused).
+        m_session->deleteEncodedFilesIfNecessary();
+        m_session->stopEncoding();
+    } else if (m_session) {
         // As the application does at exit: no encoder left running, no encoded video of
         // this run left behind in the work folder.
         m_session->stopEncoding();
@@ -1408,7 +1414,7 @@ void CliApp::onRunEnded(const QString &error)
         m_reasons.remove(path);
     m_failed.clear();
     QList<FilePtr> failed = m_session->failedFiles();
-    if (m_cancelled) {
+    if (m_cancelled || m_leftForResume) {
         // The stopped batch has not reported yet: whatever was not uploaded is not done.
         failed.clear();
         const QList<FilePtr> done = m_session->uploadedFiles();
@@ -1479,6 +1485,43 @@ void CliApp::cancel()
         return;
     }
     fail(ExitStatus::RunFailed, QCoreApplication::translate("CliApp", "Cancelled."));
+}
+
+void CliApp::stopForResume()
+{
+    if (m_watch) {
+        m_watch->stop();
+        return;
+    }
+    if (m_cancelled || m_leftForResume)
+        return;
+    const RunJournalKeeper *journal = m_session ? m_session->runJournal() : nullptr;
+    if (!m_runActive || !journal) {
+        cancel();
+        return;
+    }
+    m_leftForResume = true;
+    m_inv.retry = 0;
+    const QString message = QCoreApplication::translate(
+                                "CliApp",
+                                "Stopped. The run is kept: 'pavlex-cli resume --run %1' "
+                                "continues it.")
+                                .arg(journal->journal().id);
+    const auto leave = [this, message] {
+        m_terminal.message(message);
+        onRunEnded(message);
+    };
+    m_session->stopUploadForQuit(true);
+    if (!m_session->isUploading()) {
+        leave();
+        return;
+    }
+    // The upload under way ends first: a file sent whole may still be confirmed.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_session, &DataManager::uploadSettled, this, [connection, leave] {
+        QObject::disconnect(*connection);
+        leave();
+    });
 }
 
 QJsonObject CliApp::runFiles() const

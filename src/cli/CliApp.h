@@ -60,8 +60,14 @@ public:
 
     // Call once the event loop runs.
     void start();
-    // Ctrl-C or SIGTERM: stops the run as the progress screen's Cancel does, then ends.
+    // Ctrl-C: the user stops the run as the progress screen's Cancel does, then it ends.
     void cancel();
+    // SIGTERM or SIGHUP: the system (a shutdown, a service manager, a closed terminal) stops
+    // the program, not the user the run. The transfer ends cleanly as for a pause (a file
+    // sent whole waits for its answer), and the run is left for `pavlex-cli resume`, its
+    // journal and finished encodes kept, as a killed run's would be. A run without a
+    // journal (a watch folder's) is cancelled.
+    void stopForResume();
 
 private:
     using Next = std::function<void()>;
@@ -180,6 +186,8 @@ private:
     bool m_runActive = false;
     bool m_diskFull = false;
     bool m_cancelled = false;
+    // Stopped by stopForResume(): the run is left for a resume.
+    bool m_leftForResume = false;
     int m_attempt = 0;
     ProgressBars m_bars;
     QElapsedTimer m_clock;

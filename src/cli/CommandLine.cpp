@@ -703,5 +703,6 @@ QString usageText()
         "\n"
         "Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;\n"
         "3 not signed in or sign-in failed; 4 the run failed (network, quota, disk full);\n"
-        "130 or 143 stopped by Ctrl+C or SIGTERM.\n");
+        "130 Ctrl+C cancelled the run; 143 or 129 SIGTERM or SIGHUP stopped it and kept\n"
+        "it for resume.\n");
 }

@@ -104,14 +104,20 @@ int main(int argc, char *argv[])
             Logging::setEcho(echoLogLine);
         CliApp cli(parsed.invocation, *terminal);
         cli.setRawArguments(rawArguments);
-        // The same signal path as the application's; the first signal stops the run as the
-        // progress screen's Cancel does, a second one ends the program at once.
+        // The same signal path as the application's. Ctrl-C is the user cancelling: the run
+        // stops as the progress screen's Cancel stops it. SIGTERM and SIGHUP come from the
+        // system (a shutdown, a service manager, a closed terminal): the run is left for a
+        // resume. A second signal ends the program at once.
         QPointer<CliApp> target(&cli);
         TerminationSignals::Options onSignal;
         onSignal.handler = [target](int signal) {
             g_stopSignal = signal;
-            if (target)
+            if (!target)
+                return;
+            if (signal == SIGINT)
                 target->cancel();
+            else
+                target->stopForResume();
         };
         onSignal.secondSignalEndsAtOnce = true;
         TerminationSignals::install(std::move(onSignal));

@@ -234,6 +234,64 @@ private slots:
         QCOMPARE(run({u"resume"_s}, false).exitCode, 0);
     }
 
+    // SIGTERM (a shutdown, a service manager's stop) is not the user cancelling: the run ends
+    // its transfer cleanly and is left for a resume, journal and finished encodes kept. The
+    // resume sends each file once: the one cut off had not reached the server whole.
+    void terminatedRunIsLeftForResume()
+    {
+        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 10000}}));
+        const qsizetype storedBefore = m_server.storedUploads().size();
+        QProcess *cli = startCli(QStringList{u"upload"_s,
+                                             u"--project"_s,
+                                             u"Spring Campaign"_s,
+                                             u"--folder"_s,
+                                             u"Shoot"_s,
+                                             u"--size"_s,
+                                             u"640"_s}
+                                 + m_clips);
+        QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, 60000);
+        const QString name = journals().first();
+        QTRY_VERIFY_WITH_TIMEOUT(filesIn(journal(name), u"uploaded"_s) >= 1, 120000);
+        ::kill(pid_t(cli->processId()), SIGTERM);
+        QVERIFY(cli->waitForFinished(60000));
+        const QByteArray err = cli->readAllStandardError();
+        QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(cli->exitCode(), SIGTERM);
+        cli->deleteLater();
+        const QString id = journal(name).value(u"id"_s).toString();
+        const QByteArray said = "Stopped. The run is kept: 'pavlex-cli resume --run " + id.toUtf8()
+                                + "' continues it.";
+        QVERIFY2(err.contains(said), err.constData());
+        QVERIFY2(!err.contains("Cancelled."), err.constData());
+
+        const CliRun status = run({u"status"_s}, false);
+        QCOMPARE(status.exitCode, 0);
+        const QJsonArray listed = QJsonDocument::fromJson(status.out).array();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0][u"run"_s].toString(), id);
+        const int confirmed = filesIn(journal(name), u"uploaded"_s);
+        QVERIFY(confirmed >= 1);
+        // The finished encodes were kept for the resume.
+        int keptEncodes = 0;
+        for (const QJsonValue &entry : journal(name).value(u"files"_s).toArray()) {
+            if (entry[u"state"_s].toString() != u"uploaded"_s && entry[u"encoded"_s].isObject()
+                && QFileInfo::exists(entry[u"encoded"_s][u"path"_s].toString()))
+                ++keptEncodes;
+        }
+
+        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 0}}));
+        const int encodesBefore = encodesRun();
+        const CliRun resumed = run({u"resume"_s});
+        QVERIFY2(resumed.exitCode == 0, resumed.err.constData());
+        QVERIFY(keptEncodes >= 1);
+        QCOMPARE(encodesRun() - encodesBefore, 5 - confirmed - keptEncodes);
+        QCOMPARE(m_server.storedUploads().size() - storedBefore, qsizetype(5));
+        const QHash<QString, int> stored = storedClips();
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY2(stored.value(u"take%1"_s.arg(i)) >= 1, qPrintable(u"take%1"_s.arg(i)));
+        QCOMPARE(journals(), QStringList());
+    }
+
     // A journal cut short (a disk that filled up) or garbled is set aside with a word, and
     // status and resume go on without it.
     void unreadableJournalIsSetAside_data()

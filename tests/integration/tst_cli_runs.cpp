@@ -95,16 +95,20 @@ private slots:
     void init() { TestSupport::failOnFaultWarnings(); }
 
     // Ctrl+C or SIGTERM stops the run, and then the program ends by that signal, as git and
-    // curl do: the shell sees 130 or 143, and a loop over files stops.
+    // curl do: the shell sees 130 or 143, and a loop over files stops. Ctrl+C cancels the
+    // run; SIGTERM and SIGHUP leave it for a resume.
     void stopSignalEndsTheProgramByItself_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("Cancelled.");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("continues it.");
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("continues it.");
     }
     void stopSignalEndsTheProgramByItself()
     {
         QFETCH(int, signal);
+        QFETCH(QByteArray, said);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"PATH"_s, toolFolder(u"hang"_s, {u"ffprobe"_s}, {u"ffmpeg"_s}));
         environment.insert(u"FAKEFFMPEG_MODE"_s, u"hang"_s);
@@ -122,7 +126,7 @@ private slots:
         const QByteArray err = cli->readAllStandardError();
         QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
         QCOMPARE(cli->exitCode(), signal);
-        QVERIFY2(err.contains("Cancelled."), err.constData());
+        QVERIFY2(err.contains(said), err.constData());
         cli->deleteLater();
     }
 

@@ -419,16 +419,17 @@ void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bo
     if (m_batch && m_batch->isRunning())
         m_batch->batchEnded(result, success);
     m_isUploading = false;
-    emit uploadSettled();
     // A pause's stop: the files wait for resume(). Cancelled meanwhile, the run ends as
     // any stopped run does.
     if (std::exchange(m_pausing, false) && !success && !m_cancelRequested && !m_stopRequested) {
         requeueUnanswered();
         if (!m_paused && !m_uploadQueue.isEmpty())
             uploadFilesFromQueue();
+        emit uploadSettled();
         return;
     }
     batchFinished(result, success);
+    emit uploadSettled();
 }
 
 void PipelineRun::pause()
