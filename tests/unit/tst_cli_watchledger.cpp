@@ -14,8 +14,19 @@ class TestCliWatchLedger final : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_home;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The ledgers live under the home folder; a fresh one for every run, so that a repeated
+    // run never meets the files (or the set-aside ones) of the run before.
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(WatchLedger::pathFor(u"/srv/ingest/cards"_s).startsWith(m_home.path()));
+    }
 
     // Kept across a reload, owner-only; a file changed since is no longer done, a failed
     // one never is.
@@ -40,23 +51,30 @@ private slots:
         QCOMPARE(again.entries().value(u"b.mov"_s).reason, u"Connection lost"_s);
     }
 
-    // A ledger that cannot be understood is set aside, said, and never fatal.
+    // A ledger that cannot be understood is set aside, said, and never fatal; one broken
+    // again at once (within the same second) is set aside beside the first.
     void corruptLedgerIsSetAside()
     {
         const QString folder = u"/srv/ingest/broken"_s;
         const QString path = WatchLedger::pathFor(folder);
         QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"folder\": \"/srv/ingest/bro");
-        file.close();
-        WatchLedger ledger(folder);
-        QString warning;
-        ledger.load(&warning);
-        QVERIFY(!warning.isEmpty());
-        QVERIFY(QFileInfo::exists(warning));
-        QVERIFY(!QFileInfo::exists(path));
-        QVERIFY(ledger.entries().isEmpty());
+        QStringList setAside;
+        for (int round = 0; round < 2; ++round) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"folder\": \"/srv/ingest/bro");
+            file.close();
+            WatchLedger ledger(folder);
+            QString warning;
+            ledger.load(&warning);
+            QVERIFY2(!warning.isEmpty(), qPrintable(u"round %1"_s.arg(round)));
+            QVERIFY(QFileInfo::exists(warning));
+            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(ledger.entries().isEmpty());
+            QVERIFY(!setAside.contains(warning));
+            setAside.append(warning);
+        }
+        QVERIFY(QFileInfo::exists(setAside.first()));
     }
 
     void optionsFile()

@@ -88,10 +88,19 @@ ReadResult read(const QString &path, bool (*isValid)(const QByteArray &contents)
     const QByteArray contents = file.readAll();
     file.close();
     if (isValid && !isValid(contents)) {
-        const QString aside = path + u".corrupt-"_s
-                              + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
-        if (QFile::rename(path, aside))
-            result.setAsidePath = aside;
+        // A second bad file within the same second (a program restarted at once, two
+        // commands side by side) must not find its name taken: rename() never replaces, so
+        // the file would stay where it is, unreported, and be refused again on every read.
+        const QString stem = path + u".corrupt-"_s
+                             + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+        for (int n = 1; n <= 100; ++n) {
+            const QString aside = n == 1 ? stem : stem + u"-%1"_s.arg(n);
+            if (QFileInfo::exists(aside))
+                continue;
+            if (QFile::rename(path, aside))
+                result.setAsidePath = aside;
+            break;
+        }
         return result;
     }
     result.contents = contents;

@@ -22,7 +22,8 @@ struct ReadResult
 };
 
 // Reads the file. `isValid` judges the contents; a file it refuses is moved aside (renamed
-// with ".corrupt-<UTC time>") so that it is kept for a look but never read again.
+// with ".corrupt-<UTC time>", and "-2", "-3"... when that name is taken) so that it is kept
+// for a look but never read again.
 ReadResult read(const QString &path, bool (*isValid)(const QByteArray &contents));
 
 } // namespace StateFile
