@@ -84,7 +84,6 @@ void WatchFolder::start()
     }
 #endif
     PAVLEX_LOG("Watching {} (settling time {} ms)", m_folder, m_settleMs);
-    m_sinceStart.start();
     m_timer = new QTimer(this);
     m_timer->setInterval(int(std::clamp<qint64>(m_settleMs / 4, 100, 1000)));
     connect(m_timer, &QTimer::timeout, this, &WatchFolder::scan);
@@ -142,6 +141,8 @@ void WatchFolder::scan()
 {
     if (m_run || m_ended)
         return;
+    // Taken before this look, so that every file it reaches has settled at least as long.
+    const qint64 sinceFirstScan = m_sinceFirstScan.isValid() ? m_sinceFirstScan.elapsed() : -1;
     const QDir root(m_folder);
     watchFolderTree(m_folder);
     QSet<QString> present;
@@ -185,8 +186,14 @@ void WatchFolder::scan()
 
     if (m_inv.once) {
         // What is complete once the settling time has passed since the start; what is still
-        // being written waits for the next time.
-        if (++m_scans < 2 || m_sinceStart.elapsed() < m_settleMs)
+        // being written waits for the next time. The time counts from the end of the first
+        // look, when every file there has its own clock running, to the start of this one:
+        // counted from before the first look or to the end of this one, the files a long
+        // look reaches last might not have settled yet when the time is up, and be left out
+        // of the only run (or the run left out altogether).
+        if (++m_scans == 1)
+            m_sinceFirstScan.start();
+        if (m_scans < 2 || sinceFirstScan < m_settleMs)
             return;
         if (ready.isEmpty()) {
             end(ExitStatus::Done);

@@ -69,7 +69,7 @@ private:
     qint64 m_settleMs = 10000;
     WatchLedger m_ledger;
     QTimer *m_timer = nullptr;
-    QElapsedTimer m_sinceStart;
+    QElapsedTimer m_sinceFirstScan;
     int m_scans = 0;
     QHash<QString, Seen> m_seen; // relative path -> what was seen of it
     // Files failed in this watch: not taken again until they change or the watch restarts.

@@ -199,6 +199,30 @@ private slots:
         QCOMPARE(once(folder, {u"--media-library"_s}, false).exitCode, 3);
     }
 
+    // --once takes every complete file in its one run, also when the first look through the
+    // folder takes a while (here 2000 files in 200 folders): the settling time counts for the
+    // files looked at last as much as for the first.
+    void onceTakesEveryFileOfALongFirstLook()
+    {
+        const QString folder = path(u"Many"_s);
+        for (int f = 0; f < 200; ++f) {
+            for (int i = 0; i < 10; ++i)
+                writeFile(folder + u"/f%1/%2.txt"_s.arg(f).arg(i), "x");
+        }
+        // Not video: each is refused by the local encoding, which needs no server.
+        const CliRun r = run({u"watch"_s,
+                              u"--once"_s,
+                              u"--settle"_s,
+                              u"0.3"_s,
+                              u"--output"_s,
+                              path(u"many-out"_s),
+                              folder},
+                             false);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("Taking 2000 files from "), r.err.left(2000).constData());
+        QCOMPARE(r.err.count("refused\t"), 2000);
+    }
+
     // A file that grows for 15 s is taken once, after its writer has finished with it.
     void slowWriterIsTakenOnceComplete()
     {
