@@ -162,9 +162,8 @@ void UploadToMediaLibraryViewController::signUpForNotifications()
                            if (answerIsForSelectedCategory())
                                didFailLoading(object);
                        });
-    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
-        forgetCatalogue();
-    });
+    if (DataManager *session = dataManager())
+        connect(session, &DataManager::loggedIn, this, [this] { forgetCatalogue(); });
 }
 
 bool UploadToMediaLibraryViewController::categoriesAnswerIsCurrent()
