@@ -163,9 +163,8 @@ void UploadToProjectsViewController::signUpForNotifications()
                            if (answerIsForSelectedProject())
                                didFailLoading(object);
                        });
-    center.addObserver(this, kNotificationDidFinishLoggingIn, [this](const QVariant &) {
-        forgetCatalogue();
-    });
+    if (DataManager *session = dataManager())
+        connect(session, &DataManager::loggedIn, this, [this] { forgetCatalogue(); });
 }
 
 bool UploadToProjectsViewController::projectsAnswerIsCurrent()
