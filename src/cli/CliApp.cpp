@@ -756,7 +756,8 @@ void CliApp::acceptBatch(const IntakeBatch &batch)
         }
     }
     m_intakeDone = true;
-    if (m_takeInAhead && m_session->toolFailure().isEmpty() && !m_files.isEmpty()) {
+    m_intakeToolFailure = m_session->toolFailure();
+    if (m_takeInAhead && m_intakeToolFailure.isEmpty() && !m_files.isEmpty()) {
         // Sizes as the project form or the media library form would choose them.
         m_configuredAhead = configureFiles(!m_inv.mediaLibrary, true);
         m_session->encodeFilesAhead(m_files);
@@ -785,8 +786,8 @@ void CliApp::reportIntake(const Next &next)
         }
     }
     // A missing, crashing or hung ffprobe is said once, and the files are not blamed.
-    if (!m_session->toolFailure().isEmpty()) {
-        fail(ExitStatus::RunFailed, m_session->toolFailure());
+    if (!m_intakeToolFailure.isEmpty()) {
+        fail(ExitStatus::RunFailed, m_intakeToolFailure);
         return;
     }
     const QString message = m_batch.notSupportedMessage();

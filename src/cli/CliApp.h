@@ -170,6 +170,9 @@ private:
     FileIntake *m_intake = nullptr;
     IntakeBatch m_batch;
     bool m_intakeDone = false;
+    // What the probe tool did wrong in the intake, if anything (an encode begun ahead may
+    // add a failure of its own, which is the run's to report).
+    QString m_intakeToolFailure;
     Next m_afterIntake;
     // Taken in ahead: the files were configured (with these notes) and their encodes started.
     bool m_takeInAhead = false;

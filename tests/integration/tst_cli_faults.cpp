@@ -225,6 +225,22 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
     }
 
+    // An encoder that cannot be started fails the run's videos and is said once, as the
+    // run's failure, also when the encode was begun before the sign-in had answered.
+    void uploadWithoutEncoder()
+    {
+        const QString folder = path(u"tools-without-ffmpeg"_s);
+        QDir().mkpath(folder);
+        QFile::link(QStandardPaths::findExecutable(u"ffprobe"_s), folder + u"/ffprobe"_s);
+        // The sign-in answers late: the encoder has failed to start long before.
+        QVERIFY(m_server.setSwitches({{u"slowMs"_s, 500}, {u"faultOnly"_s, u"get_token"_s}}));
+        const CliRun r = run(projectUpload() << path(u"clip.mov"_s), folder);
+        QCOMPARE(r.exitCode, 4);
+        QCOMPARE(QString::fromUtf8(r.err).count(u"ffmpeg could not be started: "_s), 1);
+        QCOMPARE(r.json().value(u"failed"_s).toArray(), QJsonArray{path(u"clip.mov"_s)});
+        QCOMPARE(r.json().value(u"refused"_s).toArray(), QJsonArray());
+    }
+
     // A token that is not text is no token, and the failure says so.
     void tokenOfTheWrongTypeIsNamed()
     {
