@@ -345,6 +345,79 @@ private slots:
         s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
     }
 
+    // Until its encode ends, a video to encode counts as what its target rates make of its
+    // duration, not as its source, so that the total does not drop when the encode ends
+    // smaller; the real size then takes the estimate's place. A file sent as it is counts
+    // as itself, and a video whose duration is not known as its source.
+    void expectedEncodeStandsInForTheCopy_data()
+    {
+        QTest::addColumn<double>("durationMs");
+        QTest::addColumn<QString>("minBitrate");
+        QTest::addColumn<int>("originalBitrate");
+        QTest::addColumn<int>("audioStreams");
+        QTest::addColumn<bool>("preserveOriginal");
+        QTest::addColumn<double>("counted"); // for the video, before its encode ends
+        // (1 000 000 + 128 000 bit/s) / 8 * 10 s
+        QTest::newRow("video with sound")
+            << 10'000.0 << u"1000k"_s << 0 << 1 << false << 1'410'000.0;
+        QTest::newRow("video without sound")
+            << 10'000.0 << u"1000k"_s << 0 << 0 << false << 1'250'000.0;
+        // Encoded at its own rate: 800 000 / 1024 = 781 kbit/s.
+        QTest::newRow("low-rate source")
+            << 10'000.0 << u"1000k"_s << 800'000 << 0 << false << 976'250.0;
+        QTest::newRow("original sent too")
+            << 10'000.0 << u"1000k"_s << 0 << 0 << true << 100 * MB + 1'250'000.0;
+        QTest::newRow("no duration") << 0.0 << u"1000k"_s << 0 << 1 << false << 100 * MB;
+        QTest::newRow("no rate") << 10'000.0 << QString() << 0 << 1 << false << 100 * MB;
+    }
+
+    void expectedEncodeStandsInForTheCopy()
+    {
+        QFETCH(double, durationMs);
+        QFETCH(QString, minBitrate);
+        QFETCH(int, originalBitrate);
+        QFETCH(int, audioStreams);
+        QFETCH(bool, preserveOriginal);
+        QFETCH(double, counted);
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr video = makeVideo(u"v.mov"_s, 100 * MB, durationMs);
+        video->videoDetail()->setMinBitrate(minBitrate);
+        video->videoDetail()->setMaxBitrate(minBitrate);
+        video->videoDetail()->setOriginalBitrate(originalBitrate);
+        video->videoDetail()->setPreserveOriginal(preserveOriginal);
+        video->setAudioStreamCount(audioStreams);
+        const FilePtr doc = makeDocument(u"notes.pdf"_s, 2 * MB);
+        dm->startUploadProcessForFiles({doc, video}, {}, true);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(2 * MB + counted));
+
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, doc, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        markEncoded(video, 1'500'000);
+        s.encoderDelegate()->didFinishEncodingVideo(video, true);
+        QCOMPARE(s.server->batches.size(), 2);
+        QCOMPARE(dm->totalBytesToWrite(),
+                 quint64(2 * MB + (preserveOriginal ? 100 * MB : 0.0) + 1'500'000));
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, video, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        QVERIFY(!dm->isRunInProgress());
+    }
+
+    // A resumed run sends a copy encoded before in place of its source: that is what counts.
+    void copyEncodedBeforeCountsAsSent()
+    {
+        SessionFixture s;
+        auto *dm = s.manager.get();
+        const FilePtr video = makeVideo(u"v.mov"_s, 100 * MB);
+        markEncoded(video, 3 * MB);
+        dm->startUploadProcessForFiles({video}, {}, true);
+        QCOMPARE(s.server->batches.size(), 1);
+        QCOMPARE(dm->totalBytesToWrite(), quint64(3 * MB));
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, video, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, nullptr, true);
+        QVERIFY(!dm->isRunInProgress());
+    }
+
     void multiplierCountsFilesStillToEncode()
     {
         // Two 100 MB sources; the first is encoded to 25 MB while the second still waits:

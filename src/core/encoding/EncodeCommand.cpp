@@ -9,7 +9,35 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The audio rate of a video's encode (its "-b:a").
+const QString kVideoAudioRate = u"128k"_s;
+
+} // namespace
+
 namespace EncodeCommand {
+
+std::optional<double> bitsPerSecond(const QString &rate)
+{
+    const QString text = rate.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    double scale = 1;
+    QStringView digits = text;
+    if (text.endsWith(u'k') || text.endsWith(u'K')) {
+        scale = 1e3;
+        digits.chop(1);
+    } else if (text.endsWith(u'M')) {
+        scale = 1e6;
+        digits.chop(1);
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || value <= 0)
+        return std::nullopt;
+    return value * scale;
+}
 
 QString outputFileName(const File &file, bool audioAsMP3)
 {
@@ -28,15 +56,28 @@ QString outputFileName(const File &file, bool audioAsMP3)
     return name;
 }
 
-bool applyLowBitrateRule(VideoDetail &detail)
+namespace {
+
+// The kilobits a low-rate source is encoded at, or nothing when its option's range holds.
+std::optional<int> lowBitrateKilobits(const VideoDetail &detail)
 {
     const int bitrate = detail.originalBitrate();
     // 0 means the stream did not say; "0k to 5k" would ruin the encode, so the chosen
     // option's range stays.
     if (bitrate <= 0 || bitrate > 1499999)
+        return std::nullopt;
+    return bitrate / 1024;
+}
+
+} // namespace
+
+bool applyLowBitrateRule(VideoDetail &detail)
+{
+    const std::optional<int> low = lowBitrateKilobits(detail);
+    if (!low)
         return false;
     qCDebug(lcEncoding) << "Bitrate < 1500k, forcing original bitrate";
-    const int kilobits = bitrate / 1024;
+    const int kilobits = *low;
     detail.setMinBitrate(QString::number(kilobits) + u'k');
     detail.setMaxBitrate(QString::number(kilobits + 5) + u'k');
     return true;
@@ -109,7 +150,7 @@ QStringList arguments(const File &file, const QString &outputPath, bool audioAsM
                                  u"-vf"_s,       videoFilter,
                                  u"-movflags"_s, u"faststart"_s,
                                  u"-c:a"_s,      u"aac"_s,
-                                 u"-b:a"_s,      u"128k"_s};
+                                 u"-b:a"_s,      kVideoAudioRate};
         args << u"-i"_s << source;
         if (file.audioStreamCount() >= 2) {
             qCDebug(lcEncoding) << "Multiple audio streams detected - merging";
@@ -124,6 +165,22 @@ QStringList arguments(const File &file, const QString &outputPath, bool audioAsM
     args << colorArguments(*detail);
     args << u"-y"_s << outputPath;
     return args;
+}
+
+std::optional<double> expectedBytes(const File &file)
+{
+    const VideoDetailPtr source = file.videoDetail();
+    if (!source || !file.isVideo() || source->duration() <= 0)
+        return std::nullopt;
+    // The low-bit-rate rule as the encoder applies it when the encode starts.
+    const std::optional<int> low = lowBitrateKilobits(*source);
+    const std::optional<double> video = low ? bitsPerSecond(QString::number(*low) + u'k')
+                                            : bitsPerSecond(source->minBitrate());
+    if (!video)
+        return std::nullopt;
+    const double audio = file.audioStreamCount() > 0 ? bitsPerSecond(kVideoAudioRate).value_or(0)
+                                                     : 0;
+    return (*video + audio) / 8.0 * (source->duration() / 1000.0);
 }
 
 } // namespace EncodeCommand

@@ -73,12 +73,6 @@ QVariant percentObject(float percent)
     return QVariant::fromValue(percent);
 }
 
-} // namespace RunFiles
-
-namespace {
-
-// What the server client sends for the file: its encoded copy (and the original beside it
-// when that is kept), or the file itself.
 quint64 uploadSizeOf(const FilePtr &file, bool encoded)
 {
     const auto detail = file->videoDetail();
@@ -88,6 +82,10 @@ quint64 uploadSizeOf(const FilePtr &file, bool encoded)
                                           : detail->encodedSize();
     return size > 0 ? quint64(size) : 0;
 }
+
+} // namespace RunFiles
+
+namespace {
 
 // The encoder's own reason when it knows more than that the encode failed (a hung tool),
 // so that the row says why.

@@ -243,4 +243,7 @@ bool needsUploadEncode(const FilePtr &file);
 void removeAll(QList<FilePtr> &list, const QList<FilePtr> &toRemove);
 void post(QLatin1StringView name, const QVariant &object = {});
 QVariant percentObject(float percent);
+// What the server client sends for the file: its encoded copy (and the original beside it
+// when that is kept), or the file itself.
+quint64 uploadSizeOf(const FilePtr &file, bool encoded);
 } // namespace RunFiles

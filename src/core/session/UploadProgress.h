@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QtGlobal>
 
@@ -29,6 +30,17 @@ public:
     // A file of the run: its source size counts towards the bytes to send; a file to be
     // encoded also adds its duration to the total to encode.
     void addSource(double size) { m_totalBytesToWrite = addBytes(m_totalBytesToWrite, size); }
+    // A file that is sent as it is, with what the server client sends for it (the copy
+    // encoded before, of a resumed run, in place of its source).
+    void addFileAsSent(const File *file, double size);
+    // A file to be encoded: until correctForBatch() puts its real size in place, its copy
+    // counts as `expected` bytes (see EncodeCommand::expectedBytes()), beside its source
+    // when the original is sent too; without an estimate, as its source's size, so that
+    // what is shown then is what it always was.
+    void addFileToEncode(const File *file,
+                         double sourceSize,
+                         std::optional<double> expected,
+                         bool preserveOriginal);
     void addDurationToEncode(double milliseconds) { m_totalDuration += milliseconds; }
 
     // The encode percent to post for x milliseconds of the current file, or nothing for 0.
@@ -66,6 +78,11 @@ public:
     float uploadMultiplier() const { return m_uploadMultiplier; }
 
 private:
+    // What each file counts for in the total, and the part of it that stands in for an
+    // encoded copy not yet made; files not in them count as their source's size.
+    double countedOf(const File &file) const;
+    QHash<const File *, double> m_counted;
+    QHash<const File *, double> m_expected;
     double m_totalDuration = 0;
     double m_encodedVideosDuration = 0;
     quint64 m_totalBytesToWrite = 0;

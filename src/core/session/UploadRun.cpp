@@ -1,5 +1,6 @@
 #include "session/UploadRun.h"
 
+#include "encoding/EncodeCommand.h"
 #include "encoding/EncoderInterface.h"
 #include "model/ErrorResponse.h"
 #include "model/File.h"
@@ -39,14 +40,30 @@ void UploadRun::doStart()
     }
 
     for (const FilePtr &file : std::as_const(m_files)) {
-        qCDebug(lcSession).noquote()
-            << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
-                                 file->size());
-        m_progress.addSource(file->size());
         if (encodesFile(file)) {
+            // The percent does not jump when the encode ends smaller than its source: the
+            // copy counts as what its target rates make of its duration until it is made.
+            const auto detail = file->videoDetail();
+            const std::optional<double> expected = EncodeCommand::expectedBytes(*file);
+            qCDebug(lcSession).noquote()
+                << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
+                                     expected
+                                         ? *expected
+                                               + (detail->preserveOriginal() ? file->size() : 0.0)
+                                         : file->size());
+            m_progress.addFileToEncode(file.get(),
+                                       file->size(),
+                                       expected,
+                                       detail && detail->preserveOriginal());
             m_encodeList.append(file);
-            m_progress.addDurationToEncode(file->videoDetail()->duration());
+            m_progress.addDurationToEncode(detail->duration());
         } else {
+            // A resumed run's copy encoded before is what goes, not its source.
+            const double sent = double(uploadSizeOf(file, false));
+            qCDebug(lcSession).noquote()
+                << QString::asprintf("[startUploadProcess] Adding %f bytes to totalBytesToWrite",
+                                     sent);
+            m_progress.addFileAsSent(file.get(), sent);
             m_uploadQueue.append(file);
         }
     }
