@@ -1738,6 +1738,109 @@ resume behalten.
     </message>
 </context>
 <context>
+    <name>TransportErrors</name>
+    <message>
+        <source>The proxy %1 asks for a user name and password.</source>
+        <translation>Der Proxy %1 verlangt einen Benutzernamen und ein Passwort.</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused the connection (HTTP %2).</source>
+        <translation>Der Proxy %1 hat die Verbindung abgelehnt (HTTP %2).</translation>
+    </message>
+    <message>
+        <source>The server %1 reset the connection.</source>
+        <translation>Der Server %1 hat die Verbindung zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection.</source>
+        <translation>Der Server %1 hat die Verbindung geschlossen.</translation>
+    </message>
+    <message>
+        <source>the trusted CA file could not be read</source>
+        <translation>die Datei des vertrauenswürdigen CA-Zertifikats konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the certificate does not match the host name %1</source>
+        <translation>das Zertifikat passt nicht zum Hostnamen %1</translation>
+    </message>
+    <message>
+        <source>the certificate has expired</source>
+        <translation>das Zertifikat ist abgelaufen</translation>
+    </message>
+    <message>
+        <source>the certificate is not valid yet</source>
+        <translation>das Zertifikat ist noch nicht gültig</translation>
+    </message>
+    <message>
+        <source>the certificate has been revoked</source>
+        <translation>das Zertifikat wurde widerrufen</translation>
+    </message>
+    <message>
+        <source>the certificate is self-signed</source>
+        <translation>das Zertifikat ist selbstsigniert</translation>
+    </message>
+    <message>
+        <source>the certificate&apos;s issuer is unknown</source>
+        <translation>der Aussteller des Zertifikats ist unbekannt</translation>
+    </message>
+    <message>
+        <source>The server %1 could not be found.</source>
+        <translation>Der Server %1 wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The proxy %1 could not be found.</source>
+        <translation>Der Proxy %1 wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Could not connect to the proxy %1.</source>
+        <translation>Keine Verbindung zum Proxy %1 möglich.</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the connection on port %2.</source>
+        <translation>Der Server %1 hat die Verbindung an Port %2 abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached from this network.</source>
+        <translation>Der Server %1 ist von diesem Netzwerk aus nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server %1 on port %2.</source>
+        <translation>Keine Verbindung zum Server %1 an Port %2 möglich.</translation>
+    </message>
+    <message>
+        <source>The connection through the proxy %1 failed.</source>
+        <translation>Die Verbindung über den Proxy %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>A secure connection to the server %1 could not be established.</source>
+        <translation>Es konnte keine sichere Verbindung zum Server %1 hergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Sending to the server %1 failed.</source>
+        <translation>Das Senden an den Server %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Receiving from the server %1 failed.</source>
+        <translation>Das Empfangen vom Server %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection without answering.</source>
+        <translation>Der Server %1 hat die Verbindung ohne Antwort geschlossen.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection before its answer was complete.</source>
+        <translation>Der Server %1 hat die Verbindung geschlossen, bevor seine Antwort vollständig war.</translation>
+    </message>
+    <message>
+        <source>The answer of the server %1 could not be understood.</source>
+        <translation>Die Antwort des Servers %1 war nicht verständlich.</translation>
+    </message>
+    <message>
+        <source>The server %1 redirected the request too many times.</source>
+        <translation>Der Server %1 hat die Anfrage zu oft umgeleitet.</translation>
+    </message>
+</context>
+<context>
     <name>UploadBaseViewController</name>
     <message>
         <source>Destination</source>

@@ -18,8 +18,10 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,8 @@ private slots:
     void signInOnV2();
     void passwordWithFormCharacters();
     void untrustedCertificateIsRefused();
+    void unreachableServerIsNamed_data();
+    void unreachableServerIsNamed();
     void inactivityEndsRequest();
     void drippingAnswerEndsAtTheDeadline();
 
@@ -308,6 +312,34 @@ void TestServerClient::untrustedCertificateIsRefused()
     QVERIFY2(errorOf(call)->message().contains(u"certificate"_s),
              qPrintable(errorOf(call)->message()));
     QVERIFY(m_client->authToken().isEmpty());
+}
+
+// The user reads what went wrong in words of ours (translated), naming the server.
+void TestServerClient::unreachableServerIsNamed_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("expected");
+    // A port that was just free: nothing listens on it.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QTest::newRow("refused") << u"127.0.0.1:%1"_s.arg(
+        port) << u"The server 127.0.0.1 refused the connection on port %1."_s.arg(port);
+    QTest::newRow("unknown host") << u"no-such-host.invalid"_s
+                                  << u"The server no-such-host.invalid could not be found."_s;
+}
+
+void TestServerClient::unreachableServerIsNamed()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, expected);
+    m_client->setKBaseUrl(address);
+    m_client->loginWithUsername(u"demo"_s, u"demo"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->logins.size(), 1, kWait);
+    const auto &call = m_recorder->logins.first();
+    QVERIFY(!call.success);
+    QVERIFY2(errorOf(call)->message().contains(expected), qPrintable(errorOf(call)->message()));
 }
 
 void TestServerClient::inactivityEndsRequest()

@@ -2,6 +2,9 @@
 #include <QTest>
 
 #include "platform/Translations.h"
+#include "server/TransportErrors.h"
+
+#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,18 @@ private slots:
         Translations::uninstall();
         QCOMPARE(QCoreApplication::translate("LoginViewController", "Sign in to Pavlex"),
                  u"Sign in to Pavlex"_s);
+    }
+
+    // A failed connection reads in the user's language too, not in libcurl's English.
+    void transportFailuresInGerman()
+    {
+        Translations::install(QLocale(QLocale::German));
+        TransportErrors::Failure failure;
+        failure.code = CURLE_COULDNT_RESOLVE_HOST;
+        failure.host = u"media.example"_s;
+        failure.detail = u"Could not resolve host: media.example"_s;
+        QCOMPARE(TransportErrors::describe(failure),
+                 u"Der Server media.example wurde nicht gefunden."_s);
     }
 };
 

@@ -49,7 +49,7 @@ ErrorResponsePtr makeError(const QString &message, bool isServerError = false)
 }
 
 // The texts the user sees for a failed request: our own words for a time-out, a refused
-// certificate and an answer too large, libcurl's description otherwise.
+// certificate and an answer too large, the transport's description otherwise.
 QString timedOutDescription()
 {
     const int seconds = ServerSettings::requestTimeoutSeconds();

@@ -1,6 +1,7 @@
 #include "UploadTransport.h"
 
 #include "server/CaTrust.h"
+#include "server/TransportErrors.h"
 #include "server/UploadBody.h"
 
 #include <QCoreApplication>
@@ -409,6 +410,26 @@ private:
         return true;
     }
 
+    // What the user reads for a transfer that got no answer.
+    static QString describeFailure(const Transfer &t, CURLcode code)
+    {
+        TransportErrors::Failure failure;
+        failure.code = code;
+        long osError = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osError);
+        failure.osError = int(osError);
+        curl_easy_getinfo(t.easy, CURLINFO_SSL_VERIFYRESULT, &failure.verifyResult);
+        curl_easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &failure.proxyStatus);
+        const QUrl url(QString::fromUtf8(t.url));
+        failure.host = url.host();
+        failure.port = url.port(url.scheme() == QLatin1String("http") ? 80 : 443);
+        // Only the proxy's host: its address may carry a password.
+        if (!t.request.proxy.isEmpty())
+            failure.proxyHost = QUrl(QString::fromUtf8(t.request.proxy)).host();
+        failure.detail = QString::fromUtf8(t.error);
+        return TransportErrors::describe(failure);
+    }
+
     void completed(Transfer &t, CURLcode code)
     {
         curl_off_t uploaded = 0;
@@ -455,7 +476,7 @@ private:
                 result.issuerUnknown = code == CURLE_SSL_ISSUER_ERROR
                                        || CaTrust::isAboutTheIssuer(verifyResult);
             }
-            result.errorString = QString::fromUtf8(t.error[0] ? t.error : curl_easy_strerror(code));
+            result.errorString = describeFailure(t, code);
         }
         post(t, std::move(result));
         finish(t);
