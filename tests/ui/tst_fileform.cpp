@@ -865,15 +865,18 @@ void TestFileForm::realDropOfLocalFiles()
 void TestFileForm::thousandsOfFilesInFewUpdates_data()
 {
     QTest::addColumn<int>("files");
+    QTest::addColumn<int>("fewest");
     QTest::addColumn<int>("updates");
-    // The folder entry, then the files by 5,000 rows at most per update.
-    QTest::newRow("3,000 files") << 3000 << 2;
-    QTest::newRow("12,000 files") << 12000 << 4;
+    // The folder entry, then the files by 1,000 to 2,000 rows (or all that are left) per
+    // update: between fewest and updates updates.
+    QTest::newRow("3,000 files") << 3000 << 3 << 4;
+    QTest::newRow("12,000 files") << 12000 << 7 << 13;
 }
 
 void TestFileForm::thousandsOfFilesInFewUpdates()
 {
     QFETCH(int, files);
+    QFETCH(int, fewest);
     QFETCH(int, updates);
     SessionFixture session;
     const QString big = m_dir->filePath(u"Big"_s);
@@ -884,7 +887,8 @@ void TestFileForm::thousandsOfFilesInFewUpdates()
     form->dragAndDropFiles({big});
     QTRY_VERIFY_WITH_TIMEOUT(!form->isExaminingDrop(), kProbeWait);
     QCOMPARE(form->selectedFiles().size(), files + 1);
-    QCOMPARE(inserted.size(), updates);
+    QVERIFY2(inserted.size() >= fewest && inserted.size() <= updates,
+             qPrintable(QString::number(inserted.size())));
     // However many updates, the walk's order (here the relative paths' own order).
     QStringList relative;
     for (const FilePtr &file : form->selectedFiles().mid(1))

@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -800,7 +801,7 @@ void UploadBaseViewController::applyNextSlice(const BatchPtr &batch)
     // thousands of them in one go would hold the window for a noticeable time. So they are
     // taken in slices of a few milliseconds, the window drawing and answering in between;
     // the batch stays open (further drops wait) until the last slice.
-    constexpr qint64 kSliceNs = 8'000'000;
+    constexpr qint64 kSliceNs = 4'000'000;
     constexpr qsizetype kItemsBetweenClockReads = 32;
     QElapsedTimer clock;
     clock.start();
@@ -838,11 +839,13 @@ void UploadBaseViewController::applyNextSlice(const BatchPtr &batch)
         });
         return;
     }
-    batch->found = {};
+    // Tens of thousands of paths: letting them go takes milliseconds of its own, on a worker.
+    QThreadPool::globalInstance()->start(
+        [found = std::exchange(batch->found, {})]() mutable { found = {}; });
     batch->examining = false;
     emit selectionExamined();
     if (batch->filesWaitingForDetails.isEmpty())
-        putBatchIntoList(batch);
+        putBatchIntoList(batch, clock.nsecsElapsed());
 }
 
 void UploadBaseViewController::addFilesFromPaths(const QStringList &paths)
@@ -974,7 +977,7 @@ void UploadBaseViewController::addFilesToTableView()
         putBatchIntoList(m_batches.constFirst());
 }
 
-void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch)
+void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch, qint64 spentNs)
 {
     if (batch->puttingIntoList)
         return;
@@ -989,32 +992,47 @@ void UploadBaseViewController::putBatchIntoList(const BatchPtr &batch)
     for (const FilePtr &file : std::as_const(batch->filesToAdd))
         placed[batch->givenOrder.value(file.get())] = file;
     batch->filesToAdd.clear();
-    batch->rowsLeft.clear();
-    batch->rowsLeft.reserve(batch->givenCount);
+    batch->rows.clear();
+    batch->rows.reserve(batch->givenCount);
+    batch->nextRow = 0;
     for (const FilePtr &file : std::as_const(placed)) {
         if (file)
-            batch->rowsLeft.append(file);
+            batch->rows.append(file);
     }
-    addNextRows(batch);
+    addNextRows(batch, spentNs);
 }
 
-void UploadBaseViewController::addNextRows(const BatchPtr &batch)
+void UploadBaseViewController::addNextRows(const BatchPtr &batch, qint64 spentNs)
 {
-    // Rows go in by thousands per turn of the event loop: a folder of tens of thousands put
-    // in at once would hold the window while the list takes them.
-    constexpr qsizetype kRowsPerUpdate = 5000;
-    const qsizetype count = std::min(kRowsPerUpdate, batch->rowsLeft.size());
-    if (count > 0) {
-        ui->filesTableView->addFiles(batch->rowsLeft.first(count));
-        batch->rowsLeft.remove(0, count);
+    // Rows go in for a few milliseconds per turn of the event loop: a folder of tens of
+    // thousands put in at once would hold the window while the list takes them (each row is
+    // indexed, every update brings the summary up to date, and the first rows of a list make
+    // its cells). One update per turn, as many rows as the last turn's took the time for: the
+    // same rows cost several times as long on a busy machine.
+    constexpr qsizetype kMinRowsPerTurn = 1000;
+    constexpr qsizetype kMaxRowsPerTurn = 2000;
+    constexpr qint64 kTurnNs = 4'000'000;
+    // A turn whose time is spent already (the last slice of a big drop) leaves the rows to
+    // the next.
+    if (spentNs < kTurnNs && batch->nextRow < batch->rows.size()) {
+        const qsizetype count = std::min(batch->rowsPerTurn, batch->rows.size() - batch->nextRow);
+        QElapsedTimer clock;
+        clock.start();
+        ui->filesTableView->addFiles(batch->rows.sliced(batch->nextRow, count));
+        batch->nextRow += count;
+        const qint64 took = std::max<qint64>(clock.nsecsElapsed(), 1);
+        batch->rowsPerTurn = std::clamp<qsizetype>(qsizetype(double(count) * kTurnNs / took),
+                                                   kMinRowsPerTurn,
+                                                   kMaxRowsPerTurn);
     }
-    if (!batch->rowsLeft.isEmpty()) {
+    if (batch->nextRow < batch->rows.size()) {
         QTimer::singleShot(0, this, [this, weak = std::weak_ptr<SelectionBatch>(batch)] {
             if (const BatchPtr batch = weak.lock())
                 addNextRows(batch);
         });
         return;
     }
+    batch->rows.clear();
     m_batches.removeOne(batch);
     QStringList messages;
     // A probe tool that could not run explains the refusals that follow; said once.

@@ -321,9 +321,12 @@ private:
         // What the worker found, taken in a slice per turn of the event loop from nextItem.
         DroppedFolder::Drop found;
         qsizetype nextItem = 0;
-        // Complete: its files go into the list, some thousands per turn of the event loop.
+        // Complete: its files go into the list from nextRow, a few milliseconds' worth per
+        // turn of the event loop.
         bool puttingIntoList = false;
-        QList<FilePtr> rowsLeft;
+        QList<FilePtr> rows;
+        qsizetype nextRow = 0;
+        qsizetype rowsPerTurn = 1000;
     };
     using BatchPtr = std::shared_ptr<SelectionBatch>;
 
@@ -334,8 +337,9 @@ private:
     BatchPtr batchWaitingFor(const File *file) const;
     void finishBatchIfComplete(const BatchPtr &batch);
     void takeProbedFile(SelectionBatch &batch, const FilePtr &file);
-    void putBatchIntoList(const BatchPtr &batch);
-    void addNextRows(const BatchPtr &batch);
+    // spentNs: how long the turn of the event loop calling it has run already.
+    void putBatchIntoList(const BatchPtr &batch, qint64 spentNs = 0);
+    void addNextRows(const BatchPtr &batch, qint64 spentNs = 0);
     void showBatchMessages(QStringList messages);
     FilePtr makeFile(const QUrl &url, std::optional<double> size = std::nullopt) const;
     void addFileToFillingBatch(const QUrl &url,
