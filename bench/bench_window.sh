@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window's start: from the start of the process until the sign-in screen is first drawn,
 # against a minimal Qt Widgets window in the same run, rounds alternating which goes first
-# (bench/bench_window_pavlex.cpp, bench/bench_window_minimal.cpp). Needs a display: run under
-# xvfb-run where there is none.
+# (bench/bench_window_pavlex.cpp, bench/bench_window_minimal.cpp); then each one's instruction
+# count under callgrind, where valgrind is installed. Needs a display: run under xvfb-run
+# where there is none.
 #   bench/bench_window.sh [ROUNDS]     (15 by default)
 source "$(dirname "$0")/common.sh"
 ROUNDS=${1:-15}
@@ -45,3 +46,17 @@ print(f"minimal Qt window drawn: {s(m)} ms")
 print(f"paired ratio pavlex / minimal: {s(r, '%.2f')} (goal <= 1.5)")
 PY
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Instructions, which the machine's load does not change: one start of each under callgrind
+# (every thread, from the start of the process to its exit after the first paint).
+if command -v valgrind >/dev/null; then
+    instructions() {
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+            sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -1
+    }
+    pavlex_ir=$(instructions "$BENCH_UI_DIR/bench/bench_window_pavlex")
+    minimal_ir=$(instructions "$BENCH_UI_DIR/bench/bench_window_minimal")
+    python3 -c "import sys; p, m = int(sys.argv[1]), int(sys.argv[2]); \
+print(f'instructions (callgrind, one start each): pavlex {p / 1e6:.1f} M, minimal Qt window ' \
+      f'{m / 1e6:.1f} M, ratio {p / m:.2f}')" "$pavlex_ir" "$minimal_ir"
+fi
