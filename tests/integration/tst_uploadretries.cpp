@@ -44,6 +44,7 @@ private slots:
     void waitsForTheNetworkBeforeSending();
     void networkLostUnderATransferCostsNoAttempt();
     void networkThatStaysAwayFailsTheBatch();
+    void networkIsAskedForOnlyAfterAFailure();
 
 private:
     bool signInDemo();
@@ -367,6 +368,41 @@ void TestUploadRetries::networkThatStaysAwayFailsTheBatch()
              qPrintable(message));
     QCOMPARE(m_recorder->networkWaits, (QList<bool>{true, false}));
     QCOMPARE(uploadRequestCount(), 0);
+}
+
+// The client asks whether there is a network only once a transfer has failed: a batch that
+// goes through never does, and a transfer lost for want of a network still waits for it
+// without costing an attempt.
+void TestUploadRetries::networkIsAskedForOnlyAfterAFailure()
+{
+    int asked = 0;
+    m_client->setNetworkReachability(nullptr);
+    m_client->setNetworkReachabilityFactory([this, &asked]() {
+        ++asked;
+        return m_network.get();
+    });
+    QVERIFY(signInDemo());
+    m_client->uploadFilesToMediaLibrary({makeFile(u"a.mov"_s, 1000)}, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(asked, 0);
+
+    // The network is gone before the next batch; the client learns it from the failure.
+    m_recorder->batches.clear();
+    m_network->setOnline(false);
+    QVERIFY(m_server.setSwitches({{u"dropUploadAt"_s, 2}, {u"rateLimit"_s, 4 << 20}}));
+    m_client->setRetryAttempts(0);
+    m_client->uploadFilesToMediaLibrary({makeFile(u"b.mov"_s, 2 << 20)}, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->networkWaits.isEmpty(); }, kWait));
+    QCOMPARE(asked, 1);
+    QVERIFY(m_recorder->batches.isEmpty());
+    m_network->setOnline(true);
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(m_recorder->batches.first().second);
+    QCOMPARE(m_recorder->networkWaits, (QList<bool>{true, false}));
+    QCOMPARE(storedNames(), (QStringList{u"a.mov"_s, u"b.mov"_s}));
+    QVERIFY(m_recorder->retries.isEmpty());
+    QCOMPARE(asked, 1);
 }
 
 QTEST_GUILESS_MAIN(TestUploadRetries)

@@ -790,7 +790,9 @@ void ServerManagerHTTP::startNextUpload(const std::shared_ptr<UploadBatch> &batc
         }
         return;
     }
-    if (!reachability()->isOnline()) {
+    // Only once the watcher is there: before, no transfer has failed, and one that fails for
+    // want of a network brings it and waits then, at no cost of an attempt.
+    if (m_reachability && !m_reachability->isOnline()) {
         waitForNetwork(batch);
         return;
     }
@@ -919,7 +921,9 @@ void ServerManagerHTTP::setNetworkReachability(NetworkReachability *reachability
 
 NetworkReachability *ServerManagerHTTP::reachability()
 {
-    if (!m_reachability) {
+    if (!m_reachability && m_reachabilityFactory) {
+        setNetworkReachability(m_reachabilityFactory());
+    } else if (!m_reachability) {
         setNetworkReachability(new SystemNetworkReachability(this));
         m_ownsReachability = true;
     }

@@ -90,9 +90,17 @@ public:
         std::chrono::milliseconds(int attempt, std::optional<std::chrono::milliseconds> retryAfter)>;
     void setRetryDelay(RetryDelay delay) { m_retryDelay = std::move(delay); }
 
-    // Where the client learns whether there is a network (not owned); unset: the system's
-    // (QNetworkInformation), made when the first batch starts.
+    // Where the client learns whether there is a network (not owned). Unset, the client asks
+    // the system (QNetworkInformation) once a transfer first fails: loading its back-ends and
+    // reaching the system bus cost a short command a good part of its run, and while every
+    // transfer goes through, nothing needs to know.
     void setNetworkReachability(NetworkReachability *reachability);
+    // Makes the watcher in the system's place when it is first needed (not owned). Tests.
+    using ReachabilityFactory = std::function<NetworkReachability *()>;
+    void setNetworkReachabilityFactory(ReachabilityFactory factory)
+    {
+        m_reachabilityFactory = std::move(factory);
+    }
     // How long a batch waits for the network; unset: the networkWaitLimit setting.
     void setNetworkWaitLimit(std::optional<std::chrono::milliseconds> limit)
     {
@@ -244,6 +252,7 @@ private:
     std::chrono::milliseconds m_retryBaseDelay;
     QPointer<NetworkReachability> m_reachability;
     bool m_ownsReachability = false;
+    ReachabilityFactory m_reachabilityFactory;
     std::optional<std::chrono::milliseconds> m_networkWaitLimit;
     QTimer *m_networkWaitTimer = nullptr;
     // The wait for the answer to a file sent whole before its batch was stopped.
