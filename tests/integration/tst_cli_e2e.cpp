@@ -206,6 +206,11 @@ private slots:
         const CliRun r = CliRun::collect(cli);
         QVERIFY2(r.exitCode == 4, r.err.constData());
         QCOMPARE(r.json().value(u"schema"_s).toInt(), 1);
+        // The window's words, not libcurl's.
+        const QString error = r.json().value(u"error"_s).toString();
+        QVERIFY2(error.contains(u"The server 127.0.0.1 refused the connection on port %1."_s.arg(
+                     host.section(u':', 1))),
+                 qPrintable(error));
     }
 
     // Every object document names its schema, whatever command made it.

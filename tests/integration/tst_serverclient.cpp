@@ -765,6 +765,9 @@ void TestServerClient::droppedConnectionIsReportedOnce()
     waitForRoundTrip();
     QCOMPARE(m_recorder->batches.size(), 1);
     QVERIFY(!m_recorder->batches.first().second);
+    // Whichever way the cut reaches libcurl, the user reads it in words of ours.
+    const QString message = m_recorder->batches.first().first->message();
+    QVERIFY2(message.contains(u"(Message: The server 127.0.0.1 "_s), qPrintable(message));
     QVERIFY(m_recorder->files.isEmpty());
     QVERIFY(storedUploads().isEmpty());
 }
