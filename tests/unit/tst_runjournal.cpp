@@ -108,6 +108,38 @@ private slots:
         QVERIFY(QFileInfo::exists(listing.setAside.first()));
     }
 
+    // Flushed or not, a save replaces the journal whole, its owner's only, with nothing left
+    // beside it; and a removal takes it away.
+    void replacedWholeAndRemovedAtEitherDurability_data()
+    {
+        QTest::addColumn<StateFile::Durability>("durability");
+        QTest::newRow("power cut") << StateFile::Durability::PowerCut;
+        QTest::newRow("process crash") << StateFile::Durability::ProcessCrash;
+    }
+
+    void replacedWholeAndRemovedAtEitherDurability()
+    {
+        QFETCH(StateFile::Durability, durability);
+        const QDir folder(Paths::runJournalsFolder());
+        QDir(folder).removeRecursively();
+        RunJournal journal = sample();
+        QVERIFY(journal.save(nullptr, durability));
+        journal.files[0].state = u"uploaded"_s;
+        QVERIFY(journal.save(nullptr, durability));
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{QFileInfo(journal.path()).fileName()});
+        struct stat info
+        {};
+        QCOMPARE(::stat(QFile::encodeName(journal.path()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        const RunJournal::Listing listing = RunJournal::all();
+        QCOMPARE(listing.journals.size(), 1);
+        QCOMPARE(listing.journals.first().toJson(), journal.toJson());
+        QCOMPARE(listing.journals.first().openCount(), 0);
+
+        journal.remove(durability);
+        QVERIFY(folder.entryList(QDir::Files).isEmpty());
+    }
+
     // A file name, not a path: an identity from outside never reaches another folder.
     void identityIsAPlainName_data()
     {

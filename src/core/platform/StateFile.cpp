@@ -40,10 +40,24 @@ bool writeAll(int fd, const QByteArray &contents)
     return true;
 }
 
+void syncFolder(const QString &folder)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 } // namespace
 
-bool write(const QString &path, const QByteArray &contents, QString *errorString)
+bool write(const QString &path,
+           const QByteArray &contents,
+           QString *errorString,
+           Durability durability)
 {
+    const bool sync = durability == Durability::PowerCut;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (errorString)
@@ -60,7 +74,7 @@ bool write(const QString &path, const QByteArray &contents, QString *errorString
             *errorString = systemError();
         return false;
     }
-    const bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, contents) && (!sync || ::fsync(fd) == 0);
     const QString reason = ok ? QString() : systemError();
     ::close(fd);
     if (!ok || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
@@ -70,13 +84,15 @@ bool write(const QString &path, const QByteArray &contents, QString *errorString
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(folder).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (sync)
+        syncFolder(folder);
     return true;
+}
+
+void remove(const QString &path, Durability durability)
+{
+    if (QFile::remove(path) && durability == Durability::PowerCut)
+        syncFolder(QFileInfo(path).absolutePath());
 }
 
 ReadResult read(const QString &path, bool (*isValid)(const QByteArray &contents))

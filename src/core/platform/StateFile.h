@@ -10,9 +10,26 @@
 // by their owner only. Never for secrets.
 namespace StateFile {
 
+// How far a write must have got when it returns. Either way the file is replaced whole, so
+// that a crash of the process never leaves half of it.
+enum class Durability {
+    // On the disk, the rename included: survives a power cut (costs a flush of the file and
+    // of its folder, milliseconds on many disks).
+    PowerCut,
+    // In the system's cache only: survives the process, not a power cut, after which the
+    // previous contents or none may be found (a file cut short is set aside by read()).
+    ProcessCrash,
+};
+
 // Writes the bytes; false (with the reason) when the file could not be replaced, in which
 // case the previous contents stay.
-bool write(const QString &path, const QByteArray &contents, QString *errorString = nullptr);
+bool write(const QString &path,
+           const QByteArray &contents,
+           QString *errorString = nullptr,
+           Durability durability = Durability::PowerCut);
+
+// Removes the file; with PowerCut, the removal has reached the disk when it returns.
+void remove(const QString &path, Durability durability = Durability::PowerCut);
 
 // What a read found.
 struct ReadResult

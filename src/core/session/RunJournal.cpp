@@ -216,14 +216,14 @@ std::optional<RunJournal> RunJournal::fromJson(const QByteArray &contents)
     return journal;
 }
 
-bool RunJournal::save(QString *errorString) const
+bool RunJournal::save(QString *errorString, StateFile::Durability durability) const
 {
-    return StateFile::write(path(), toJson(), errorString);
+    return StateFile::write(path(), toJson(), errorString, durability);
 }
 
-void RunJournal::remove() const
+void RunJournal::remove(StateFile::Durability durability) const
 {
-    QFile::remove(path());
+    StateFile::remove(path(), durability);
     RunFolder::releaseKeep(workFolder);
 }
 

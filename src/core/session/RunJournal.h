@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StateFile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -78,9 +80,10 @@ public:
     QByteArray toJson() const;
     static std::optional<RunJournal> fromJson(const QByteArray &contents);
 
-    bool save(QString *errorString = nullptr) const;
+    bool save(QString *errorString = nullptr,
+              StateFile::Durability durability = StateFile::Durability::PowerCut) const;
     // Removes the journal and its claim on the run folder.
-    void remove() const;
+    void remove(StateFile::Durability durability = StateFile::Durability::PowerCut) const;
 
     // What the state folder holds, newest first. Files that could not be read were set
     // aside: setAside lists where they went.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,11 +41,13 @@ public:
 
     Q_DISABLE_COPY_MOVE(Writer)
 
-    void post(RunJournal journal)
+    // A durable journal taken over by a newer one hands its durability on.
+    void post(RunJournal journal, bool durable)
     {
         {
             const std::lock_guard lock(m_mutex);
             m_pending = std::move(journal);
+            m_pendingDurable = m_pendingDurable || durable;
         }
         m_changed.notify_all();
     }
@@ -56,12 +59,15 @@ public:
         m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
     }
 
-    // Forgets what is pending and returns once no write is under way.
-    void drop()
+    // Forgets what is pending and returns once no write is under way. True when what is on
+    // the disk may lack a confirmation: a durable write was dropped, or failed.
+    bool drop()
     {
         std::unique_lock lock(m_mutex);
         m_pending.reset();
+        const bool droppedDurable = std::exchange(m_pendingDurable, false);
         m_changed.wait(lock, [this] { return !m_writing; });
+        return droppedDurable || m_unsynced;
     }
 
 private:
@@ -73,13 +79,20 @@ private:
             if (!m_pending)
                 return;
             const RunJournal journal = std::move(*m_pending);
+            const bool durable = std::exchange(m_pendingDurable, false);
             m_pending.reset();
             m_writing = true;
             lock.unlock();
             QString error;
-            if (!journal.save(&error))
+            const bool saved = journal.save(&error,
+                                            durable ? StateFile::Durability::PowerCut
+                                                    : StateFile::Durability::ProcessCrash);
+            if (!saved)
                 PAVLEX_LOG("The run's journal {} could not be written: {}", journal.path(), error);
             lock.lock();
+            // Each journal is the whole state: a flushed one holds every confirmation so far.
+            if (durable)
+                m_unsynced = !saved;
             m_writing = false;
             m_changed.notify_all();
         }
@@ -88,6 +101,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<RunJournal> m_pending;
+    bool m_pendingDurable = false;
+    bool m_unsynced = false; // the last durable write failed
     bool m_writing = false;
     bool m_quit = false;
     std::thread m_thread; // last: it starts once the rest is set up
@@ -145,14 +160,17 @@ void RunJournalKeeper::start()
 {
     m_started = true;
     RunFolder::keepFor(m_journal.workFolder, m_journal.path());
-    save();
+    save(false);
 }
 
 void RunJournalKeeper::discard()
 {
     m_kept = false;
-    m_writer->drop();
-    m_journal.remove();
+    // A confirmation that never reached the disk leaves a journal there that would send
+    // the file again after a power cut: then the removal itself must reach the disk.
+    const bool unsynced = m_writer->drop();
+    m_journal.remove(unsynced ? StateFile::Durability::PowerCut
+                              : StateFile::Durability::ProcessCrash);
 }
 
 void RunJournalKeeper::leaveForResume()
@@ -161,7 +179,7 @@ void RunJournalKeeper::leaveForResume()
         return;
     m_kept = true;
     // The program is about to end: the journal must be on disk before it does.
-    save(true);
+    save(true, true);
 }
 
 void RunJournalKeeper::detach()
@@ -171,9 +189,9 @@ void RunJournalKeeper::detach()
     m_started = false;
 }
 
-void RunJournalKeeper::save(bool wait)
+void RunJournalKeeper::save(bool durable, bool wait)
 {
-    m_writer->post(m_journal);
+    m_writer->post(m_journal, durable);
     if (wait)
         m_writer->flush();
 }
@@ -183,6 +201,7 @@ void RunJournalKeeper::rowsChanged(int first, int last)
     if (!m_started || m_run->isFinished())
         return;
     bool changed = false;
+    bool confirmed = false;
     for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row) {
         const RunModel::Row &r = m_model->row(row);
         const qsizetype at = m_files.indexOf(r.file);
@@ -194,6 +213,7 @@ void RunJournalKeeper::rowsChanged(int first, int last)
             continue;
         entry.state = state;
         changed = true;
+        confirmed = confirmed || entry.isDone();
         // The copy is written down once it is whole, with what it was made from.
         if (r.state == RunModel::State::Encoded) {
             const QString copy = RunFiles::encodedPath(r.file);
@@ -209,7 +229,7 @@ void RunJournalKeeper::rowsChanged(int first, int last)
         }
     }
     if (changed)
-        save();
+        save(confirmed);
 }
 
 void RunJournalKeeper::runEnded()
@@ -234,5 +254,5 @@ void RunJournalKeeper::runEnded()
     if (!m_run->result().wasStopped())
         RunFolder::releaseKeep(m_journal.workFolder);
     // Whoever hears of the run's end next (a resume offer, `status`) reads this journal.
-    save(true);
+    save(true, true);
 }

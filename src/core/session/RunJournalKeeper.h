@@ -22,6 +22,14 @@ using FilePtr = std::shared_ptr<File>;
 // back the next upload and the window for every change of every file. The writer always
 // writes the newest state and skips the ones it did not get to, so a burst of changes costs
 // one write. The run's end and a quit wait for the last write.
+//
+// Only what a resume must never undo waits for the disk: a write that records a file the
+// server confirmed (after a power cut the resume would send it again otherwise), and the
+// journal a run leaves behind. Every other write (the run's start, a file being encoded or
+// sent) is replaced whole but not flushed: it survives a crash of the program, and a power
+// cut takes it back to the last flushed journal, or to none when the file was cut short
+// (read() sets that aside). Either loses only work to do again, never sends a confirmed
+// file twice. A short run thus waits for one flush instead of one per change.
 class RunJournalKeeper final : public QObject
 {
     Q_OBJECT
@@ -60,7 +68,8 @@ private:
     void rowsChanged(int first, int last);
     void runEnded();
     // Hands the journal as it stands to the writer; with wait, returns once it is written.
-    void save(bool wait = false);
+    // durable: it must survive a power cut (see above).
+    void save(bool durable, bool wait = false);
 
     RunJournal m_journal;
     PipelineRun *m_run;
