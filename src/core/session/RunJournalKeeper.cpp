@@ -67,6 +67,7 @@ public:
         m_pending.reset();
         const bool droppedDurable = std::exchange(m_pendingDurable, false);
         m_changed.wait(lock, [this] { return !m_writing; });
+        m_written.clear(); // the file is about to go
         return droppedDurable || m_unsynced;
     }
 
@@ -84,9 +85,18 @@ private:
             m_writing = true;
             lock.unlock();
             QString error;
-            const bool saved = journal.save(&error,
-                                            durable ? StateFile::Durability::PowerCut
-                                                    : StateFile::Durability::ProcessCrash);
+            // The same journal again (a quit while the run was ending asks for the states
+            // already written) needs no second write, unless it must now reach the disk.
+            const QByteArray contents = journal.toJson();
+            const bool same = contents == m_written && (m_writtenDurably || !durable);
+            const bool saved = same
+                               || journal.save(&error,
+                                               durable ? StateFile::Durability::PowerCut
+                                                       : StateFile::Durability::ProcessCrash);
+            if (!same) {
+                m_written = saved ? contents : QByteArray();
+                m_writtenDurably = saved && durable;
+            }
             if (!saved)
                 PAVLEX_LOG("The run's journal {} could not be written: {}", journal.path(), error);
             lock.lock();
@@ -103,6 +113,9 @@ private:
     std::optional<RunJournal> m_pending;
     bool m_pendingDurable = false;
     bool m_unsynced = false; // the last durable write failed
+    // The writer's, and drop()'s while no write is under way.
+    QByteArray m_written; // what the journal file holds, when this writer wrote it
+    bool m_writtenDurably = false;
     bool m_writing = false;
     bool m_quit = false;
     std::thread m_thread; // last: it starts once the rest is set up
