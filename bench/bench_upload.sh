@@ -9,8 +9,9 @@
 # sign-in, the permissions, the two listings and the quota, then one upload per file, so that
 # the whole-command times compare the same work. Each round runs everything once,
 # curl and pavlex-cli in alternating order; figures are min/median/max over the rounds of
-# the paired ratios. Also pavlex-cli's peak memory, and how closely the devserver's rate
-# limit holds its rate.
+# the paired ratios. Also the CPU time (user and system) each side spends per GiB sent (the
+# big file's run minus the 1-file run), pavlex-cli's peak memory, and how closely the
+# devserver's rate limit holds its rate.
 #   bench/bench_upload.sh   (PAVLEX_BENCH_ROUNDS=7, PAVLEX_BENCH_SIZE_MIB=1024,
 #                            PAVLEX_BENCH_SMALL=200, PAVLEX_BENCH_SMALL_KIB=64)
 source "$(dirname "$0")/common.sh"
@@ -70,7 +71,8 @@ curl_many() {
             -F output_format=json -F project_id=12 -F "media_file=@$f"
             "https://$host/api/pavlex/put_project_file/")
     done
-    curl "${args[@]}"
+    # CPU_FILE: where /usr/bin/time writes the command's user and system CPU seconds.
+    /usr/bin/time -f '%U %S' -o "${CPU_FILE:-/dev/null}" curl "${args[@]}"
 }
 
 # cli_upload NAME HOST RSSFILE FILES...: one pavlex-cli project upload, its time as NAME
@@ -81,7 +83,7 @@ cli_upload() {
     shift 3
     local t0 t1
     t0=$(now)
-    /usr/bin/time -f '%M' -o "$rss" \
+    /usr/bin/time -f '%M %U %S' -o "$rss" \
         bash -c 'echo demo | "$0" --server "$1" --user demo --password-stdin --ca-file "$2" \
                  --json upload --project "Harbour Lights (feature)" --folder Footage "${@:5}" \
                  >"$3" 2>"$4"' \
@@ -112,15 +114,19 @@ for round in $(seq 1 "$ROUNDS"); do
     for receiver in dev sink; do
         if [ $receiver = dev ]; then host=$DEV_HOST token=$DEV_TOKEN; else host=$SINK_HOST token=sink-token; fi
         run_curl() {
-            timed "$receiver.big.curl.$round" curl_many "$host" "$token" "$BIG"
+            CPU_FILE=$WORK/cpu.big timed "$receiver.big.curl.$round" curl_many "$host" "$token" "$BIG"
+            echo "$receiver.cpubig.curl.$round $(tail -1 "$WORK/cpu.big" | awk '{print $1 + $2}')" >>"$RESULTS"
             timed "$receiver.small.curl.$round" curl_many "$host" "$token" "${SMALL_FILES[@]}"
-            timed "$receiver.one.curl.$round" curl_many "$host" "$token" "${ONE_FILE[@]}"
+            CPU_FILE=$WORK/cpu.one timed "$receiver.one.curl.$round" curl_many "$host" "$token" "${ONE_FILE[@]}"
+            echo "$receiver.cpuone.curl.$round $(tail -1 "$WORK/cpu.one" | awk '{print $1 + $2}')" >>"$RESULTS"
         }
         run_cli() {
             cli_upload "$receiver.big.cli.$round" "$host" "$WORK/rss" "$BIG"
-            echo "$receiver.rss.cli.$round $(tail -1 "$WORK/rss")" >>"$RESULTS"
+            echo "$receiver.rss.cli.$round $(tail -1 "$WORK/rss" | awk '{print $1}')" >>"$RESULTS"
+            echo "$receiver.cpubig.cli.$round $(tail -1 "$WORK/rss" | awk '{print $2 + $3}')" >>"$RESULTS"
             cli_upload "$receiver.small.cli.$round" "$host" "$WORK/rss.small" "${SMALL_FILES[@]}"
             cli_upload "$receiver.one.cli.$round" "$host" "$WORK/rss.one" "${ONE_FILE[@]}"
+            echo "$receiver.cpuone.cli.$round $(tail -1 "$WORK/rss.one" | awk '{print $2 + $3}')" >>"$RESULTS"
         }
         # Alternate who goes first, so that neither always meets a warm or a cold cache.
         if [ $((round % 2)) -eq 1 ]; then run_curl; run_cli; else run_cli; run_curl; fi
@@ -187,6 +193,14 @@ for receiver in ("sink", "dev"):
     whole_curl = [results[f"{receiver}.small.curl.{r}"] for r in rounds]
     print(f"  {small} files, whole command: curl {spread(whole_curl, '{:.2f}')} s, "
           f"pavlex-cli {spread(whole_cli, '{:.2f}')} s")
+    # CPU seconds (user and system) per GiB sent: the big file's run minus the 1-file run.
+    gib = size_mib / 1024
+    cpu_curl = [(results[f"{receiver}.cpubig.curl.{r}"] - results[f"{receiver}.cpuone.curl.{r}"]) / gib
+                for r in rounds]
+    cpu_cli = [(results[f"{receiver}.cpubig.cli.{r}"] - results[f"{receiver}.cpuone.cli.{r}"]) / gib
+               for r in rounds]
+    print(f"  CPU per GiB sent: curl {spread(cpu_curl, '{:.2f}')} s, pavlex-cli {spread(cpu_cli, '{:.2f}')} s; "
+          f"ratio pavlex-cli/curl {spread([p / c for c, p in zip(cpu_curl, cpu_cli) if c > 0])} (target <= 1.05)")
     rss = [results[f"{receiver}.rss.cli.{r}"] / 1024 for r in rounds]
     print(f"  pavlex-cli peak memory, {size_mib} MiB upload: {max(rss):.1f} MiB (target < 64)")
 if rate:
