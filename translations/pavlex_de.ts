@@ -696,10 +696,11 @@ Watch folders:
 
 Unfinished runs:
   resume [--run ID]  go on with a run that did not finish (killed, crashed, the
-                   computer went down): the files the server did not confirm are
-                   sent, finished encodes of unchanged files are used again; the
-                   last run when no ID is given; takes the global sign-in options
-                   and --attempts N, --jobs N, --limit-rate RATE as upload does
+                     computer went down): the files the server did not confirm
+                     are sent, finished encodes of unchanged files are used
+                     again; the last run when no ID is given; takes the global
+                     sign-in options and --attempts N, --jobs N, --limit-rate
+                     RATE as upload does
   discard --run ID   forget an unfinished run and the encoded copies kept for it
 
 Exit status: 0 every file done; 1 some files failed or were refused; 2 usage;
@@ -781,14 +782,14 @@ Durchläufe:
   --options-file DATEI  weitere Optionen, eine je Zeile (für Dienst-Units)
 
 Nicht fertige Durchläufe:
-  resume [--run ID]  einen Durchlauf fortsetzen, der nicht fertig wurde (beendet,
-                   abgestürzt, der Rechner fiel aus): die Dateien, die der Server nicht
-                   bestätigt hat, werden gesendet, fertige Encodierungen unveränderter
-                   Dateien wieder verwendet; ohne ID der letzte Durchlauf; nimmt die
-                   globalen Anmeldeoptionen und --attempts N, --jobs N, --limit-rate
-                   RATE wie upload
+  resume [--run ID]  einen Durchlauf fortsetzen, der nicht fertig wurde
+                     (beendet, abgestürzt, der Rechner fiel aus): die Dateien,
+                     die der Server nicht bestätigt hat, werden gesendet, fertige
+                     Encodierungen unveränderter Dateien wieder verwendet; ohne
+                     ID der letzte Durchlauf; nimmt die globalen Anmeldeoptionen
+                     und --attempts N, --jobs N, --limit-rate RATE wie upload
   discard --run ID   einen nicht fertigen Durchlauf und die für ihn behaltenen
-                   encodierten Kopien vergessen
+                     encodierten Kopien vergessen
 
 Exit-Status: 0 alle Dateien erledigt; 1 einige Dateien fehlgeschlagen oder abgelehnt;
 2 Aufruf; 3 nicht angemeldet oder Anmeldung fehlgeschlagen; 4 der Durchlauf ist

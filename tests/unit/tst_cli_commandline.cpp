@@ -1,6 +1,10 @@
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "CommandLine.h"
+#include "platform/Translations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -314,6 +318,44 @@ private slots:
         const ParseResult result = parseCommandLine(args);
         QCOMPARE(result.kind, ParseResult::Kind::UsageError);
         QCOMPARE(result.message, message);
+    }
+
+    // An entry's description lines all start in one column: help2man, which makes the man
+    // page from this text, ends an item at a line indented otherwise, mid-sentence.
+    void helpEntriesKeepTheirColumn_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German);
+    }
+    void helpEntriesKeepTheirColumn()
+    {
+        QFETCH(QLocale, locale);
+        Translations::uninstall();
+        Translations::install(locale);
+        const auto restore = qScopeGuard([] {
+            Translations::uninstall();
+            Translations::install(QLocale(QLocale::English, QLocale::UnitedStates));
+        });
+        const QString help = usageText();
+        QVERIFY(help.contains(u"  resume [--run ID]"_s));
+        // The translation is the one in use, not the English source beneath it.
+        QCOMPARE(help.startsWith(u"Usage:"_s), locale.language() == QLocale::English);
+        // "  entry  description": the description's column, or -1 in an entry without one.
+        static const QRegularExpression entryLine(u"^  \\S.*?\\S(  +)\\S"_s);
+        qsizetype column = -1;
+        for (const QString &line : help.split(u'\n')) {
+            qsizetype indent = 0;
+            while (indent < line.size() && line.at(indent) == u' ')
+                ++indent;
+            if (line.trimmed().isEmpty() || indent <= 2) {
+                const QRegularExpressionMatch match = entryLine.match(line);
+                column = match.hasMatch() ? match.capturedEnd(1) : -1;
+                continue;
+            }
+            if (column >= 0)
+                QVERIFY2(indent == column, qPrintable(line));
+        }
     }
 
     void helpAndVersion()
