@@ -429,6 +429,20 @@ Projekte: %2</translation>
         <source>Stopped. The run is kept: &apos;pavlex-cli resume --run %1&apos; continues it.</source>
         <translation>Beendet. Der Durchlauf bleibt erhalten: &apos;pavlex-cli resume --run %1&apos; setzt ihn fort.</translation>
     </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n abgebrochen</numerusform>
+            <numerusform>, %n abgebrochen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n stopped</source>
+        <translation>
+            <numerusform>, %n angehalten</numerusform>
+            <numerusform>, %n angehalten</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

@@ -69,6 +69,20 @@
             <numerusform>%n encoded files used again</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>, %n cancelled</source>
+        <translation>
+            <numerusform>, %n cancelled</numerusform>
+            <numerusform>, %n cancelled</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n stopped</source>
+        <translation>
+            <numerusform>, %n stopped</numerusform>
+            <numerusform>, %n stopped</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FilesLocalEncodedViewController</name>

@@ -1411,30 +1411,49 @@ void CliApp::onRunEnded(const QString &error)
         if (!m_uploaded.contains(path))
             m_uploaded << path;
     }
-    for (const QString &path : std::as_const(m_failed))
+    for (const QString &path : std::as_const(m_failed) + m_stopped + m_notAttempted)
         m_reasons.remove(path);
     m_failed.clear();
+    m_stopped.clear();
+    m_notAttempted.clear();
+    const RunModel *model = m_session->runModel();
+    // What became of each file of this attempt; those of earlier attempts keep theirs.
+    for (const RunModel::Row &row : model->rows())
+        m_states.insert(pathOf(row.file), RunModel::stateKey(row.state));
     QList<FilePtr> failed = m_session->failedFiles();
     if (m_cancelled || m_leftForResume) {
-        // The stopped batch has not reported yet: whatever was not uploaded is not done.
+        // The stopped batch has not reported yet, so the rows tell what was not done. A stop
+        // is no failure: only a file that had failed before it counts as failed; the file cut
+        // off is stopped, and those whose turn had not come were not attempted.
         failed.clear();
         const QList<FilePtr> done = m_session->uploadedFiles();
-        for (const FilePtr &file : m_session->files())
-            if (!done.contains(file))
-                failed << file;
+        for (const RunModel::Row &row : model->rows()) {
+            if (done.contains(row.file))
+                continue;
+            const QString path = pathOf(row.file);
+            if (row.state == RunModel::State::Failed) {
+                failed << row.file;
+                continue;
+            }
+            const bool cutOff = m_underWay.contains(path) || RunModel::wasSentWhole(row);
+            (cutOff ? m_stopped : m_notAttempted) << path;
+            m_reasons.insert(path, failureReason(row.file));
+            m_states.insert(path,
+                            cutOff ? (m_cancelled ? u"cancelled"_s : u"stopped"_s)
+                                   : RunModel::stateKey(RunModel::State::NotAttempted));
+        }
     }
     for (const FilePtr &file : std::as_const(failed)) {
         m_failed << pathOf(file);
         m_reasons.insert(pathOf(file), failureReason(file));
     }
-    // What became of each file of this attempt; those of earlier attempts keep theirs.
-    m_notAttempted.clear();
-    const RunModel *model = m_session->runModel();
-    for (const RunModel::Row &row : model->rows()) {
-        const QString path = pathOf(row.file);
-        m_states.insert(path, RunModel::stateKey(row.state));
-        if (row.state == RunModel::State::NotAttempted && m_failed.contains(path))
-            m_notAttempted << path;
+    if (!m_cancelled && !m_leftForResume) {
+        // After a failure the files never tried are among the failed, to be tried again.
+        for (const RunModel::Row &row : model->rows()) {
+            const QString path = pathOf(row.file);
+            if (row.state == RunModel::State::NotAttempted && m_failed.contains(path))
+                m_notAttempted << path;
+        }
     }
 
     if (!failed.isEmpty() && !m_diskFull && m_attempt < m_inv.retry) {
@@ -1472,6 +1491,7 @@ void CliApp::cancel()
     m_cancelled = true;
     m_terminal.message(QCoreApplication::translate("CliApp", "Cancelled."));
     if (m_session && m_runActive) {
+        noteFilesUnderWay();
         m_session->markRunCancelled();
         m_session->stopEncoding();
         m_session->stopUploading();
@@ -1503,6 +1523,7 @@ void CliApp::stopForResume()
     }
     m_leftForResume = true;
     m_inv.retry = 0;
+    noteFilesUnderWay();
     const QString message = QCoreApplication::translate(
                                 "CliApp",
                                 "Stopped. The run is kept: 'pavlex-cli resume --run %1' "
@@ -1525,21 +1546,34 @@ void CliApp::stopForResume()
     });
 }
 
+void CliApp::noteFilesUnderWay()
+{
+    // Taken before stopping: a stopped upload's row goes back to waiting at once.
+    m_underWay.clear();
+    for (const RunModel::Row &row : m_session->runModel()->rows()) {
+        if (row.state == RunModel::State::Encoding || row.state == RunModel::State::Uploading)
+            m_underWay.insert(pathOf(row.file));
+    }
+}
+
 QJsonObject CliApp::runFiles() const
 {
     QJsonObject o;
     o[u"uploaded"_s] = QJsonArray::fromStringList(m_uploaded);
     o[u"failed"_s] = QJsonArray::fromStringList(m_failed);
     o[u"refused"_s] = QJsonArray::fromStringList(m_refused);
-    // Why each failed or refused file was not done, by path.
+    // Why each file was not done, by path.
     QJsonObject reasons;
-    for (const QString &path : m_failed + m_refused)
+    for (const QString &path : m_failed + m_refused + m_stopped + m_notAttempted)
         reasons[path] = m_reasons.value(path);
     o[u"reasons"_s] = reasons;
-    // Those of the failed files that the run never tried: it stopped before their turn.
+    // The files the run never tried: it ended before their turn. After a failure they are
+    // among the failed as well; after a stop (Ctrl-C, SIGTERM) they are only here.
     o[u"notAttempted"_s] = QJsonArray::fromStringList(m_notAttempted);
+    // The files a stop cut off while they were encoded or sent.
+    o[u"stopped"_s] = QJsonArray::fromStringList(m_stopped);
     // Each file's last state: "uploaded", "saved", "failed", "notAttempted", "cancelled",
-    // "refused" (not taken into the run).
+    // "stopped" (cut off, kept for a resume), "refused" (not taken into the run).
     QJsonObject states;
     for (auto it = m_states.cbegin(); it != m_states.cend(); ++it)
         states[it.key()] = it.value();
@@ -1560,6 +1594,16 @@ QString CliApp::runLines() const
         text += u"failed\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
     for (const QString &path : std::as_const(m_refused))
         text += u"refused\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path)) + u'\n';
+    // A stop's files: neither done nor failed. Those never tried after a failure are
+    // listed as failed above.
+    if (m_cancelled || m_leftForResume) {
+        for (const QString &path : std::as_const(m_stopped))
+            text += u"stopped\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path))
+                    + u'\n';
+        for (const QString &path : std::as_const(m_notAttempted))
+            text += u"notAttempted\t"_s + printable(path) + u'\t' + printable(m_reasons.value(path))
+                    + u'\n';
+    }
     return text;
 }
 
@@ -1607,6 +1651,14 @@ void CliApp::finishRun()
                                                ", %n failed",
                                                nullptr,
                                                int(m_failed.size()));
+    // Files a stop left undone, whether cut off or never tried.
+    if (const int left = int(
+            (m_cancelled || m_leftForResume) ? m_stopped.size() + m_notAttempted.size() : 0);
+        left > 0) {
+        summary += m_cancelled
+                       ? QCoreApplication::translate("CliApp", ", %n cancelled", nullptr, left)
+                       : QCoreApplication::translate("CliApp", ", %n stopped", nullptr, left);
+    }
     if (!m_refused.isEmpty())
         summary += QCoreApplication::translate("CliApp",
                                                ", %n refused",

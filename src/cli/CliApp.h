@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -148,9 +149,12 @@ private:
     void startRun(const std::function<void()> &starter = {});
     void onRunEnded(const QString &error);
     void finishRun();
+    // Notes which files a stop is about to cut off.
+    void noteFilesUnderWay();
     // What the JSON result of an upload or encode lists, also when it fails early.
     QJsonObject runFiles() const;
-    // The text form of the run's files: "uploaded|encoded|failed|refused<TAB>path[<TAB>why]".
+    // The text form of the run's files: "uploaded|encoded|failed|refused<TAB>path[<TAB>why]",
+    // after a stop also "stopped|notAttempted<TAB>path<TAB>why".
     QString runLines() const;
     void updateBars();
     void progressLine(const QString &line);
@@ -181,7 +185,10 @@ private:
     QStringList m_refused;             // paths
     QStringList m_uploaded;            // paths, over every run
     QStringList m_failed;              // paths, of the last run
-    QStringList m_notAttempted;        // those of m_failed the last run never tried
+    QStringList m_notAttempted;        // files the last run never tried (after a failure,
+                                       // among m_failed too; after a stop only here)
+    QStringList m_stopped;             // paths cut off under way by a stop or cancel
+    QSet<QString> m_underWay;          // paths being encoded or sent when the stop came
     QHash<QString, QString> m_states;  // path -> the file's last state in a run
     QHash<QString, QString> m_reasons; // path -> why it was refused or failed
     QHash<const File *, QString> m_encodeProblems;

@@ -254,6 +254,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(filesIn(journal(name), u"uploaded"_s) >= 1, 120000);
         ::kill(pid_t(cli->processId()), SIGTERM);
         QVERIFY(cli->waitForFinished(60000));
+        const QByteArray out = cli->readAllStandardOutput();
         const QByteArray err = cli->readAllStandardError();
         QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
         QCOMPARE(cli->exitCode(), SIGTERM);
@@ -263,6 +264,16 @@ private slots:
                                 + "' continues it.";
         QVERIFY2(err.contains(said), err.constData());
         QVERIFY2(!err.contains("Cancelled."), err.constData());
+        // The files kept for the resume are not failures: each is uploaded, stopped (cut
+        // off) or not attempted.
+        const QJsonObject result = QJsonDocument::fromJson(out).object();
+        QVERIFY2(result.value(u"failed"_s).toArray().isEmpty(), out.constData());
+        QCOMPARE(result.value(u"uploaded"_s).toArray().size()
+                     + result.value(u"stopped"_s).toArray().size()
+                     + result.value(u"notAttempted"_s).toArray().size(),
+                 qsizetype(5));
+        QVERIFY2(err.contains(" stopped"), err.constData());
+        QVERIFY2(!err.contains(" failed"), err.constData());
 
         const CliRun status = run({u"status"_s}, false);
         QCOMPARE(status.exitCode, 0);

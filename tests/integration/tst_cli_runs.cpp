@@ -114,20 +114,50 @@ private slots:
         environment.insert(u"FAKEFFMPEG_MODE"_s, u"hang"_s);
         const QString started = path(u"encode-started-%1"_s.arg(signal));
         environment.insert(u"FAKEFFMPEG_ARGS_FILE"_s, started);
-        QProcess *cli = startCli({u"encode"_s,
-                                  u"--output"_s,
-                                  path(u"out-signal"_s),
-                                  path(u"a/clip.mov"_s)},
+        const QStringList clips{path(u"a/clip.mov"_s), path(u"b/clip.mov"_s)};
+        QProcess *cli = startCli(QStringList{u"--json"_s,
+                                             u"encode"_s,
+                                             u"--output"_s,
+                                             path(u"out-signal-%1"_s.arg(signal))}
+                                     + clips,
                                  environment);
         // The encode is under way once the (fake) encoder has written down its arguments.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
         ::kill(pid_t(cli->processId()), signal);
         QVERIFY(cli->waitForFinished(60000));
+        const QByteArray out = cli->readAllStandardOutput();
         const QByteArray err = cli->readAllStandardError();
         QCOMPARE(cli->exitStatus(), QProcess::CrashExit);
         QCOMPARE(cli->exitCode(), signal);
         QVERIFY2(err.contains(said), err.constData());
         cli->deleteLater();
+
+        // A stop is no failure: the file cut off is "stopped", the one whose turn had not
+        // come is "notAttempted", each with the stop's words, and the summary says so.
+        const QJsonObject result = QJsonDocument::fromJson(out).object();
+        QVERIFY2(result.value(u"failed"_s).toArray().isEmpty(), out.constData());
+        const QJsonArray stopped = result.value(u"stopped"_s).toArray();
+        const QJsonArray notAttempted = result.value(u"notAttempted"_s).toArray();
+        QVERIFY2(!stopped.isEmpty(), out.constData());
+        QStringList left;
+        for (const QJsonArray &array : {stopped, notAttempted}) {
+            for (const QJsonValue &value : array)
+                left << value.toString();
+        }
+        left.sort();
+        QCOMPARE(left, clips);
+        const QString stoppedState = signal == SIGINT ? u"cancelled"_s : u"stopped"_s;
+        const QJsonObject states = result.value(u"states"_s).toObject();
+        const QJsonObject reasons = result.value(u"reasons"_s).toObject();
+        for (const QJsonValue &value : stopped) {
+            QCOMPARE(states.value(value.toString()).toString(), stoppedState);
+            QVERIFY(reasons.value(value.toString()).toString().contains(QString::fromUtf8(said)));
+        }
+        for (const QJsonValue &value : notAttempted)
+            QCOMPARE(states.value(value.toString()).toString(), u"notAttempted"_s);
+        QVERIFY2(err.contains("0 files encoded into"), err.constData());
+        QVERIFY2(err.contains(QByteArray(", 2 " + stoppedState.toUtf8())), err.constData());
+        QVERIFY2(!err.contains("failed"), err.constData());
     }
 
     // Ctrl+C during a real ffmpeg encode (slowed to the clip's own pace, so that it is caught
