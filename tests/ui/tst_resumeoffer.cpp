@@ -17,6 +17,10 @@
 #include "screens/SelectionViewController.h"
 #include "screens/UploadProgressViewController.h"
 #include "session/DataManager.h"
+#include "upload/LocalEncodeViewController.h"
+#include "upload/UploadToMediaLibraryViewController.h"
+#include "upload/UploadToProjectsViewController.h"
+#include "views/ButtonWithImage.h"
 #include "views/Fonts.h"
 #include "views/RoundedButton.h"
 
@@ -246,6 +250,35 @@ void TestResumeOffer::killedRunIsResumedFromTheDestinationScreen()
     }
     QVERIFY(twice <= 1);
     QCOMPARE(journals(), QStringList());
+
+    // Back on the form the run came from, the title bar's destinations open their forms, as
+    // after a run started from the form itself.
+    // With the account's permissions, as a sign-in through the window loads them.
+    session->loadPermissions();
+    QTRY_VERIFY(session->hasProjectsAccess() && session->hasMediaLibAccess());
+    auto *results = dynamic_cast<FilesUploadedViewController *>(nav->currentViewController());
+    QTest::mouseClick(results->fields().homeButton, Qt::LeftButton, {}, QPoint(10, 10));
+    auto *projects = dynamic_cast<UploadToProjectsViewController *>(nav->currentViewController());
+    QVERIFY(projects);
+    QTRY_VERIFY(!nav->isAnimating());
+    QTest::mouseClick(projects->localButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    auto *local = dynamic_cast<LocalEncodeViewController *>(nav->currentViewController());
+    QVERIFY(local);
+    QTRY_VERIFY(!nav->isAnimating());
+    QTest::mouseClick(local->projectButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(nav->currentViewController(), static_cast<BaseViewController *>(projects));
+    QTRY_VERIFY(!nav->isAnimating());
+    QTest::mouseClick(projects->localButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(nav->currentViewController(), static_cast<BaseViewController *>(local));
+    QTRY_VERIFY(!nav->isAnimating());
+    QTest::mouseClick(local->mediaLibButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    auto *mediaLibrary = dynamic_cast<UploadToMediaLibraryViewController *>(
+        nav->currentViewController());
+    QVERIFY(mediaLibrary);
+    QTRY_VERIFY(!nav->isAnimating());
+    QTest::mouseClick(mediaLibrary->localButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(nav->currentViewController(), static_cast<BaseViewController *>(local));
+    QCOMPARE(nav->viewStack().size(), 5);
 }
 
 void TestResumeOffer::discardForgetsTheRun()

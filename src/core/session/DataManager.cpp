@@ -947,8 +947,8 @@ void DataManager::startResumedRun(const RunJournal &journal, const QList<FilePtr
     if (journal.isLocalEncode) {
         startLocalEncodeForFiles(files, QUrl::fromLocalFile(journal.outputFolder));
     } else {
-        m_memory.isPreviousViewMediaLib = journal.toMediaLibrary;
-        m_memory.isPreviousViewProjects = !journal.toMediaLibrary;
+        // The "previous view" marks stay as they are: they say the account screen stands
+        // above a form, which would then take the top screen off the stack when shown again.
         startUploadProcessForFiles(files, journal.parameters, journal.toMediaLibrary);
     }
 }
