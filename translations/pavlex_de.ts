@@ -2082,6 +2082,14 @@ resume behalten.
         <source>Upload paused</source>
         <translation>Hochladen angehalten</translation>
     </message>
+    <message>
+        <source>Waiting for the server&apos;s answer…</source>
+        <translation>Warten auf die Antwort des Servers …</translation>
+    </message>
+    <message>
+        <source>Paused.</source>
+        <translation>Angehalten.</translation>
+    </message>
 </context>
 <context>
     <name>UploadRetry</name>

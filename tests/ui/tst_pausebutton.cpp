@@ -44,16 +44,20 @@ private slots:
         QVERIFY(ui.pauseButton->isVisible());
         QCOMPARE(ui.pauseButton->accessibleName(), u"Pause"_s);
         QCOMPARE(ui.uploadingText->text(), u"Uploading your files"_s);
+        s.serverDelegate()->didWriteBytesInBatch(0, 400);
 
         QTest::mouseClick(ui.pauseButton, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(s.server->stopRequests, 1);
         QCOMPARE(ui.pauseButton->accessibleName(), u"Resume"_s);
-        QVERIFY(ui.uploadSpeedTextField->text().startsWith(u"Paused."_s));
         QCOMPARE(ui.uploadingText->text(), u"Upload paused"_s);
+        // Until the stop has come through, the file may still be answered.
+        QCOMPARE(ui.uploadSpeedTextField->text(), u"Waiting for the server's answer…"_s);
         auto error = std::make_shared<ErrorResponse>();
         error->setMessage(u"Operation canceled"_s);
         s.serverDelegate()->didFinishUploadingFileInBatch(0, document, false);
         s.serverDelegate()->didFinishUploadingBatch(0, error, false);
+        QCOMPARE(ui.uploadSpeedTextField->text(),
+                 u"Paused. The file under way is sent again on Resume."_s);
         // Still the progress screen, nothing failed, no alert.
         QCOMPARE(stack.current(), progress.get());
         QVERIFY(!progress->alert());
@@ -70,6 +74,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<FilesUploadedViewController *>(stack.current()),
                                  10000);
         QCOMPARE(session->uploadedFiles(), QList<FilePtr>{document});
+    }
+
+    // A pause after the whole file was sent waits for its answer; the file answered is not
+    // sent again, and the screen does not say it would be.
+    void pauseWaitsForTheAnswerOfAFileSentWhole()
+    {
+        SessionFixture s;
+        DataManager *session = s.manager.get();
+        RunStack stack(session);
+        stack.show();
+        auto progress = stack.pushProgress();
+        QList<FilePtr> files;
+        for (const QString &name : {u"brief.pdf"_s, u"notes.pdf"_s}) {
+            files << std::make_shared<File>();
+            files.last()->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
+            files.last()->setSize(1000);
+        }
+        session->startUploadProcessForFiles(files, {{u"category"_s, 1}}, true);
+        const Ui::UploadProgressViewController &ui = *progress->ui();
+        s.serverDelegate()->didWriteBytesInBatch(0, 1000);
+
+        QTest::mouseClick(ui.pauseButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(ui.uploadSpeedTextField->text(), u"Waiting for the server's answer…"_s);
+        auto error = std::make_shared<ErrorResponse>();
+        error->setMessage(u"Operation canceled"_s);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, files.first(), true);
+        s.serverDelegate()->didFinishUploadingBatch(0, error, false);
+        QCOMPARE(ui.uploadSpeedTextField->text(), u"Paused."_s);
+        QCOMPARE(ui.uploadingText->text(), u"Upload paused"_s);
+        QCOMPARE(session->uploadedFiles(), QList<FilePtr>{files.first()});
+
+        QTest::mouseClick(ui.pauseButton, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(s.server->batches.size(), 2);
+        QCOMPARE(s.server->batches.last().files, QList<FilePtr>{files.last()});
     }
 
     void localRunHasNoPause()

@@ -1284,6 +1284,11 @@ bool DataManager::isRunPaused() const
     return m_run && m_run->isRunning() && m_run->isPaused();
 }
 
+bool DataManager::runSendsPartAgain() const
+{
+    return isRunPaused() && m_run->sendsPartAgain();
+}
+
 void DataManager::prepareForSleep()
 {
     if (m_run && m_run->isRunning() && !m_run->isPaused() && !m_run->isLocalEncode()) {

@@ -265,6 +265,8 @@ public:
     bool pauseRun();
     void resumeRun();
     bool isRunPaused() const;
+    // The paused run will send the file its pause cut off again (PipelineRun::sendsPartAgain).
+    bool runSendsPartAgain() const;
     // The program is about to end under an upload run: the upload under way is stopped as
     // a pause stops it (a file sent whole waits for its answer, see uploadSettled()), and
     // the run is left for a resume. keepCopies: its encoded copies stay for that resume

@@ -436,6 +436,7 @@ void PipelineRun::pause()
         return;
     PAVLEX_LOG("The run is paused");
     m_paused = true;
+    m_sendsPartAgain = false;
     if (m_isUploading && m_batch && m_batch->isRunning() && !m_pausing) {
         m_pausing = true;
         m_context.server->stopUploading();
@@ -462,7 +463,10 @@ void PipelineRun::requeueUnanswered()
     for (const FilePtr &file : m_batch ? m_batch->files() : QList<FilePtr>()) {
         if (contains(m_uploadedFiles, file) || contains(m_uploadFailedFiles, file))
             continue;
-        m_progress.takeBack(m_model->uploadStopped(file));
+        const quint64 sent = m_model->uploadStopped(file);
+        if (sent > 0)
+            m_sendsPartAgain = true;
+        m_progress.takeBack(sent);
         again.append(file);
     }
     m_uploadQueue = again + m_uploadQueue;

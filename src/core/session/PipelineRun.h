@@ -113,6 +113,9 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
+    // The pause cut off a file that had sent part of itself: it goes again from its start.
+    // False while the stop still waits for an answer (see uploadSettled()).
+    bool sendsPartAgain() const { return m_sendsPartAgain; }
     // The identity of the batch out, 0 when none is.
     quint64 currentBatchId() const;
 
@@ -214,6 +217,7 @@ protected:
     bool m_paused = false;
     // The batch stopped for a pause has not reported its end yet.
     bool m_pausing = false;
+    bool m_sendsPartAgain = false;
     std::optional<IdleSleepGuard> m_idleSleep;
     UploadProgress m_progress;
     std::unique_ptr<UploadBatch> m_batch;

@@ -293,6 +293,7 @@ void UploadProgressViewController::signUpForNotifications()
     disconnect(m_retryConnection);
     disconnect(m_networkConnection);
     disconnect(m_pauseConnection);
+    disconnect(m_settleConnection);
     connectRunModel();
     if (DataManager *session = dataManager()) {
         m_networkConnection = connect(session,
@@ -309,6 +310,10 @@ void UploadProgressViewController::signUpForNotifications()
                                         if (followsRun())
                                             showPaused(paused);
                                     });
+        m_settleConnection = connect(session, &DataManager::uploadSettled, this, [this] {
+            if (m_paused && followsRun())
+                showPausedLine();
+        });
         m_retryConnection = connect(session,
                                     &DataManager::uploadRetryScheduled,
                                     this,
@@ -362,12 +367,23 @@ void UploadProgressViewController::showPaused(bool paused)
     }
     if (paused) {
         m_retry.reset();
-        m_ui->uploadSpeedTextField->setText(
-            QCoreApplication::translate("UploadProgressViewController",
-                                        "Paused. The file under way is sent again on Resume."));
+        showPausedLine();
     } else {
         m_ui->uploadSpeedTextField->clear();
     }
+}
+
+void UploadProgressViewController::showPausedLine()
+{
+    const DataManager *session = dataManager();
+    QString line;
+    if (session && session->isUploading())
+        line = tr("Waiting for the server's answer…");
+    else if (session && session->runSendsPartAgain())
+        line = tr("Paused. The file under way is sent again on Resume.");
+    else
+        line = tr("Paused.");
+    m_ui->uploadSpeedTextField->setText(line);
 }
 
 void UploadProgressViewController::pauseButtonClicked()

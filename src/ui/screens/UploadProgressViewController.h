@@ -116,6 +116,9 @@ private:
     void networkWaitChanged(bool waiting);
     // Pause / Resume: the button's title and the line below the bytes follow the run.
     void showPaused(bool paused);
+    // The line under the bytes while paused: a stop still waiting for the answer to a file
+    // sent whole, then whether a file cut off goes again.
+    void showPausedLine();
     void pauseButtonClicked();
     bool followsRun() const;
 
@@ -150,6 +153,7 @@ private:
     QMetaObject::Connection m_retryConnection;
     QMetaObject::Connection m_networkConnection;
     QMetaObject::Connection m_pauseConnection;
+    QMetaObject::Connection m_settleConnection;
     bool m_waitingForNetwork = false;
     bool m_paused = false;
     // The headline as it read before the run was paused, while it is.
