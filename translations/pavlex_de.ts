@@ -443,6 +443,14 @@ Projekte: %2</translation>
             <numerusform>, %n angehalten</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The server&apos;s certificate could not be verified (%1). If the server uses a private certificate authority, name its certificate file with --ca-file PEM, or trust it for good with &apos;pavlex-cli trust PEM&apos;.</source>
+        <translation>Das Zertifikat des Servers konnte nicht geprüft werden (%1). Verwendet der Server eine private Zertifizierungsstelle, geben Sie deren Zertifikatsdatei mit --ca-file PEM an oder vertrauen Sie ihr dauerhaft mit &apos;pavlex-cli trust PEM&apos;.</translation>
+    </message>
+    <message>
+        <source>cannot read the CA file %1</source>
+        <translation>die CA-Datei %1 kann nicht gelesen werden</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

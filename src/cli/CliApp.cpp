@@ -296,9 +296,20 @@ Ptr CliApp::findByName(const QList<Ptr> &items, const QString &name, const QStri
     return nullptr;
 }
 
+void CliApp::failUsage(const QString &message)
+{
+    m_terminal.message(u"pavlex-cli: "_s + printable(message));
+    failQuietly(ExitStatus::Usage, message);
+}
+
 void CliApp::fail(int status, const QString &message)
 {
     m_terminal.message(printable(message));
+    failQuietly(status, message);
+}
+
+void CliApp::failQuietly(int status, const QString &message)
+{
     if (m_inv.json) {
         QJsonObject o = m_inv.isRun() ? runFiles() : QJsonObject();
         o[u"error"_s] = message;
@@ -329,13 +340,27 @@ void CliApp::finish(int status)
 
 void CliApp::createSession()
 {
+    // The window's advice names its trusted-CA setting; here it is an option or a command.
+    CaTrust::setUnknownIssuerTextForThisProcess([](const QString &errors) {
+        return QCoreApplication::translate(
+                   "CliApp",
+                   "The server's certificate could not be verified (%1). If the server uses a "
+                   "private certificate authority, name its certificate file with --ca-file "
+                   "PEM, or trust it for good with 'pavlex-cli trust PEM'.")
+            .arg(errors);
+    });
     if (!m_inv.caFile.isEmpty()) {
         // Trusted for this command only, beside the system store and the trusted-CA
-        // setting, and never stored.
+        // setting, and never stored. A file that cannot be read is a wrong command line,
+        // said as the parser says one.
+        if (QFile file(m_inv.caFile); !file.open(QIODevice::ReadOnly)) {
+            failUsage(QCoreApplication::translate("CliApp", "cannot read the CA file %1")
+                          .arg(m_inv.caFile));
+            return;
+        }
         if (CaTrust::trustFileForThisProcess(m_inv.caFile) == 0) {
-            fail(ExitStatus::Usage,
-                 QCoreApplication::translate("CliApp", "No certificate found in %1")
-                     .arg(m_inv.caFile));
+            failUsage(QCoreApplication::translate("CliApp", "No certificate found in %1")
+                          .arg(m_inv.caFile));
             return;
         }
     }

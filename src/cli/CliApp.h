@@ -87,6 +87,11 @@ private:
     void createSession();
     void signIn(Next next);
     void fail(int status, const QString &message);
+    // A wrong command line found late (a --ca-file that cannot be used): exit 2, the message
+    // after the program's name as the parser's own.
+    void failUsage(const QString &message);
+    // Ends with `status` after the message was said: the result document, then the exit.
+    void failQuietly(int status, const QString &message);
     void finish(int status);
     void printResult(const QJsonValue &json, const QString &text);
     // A listing: one JSON object and one line of text for each item.

@@ -387,7 +387,40 @@ private slots:
         QVERIFY2(errors.contains(u"The server's certificate could not be verified ("_s),
                  qPrintable(errors));
         QVERIFY2(errors.contains(fault, Qt::CaseInsensitive), qPrintable(errors));
-        QCOMPARE(errors.contains(u"name its certificate file in the trusted CA setting"_s), hint);
+        // The command line's own ways to trust a CA, not the window's setting.
+        QCOMPARE(errors.contains(u"name its certificate file with --ca-file PEM, or trust it "
+                                 u"for good with 'pavlex-cli trust PEM'."_s),
+                 hint);
+        QVERIFY2(!errors.contains(u"trusted CA setting"_s), qPrintable(errors));
+    }
+
+    // A --ca-file that cannot be used is a wrong command line, said after the program's name:
+    // a missing file is one that cannot be read, a file without a certificate says so.
+    void unusableCaFileIsAUsageError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing") << u"missing.pem"_s << QByteArray()
+                                 << u"pavlex-cli: cannot read the CA file %1\n"_s;
+        QTest::newRow("no certificate") << u"empty.pem"_s << QByteArray("not a certificate\n")
+                                        << u"pavlex-cli: No certificate found in %1\n"_s;
+    }
+    void unusableCaFileIsAUsageError()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, said);
+        const QString file = path(name);
+        if (!contents.isEmpty()) {
+            QFile pem(file);
+            QVERIFY(pem.open(QIODevice::WriteOnly));
+            pem.write(contents);
+        }
+        const CliRun r = run({u"quota"_s}, {}, false, nullptr, file);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(QString::fromUtf8(r.err), said.arg(file));
+        QVERIFY(r.out.isEmpty());
     }
 };
 

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +99,24 @@ int trustFileForThisProcess(const QString &path)
     std::lock_guard lock(s.mutex);
     s.process += pem;
     return count;
+}
+
+namespace {
+UnknownIssuerText &unknownIssuerText()
+{
+    static UnknownIssuerText text;
+    return text;
+}
+} // namespace
+
+void setUnknownIssuerTextForThisProcess(UnknownIssuerText text)
+{
+    unknownIssuerText() = std::move(text);
+}
+
+const UnknownIssuerText &unknownIssuerTextForThisProcess()
+{
+    return unknownIssuerText();
 }
 
 QByteArray extraCertificatesPem()

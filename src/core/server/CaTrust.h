@@ -6,6 +6,8 @@
 #include <QSslError>
 #include <QString>
 
+#include <functional>
+
 class QNetworkReply;
 
 // Trust in a server whose certificate comes from a private CA, beside the system store.
@@ -25,6 +27,14 @@ void trustForThisProcess(const QList<QSslCertificate> &certificates);
 // The same for the certificates of a PEM file, read with OpenSSL alone; returns how many
 // were read (0: none, and nothing is trusted).
 int trustFileForThisProcess(const QString &path);
+
+// How the user of this program is told to trust a private CA, when a server's certificate is
+// refused only because its issuer is unknown: the text for the verifier's words `errors`.
+// Without one the window's wording (its trusted-CA setting) is used. Set once at start-up,
+// before any request.
+using UnknownIssuerText = std::function<QString(const QString &errors)>;
+void setUnknownIssuerTextForThisProcess(UnknownIssuerText text);
+const UnknownIssuerText &unknownIssuerTextForThisProcess();
 
 // The certificates trusted beside the system store: those of the trusted-CA setting's file
 // (read again when the setting or the file changes) and this process's own.

@@ -75,6 +75,8 @@ QString certificateDescription(const QString &errors, bool issuerUnknown)
         return QCoreApplication::translate("ServerManagerHTTP",
                                            "The server's certificate could not be verified (%1).")
             .arg(errors);
+    if (const CaTrust::UnknownIssuerText &text = CaTrust::unknownIssuerTextForThisProcess())
+        return text(errors);
     return QCoreApplication::translate("ServerManagerHTTP",
                                        "The server's certificate could not be verified (%1). "
                                        "If the server uses a private certificate authority, "
