@@ -10,6 +10,7 @@
 #include "SessionFixture.h"
 #include "TestSupport.h"
 
+#include "model/ErrorResponse.h"
 #include "model/File.h"
 #include "model/User.h"
 #include "model/VideoDetail.h"
@@ -155,7 +156,14 @@ void TestGalleryRun::progress()
             UploadSpeedEstimator::textForEstimate({8.4e6, 110}));
     }
     if (paused) {
+        // Part of the file is out when the pause cuts it off; the picture shows the pause
+        // once its stop has come through.
+        m_session->serverDelegate()->didWriteBytesInBatch(0, 14'000'000);
         QVERIFY(m_session->manager->pauseRun());
+        m_session->serverDelegate()->didFinishUploadingBatch(0,
+                                                             std::make_shared<ErrorResponse>(
+                                                                 u"Operation canceled"_s),
+                                                             false);
         QCOMPARE(progress->ui()->uploadingText->text(),
                  QCoreApplication::translate("UploadProgressViewController", "Upload paused"));
     }
