@@ -339,22 +339,26 @@ void TestRunScreens::canvasIsCentredInTheWindow_data()
     // When the window takes its size: before the screen shows, while it shows, or while
     // another screen stands over it (the results, before "Try Again" brings it back).
     QTest::addColumn<QString>("resized");
+    QTest::addColumn<bool>("details");
     // The window's smallest size leaves a little less room than the canvas is high: the
-    // canvas stands out evenly above and below.
-    QTest::newRow("smallest") << QSize(900, 600) << u"before"_s;
-    QTest::newRow("940 wide") << QSize(940, 638) << u"before"_s;
-    QTest::newRow("940 wide, resized while shown") << QSize(940, 638) << u"shown"_s;
-    QTest::newRow("940 wide, resized while covered") << QSize(940, 638) << u"covered"_s;
-    QTest::newRow("1024 x 700, resized while shown") << QSize(1024, 700) << u"shown"_s;
-    QTest::newRow("1024 x 700, resized while covered") << QSize(1024, 700) << u"covered"_s;
-    QTest::newRow("odd width") << QSize(1001, 739) << u"before"_s;
-    QTest::newRow("large, resized while shown") << QSize(1600, 1000) << u"shown"_s;
+    // canvas stands out above and below, what shows of it does not.
+    QTest::newRow("smallest") << QSize(900, 600) << u"before"_s << false;
+    QTest::newRow("smallest, details open") << QSize(900, 600) << u"before"_s << true;
+    QTest::newRow("940 wide") << QSize(940, 638) << u"before"_s << false;
+    QTest::newRow("940 wide, resized while shown") << QSize(940, 638) << u"shown"_s << false;
+    QTest::newRow("940 wide, resized while covered") << QSize(940, 638) << u"covered"_s << false;
+    QTest::newRow("1024 x 700, resized while shown") << QSize(1024, 700) << u"shown"_s << false;
+    QTest::newRow("1024 x 700, resized while covered") << QSize(1024, 700) << u"covered"_s << false;
+    QTest::newRow("1024 x 700, details open") << QSize(1024, 700) << u"shown"_s << true;
+    QTest::newRow("odd width") << QSize(1001, 739) << u"before"_s << false;
+    QTest::newRow("large, resized while shown") << QSize(1600, 1000) << u"shown"_s << false;
 }
 
 void TestRunScreens::canvasIsCentredInTheWindow()
 {
     QFETCH(QSize, window);
     QFETCH(QString, resized);
+    QFETCH(bool, details);
 
     if (resized == u"before")
         m_stack->window->resize(window);
@@ -372,24 +376,32 @@ void TestRunScreens::canvasIsCentredInTheWindow()
         QCOMPARE(m_stack->current(), progress.get());
     }
     Ui::UploadProgressViewController *ui = progress->ui();
+    if (details)
+        QTest::mouseClick(ui->detailsButton, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(ui->detailsTable->isVisibleTo(ui->canvasView), details);
     QTRY_COMPARE(ui->coloredView->width(), m_stack->nav->width());
     const QWidget *canvas = ui->canvasView;
+    // What shows: from the picture (or, with the details open, the headline) to the buttons.
+    const auto shown = [&] { return canvas->childrenRect().translated(canvas->pos()); };
     const auto offsets = [&] {
         const QSize room = ui->coloredView->size();
-        return u"left %1, right %2, top %3, bottom %4"_s.arg(canvas->x())
+        return u"canvas left %1, right %2; shown top %3, bottom %4"_s.arg(canvas->x())
             .arg(room.width() - canvas->geometry().right() - 1)
-            .arg(canvas->y())
-            .arg(room.height() - canvas->geometry().bottom() - 1);
+            .arg(shown().y())
+            .arg(room.height() - shown().bottom() - 1);
     };
     const auto centred = [&] {
         const QSize room = ui->coloredView->size();
         const QRect box = canvas->geometry();
         // Equal offsets, to the point that an odd difference leaves over.
         return qAbs(box.x() - (room.width() - box.right() - 1)) <= 1
-               && qAbs(box.y() - (room.height() - box.bottom() - 1)) <= 1;
+               && qAbs(shown().y() - (room.height() - shown().bottom() - 1)) <= 1;
     };
     QTRY_VERIFY2(centred(), qPrintable(offsets()));
     QCOMPARE(canvas->size(), QSize(900, 600));
+    QCOMPARE(shown().bottom(), ui->cancelButton->geometry().translated(canvas->pos()).bottom());
+    // Even at the smallest size the buttons keep clear of the window's bottom edge.
+    QVERIFY2(ui->coloredView->height() - shown().bottom() - 1 >= 16, qPrintable(offsets()));
 }
 
 void TestRunScreens::localLayoutHidesTheUploadLegendAndUploadAlerts()

@@ -253,9 +253,11 @@ void UploadProgressViewController::awakeFromNib()
     // The controls keep their places on a 900 x 600 canvas, centred in whatever room the
     // window gives (a little less than 600 high at the window's smallest). The layout places
     // it whenever the room is laid out, from the first showing on, so no size the window
-    // went through on its way can leave it off-centre.
-    auto *centred = new CentredLayout(m_ui->coloredView);
-    centred->addWidget(m_ui->canvasView);
+    // went through on its way can leave it off-centre. What shows is centred: with the
+    // details closed, the top of the canvas is the empty room the headline moves up into.
+    m_centred = new CentredLayout(m_ui->coloredView);
+    m_centred->setCentresShownChildren(true);
+    m_centred->addWidget(m_ui->canvasView);
 
     m_speedTimer = new QTimer(this);
     m_speedTimer->setInterval(kSpeedSampleMs);
@@ -422,6 +424,8 @@ void UploadProgressViewController::setUiForLocal()
     placeHome(m_ui->convertedTextField, fromBottomLeft(448, 179, 60, 22));
     placeHome(m_ui->convertedLabel, fromBottomLeft(407, 148, 78, 20));
     updateEncodeLegend();
+    if (m_centred)
+        m_centred->invalidate();
 }
 
 void UploadProgressViewController::placeHome(QWidget *widget, const QRect &home)
@@ -466,6 +470,9 @@ void UploadProgressViewController::applyDetailsLayout()
     m_ui->detailsButton->setAccessibleDescription(
         m_detailsOpen ? QCoreApplication::translate("UploadProgressViewController", "Shown")
                       : QCoreApplication::translate("UploadProgressViewController", "Hidden"));
+    // What shows of the canvas changed: it is centred again.
+    if (m_centred)
+        m_centred->invalidate();
 }
 
 void UploadProgressViewController::connectRunModel()

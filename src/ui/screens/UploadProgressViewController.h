@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CentredLayout;
 class QTimer;
 class RoundedView;
 
@@ -154,6 +155,7 @@ private:
     QMetaObject::Connection m_networkConnection;
     QMetaObject::Connection m_pauseConnection;
     QMetaObject::Connection m_settleConnection;
+    CentredLayout *m_centred = nullptr;
     bool m_waitingForNetwork = false;
     bool m_paused = false;
     // The headline as it read before the run was paused, while it is.

@@ -36,6 +36,12 @@ int CentredLayout::count() const
     return m_item ? 1 : 0;
 }
 
+void CentredLayout::setCentresShownChildren(bool centres)
+{
+    m_centresShownChildren = centres;
+    invalidate();
+}
+
 QSize CentredLayout::sizeHint() const
 {
     return m_item ? m_item->sizeHint() : QSize(0, 0);
@@ -58,13 +64,21 @@ void CentredLayout::setGeometry(const QRect &rect)
     if (!m_item)
         return;
     const QSize size = m_item->sizeHint();
-    const QRect place(rect.x() + (rect.width() - size.width()) / 2,
-                      rect.y() + (rect.height() - size.height()) / 2,
+    QWidget *widget = m_item->widget();
+    // What is centred, in the item's own coordinates: all of it, or what shows of it.
+    QRect centred(QPoint(0, 0), size);
+    if (m_centresShownChildren && widget) {
+        // childrenRect() leaves hidden children out.
+        if (const QRect shown = widget->childrenRect(); !shown.isEmpty())
+            centred = shown;
+    }
+    const QRect place(rect.x() + (rect.width() - centred.width()) / 2 - centred.x(),
+                      rect.y() + (rect.height() - centred.height()) / 2 - centred.y(),
                       size.width(),
                       size.height());
     // A widget goes straight to its place: the item's own placing keeps it inside the rect,
     // which would squeeze or shift an item larger than the room.
-    if (QWidget *widget = m_item->widget())
+    if (widget)
         widget->setGeometry(place);
     else
         m_item->setGeometry(place);

@@ -23,6 +23,11 @@ public:
     QLayoutItem *takeAt(int index) override;
     int count() const override;
 
+    // A canvas whose controls fill only part of it (room kept for controls that move in
+    // when a part opens): its shown children are centred, not the canvas itself, which
+    // then stands out further on one side. Off by default.
+    void setCentresShownChildren(bool centres);
+
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     Qt::Orientations expandingDirections() const override;
@@ -30,4 +35,5 @@ public:
 
 private:
     std::unique_ptr<QLayoutItem> m_item;
+    bool m_centresShownChildren = false;
 };
