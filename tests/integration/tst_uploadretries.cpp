@@ -37,6 +37,7 @@ private slots:
 
     void failures_data();
     void failures();
+    void connectionsDyingOnReuseCostNoAttempt();
     void untrustedCertificateIsNotRetried();
     void missingFileIsNotRetried();
     void stopWhileWaitingEndsTheBatch();
@@ -241,6 +242,31 @@ void TestUploadRetries::failures()
                                           m_recorder->files.end(),
                                           [&](const auto &entry) { return entry.first == a; });
     QVERIFY(reportsOfA <= 1);
+}
+
+// A server that closes its idle kept-alive connections meets every next upload with a dead
+// connection; libcurl sends it again over a new one. It counts those resends in the handle and
+// gives up after five, so a long batch must not carry that count from one file to the next.
+void TestUploadRetries::connectionsDyingOnReuseCostNoAttempt()
+{
+    QVERIFY(signInDemo());
+    QVERIFY(m_server.setSwitches({{u"cutReusedUploads"_s, true}}));
+    QList<FilePtr> files;
+    QStringList names;
+    for (int i = 0; i < 9; ++i) {
+        names << u"f%1.mov"_s.arg(i);
+        files << makeFile(names.last(), 1000);
+    }
+    m_client->uploadFilesToMediaLibrary(files, {{u"category"_s, 1}});
+    QVERIFY(m_recorder->waitFor([this]() { return !m_recorder->batches.isEmpty(); }, kWait));
+    QVERIFY(m_recorder->batches.first().second);
+    QVERIFY(m_recorder->retries.isEmpty());
+    QCOMPARE(storedNames(), names);
+    // Every upload met a dead connection first: the switch did what the test is about.
+    int cut = 0;
+    for (const QJsonValue &value : m_server.requests())
+        cut += value.toObject().value(u"fault"_s).toString() == u"cut on reuse"_s ? 1 : 0;
+    QVERIFY2(cut >= 6, qPrintable(QString::number(cut)));
 }
 
 void TestUploadRetries::untrustedCertificateIsNotRetried()

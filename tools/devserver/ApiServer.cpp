@@ -243,6 +243,10 @@ public:
         // The client's end of the connection: requests with the same one came over the same
         // TCP connection (and TLS session), for tests of connection reuse.
         entry.insert(u"clientPort"_s, request.remote_port);
+        {
+            std::lock_guard lock(server.m_mutex);
+            reusedConnection = !server.m_clientPorts.insert(request.remote_port).second;
+        }
         // The headers a client sets itself, for tests of what it sends.
         QJsonObject headers;
         for (const char *name :
@@ -430,6 +434,8 @@ public:
     const httplib::Request &request;
     httplib::Response &response;
     QJsonObject entry;
+    // The connection has carried a request before this one.
+    bool reusedConnection = false;
 };
 
 ApiServer::ApiServer(Store &store, const QJsonObject &switches, const QString &caPath)
@@ -767,6 +773,14 @@ void ApiServer::handleUpload(Exchange &exchange,
     bool resentAfterDrop = false;
     {
         std::lock_guard lock(m_mutex);
+        // A connection that dies as it is used again, before any answer: the client resends
+        // the request over a new one, which is neither a new upload nor one of its retries.
+        if (exchange.reusedConnection && m_switches.value(u"cutReusedUploads"_s).toBool()) {
+            exchange.dropConnection();
+            exchange.entry.insert(u"fault"_s, u"cut on reuse"_s);
+            exchange.response.status = 500;
+            return;
+        }
         resentAfterDrop = !boundary.empty() && boundary == m_droppedBoundary;
         number = resentAfterDrop ? m_uploadsReceived : ++m_uploadsReceived;
         sw = m_switches;
@@ -1199,6 +1213,7 @@ void ApiServer::handleControl(const httplib::Request &request,
         m_sessions = QJsonArray();
         m_requests.clear();
         m_droppedBoundary.clear();
+        m_clientPorts.clear();
         m_flakyAttempts.clear();
         m_flakyDropped.clear();
         m_linkFree = std::chrono::steady_clock::now();

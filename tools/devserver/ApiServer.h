@@ -82,6 +82,8 @@ private:
     std::deque<QJsonObject> m_requests;
     int m_requestCount = 0;
     std::string m_droppedBoundary;
+    // The client ports of the connections that have carried a request (cutReusedUploads).
+    std::set<int> m_clientPorts;
     // Attempts of the flaky uploads so far, by file name.
     QHash<QString, int> m_flakyAttempts;
     // The boundaries of the flaky uploads dropped so far.

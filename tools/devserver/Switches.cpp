@@ -74,6 +74,12 @@ const std::vector<Switch> &all()
          "--drop-upload",
          Kind::Integer,
          "N: the connection of the Nth upload is dropped half way through its body"},
+        {"cutReusedUploads",
+         "--cut-reused-uploads",
+         Kind::Flag,
+         "an upload that comes over a kept-alive connection that has served a request before is "
+         "cut before its answer, as by a server that closes idle connections; the client's "
+         "resend over a new connection goes through"},
         {"flakyAttempts",
          "--flaky-attempts",
          Kind::Integer,

@@ -222,12 +222,16 @@ private:
         if (!t.easy)
             return;
         curl_multi_remove_handle(m_multi, t.easy);
-        if (t.inMemory) {
-            // Back to the defaults, so that nothing of this request (its body's address, a
-            // custom method) stays with the next; libcurl's caches stay.
-            curl_easy_reset(t.easy);
+        // Back to the defaults, so that nothing of this transfer (its body's address, a
+        // custom method) stays with the next; libcurl's caches stay. The reset also clears
+        // the count of libcurl's own resends over a new connection when a kept-alive one
+        // died under a request: kept, it grows over a long batch with a server that closes
+        // idle connections, and the sixth such resend fails the file at once.
+        curl_easy_reset(t.easy);
+        if (t.inMemory)
             m_spareEasies.push_back(t.easy);
-        }
+        else
+            curl_easy_setopt(t.easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
         t.easy = nullptr;
     }
 
@@ -267,11 +271,9 @@ private:
 
     CURL *easyFor(const Transfer &t)
     {
-        // One handle for every upload keeps its buffers, instead of allocating and faulting
-        // in half a megabyte per small file; requests beside it take spare handles of their
-        // own. The connection cache is the multi handle's either way.
-        // Every option is set again below; the buffer size only once, as setting it drops
-        // the buffer.
+        // One handle for every upload; requests beside it take spare handles of their own.
+        // The connection cache is the multi handle's either way. Every option is set again
+        // below; the buffer size when the handle is made and after each reset.
         if (!t.inMemory) {
             if (!m_uploadEasy) {
                 m_uploadEasy = curl_easy_init();
