@@ -1459,14 +1459,6 @@ resume behalten.
 <context>
     <name>RunModel</name>
     <message>
-        <source>Encoding %1 %</source>
-        <translation>Encodieren: %1 %</translation>
-    </message>
-    <message>
-        <source>Uploading %1 %</source>
-        <translation>Hochladen: %1 %</translation>
-    </message>
-    <message>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -1529,6 +1521,14 @@ resume behalten.
     <message>
         <source>Stopped after the whole file was sent: the server may have stored it</source>
         <translation>Angehalten, nachdem die ganze Datei gesendet war: der Server hat sie vielleicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Encoding %1%</source>
+        <translation>Encodieren: %1 %</translation>
+    </message>
+    <message>
+        <source>Uploading %1%</source>
+        <translation>Hochladen: %1 %</translation>
     </message>
 </context>
 <context>
@@ -2028,10 +2028,6 @@ resume behalten.
         <source>Encoding %1 of %2 · %3</source>
         <translation>Encodiere %1 von %2 · %3</translation>
     </message>
-    <message>
-        <source>%1 % · Pavlex</source>
-        <translation>%1 % · Pavlex</translation>
-    </message>
     <message numerus="yes">
         <source>%n file(s) encoded</source>
         <translation>
@@ -2097,6 +2093,10 @@ resume behalten.
     <message>
         <source>Paused.</source>
         <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>%1% · Pavlex</source>
+        <translation>%1 % · Pavlex</translation>
     </message>
 </context>
 <context>

@@ -316,7 +316,7 @@ void TestRunProgress::runsAgreeWithThemselves()
                          .arg(encodedBar));
         }
         const QString title = stack.window->windowTitle();
-        if (title != u"%1 % · Pavlex"_s.arg(int(*uploaded)))
+        if (title != u"%1% · Pavlex"_s.arg(int(*uploaded)))
             fail(u"title "_s + title + u" beside "_s + ui->uploadedTextField->text());
         if (!launcher.isEmpty() && launcher.last()
             && std::abs(*launcher.last() * 100 - *uploaded) > 1)

@@ -66,7 +66,7 @@ private slots:
 
         s.encoderDelegate()->didChangeEncodedState(2'500);
         QCOMPARE(model->row(1).percent, 25);
-        QCOMPARE(model->data(model->index(1, RunModel::StateColumn)).toString(), u"Encoding 25 %"_s);
+        QCOMPARE(model->data(model->index(1, RunModel::StateColumn)).toString(), u"Encoding 25%"_s);
         // Framing bytes beyond the file's size are held at its size, below 100 until the
         // server has answered.
         s.serverDelegate()->didWriteBytesInBatch(0, quint64(MB));

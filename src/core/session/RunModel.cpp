@@ -70,8 +70,8 @@ QVariant RunModel::data(const QModelIndex &index, int role) const
     case StateColumn:
         if (r.state == State::Encoding || r.state == State::Uploading)
             return (r.state == State::Encoding
-                        ? QCoreApplication::translate("RunModel", "Encoding %1 %")
-                        : QCoreApplication::translate("RunModel", "Uploading %1 %"))
+                        ? QCoreApplication::translate("RunModel", "Encoding %1%")
+                        : QCoreApplication::translate("RunModel", "Uploading %1%"))
                 .arg(r.percent);
         return stateName(r.state);
     case ProgressColumn:

@@ -624,7 +624,7 @@ void UploadProgressViewController::showRunProgress()
             m_titleShown = true;
         }
         window->setWindowTitle(
-            QCoreApplication::translate("UploadProgressViewController", "%1 % · Pavlex")
+            QCoreApplication::translate("UploadProgressViewController", "%1% · Pavlex")
                 .arg(int(std::floor(shown))));
     }
     if (context().launcherProgress)
