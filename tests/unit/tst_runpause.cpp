@@ -100,6 +100,28 @@ private slots:
         QCOMPARE(s.server->batches[1].files, QList<FilePtr>{d2});
     }
 
+    // A pause whose stop waited for the answer of the last file, which came back stored,
+    // leaves nothing to send: the run ends as it would have without the pause.
+    void pauseAfterTheLastAnswerEndsTheRun()
+    {
+        SessionFixture s;
+        DataManager *dm = s.manager.get();
+        const FilePtr d1 = makeDocument(u"d1.pdf"_s, 1000);
+        const FilePtr d2 = makeDocument(u"d2.pdf"_s, 1000);
+        QSignalSpy finished(dm, &DataManager::uploadFinished);
+        dm->startUploadProcessForFiles({d1, d2}, kParameters, true);
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, d1, true);
+        QVERIFY(dm->pauseRun());
+        s.serverDelegate()->didFinishUploadingFileInBatch(0, d2, true);
+        s.serverDelegate()->didFinishUploadingBatch(0, cancelled(), false);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!dm->isRunInProgress());
+        QCOMPARE(s.notifications.count(kNotificationDidFinishUploading), 1);
+        QCOMPARE(s.notifications.count(kNotificationDidFailUploading), 0);
+        QCOMPARE(dm->uploadedFiles(), (QList<FilePtr>{d1, d2}));
+        QCOMPARE(s.server->batches.size(), 1);
+    }
+
     // Sleep pauses the run; waking up resumes it, but not one the user paused.
     void sleepPausesAndWakingResumes_data()
     {

@@ -421,7 +421,15 @@ void PipelineRun::batchEnded(quint64 batchId, const ErrorResponsePtr &result, bo
     // any stopped run does.
     if (std::exchange(m_pausing, false) && !success && !m_cancelRequested && !m_stopRequested) {
         requeueUnanswered();
-        if (!m_paused && !m_uploadQueue.isEmpty())
+        // The stop waited for the answer of the batch's last file, and every file got one:
+        // nothing is left to send again, so the batch ended as if it had not been stopped
+        // (the run ends, or waits for its encodes).
+        if (m_uploadQueue.isEmpty()) {
+            batchFinished(result, true);
+            emit uploadSettled();
+            return;
+        }
+        if (!m_paused)
             uploadFilesFromQueue();
         emit uploadSettled();
         return;
