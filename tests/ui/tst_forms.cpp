@@ -645,8 +645,11 @@ void TestForms::cancelGivesBackWhatWasNotUploaded()
                             m_dir.filePath(u"cancel/d.mov"_s)};
     QVERIFY(touch(paths.at(0), QByteArray(2000, 'a')));
     QVERIFY(touch(paths.at(1), QByteArray(2000, 'b')));
-    QVERIFY(TestSupport::makeClip(paths.at(2), 2));
-    QVERIFY(TestSupport::makeClip(paths.at(3), 2));
+    // Long enough that a clip's body cannot be handed to the connection whole while the slow
+    // link holds it back: a stop after the whole body waits for the server's answer, and the
+    // server would then store the file after all.
+    QVERIFY(TestSupport::makeClip(paths.at(2), 20));
+    QVERIFY(TestSupport::makeClip(paths.at(3), 20));
     form->setFilePicker(choosing(paths));
     QTest::mouseClick(form->selectFilesButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(form->selectedFiles().size(), 4, kLongWait);
