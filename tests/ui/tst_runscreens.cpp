@@ -490,7 +490,7 @@ void TestRunScreens::detailsBarsShowWhatTheRunDoesToAFile()
     constexpr quint64 kUploadSize = 1000;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const QStringList step = steps.at(i).split(u' ');
-        const QString what = step.first();
+        const QString &what = step.first();
         const int amount = step.value(1).toInt();
         if (what == u"encode") {
             model.encodingProgress(file, 10'000.0 * amount / 100);
