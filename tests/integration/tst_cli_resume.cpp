@@ -85,6 +85,22 @@ private:
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
     }
 
+    // The clips' project upload over a link slow enough that a signal sent once a file is
+    // confirmed comes while a later one is on its way.
+    QProcess *startSlowUpload()
+    {
+        if (!m_server.setSwitches({{u"rateLimit"_s, 10000}}))
+            return nullptr;
+        return startCli(QStringList{u"upload"_s,
+                                    u"--project"_s,
+                                    u"Spring Campaign"_s,
+                                    u"--folder"_s,
+                                    u"Shoot"_s,
+                                    u"--size"_s,
+                                    u"640"_s}
+                        + m_clips);
+    }
+
     QProcess *startCli(const QStringList &arguments, bool signIn = true)
     {
         QStringList args;
@@ -168,15 +184,8 @@ private slots:
     void killedRunResumes()
     {
         // Slow enough that the kill comes while the third file is on its way.
-        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 10000}}));
-        QProcess *cli = startCli(QStringList{u"upload"_s,
-                                             u"--project"_s,
-                                             u"Spring Campaign"_s,
-                                             u"--folder"_s,
-                                             u"Shoot"_s,
-                                             u"--size"_s,
-                                             u"640"_s}
-                                 + m_clips);
+        QProcess *cli = startSlowUpload();
+        QVERIFY(cli);
         QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, 60000);
         const QString name = journals().first();
         QTRY_VERIFY_WITH_TIMEOUT(filesIn(journal(name), u"uploaded"_s) >= 2, 120000);
@@ -239,16 +248,9 @@ private slots:
     // resume sends each file once: the one cut off had not reached the server whole.
     void terminatedRunIsLeftForResume()
     {
-        QVERIFY(m_server.setSwitches({{u"rateLimit"_s, 10000}}));
         const qsizetype storedBefore = m_server.storedUploads().size();
-        QProcess *cli = startCli(QStringList{u"upload"_s,
-                                             u"--project"_s,
-                                             u"Spring Campaign"_s,
-                                             u"--folder"_s,
-                                             u"Shoot"_s,
-                                             u"--size"_s,
-                                             u"640"_s}
-                                 + m_clips);
+        QProcess *cli = startSlowUpload();
+        QVERIFY(cli);
         QTRY_COMPARE_WITH_TIMEOUT(journals().size(), 1, 60000);
         const QString name = journals().first();
         QTRY_VERIFY_WITH_TIMEOUT(filesIn(journal(name), u"uploaded"_s) >= 1, 120000);
