@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "MainWindow.h"
+#include "RunFiles.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
 #include "model/ErrorResponse.h"
@@ -261,14 +262,8 @@ void TestAppDelegate::terminationStopsTheEncoderAndDeletesQueuedEncodedFiles()
 {
     launch();
     DataManager *session = m_session->manager.get();
-    auto video = std::make_shared<File>();
-    video->setUrl(QUrl::fromLocalFile(u"/nonexistent/clip.mov"_s));
-    video->setSize(1000);
-    video->setIsVideo(true);
-    auto detail = std::make_shared<VideoDetail>();
-    detail->setDuration(10000);
-    detail->setWidthToEncode(1280);
-    video->setVideoDetail(detail);
+    const FilePtr video = RunFiles::makeVideo(u"clip.mov"_s);
+    const auto detail = video->videoDetail();
     const QString encoded = m_session->work.filePath(u"clip.mp4"_s);
     {
         QFile out(encoded);
@@ -351,13 +346,8 @@ void TestAppDelegate::quitWaitsForTheAnswerOfTheFileUnderWay()
     QDir(Paths::runJournalsFolder()).removeRecursively();
     launch();
     DataManager *session = m_session->manager.get();
-    QList<FilePtr> files;
-    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s}) {
-        auto file = std::make_shared<File>();
-        file->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-        file->setSize(1000);
-        files << file;
-    }
+    const QList<FilePtr> files{RunFiles::makeDocument(u"a.jpg"_s),
+                               RunFiles::makeDocument(u"b.jpg"_s)};
     session->startUploadProcessForFiles(files, {}, true);
     QCOMPARE(m_session->server->batches.size(), 1);
     const quint64 batch = m_session->server->batches.first().id;
@@ -465,9 +455,7 @@ void TestAppDelegate::sleepPausesTheRunAndWakingGoesOn()
     SleepNotice notice(SleepNotice::Source::Manual);
     launch({}, &notice);
     DataManager *session = m_session->manager.get();
-    auto document = std::make_shared<File>();
-    document->setUrl(QUrl::fromLocalFile(u"/nonexistent/brief.pdf"_s));
-    document->setSize(1000);
+    const FilePtr document = RunFiles::makeDocument(u"brief.pdf"_s);
     session->startUploadProcessForFiles({document}, {}, true);
     QCOMPARE(m_session->server->batches.size(), 1);
 

@@ -1,6 +1,7 @@
 // The progress screen's Pause / Resume beside Cancel: the upload under way stops without a
 // failure and goes again from its start on Resume; a local run offers no pause.
 
+#include "RunFiles.h"
 #include "RunStack.h"
 #include "SessionFixture.h"
 #include "TestSupport.h"
@@ -36,9 +37,7 @@ private slots:
         RunStack stack(session);
         stack.show();
         auto progress = stack.pushProgress();
-        auto document = std::make_shared<File>();
-        document->setUrl(QUrl::fromLocalFile(u"/nonexistent/brief.pdf"_s));
-        document->setSize(1000);
+        const FilePtr document = RunFiles::makeDocument(u"brief.pdf"_s);
         session->startUploadProcessForFiles({document}, {{u"category"_s, 1}}, true);
         const Ui::UploadProgressViewController &ui = *progress->ui();
         QVERIFY(ui.pauseButton->isVisible());
@@ -85,12 +84,8 @@ private slots:
         RunStack stack(session);
         stack.show();
         auto progress = stack.pushProgress();
-        QList<FilePtr> files;
-        for (const QString &name : {u"brief.pdf"_s, u"notes.pdf"_s}) {
-            files << std::make_shared<File>();
-            files.last()->setUrl(QUrl::fromLocalFile(u"/nonexistent/"_s + name));
-            files.last()->setSize(1000);
-        }
+        const QList<FilePtr> files{RunFiles::makeDocument(u"brief.pdf"_s),
+                                   RunFiles::makeDocument(u"notes.pdf"_s)};
         session->startUploadProcessForFiles(files, {{u"category"_s, 1}}, true);
         const Ui::UploadProgressViewController &ui = *progress->ui();
         s.serverDelegate()->didWriteBytesInBatch(0, 1000);
